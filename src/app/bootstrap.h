@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace quillora {
+
+// Starts the application in a window of its own and runs its event loop.
+// Options: `--screenshot FILE` saves what the window shows once it has drawn, then quits.
+Q_DECL_EXPORT int runApplication(int argc, char **argv);
+
+} // namespace quillora

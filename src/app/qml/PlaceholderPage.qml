@@ -1,0 +1,12 @@
+import QtQuick
+
+Rectangle {
+    color: Theme.background
+
+    Text {
+        anchors.centerIn: parent
+        text: "Quillora"
+        color: Theme.textSecondary
+        font.pixelSize: 28
+    }
+}

@@ -1,0 +1,1 @@
+#include "app/theme_placeholder.h"
