@@ -63,10 +63,11 @@ TEST(FakeClock, SleepWakesCoroutineAtDeadline)
 {
     FakeClock clock;
     bool woke = false;
-    auto task = [&]() -> QCoro::Task<> {
+    auto body = [&]() -> QCoro::Task<> {
         co_await clock.sleep(30s);
         woke = true;
-    }();
+    };
+    auto task = body();
     clock.advance(29s);
     EXPECT_FALSE(woke);
     clock.advance(1s);

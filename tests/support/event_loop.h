@@ -17,6 +17,7 @@ namespace quillora::test {
 bool runUntil(const std::function<bool()> &done, int limitMs = 10'000);
 
 // Runs the event loop until the task finishes and returns its value (or rethrows).
+// Call it qualified (`test::waitFor`): argument lookup would also find QCoro::waitFor.
 template<typename T>
 T waitFor(QCoro::Task<T> task, int limitMs = 10'000)
 {

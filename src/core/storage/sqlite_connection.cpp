@@ -1,0 +1,245 @@
+#include "core/storage/sqlite_connection.h"
+
+#include <sqlite3.h>
+
+namespace quillora {
+
+void throwSqlite(sqlite3 *db, int code, const QString &context)
+{
+    const int extended = db ? sqlite3_extended_errcode(db) : code;
+    const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db))
+                              : QString::fromUtf8(sqlite3_errstr(code));
+    throw SqliteException(extended ? extended : code, context + QStringLiteral(": ") + detail);
+}
+
+SqliteStatement::SqliteStatement(sqlite3 *db, sqlite3_stmt *statement)
+    : m_db(db), m_statement(statement)
+{
+}
+
+SqliteStatement::SqliteStatement(SqliteStatement &&other) noexcept
+    : m_db(other.m_db), m_statement(other.m_statement)
+{
+    other.m_statement = nullptr;
+}
+
+SqliteStatement::~SqliteStatement()
+{
+    if (m_statement)
+        sqlite3_finalize(m_statement);
+}
+
+SqliteStatement &SqliteStatement::bind(int position, const SqlValue &value)
+{
+    int rc = SQLITE_OK;
+    if (std::holds_alternative<SqlNull>(value)) {
+        rc = sqlite3_bind_null(m_statement, position);
+    } else if (const auto *number = std::get_if<qint64>(&value)) {
+        rc = sqlite3_bind_int64(m_statement, position, *number);
+    } else if (const auto *real = std::get_if<double>(&value)) {
+        rc = sqlite3_bind_double(m_statement, position, *real);
+    } else if (const auto *text = std::get_if<QString>(&value)) {
+        const QByteArray utf8 = text->toUtf8();
+        rc = sqlite3_bind_text(m_statement, position, utf8.constData(),
+                               static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    } else if (const auto *blob = std::get_if<QByteArray>(&value)) {
+        rc = sqlite3_bind_blob(m_statement, position, blob->constData(),
+                               static_cast<int>(blob->size()), SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK)
+        throwSqlite(m_db, rc, QStringLiteral("bind"));
+    return *this;
+}
+
+SqliteStatement &SqliteStatement::bindAll(const std::vector<SqlValue> &values)
+{
+    for (std::size_t i = 0; i < values.size(); ++i)
+        bind(static_cast<int>(i + 1), values[i]);
+    return *this;
+}
+
+bool SqliteStatement::step()
+{
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throwSqlite(m_db, rc, QStringLiteral("step"));
+}
+
+void SqliteStatement::reset()
+{
+    sqlite3_reset(m_statement);
+}
+
+int SqliteStatement::columnCount() const
+{
+    return sqlite3_column_count(m_statement);
+}
+
+QString SqliteStatement::columnName(int index) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_statement, index));
+}
+
+SqlValue SqliteStatement::column(int index) const
+{
+    switch (sqlite3_column_type(m_statement, index)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(m_statement, index));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(m_statement, index);
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, index));
+        return QString::fromUtf8(text, sqlite3_column_bytes(m_statement, index));
+    }
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(m_statement, index));
+        return QByteArray(data, sqlite3_column_bytes(m_statement, index));
+    }
+    default:
+        return SqlNull{};
+    }
+}
+
+SqliteConnection::SqliteConnection(const QString &path, Mode mode) : m_path(path)
+{
+    int flags = SQLITE_OPEN_NOMUTEX;
+    switch (mode) {
+    case Mode::ReadWriteCreate:
+        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        break;
+    case Mode::ReadWrite:
+        flags |= SQLITE_OPEN_READWRITE;
+        break;
+    case Mode::ReadOnly:
+        flags |= SQLITE_OPEN_READONLY;
+        break;
+    }
+    const QByteArray file = path.toUtf8();
+    const int rc = sqlite3_open_v2(file.constData(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const int code = m_db ? sqlite3_extended_errcode(m_db) : rc;
+        const QString detail = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                                    : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw SqliteException(code, QStringLiteral("open: ") + detail);
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, 5000);
+    if (mode != Mode::ReadOnly) {
+        try {
+            // Outside any transaction, once per connection.
+            exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+            query(QStringLiteral("PRAGMA journal_mode = WAL"));
+        } catch (...) {
+            sqlite3_close_v2(m_db);
+            m_db = nullptr;
+            throw;
+        }
+    }
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    if (m_db)
+        sqlite3_close_v2(m_db);
+}
+
+void SqliteConnection::exec(const QString &sql)
+{
+    char *message = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_exec(m_db, text.constData(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        const QString detail = message ? QString::fromUtf8(message) : QString();
+        sqlite3_free(message);
+        throw SqliteException(sqlite3_extended_errcode(m_db), QStringLiteral("exec: ") + detail);
+    }
+}
+
+SqliteStatement SqliteConnection::prepare(const QString &sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()),
+                                      &statement, nullptr);
+    if (rc != SQLITE_OK)
+        throwSqlite(m_db, rc, QStringLiteral("prepare"));
+    return SqliteStatement(m_db, statement);
+}
+
+int SqliteConnection::execute(const QString &sql, const std::vector<SqlValue> &values)
+{
+    auto statement = prepare(sql);
+    statement.bindAll(values);
+    while (statement.step()) {
+    }
+    return changes();
+}
+
+std::vector<SqlRow> SqliteConnection::query(const QString &sql, const std::vector<SqlValue> &values)
+{
+    auto statement = prepare(sql);
+    statement.bindAll(values);
+    auto names = std::make_shared<std::vector<QString>>();
+    const int count = statement.columnCount();
+    for (int i = 0; i < count; ++i)
+        names->push_back(statement.columnName(i));
+    std::vector<SqlRow> rows;
+    while (statement.step()) {
+        std::vector<SqlValue> row;
+        row.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            row.push_back(statement.column(i));
+        rows.emplace_back(names, std::move(row));
+    }
+    return rows;
+}
+
+SqlValue SqliteConnection::scalar(const QString &sql, const std::vector<SqlValue> &values)
+{
+    auto statement = prepare(sql);
+    statement.bindAll(values);
+    if (!statement.step() || statement.columnCount() == 0)
+        return SqlNull{};
+    return statement.column(0);
+}
+
+int SqliteConnection::changes() const
+{
+    return sqlite3_changes(m_db);
+}
+
+qint64 SqliteConnection::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+int SqliteConnection::userVersion()
+{
+    const SqlValue value = scalar(QStringLiteral("PRAGMA user_version"));
+    const auto *number = std::get_if<qint64>(&value);
+    return number ? static_cast<int>(*number) : 0;
+}
+
+void SqliteConnection::setUserVersion(int version)
+{
+    // PRAGMA takes no bound values; the version is a number we produce.
+    exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+bool SqliteConnection::inTransaction() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+void SqliteConnection::rollbackQuietly()
+{
+    if (inTransaction())
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+} // namespace quillora

@@ -1,0 +1,102 @@
+#pragma once
+// One SQLite connection. It lives on its database's worker thread and is only touched inside
+// closures passed to SqliteDatabase::run, so it needs no locking.
+
+#include "core/storage/sqlite_exception.h"
+#include "core/storage/sqlite_value.h"
+
+#include <QString>
+
+#include <functional>
+#include <type_traits>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace quillora {
+
+class SqliteStatement {
+public:
+    SqliteStatement(sqlite3 *db, sqlite3_stmt *statement);
+    SqliteStatement(SqliteStatement &&other) noexcept;
+    SqliteStatement &operator=(SqliteStatement &&) = delete;
+    SqliteStatement(const SqliteStatement &) = delete;
+    ~SqliteStatement();
+
+    // Binds by 1-based position.
+    SqliteStatement &bind(int position, const SqlValue &value);
+    SqliteStatement &bindAll(const std::vector<SqlValue> &values);
+    // Next row; false at the end. Throws SqliteException on failure.
+    bool step();
+    void reset(); // keeps bindings
+    int columnCount() const;
+    QString columnName(int index) const;
+    SqlValue column(int index) const;
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_statement;
+};
+
+class SqliteConnection {
+public:
+    enum class Mode { ReadWriteCreate, ReadWrite, ReadOnly };
+
+    // Opens the file; throws SqliteException. Read-write connections get WAL and foreign keys.
+    SqliteConnection(const QString &path, Mode mode);
+    SqliteConnection(const SqliteConnection &) = delete;
+    SqliteConnection &operator=(const SqliteConnection &) = delete;
+    ~SqliteConnection();
+
+    // Runs one or more statements without bound values or results.
+    void exec(const QString &sql);
+    SqliteStatement prepare(const QString &sql);
+    // Runs one statement with bound values; returns the number of changed rows.
+    int execute(const QString &sql, const std::vector<SqlValue> &values = {});
+    // Runs one statement with bound values and returns every row.
+    std::vector<SqlRow> query(const QString &sql, const std::vector<SqlValue> &values = {});
+    // The first column of the first row, or null.
+    SqlValue scalar(const QString &sql, const std::vector<SqlValue> &values = {});
+
+    int changes() const;
+    qint64 lastInsertRowId() const;
+    int userVersion();
+    void setUserVersion(int version);
+    bool inTransaction() const;
+
+    // Runs `work` in one transaction (BEGIN IMMEDIATE); an exception rolls back and passes on.
+    template<typename F>
+    auto transaction(F &&work) -> decltype(work())
+    {
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            if constexpr (std::is_void_v<decltype(work())>) {
+                work();
+                exec(QStringLiteral("COMMIT"));
+            } else {
+                auto result = work();
+                exec(QStringLiteral("COMMIT"));
+                return result;
+            }
+        } catch (...) {
+            rollbackQuietly();
+            throw;
+        }
+    }
+
+    sqlite3 *handle() const { return m_db; }
+    const QString &path() const { return m_path; }
+
+private:
+    void rollbackQuietly();
+
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+};
+
+// Throws SqliteException for a failed result code.
+[[noreturn]] void throwSqlite(sqlite3 *db, int code, const QString &context);
+
+} // namespace quillora

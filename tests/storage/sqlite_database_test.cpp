@@ -1,0 +1,126 @@
+#include "core/storage/sqlite_database.h"
+#include "event_loop.h"
+#include "temp_dir.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace quillora;
+
+
+namespace {
+
+std::shared_ptr<SqliteDatabase> openIn(const test::TempDir &dir)
+{
+    return test::waitFor(SqliteDatabase::open(dir.filePath("test.db")));
+}
+
+} // namespace
+
+TEST(SqliteDatabase, RunsStatementsOnItsWorkerWithBoundValues)
+{
+    test::TempDir dir;
+    auto db = openIn(dir);
+    QThread *uiThread = QThread::currentThread();
+
+    const auto worker = test::waitFor(db->run([uiThread](SqliteConnection &c) {
+        c.exec("CREATE TABLE t (id TEXT PRIMARY KEY, n INTEGER, r REAL, b BLOB)");
+        // A value that looks like SQL stays a value.
+        c.execute("INSERT INTO t VALUES (?, ?, ?, ?)",
+                  {QString("x'); DROP TABLE t; --"), qint64(7), 1.5, QByteArray("\0\1", 2)});
+        c.execute("INSERT INTO t VALUES (?, ?, ?, ?)", {QString("Привет"), SqlNull{}, 0.0, SqlNull{}});
+        return QThread::currentThread() != uiThread;
+    }));
+    EXPECT_TRUE(worker);
+
+    const auto rows = test::waitFor(db->run([](SqliteConnection &c) {
+        return c.query("SELECT id, n, r, b FROM t ORDER BY rowid");
+    }));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].text("id"), "x'); DROP TABLE t; --");
+    EXPECT_EQ(rows[0].integer("n"), 7);
+    EXPECT_EQ(rows[0].real("r"), 1.5);
+    EXPECT_EQ(rows[0].blob("b"), QByteArray("\0\1", 2));
+    EXPECT_EQ(rows[1].text("id"), "Привет");
+    EXPECT_TRUE(rows[1].isNull("n"));
+    EXPECT_TRUE(rows[1].isNull("missing"));
+
+    const int changed = test::waitFor(db->run([](SqliteConnection &c) {
+        return c.execute("UPDATE t SET n = 1");
+    }));
+    EXPECT_EQ(changed, 2);
+    test::waitFor(db->close());
+}
+
+TEST(SqliteDatabase, TransactionRollsBackOnExceptionAndErrorsCarryCodes)
+{
+    test::TempDir dir;
+    auto db = openIn(dir);
+    test::waitFor(db->run([](SqliteConnection &c) { c.exec("CREATE TABLE t (id INTEGER PRIMARY KEY)"); }));
+
+    EXPECT_THROW(test::waitFor(db->run([](SqliteConnection &c) {
+                     c.transaction([&] {
+                         c.execute("INSERT INTO t VALUES (1)");
+                         throw std::runtime_error("abort");
+                     });
+                 })),
+                 std::runtime_error);
+    try {
+        test::waitFor(db->run([](SqliteConnection &c) {
+            c.execute("INSERT INTO t VALUES (2)");
+            c.execute("INSERT INTO t VALUES (2)");
+        }));
+        FAIL();
+    } catch (const SqliteException &e) {
+        EXPECT_EQ(e.code(), SQLITE_CONSTRAINT_PRIMARYKEY);
+    }
+    const auto count = test::waitFor(db->run([](SqliteConnection &c) {
+        return std::get<qint64>(c.scalar("SELECT count(*) FROM t"));
+    }));
+    EXPECT_EQ(count, 1); // the rolled-back row is gone, the first 2 stayed
+}
+
+TEST(SqliteDatabase, ResultsArriveThroughTheEventLoopAndForeignKeysAreOn)
+{
+    test::TempDir dir;
+    auto db = openIn(dir);
+    bool done = false;
+    // The lambda object must outlive the coroutine: its captures live in it.
+    auto body = [&]() -> QCoro::Task<> {
+        co_await db->run([](SqliteConnection &) {});
+        done = true;
+    };
+    auto task = body();
+    EXPECT_FALSE(done); // never completes in the same turn
+    ASSERT_TRUE(test::runUntil([&] { return done; }));
+
+    const auto foreignKeys = test::waitFor(db->run([](SqliteConnection &c) {
+        return std::get<qint64>(c.scalar("PRAGMA foreign_keys"));
+    }));
+    EXPECT_EQ(foreignKeys, 1);
+}
+
+TEST(SqliteDatabase, OpenFailuresAndClosedDatabaseFail)
+{
+    test::TempDir dir;
+    EXPECT_THROW(test::waitFor(SqliteDatabase::open(dir.filePath("missing.db"),
+                                              SqliteDatabase::Mode::ReadOnly)),
+                 SqliteException);
+    EXPECT_FALSE(QFile::exists(dir.filePath("missing.db")));
+
+    auto db = openIn(dir);
+    test::waitFor(db->close());
+    EXPECT_THROW(test::waitFor(db->run([](SqliteConnection &c) { c.exec("SELECT 1"); })),
+                 SqliteException);
+}
+
+TEST(RunBlocking, ReturnsValueAndExceptionOnCallerThread)
+{
+    QThread *uiThread = QThread::currentThread();
+    const bool offThread = test::waitFor(runBlocking([uiThread] { return QThread::currentThread() != uiThread; }));
+    EXPECT_TRUE(offThread);
+    EXPECT_THROW(test::waitFor(runBlocking([]() -> int { throw std::runtime_error("x"); })),
+                 std::runtime_error);
+}
