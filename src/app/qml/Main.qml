@@ -1,4 +1,5 @@
 import QtQuick
+import Quillora
 import QtQuick.Window
 
 Window {

@@ -1,4 +1,5 @@
 import QtQuick
+import Quillora
 
 Rectangle {
     color: Theme.background
