@@ -1,6 +1,7 @@
 #include "core/json/json.h"
 
 #include <cmath>
+#include <limits>
 
 namespace quillora {
 
@@ -112,8 +113,13 @@ qint64 intOf(std::string_view key, const Json &value)
 {
     if (!value.is_number_integer())
         throwType(key, "an integer", value);
-    if (value.is_number_unsigned())
-        return static_cast<qint64>(value.get<std::uint64_t>());
+    if (value.is_number_unsigned()) {
+        const auto unsignedValue = value.get<std::uint64_t>();
+        if (unsignedValue > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
+            throw TypeError(QStringLiteral("%1 is out of range")
+                                .arg(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()))));
+        return static_cast<qint64>(unsignedValue);
+    }
     return value.get<std::int64_t>();
 }
 
@@ -222,8 +228,12 @@ std::optional<qint64> lenientInt(const Json &object, std::string_view key, bool 
     const Json *value = findMember(object, key);
     if (!value)
         return std::nullopt;
-    if (value->is_number_integer())
+    if (value->is_number_integer()) {
+        if (value->is_number_unsigned()
+            && value->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
         return intOf(key, *value);
+    }
     if (acceptIntegralReal && value->is_number_float()) {
         const double real = value->get<double>();
         if (std::isfinite(real) && real == static_cast<double>(static_cast<qint64>(real)))

@@ -1,0 +1,173 @@
+#include "core/diagnostics/diagnostic_log.h"
+
+#include "core/async/completer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStandardPaths>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace quillora {
+
+namespace {
+
+DiagnosticDirectoryProvider &directoryProvider()
+{
+    static DiagnosticDirectoryProvider provider;
+    return provider;
+}
+
+// Rotation check and append of one line; runs on the writer thread. Swallows every failure.
+void appendNow(const QString &directory, const QByteArray &bytes) noexcept
+{
+    try {
+        if (directory.isEmpty())
+            return;
+        const QDir dir(directory);
+        if (!dir.mkpath(QStringLiteral(".")))
+            return;
+        const QString path = dir.filePath(QLatin1String(kDiagnosticLogName));
+        const QFileInfo info(path);
+        if (info.exists() && info.size() >= kDiagnosticRotateBytes) {
+            const QString previous = path + QStringLiteral(".1");
+            QFile::remove(previous);
+            if (!QFile::rename(path, previous))
+                return;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            return;
+        file.write(bytes);
+        file.flush();
+#ifdef Q_OS_WIN
+        ::_commit(file.handle());
+#else
+        ::fsync(file.handle());
+#endif
+    } catch (...) {
+    }
+}
+
+// Owns the writer thread and its queue of lines. Lives on the UI thread as a child of the
+// application object; when the application is torn down it writes what is still queued and
+// stops. Completions come back to it through the UI thread's event loop.
+class DiagnosticWriter final : public QObject {
+public:
+    static DiagnosticWriter *instance()
+    {
+        static QPointer<DiagnosticWriter> writer;
+        if (!writer)
+            writer = new DiagnosticWriter(QCoreApplication::instance());
+        return writer;
+    }
+
+    explicit DiagnosticWriter(QObject *parent) : QObject(parent), m_thread([this] { run(); }) {}
+
+    ~DiagnosticWriter() override
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+    void append(QString directory, QByteArray bytes, Completer<> done)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_jobs.push_back(Job{std::move(directory), std::move(bytes), std::move(done)});
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    struct Job {
+        QString directory;
+        QByteArray bytes;
+        Completer<> done; // completed on the UI thread only
+    };
+
+    void run()
+    {
+        for (;;) {
+            std::optional<Job> job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+                if (m_jobs.empty())
+                    return;
+                job.emplace(std::move(m_jobs.front()));
+                m_jobs.pop_front();
+            }
+            appendNow(job->directory, job->bytes);
+            // This object is deleted only after the thread has been joined, so posting to it
+            // from here is safe; a completion still queued at deletion is dropped with it.
+            QMetaObject::invokeMethod(
+                this, [done = std::move(job->done)]() mutable { done.complete(); },
+                Qt::QueuedConnection);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_jobs;
+    bool m_stopping = false;
+    std::thread m_thread; // last: starts once the members above exist
+};
+
+} // namespace
+
+void setDiagnosticDirectory(DiagnosticDirectoryProvider provider)
+{
+    directoryProvider() = std::move(provider);
+}
+
+QString defaultDiagnosticDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString diagnosticDirectory()
+{
+    const auto &provider = directoryProvider();
+    return provider ? provider() : defaultDiagnosticDirectory();
+}
+
+QCoro::Task<> appendDiagnostic(QString line)
+{
+    QString directory;
+    QByteArray bytes;
+    try {
+        directory = diagnosticDirectory();
+        line.append(QLatin1Char('\n'));
+        bytes = line.toUtf8();
+    } catch (...) {
+        co_return;
+    }
+    if (!QCoreApplication::instance()) {
+        // No event loop to keep free and none to come back through.
+        appendNow(directory, bytes);
+        co_return;
+    }
+    Completer<> done;
+    DiagnosticWriter::instance()->append(std::move(directory), std::move(bytes), done);
+    co_await done.future();
+}
+
+} // namespace quillora

@@ -1,0 +1,152 @@
+#include "core/async/operation_fence.h"
+#include "core/async/shared_task.h"
+#include "core/async/spawn.h"
+#include "core/async/subscriptions.h"
+#include "event_loop.h"
+
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+#include <coroutine>
+
+using namespace quillora;
+
+namespace {
+
+// An awaitable the test resumes by hand, so a producer finishes inside a known call.
+struct Gate {
+    std::coroutine_handle<> waiting;
+    auto operator co_await()
+    {
+        struct Awaiter {
+            Gate &gate;
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(std::coroutine_handle<> handle) { gate.waiting = handle; }
+            void await_resume() const noexcept {}
+        };
+        return Awaiter{*this};
+    }
+    void open() { std::exchange(waiting, nullptr).resume(); }
+};
+
+// Collects log lines while alive.
+class MessageCapture {
+public:
+    MessageCapture() { s_lines.clear(); s_previous = qInstallMessageHandler(&handle); }
+    ~MessageCapture() { qInstallMessageHandler(s_previous); }
+    const QStringList &lines() const { return s_lines; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type == QtWarningMsg)
+            s_lines << QStringLiteral("%1: %2").arg(QString::fromUtf8(context.category), text);
+    }
+    static inline QStringList s_lines;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+} // namespace
+
+TEST(SharedTask, EveryAwaiterGetsTheValueAfterTheProducersStep)
+{
+    Gate gate;
+    SharedTask<int> shared([](Gate &g) -> QCoro::Task<int> {
+        co_await g;
+        co_return 7;
+    }(gate));
+    std::vector<int> got;
+    auto await = [&](SharedTask<int> s) -> QCoro::Task<> { got.push_back(co_await s); };
+    auto a = await(shared);
+    auto b = await(shared);
+    auto awaitTask = [&]() -> QCoro::Task<> { got.push_back(co_await shared.task()); };
+    auto c = awaitTask();
+
+    gate.open(); // the producer finishes inside this call; nobody resumes inside it
+    EXPECT_TRUE(shared.isCompleted());
+    EXPECT_TRUE(got.empty());
+    ASSERT_TRUE(test::runUntil([&] { return got.size() == 3; }));
+    EXPECT_EQ(got, (std::vector<int>{7, 7, 7}));
+    EXPECT_EQ(test::waitFor(shared.task()), 7); // a late awaiter gets it at once
+}
+
+TEST(SharedTask, EveryAwaiterGetsTheException)
+{
+    Gate gate;
+    SharedTask<> shared([](Gate &g) -> QCoro::Task<> {
+        co_await g;
+        throw std::runtime_error("refused");
+    }(gate));
+    QStringList failures;
+    auto await = [&]() -> QCoro::Task<> {
+        try {
+            co_await shared;
+        } catch (const std::runtime_error &e) {
+            failures << e.what();
+        }
+    };
+    auto a = await();
+    auto b = await();
+    gate.open();
+    EXPECT_TRUE(failures.isEmpty());
+    ASSERT_TRUE(test::runUntil([&] { return failures.size() == 2; }));
+    EXPECT_EQ(failures, (QStringList{"refused", "refused"}));
+    EXPECT_THROW(test::waitFor(shared.task()), std::runtime_error);
+}
+
+TEST(OperationFence, AnEarlierGenerationIsStaleOnceAnotherBegins)
+{
+    OperationFence fence;
+    quint64 generation = 0;
+    for (int i = 0; i < 5; ++i)
+        generation = fence.begin();
+    EXPECT_EQ(generation, 5u);
+    EXPECT_TRUE(fence.isCurrent(generation));
+    const quint64 next = fence.begin();
+    EXPECT_FALSE(fence.isCurrent(generation));
+    EXPECT_TRUE(fence.isCurrent(next));
+    EXPECT_EQ(fence.current(), next);
+}
+
+TEST(Subscriptions, DisconnectOnClearAndOnDestruction)
+{
+    QObject source;
+    int cleared = 0;
+    int destroyed = 0;
+    Subscriptions kept;
+    kept += QObject::connect(&source, &QObject::objectNameChanged, [&] { ++cleared; });
+    {
+        Subscriptions scoped;
+        scoped.add(QObject::connect(&source, &QObject::objectNameChanged, [&] { ++destroyed; }));
+        source.setObjectName("a");
+    }
+    source.setObjectName("b");
+    kept.clear();
+    source.setObjectName("c");
+    EXPECT_EQ(cleared, 2);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(kept.size(), 0);
+}
+
+TEST(Spawn, EscapingExceptionsAreLogged)
+{
+    MessageCapture capture;
+    Gate gate;
+    spawn([](Gate &g) -> QCoro::Task<int> {
+        co_await g;
+        throw std::runtime_error("late boom");
+    }(gate), "late");
+    spawn([]() -> QCoro::Task<> { throw std::runtime_error("early boom"); co_return; }(), "early");
+    spawn([]() -> QCoro::Task<> { throw 42; co_return; }());
+    bool finished = false;
+    spawn([&]() -> QCoro::Task<> { finished = true; co_return; }(), "quiet");
+    gate.open();
+    test::drain();
+
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(capture.lines(),
+              (QStringList{"quillora.async: detached task early failed: early boom",
+                           "quillora.async: detached task  failed with an unknown exception",
+                           "quillora.async: detached task late failed: late boom"}));
+}
