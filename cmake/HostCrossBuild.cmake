@@ -1,0 +1,56 @@
+# Cross-builds the Windows host program (host/) with mingw-w64 as part of the native build, into
+# ${CMAKE_BINARY_DIR}/host, and registers its tests with CTest; they run under wine
+# (cmake/run-under-wine.sh), with Xvfb for the tests that open windows.
+#
+# Skipped, with a status message, when mingw-w64 is missing; the tests are skipped without wine.
+include_guard(GLOBAL)
+
+find_program(QUILLORA_MINGW_CXX x86_64-w64-mingw32-g++-posix)
+if(NOT QUILLORA_MINGW_CXX)
+  message(STATUS "Windows host: x86_64-w64-mingw32-g++-posix not found, host/ is not built")
+  return()
+endif()
+
+include(ExternalProject)
+
+set(QUILLORA_HOST_JOBS 4 CACHE STRING "Parallel jobs of the host's cross build")
+set(QUILLORA_HOST_BINARY_DIR ${CMAKE_BINARY_DIR}/host)
+set(QUILLORA_HOST_BIN ${QUILLORA_HOST_BINARY_DIR}/bin)
+
+ExternalProject_Add(host_cross_build
+  SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/../host
+  BINARY_DIR ${QUILLORA_HOST_BINARY_DIR}
+  CMAKE_GENERATOR Ninja
+  CMAKE_ARGS
+    -DCMAKE_TOOLCHAIN_FILE=${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake
+    -DCMAKE_BUILD_TYPE=Release
+  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --parallel ${QUILLORA_HOST_JOBS}
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND ""
+  BUILD_BYPRODUCTS
+    ${QUILLORA_HOST_BIN}/quillora.exe
+    ${QUILLORA_HOST_BIN}/WinSparkle.dll
+    ${QUILLORA_HOST_BIN}/app.dll)
+
+find_program(QUILLORA_WINE wine)
+if(NOT QUILLORA_WINE)
+  message(STATUS "Windows host: wine not found, the host's tests are not registered")
+  return()
+endif()
+
+# quillora_host_wine_test(<name> <program> [runner options...])
+function(quillora_host_wine_test name program)
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run-under-wine.sh ${ARGN} ${QUILLORA_HOST_BIN}/${program})
+  # One wine prefix for all of them; the window tests stop its wine server when they end.
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "WINEPREFIX=${QUILLORA_HOST_BINARY_DIR}/wineprefix"
+    RESOURCE_LOCK quillora_wineprefix
+    LABELS host
+    TIMEOUT 300)
+endfunction()
+
+quillora_host_wine_test(embedding_codec_tests_wine embedding_codec_tests.exe)
+quillora_host_wine_test(host_logic_tests host_logic_tests.exe)
+quillora_host_wine_test(host_window_tests host_window_tests.exe --display)
+quillora_host_wine_test(host_e2e_tests host_e2e_tests.exe --display --timeout 150)

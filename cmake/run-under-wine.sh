@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Runs a Windows program of the host's cross build under wine, bounded in time.
+#
+#   run-under-wine.sh [--display] [--timeout SECONDS] program.exe [arguments...]
+#
+# WINEPREFIX defaults to a "wineprefix" folder beside the program's bin folder; it is created and
+# initialised once (serialised by a lock, so parallel runs may share it). --display starts Xvfb
+# on a free display for programs that open windows, unless DISPLAY is already set; that Xvfb and
+# the prefix's wine server are stopped when the program ends.
+set -euo pipefail
+
+display=0
+limit=120
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --display) display=1; shift ;;
+    --timeout) limit="$2"; shift 2 ;;
+    *) break ;;
+  esac
+done
+[[ $# -ge 1 ]] || { echo "usage: $0 [--display] [--timeout S] program.exe [args...]" >&2; exit 64; }
+program="$1"; shift
+
+wine_bin="$(command -v wine || true)"
+[[ -n "$wine_bin" ]] || { echo "run-under-wine: wine is not installed" >&2; exit 127; }
+
+export WINEPREFIX="${WINEPREFIX:-$(cd "$(dirname "$program")/.." && pwd)/wineprefix}"
+export WINEDEBUG=-all
+# No Mono or Gecko installer prompts, no desktop menu entries.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+mkdir -p "$(dirname "$WINEPREFIX")"
+(
+  flock 9
+  if [[ ! -f "$WINEPREFIX/.quillora-ready" ]]; then
+    timeout 180 wine wineboot -i >/dev/null 2>&1 || true
+    # Without a window manager on Xvfb, wine would wait 2 s on every hidden managed window.
+    timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+    timeout 60 wineserver -w || true
+    touch "$WINEPREFIX/.quillora-ready"
+  fi
+) 9>"$WINEPREFIX.lock"
+
+xvfb_pid=""
+cleanup() {
+  if [[ -n "$xvfb_pid" ]]; then
+    wineserver -k >/dev/null 2>&1 || true
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+}
+trap cleanup EXIT
+
+if [[ $display -eq 1 && -z "${DISPLAY:-}" ]]; then
+  command -v Xvfb >/dev/null || { echo "run-under-wine: Xvfb is not installed" >&2; exit 127; }
+  for number in $(seq 91 190); do
+    [[ -e "/tmp/.X${number}-lock" || -e "/tmp/.X11-unix/X${number}" ]] && continue
+    Xvfb ":${number}" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 1 50); do
+      [[ -e "/tmp/.X11-unix/X${number}" ]] && break
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if [[ -e "/tmp/.X11-unix/X${number}" ]] && kill -0 "$xvfb_pid" 2>/dev/null; then
+      export DISPLAY=":${number}"
+      break
+    fi
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+  done
+  [[ -n "$xvfb_pid" ]] || { echo "run-under-wine: no free display for Xvfb" >&2; exit 1; }
+  # A wine server left from an earlier run would keep its desktop on another (or no) display.
+  wineserver -k >/dev/null 2>&1 || true
+fi
+
+status=0
+timeout --kill-after=5 "$limit" wine "$program" "$@" || status=$?
+[[ $status -eq 124 ]] && echo "run-under-wine: $(basename "$program") did not finish within ${limit}s" >&2
+exit "$status"

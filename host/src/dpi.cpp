@@ -1,0 +1,50 @@
+#include "dpi.h"
+
+namespace quillora::host {
+
+namespace {
+
+template <typename Function>
+Function resolve(HMODULE module, const char *name)
+{
+    return reinterpret_cast<Function>(reinterpret_cast<void *>(::GetProcAddress(module, name)));
+}
+
+} // namespace
+
+UINT MonitorDpiAt(POINT point)
+{
+    HMONITOR monitor = ::MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST);
+    // Windows 8.1 and later; looked up at run time so that the program still starts without it.
+    using GetDpiForMonitorFn = HRESULT(WINAPI *)(HMONITOR, int, UINT *, UINT *);
+    UINT dpiX = kBaseDpi;
+    UINT dpiY = kBaseDpi;
+    if (HMODULE shcore = ::LoadLibraryW(L"shcore.dll")) {
+        if (const auto getDpi = resolve<GetDpiForMonitorFn>(shcore, "GetDpiForMonitor")) {
+            constexpr int kEffectiveDpi = 0;
+            if (FAILED(getDpi(monitor, kEffectiveDpi, &dpiX, &dpiY)) || dpiX == 0)
+                dpiX = kBaseDpi;
+        }
+        ::FreeLibrary(shcore);
+    }
+    return dpiX;
+}
+
+int ScaleToPhysical(int logical, UINT dpi)
+{
+    const double scale = static_cast<double>(dpi) / kBaseDpi;
+    return static_cast<int>(logical * scale);
+}
+
+void EnableFullDpiSupportIfAvailable(HWND window)
+{
+    HMODULE user32 = ::LoadLibraryW(L"User32.dll");
+    if (!user32)
+        return;
+    using EnableFn = BOOL(WINAPI *)(HWND);
+    if (const auto enable = resolve<EnableFn>(user32, "EnableNonClientDpiScaling"))
+        enable(window);
+    ::FreeLibrary(user32);
+}
+
+} // namespace quillora::host

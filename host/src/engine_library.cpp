@@ -1,0 +1,73 @@
+#include "engine_library.h"
+
+#include "console.h"
+#include "host_constants.h"
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+
+namespace quillora::host {
+
+namespace {
+
+template <typename Function>
+Function resolve(HMODULE module, const char *name)
+{
+    return reinterpret_cast<Function>(reinterpret_cast<void *>(::GetProcAddress(module, name)));
+}
+
+std::unique_ptr<EngineLibrary> load(const std::wstring &projectFolder)
+{
+    const std::wstring path = projectFolder + L"\\" + kApplicationLibraryName;
+    // The library's own dependencies (its toolkit libraries) sit beside it.
+    HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!module)
+        return nullptr;
+
+    const auto version = resolve<quillora_engine_abi_version_fn>(module, "quillora_engine_abi_version");
+    if (!version || version() != QUILLORA_ENGINE_ABI_VERSION)
+        return nullptr;
+
+    auto library = std::make_unique<EngineLibrary>();
+    library->create = resolve<quillora_engine_create_fn>(module, "quillora_engine_create");
+    library->destroy = resolve<quillora_engine_destroy_fn>(module, "quillora_engine_destroy");
+    library->viewWindow = resolve<quillora_engine_view_window_fn>(module, "quillora_engine_view_window");
+    library->setNextFrameCallback =
+        resolve<quillora_engine_set_next_frame_callback_fn>(module, "quillora_engine_set_next_frame_callback");
+    library->forceRedraw = resolve<quillora_engine_force_redraw_fn>(module, "quillora_engine_force_redraw");
+    library->setMessageHandler =
+        resolve<quillora_engine_set_message_handler_fn>(module, "quillora_engine_set_message_handler");
+    library->postMessage = resolve<quillora_engine_post_message_fn>(module, "quillora_engine_post_message");
+    library->sendReply = resolve<quillora_engine_send_reply_fn>(module, "quillora_engine_send_reply");
+    library->handleWindowMessage =
+        resolve<quillora_engine_handle_window_message_fn>(module, "quillora_engine_handle_window_message");
+    library->reloadSystemFonts =
+        resolve<quillora_engine_reload_system_fonts_fn>(module, "quillora_engine_reload_system_fonts");
+    if (!library->create || !library->destroy || !library->viewWindow || !library->setNextFrameCallback ||
+        !library->forceRedraw || !library->setMessageHandler || !library->postMessage || !library->sendReply) {
+        return nullptr;
+    }
+
+    if (ConsoleWasCreated()) {
+        if (const auto resync = resolve<quillora_engine_resync_output_streams_fn>(
+                module, "quillora_engine_resync_output_streams")) {
+            resync();
+        }
+    }
+    return library;
+}
+
+} // namespace
+
+const EngineLibrary *EngineLibrary::Load(const std::wstring &projectFolder)
+{
+    static std::map<std::wstring, std::unique_ptr<EngineLibrary>> loaded;
+    auto found = loaded.find(projectFolder);
+    if (found == loaded.end())
+        found = loaded.emplace(projectFolder, load(projectFolder)).first;
+    return found->second.get();
+}
+
+} // namespace quillora::host

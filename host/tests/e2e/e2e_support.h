@@ -1,0 +1,62 @@
+// Helpers for end-to-end runs of quillora.exe: an installation folder, child processes with
+// bounded waits, their windows, and the files the fakes write.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quillora::host::testing {
+
+// A fresh folder beside the tests holding quillora.exe, the updater library and data\app.dll
+// (the fake application).
+struct Installation {
+    std::wstring folder;
+    std::wstring executable;
+
+    static Installation Create(const std::wstring &name);
+    // A copy of quillora.exe under another file name in the same folder.
+    std::wstring CopyExecutableAs(const std::wstring &fileName) const;
+    // A file path inside the folder, as UTF-8 (for the fakes' logs).
+    std::string FilePath(const std::string &fileName) const;
+};
+
+class Process {
+public:
+    // Starts `executable` with `arguments`; `environment` is added to this process's environment.
+    static Process Start(const std::wstring &executable, const std::wstring &arguments,
+                         const std::vector<std::pair<std::wstring, std::wstring>> &environment = {});
+    Process(Process &&other) noexcept;
+    Process &operator=(Process &&) = delete;
+    ~Process(); // ends a process that still runs
+
+    bool started() const { return m_process != nullptr; }
+    DWORD id() const { return m_id; }
+    // The exit code, or none when the process still runs after `timeoutMs`.
+    std::optional<DWORD> WaitForExit(DWORD timeoutMs);
+    bool Running() const;
+
+private:
+    Process() = default;
+    HANDLE m_process = nullptr;
+    DWORD m_id = 0;
+};
+
+// A top-level window of `processId` with `className`; waits at most `timeoutMs`.
+HWND WaitForWindow(DWORD processId, const wchar_t *className, bool mustBeVisible, DWORD timeoutMs);
+
+// The texts of a window's static controls.
+std::vector<std::wstring> StaticTexts(HWND window);
+std::wstring WindowText(HWND window);
+
+std::string ReadFile(const std::string &path);
+std::vector<std::string> Lines(const std::string &text, const std::string &prefix);
+
+// Polls `condition` every 50 ms for at most `timeoutMs`.
+bool WaitUntil(const std::function<bool()> &condition, DWORD timeoutMs);
+
+} // namespace quillora::host::testing

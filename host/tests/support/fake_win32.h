@@ -1,0 +1,106 @@
+// A scripted stand-in for the Win32 call table: windows of other processes, the instance lock
+// on a fake clock, the registry, the idle counters and the posted messages.
+#pragma once
+
+#include "win32_api.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillora::host::testing {
+
+class FakeWin32 {
+public:
+    struct Window {
+        HWND handle;
+        std::wstring className;
+        DWORD processId;
+        DWORD threadId;
+        std::wstring imagePath;
+        bool hung = false;
+        UINT showCmd = SW_SHOWNORMAL;
+    };
+    enum class HandOverThread { RunsToEnd, NeverEnds, CannotStart };
+    struct RegistryWrite {
+        std::wstring key;
+        std::wstring name; // empty: the default value
+        DWORD type;
+        std::vector<BYTE> data;
+    };
+    struct Posted {
+        HWND window;
+        UINT message;
+        WPARAM wparam;
+        LPARAM lparam;
+    };
+    struct DwmCall {
+        HWND window;
+        DWORD attribute;
+        BOOL value;
+    };
+
+    static inline const HANDLE kMutex = reinterpret_cast<HANDLE>(0x7200);
+    static inline const HANDLE kThread = reinterpret_cast<HANDLE>(0x7100);
+    static constexpr UINT kRegisteredMessage = 0xC0DE;
+
+    FakeWin32(); // installs itself as the table in use
+    FakeWin32(const FakeWin32 &) = delete;
+    FakeWin32 &operator=(const FakeWin32 &) = delete;
+
+    // Instance lock and the running windows.
+    bool mutexCreationFails = false;
+    bool mutexAlreadyExists = false;
+    std::optional<ULONGLONG> lockReleasedAt; // the lock is acquired by the first wait ending at or after it
+    DWORD releasedWaitResult = WAIT_OBJECT_0;
+    ULONGLONG tick64 = 5'000'000;
+    std::vector<Window> windows;
+    std::wstring ownPath = L"C:\\Apps\\Quillora\\quillora.exe";
+    DWORD ownProcessId = 100;
+    DWORD ownThreadId = 7;
+    HandOverThread handOverThread = HandOverThread::RunsToEnd;
+    bool attachSucceeds = true;
+
+    // Registry.
+    std::wstring modulePath = L"C:\\Apps\\Quillora\\quillora.exe";
+    std::optional<std::wstring> failingKey;       // creating this key fails
+    std::optional<std::wstring> failingValueName; // writing this value fails ("" = default)
+    std::optional<DWORD> appsUseLightTheme;
+
+    // Idle time.
+    bool lastInputFails = false;
+    DWORD lastInputTick = 0;
+    DWORD tick32 = 0;
+
+    // What happened.
+    std::vector<std::string> events; // "CreateThread", "ShowWindow 9", "AttachThreadInput 1", ...
+    std::vector<HANDLE> closedHandles;
+    std::vector<DWORD> mutexWaitTimeouts;
+    std::vector<DWORD> threadWaitTimeouts;
+    std::vector<UINT> pingTimeouts;
+    std::wstring createdMutexName;
+    BOOL createdMutexOwned = FALSE;
+    std::vector<std::wstring> createdKeys;
+    std::vector<RegistryWrite> registryWrites;
+    int openKeys = 0;
+    std::vector<DwmCall> dwmCalls;
+    std::vector<Posted> posted;
+    std::vector<int> quitCodes;
+    std::wstring messageBoxText;
+    std::wstring messageBoxCaption;
+    UINT messageBoxFlags = 0;
+    HWND messageBoxOwner = reinterpret_cast<HWND>(-1);
+
+    Win32Api api;
+
+private:
+    const Window *findWindow(HWND handle) const;
+    const Window *findProcess(DWORD processId) const;
+    void build();
+
+    DWORD m_threadExitCode = 0;
+    std::vector<std::pair<HKEY, std::wstring>> m_keys;
+    ScopedWin32Api m_scope{api};
+};
+
+} // namespace quillora::host::testing
