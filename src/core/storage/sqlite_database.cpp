@@ -51,11 +51,6 @@ void SqliteDatabase::post(std::function<void()> job)
     QMetaObject::invokeMethod(m_worker, std::move(job), Qt::QueuedConnection);
 }
 
-void SqliteDatabase::toOwner(std::function<void()> job)
-{
-    QMetaObject::invokeMethod(m_ownerContext.get(), std::move(job), Qt::QueuedConnection);
-}
-
 SqliteConnection &SqliteDatabase::connection()
 {
     if (!m_connection)

@@ -19,6 +19,38 @@ class QThread;
 
 namespace quillora {
 
+namespace detail {
+void postToPool(std::function<void()> job);
+void postTo(QObject *context, std::function<void()> job);
+
+// Runs `compute` here (a worker thread) and completes `completer` on `owner`'s thread with its
+// value or exception.
+template<typename R, typename Compute>
+void computeAndDeliver(QObject *owner, Completer<R> completer, Compute &&compute)
+{
+    std::exception_ptr error;
+    std::shared_ptr<std::conditional_t<std::is_void_v<R>, int, R>> value;
+    try {
+        if constexpr (std::is_void_v<R>) {
+            compute();
+            value = std::make_shared<int>(0);
+        } else {
+            value = std::make_shared<R>(compute());
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    postTo(owner, [completer, value, error]() mutable {
+        if (error)
+            completer.completeError(error);
+        else if constexpr (std::is_void_v<R>)
+            completer.complete();
+        else
+            completer.complete(std::move(*value));
+    });
+}
+} // namespace detail
+
 class SqliteDatabase {
 public:
     using Mode = SqliteConnection::Mode;
@@ -58,28 +90,8 @@ private:
     template<typename R, typename Compute>
     void deliver(Completer<R> completer, Compute &&compute)
     {
-        std::exception_ptr error;
-        std::shared_ptr<std::conditional_t<std::is_void_v<R>, int, R>> value;
-        try {
-            if constexpr (std::is_void_v<R>) {
-                compute();
-                value = std::make_shared<int>(0);
-            } else {
-                value = std::make_shared<R>(compute());
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        toOwner([completer, value, error]() mutable {
-            if (error)
-                completer.completeError(error);
-            else if constexpr (std::is_void_v<R>)
-                completer.complete();
-            else
-                completer.complete(std::move(*value));
-        });
+        detail::computeAndDeliver<R>(m_ownerContext.get(), completer, std::forward<Compute>(compute));
     }
-    void toOwner(std::function<void()> job);
 
     QString m_path;
     Mode m_mode;
@@ -95,11 +107,6 @@ private:
 template<typename F>
 auto runBlocking(F job) -> QCoro::Task<std::invoke_result_t<F>>;
 
-namespace detail {
-void postToPool(std::function<void()> job);
-void postTo(QObject *context, std::function<void()> job);
-} // namespace detail
-
 template<typename F>
 auto runBlocking(F job) -> QCoro::Task<std::invoke_result_t<F>>
 {
@@ -107,26 +114,7 @@ auto runBlocking(F job) -> QCoro::Task<std::invoke_result_t<F>>
     Completer<R> completer;
     QObject *owner = QCoreApplication::instance();
     detail::postToPool([job = std::move(job), completer, owner]() mutable {
-        std::exception_ptr error;
-        std::shared_ptr<std::conditional_t<std::is_void_v<R>, int, R>> value;
-        try {
-            if constexpr (std::is_void_v<R>) {
-                job();
-                value = std::make_shared<int>(0);
-            } else {
-                value = std::make_shared<R>(job());
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        detail::postTo(owner, [completer, value, error]() mutable {
-            if (error)
-                completer.completeError(error);
-            else if constexpr (std::is_void_v<R>)
-                completer.complete();
-            else
-                completer.complete(std::move(*value));
-        });
+        detail::computeAndDeliver<R>(owner, completer, job);
     });
     co_return co_await completer.future();
 }
