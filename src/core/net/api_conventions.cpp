@@ -1,0 +1,103 @@
+#include "core/net/api_conventions.h"
+
+#include <stdexcept>
+
+namespace quillora {
+
+HttpHeaders apiHeaders(const ApiHeaderOptions &options)
+{
+    HttpHeaders headers{{kClientContractHeader, kClientContractVersion}};
+    if (options.bearerToken)
+        addBearer(headers, *options.bearerToken);
+    if (options.acceptJson)
+        addAcceptJson(headers);
+    if (options.jsonBody)
+        addJsonContentType(headers, *options.jsonBody);
+    return headers;
+}
+
+void addBearer(HttpHeaders &headers, const QString &sessionToken)
+{
+    headers.set("Authorization", "Bearer " + sessionToken.toUtf8());
+}
+
+void addAcceptJson(HttpHeaders &headers)
+{
+    headers.set("Accept", "application/json");
+}
+
+void addJsonContentType(HttpHeaders &headers, JsonContentType type)
+{
+    headers.set("Content-Type", type == JsonContentType::Utf8 ? "application/json; charset=utf-8"
+                                                              : "application/json");
+}
+
+QString encodePathSegment(const QString &identifier)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(identifier));
+}
+
+QString apiPath(QStringView pattern, std::initializer_list<QString> identifiers)
+{
+    QString path;
+    path.reserve(pattern.size() + 32);
+    auto next = identifiers.begin();
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype hole = pattern.indexOf(u"{}", from);
+        if (hole < 0)
+            break;
+        if (next == identifiers.end())
+            throw std::invalid_argument("apiPath: fewer identifiers than placeholders");
+        path += pattern.mid(from, hole - from);
+        path += encodePathSegment(*next++);
+        from = hole + 2;
+    }
+    if (next != identifiers.end())
+        throw std::invalid_argument("apiPath: more identifiers than placeholders");
+    path += pattern.mid(from);
+    return path;
+}
+
+QUrl apiUrl(const QUrl &baseUrl, const QString &path, const QueryItems &query)
+{
+    QByteArray text = baseUrl.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment);
+    while (text.endsWith('/'))
+        text.chop(1);
+    text += path.toUtf8();
+    if (!query.isEmpty()) {
+        text += '?';
+        bool first = true;
+        for (const auto &[key, value] : query) {
+            if (!first)
+                text += '&';
+            first = false;
+            text += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+        }
+    }
+    return QUrl::fromEncoded(text, QUrl::StrictMode);
+}
+
+std::optional<QString> errorCodeOf(const Json &body)
+{
+    const Json *error = findMember(body, "error");
+    if (!error || !error->is_object())
+        return std::nullopt;
+    return scalarAsText(findMember(*error, "code"));
+}
+
+std::optional<QString> errorCodeOf(const QByteArray &body)
+{
+    try {
+        return errorCodeOf(decodeJsonObject(body));
+    } catch (const FormatException &) {
+        return std::nullopt;
+    }
+}
+
+bool isCredentialFresh(Instant expiresAt, Instant now, Duration margin)
+{
+    return expiresAt > now + margin;
+}
+
+} // namespace quillora

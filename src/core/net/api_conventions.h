@@ -1,0 +1,73 @@
+#pragma once
+// The conventions every REST client of the workspace server follows, in one place: the header
+// map each request starts from, request URLs built from the base URL with identifiers encoded
+// as single path segments and query items in the caller's order, the error code of an error
+// body, JSON object replies, and the freshness test of short-lived credentials.
+
+#include "core/json/json.h"
+#include "core/net/http_headers.h"
+#include "core/net/http_response.h"
+#include "core/time/instant.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <QUrl>
+
+#include <initializer_list>
+#include <optional>
+#include <utility>
+
+namespace quillora {
+
+inline constexpr char kClientContractHeader[] = "X-Quillora-Client-Contract";
+inline constexpr char kClientContractVersion[] = "1";
+inline constexpr char kWorkspaceIdHeader[] = "X-Workspace-Id";
+
+enum class JsonContentType {
+    Plain, // "application/json"
+    Utf8,  // "application/json; charset=utf-8"
+};
+
+struct ApiHeaderOptions {
+    std::optional<QString> bearerToken;           // Authorization: Bearer <token>
+    bool acceptJson = false;                      // Accept: application/json
+    std::optional<JsonContentType> jsonBody;      // Content-Type of a JSON body
+};
+
+// X-Quillora-Client-Contract: 1 first, then Authorization, Accept and Content-Type as asked.
+HttpHeaders apiHeaders(const ApiHeaderOptions &options = {});
+void addBearer(HttpHeaders &headers, const QString &sessionToken);
+void addAcceptJson(HttpHeaders &headers);
+void addJsonContentType(HttpHeaders &headers, JsonContentType type = JsonContentType::Plain);
+
+// Percent-encodes everything but the unreserved characters (letters, digits, "-._~"), so an
+// identifier stays one path segment whatever it contains ("a/b" -> "a%2Fb").
+QString encodePathSegment(const QString &identifier);
+
+// Fills each "{}" of `pattern`, in order, with the next identifier encoded as one segment:
+// apiPath(u"/v1/chats/{}/messages", {chatId}). A count that does not match is a programming
+// error (std::invalid_argument).
+QString apiPath(QStringView pattern, std::initializer_list<QString> identifiers);
+
+using QueryItems = QList<std::pair<QString, QString>>;
+
+// The base URL followed by `path` (already encoded, from apiPath), then the query items in the
+// given order, keys and values fully percent-encoded ("+" stays a plus, never a blank).
+QUrl apiUrl(const QUrl &baseUrl, const QString &path, const QueryItems &query = {});
+
+// The "code" of the "error" object of an error body, as text when it is not a string; none when
+// the body is not such an object (malformed or oversized bodies included).
+std::optional<QString> errorCodeOf(const QByteArray &body);
+std::optional<QString> errorCodeOf(const Json &body);
+
+// The response body as one JSON object of at most 1 MiB (see decodeJsonObject in core/json).
+inline Json decodeJsonObject(const HttpResponse &response)
+{
+    return decodeJsonObject(response.body);
+}
+
+// True when `expiresAt` lies strictly after `now` + `margin`.
+bool isCredentialFresh(Instant expiresAt, Instant now, Duration margin);
+
+} // namespace quillora

@@ -1,0 +1,39 @@
+#pragma once
+// The one operation every HTTP client offers: send a prepared request, get the complete
+// response. A response comes back whatever its status code (redirects included); only a failed
+// exchange raises.
+
+#include "core/net/http_request.h"
+#include "core/net/http_response.h"
+
+#include <QCoroTask>
+#include <QNetworkReply>
+#include <QString>
+
+#include <stdexcept>
+
+namespace quillora {
+
+// The exchange failed below HTTP: refused or dropped connection, unknown host, TLS failure,
+// an aborted request, a closed client. Its text never carries the URL, which may hold secrets.
+class HttpClientException : public std::runtime_error {
+public:
+    explicit HttpClientException(QNetworkReply::NetworkError error, const QString &detail = {});
+    QNetworkReply::NetworkError error() const { return m_error; }
+    QString message() const { return QString::fromUtf8(what()); }
+
+private:
+    QNetworkReply::NetworkError m_error;
+};
+
+class HttpClient {
+public:
+    virtual ~HttpClient() = default;
+
+    // Raises HttpClientException when the exchange fails; other failures may pass through.
+    virtual QCoro::Task<HttpResponse> send(HttpRequest request) = 0;
+    // Ends the client: requests in flight fail and later sends fail at once.
+    virtual void close() {}
+};
+
+} // namespace quillora

@@ -1,0 +1,45 @@
+#pragma once
+// HttpClient over QNetworkAccessManager. All instances share one manager (one connection
+// pool) unless given their own.
+//
+// Redirects are never followed: a 3xx comes back as a response, so Authorization and
+// X-Workspace-Id never travel to a host the caller did not address. Cookies are neither stored
+// nor sent. Methods other than GET and HEAD go out as custom requests with the body as given,
+// which carries a body on DELETE and PATCH and adds no guessed Content-Type to a bare POST.
+
+#include "core/net/http_client.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace quillora {
+
+class QtHttpClient final : public HttpClient {
+public:
+    // `manager` is not owned; without one the process-wide shared manager is used.
+    explicit QtHttpClient(QNetworkAccessManager *manager = nullptr);
+    ~QtHttpClient() override;
+    QtHttpClient(const QtHttpClient &) = delete;
+    QtHttpClient &operator=(const QtHttpClient &) = delete;
+
+    QCoro::Task<HttpResponse> send(HttpRequest request) override;
+    // Aborts the requests in flight; later sends fail with HttpClientException.
+    void close() override;
+
+    // Replies started by this client that have not finished yet.
+    int inFlightCount() const;
+
+    // The manager shared by the process, created on first use and owned by the application
+    // object.
+    static QNetworkAccessManager &sharedManager();
+
+private:
+    struct State;
+    QPointer<QNetworkAccessManager> m_manager;
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace quillora

@@ -1,0 +1,100 @@
+#include "render_harness.h"
+#include "temp_dir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+using namespace quillora::test;
+
+namespace {
+
+constexpr unsigned kThemeBackground = 0xF7F8FA;
+
+} // namespace
+
+TEST(PlaceholderPage, RendersOnTheThemeBackground)
+{
+    RenderHarness harness;
+    const RenderResult result = harness.render(QStringLiteral("qrc:/Quillora/qml/PlaceholderPage.qml"),
+                                               {.size = QSize(640, 400)});
+    ASSERT_TRUE(result.ok()) << result.report().toStdString();
+    EXPECT_EQ(result.image.size(), QSize(640, 400));
+    EXPECT_EQ(result.pixel(4, 4), kThemeBackground);
+    EXPECT_EQ(result.pixel(635, 395), kThemeBackground);
+    // The label in the middle draws something else.
+    bool inked = false;
+    for (int x = 250; x < 390 && !inked; ++x)
+        inked = result.pixel(x, 200) != kThemeBackground;
+    EXPECT_TRUE(inked);
+    EXPECT_TRUE(QFileInfo::exists(result.screenshotPath));
+}
+
+TEST(RenderHarness, ReportsQmlErrorsAndWarnings)
+{
+    struct Case {
+        const char *file;
+        const char *text;
+        const char *reported;
+    };
+    const Case cases[] = {
+        {"Unknown.qml", "Rectangle { width: 10; height: 10; color: missingName }", "missingName"},
+        {"Warns.qml", "Rectangle { width: 10; height: 10\n"
+                      "  Component.onCompleted: console.warn(\"careful\") }",
+         "careful"},
+        {"Broken.qml", "Rectangle { width: 10; height: }", "Broken.qml"},
+    };
+    TempDir dir;
+    RenderHarness harness;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("import QtQuick\n") + c.text + "\n");
+        file.close();
+        const RenderResult result =
+            harness.render(path, {.screenshotName = QStringLiteral("RenderHarness.broken.png"),
+                                  .failOnMessages = false});
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(result.report().contains(QString::fromLatin1(c.reported)))
+            << result.report().toStdString();
+    }
+    const RenderResult missing =
+        harness.render(dir.filePath(QStringLiteral("Absent.qml")), {.failOnMessages = false});
+    EXPECT_FALSE(missing.ok());
+}
+
+TEST(Launcher, TakesAScreenshotAndExitsCleanly)
+{
+    TempDir dir;
+    const QString picture = dir.filePath(QStringLiteral("launcher.png"));
+    QProcess launcher;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    launcher.setProcessEnvironment(environment);
+    launcher.start(QStringLiteral(QUILLORA_LAUNCHER_PATH),
+                   {QStringLiteral("--screenshot"), picture});
+    ASSERT_TRUE(launcher.waitForStarted(10'000)) << launcher.errorString().toStdString();
+    // A real process: a bounded real wait is the only way to see it finish.
+    ASSERT_TRUE(launcher.waitForFinished(60'000));
+    const QString errors = QString::fromLocal8Bit(launcher.readAllStandardError());
+    EXPECT_EQ(launcher.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(launcher.exitCode(), 0) << errors.toStdString();
+
+    const QImage image(picture);
+    ASSERT_FALSE(image.isNull()) << errors.toStdString();
+    EXPECT_EQ(image.pixel(4, 4) & 0xFFFFFFu, kThemeBackground);
+    image.save(QDir(screenshotDirectory()).filePath(QStringLiteral("Launcher.png")));
+
+    for (const QString &line : errors.split(u'\n')) {
+        const bool qmlMessage = line.contains(QLatin1String(".qml")) || line.contains(QLatin1String("qml:"))
+                                || line.contains(QLatin1String("QQml"));
+        EXPECT_FALSE(qmlMessage) << line.toStdString();
+    }
+}

@@ -1,0 +1,117 @@
+#include "fake_request.h"
+
+namespace quillora::test {
+
+QByteArray FakeRequest::header(QByteArrayView name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (QByteArrayView(key).compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+bool FakeRequest::hasHeader(QByteArrayView name) const
+{
+    for (const auto &entry : headers) {
+        if (QByteArrayView(entry.first).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> FakeRequest::queryValue(const QString &key) const
+{
+    for (const auto &[name, value] : query) {
+        if (name == key)
+            return value;
+    }
+    return std::nullopt;
+}
+
+const Json &FakeRequest::jsonBody() const
+{
+    static const Json empty = Json::object();
+    return json ? *json : empty;
+}
+
+FakeResponse FakeResponse::json(const Json &body, int status)
+{
+    FakeResponse response;
+    response.status = status;
+    response.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
+    response.body = writeCompactBytes(body);
+    return response;
+}
+
+FakeResponse FakeResponse::text(const QByteArray &body, int status, const QByteArray &contentType)
+{
+    FakeResponse response;
+    response.status = status;
+    response.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", contentType));
+    response.body = body;
+    return response;
+}
+
+FakeResponse FakeResponse::noContent(int status)
+{
+    FakeResponse response;
+    response.status = status;
+    return response;
+}
+
+FakeResponse FakeResponse::error(int status, const std::optional<QString> &code)
+{
+    if (!code)
+        return noContent(status);
+    return errorJson(status, Json{{"code", toStd(*code)}});
+}
+
+FakeResponse FakeResponse::errorJson(int status, const Json &errorObject)
+{
+    return json(Json{{"error", errorObject}}, status);
+}
+
+FakeResponse FakeResponse::redirect(const QUrl &location, int status)
+{
+    FakeResponse response;
+    response.status = status;
+    response.headers.append(std::pair<QByteArray, QByteArray>("Location", location.toEncoded()));
+    return response;
+}
+
+FakeResponse &FakeResponse::withHeader(const QByteArray &name, const QByteArray &value)
+{
+    headers.append(std::pair(name, value));
+    return *this;
+}
+
+bool matchPathPattern(const QString &pattern, const QStringList &segments,
+                      QHash<QString, QString> *params)
+{
+    const QStringList parts = pattern == QLatin1String("/") || pattern.isEmpty()
+                                  ? QStringList()
+                                  : pattern.mid(pattern.startsWith(u'/') ? 1 : 0).split(u'/');
+    QHash<QString, QString> captured;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString &part = parts[i];
+        if (part == QLatin1String("*") && i == parts.size() - 1) {
+            if (params)
+                *params = captured;
+            return true;
+        }
+        if (i >= segments.size())
+            return false;
+        if (part.startsWith(u':'))
+            captured.insert(part.mid(1), segments[i]);
+        else if (part != segments[i])
+            return false;
+    }
+    if (parts.size() != segments.size())
+        return false;
+    if (params)
+        *params = captured;
+    return true;
+}
+
+} // namespace quillora::test
