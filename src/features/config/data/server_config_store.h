@@ -1,0 +1,39 @@
+#pragma once
+// Keeps the server's configuration: restores the last good copy at start, refreshes it once a
+// session is authenticated, and hands the allowed reactions to the reaction catalogue.
+
+#include "features/config/data/server_config_api.h"
+#include "features/config/data/server_config_storage.h"
+
+#include <QObject>
+
+namespace quillora {
+
+class ReactionCatalogue;
+
+class ServerConfigStore : public QObject {
+    Q_OBJECT
+public:
+    ServerConfigStore(ServerConfigApi &api, ReactionCatalogue &catalogue, Preferences &preferences,
+                      const QString &baseUrl, Clock &clock, QObject *parent = nullptr);
+
+    QCoro::Task<> restore();
+    // Single flight: a call while one runs returns at once without waiting for it.
+    QCoro::Task<> refresh(QString token);
+
+    const std::optional<StoredServerConfig> &current() const { return m_current; }
+    bool isRefreshing() const { return m_refreshing; }
+
+private:
+    QCoro::Task<> keep(QStringList reactions, std::optional<QString> etag);
+
+    ServerConfigApi &m_api;
+    ReactionCatalogue &m_catalogue;
+    PreferencesServerConfigStorage m_storage;
+    QString m_origin;
+    Clock &m_clock;
+    std::optional<StoredServerConfig> m_current;
+    bool m_refreshing = false;
+};
+
+} // namespace quillora
