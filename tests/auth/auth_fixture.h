@@ -1,0 +1,126 @@
+#pragma once
+// What the auth tests share: the fake workspace server with the sign-in routes, a fake clock,
+// the real HTTP client stack (QtHttpClient inside a WorkspaceScopedClient, as the product wires
+// it), and a handle on a task that runs in the background while the test moves the clock.
+
+#include "qt_printers.h"
+#include "core/net/qt_http_client.h"
+#include "core/net/workspace_scoped_client.h"
+#include "core/time/fake_clock.h"
+#include "event_loop.h"
+#include "fake_server.h"
+#include "fake_server_auth.h"
+
+#include <QCoroTask>
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quillora::test {
+
+struct AuthServer {
+    FakeClock clock;
+    FakeWorkspaceServer server;
+    FakeAuthState &auth = installAuthRoutes(server, clock);
+    QtHttpClient http;
+    std::optional<QString> workspaceId; // what the scoped client stamps on requests
+    // When set, asked instead of `workspaceId`.
+    std::function<std::optional<QString>()> workspaceProvider;
+    WorkspaceScopedClient client{http, server.baseUrl(), [this] {
+                                     return workspaceProvider ? workspaceProvider() : workspaceId;
+                                 }};
+
+    // An account with a password, active in "w1" (admin) and a member of "w2".
+    QString seedAnn()
+    {
+        const QString userId = auth.addAccount(QStringLiteral("ann@example.com"),
+                                               QStringLiteral("correct horse"),
+                                               QStringLiteral("Ann Lee"));
+        auth.addWorkspace(QStringLiteral("w1"), QStringLiteral("One"));
+        auth.addWorkspace(QStringLiteral("w2"), QStringLiteral("Two"));
+        auth.addMembership(userId, QStringLiteral("w1"), QStringLiteral("admin"),
+                           {QStringLiteral("workspace.members.read")});
+        auth.addMembership(userId, QStringLiteral("w2"));
+        return userId;
+    }
+};
+
+// A task started now and finished later; its outcome is kept for the test.
+template<typename T = void>
+class Running {
+    using Value = std::conditional_t<std::is_void_v<T>, bool, T>;
+
+public:
+    explicit Running(QCoro::Task<T> task) : m_state(std::make_shared<State>())
+    {
+        run(std::move(task), m_state);
+    }
+
+    bool isDone() const { return m_state->done; }
+    bool waitDone(int limitMs = 10'000) const
+    {
+        auto state = m_state;
+        return runUntil([state] { return state->done; }, limitMs);
+    }
+    const std::optional<Value> &value() const { return m_state->value; }
+    std::exception_ptr error() const { return m_state->error; }
+    bool succeeded() const { return m_state->done && !m_state->error; }
+
+    template<typename E>
+    std::optional<E> errorAs() const
+    {
+        if (!m_state->error)
+            return std::nullopt;
+        try {
+            std::rethrow_exception(m_state->error);
+        } catch (const E &error) {
+            return error;
+        } catch (...) {
+            return std::nullopt;
+        }
+    }
+
+private:
+    struct State {
+        bool done = false;
+        std::optional<Value> value;
+        std::exception_ptr error;
+    };
+    static QCoro::Task<> run(QCoro::Task<T> task, std::shared_ptr<State> state)
+    {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await task;
+                state->value.emplace(true);
+            } else {
+                state->value.emplace(co_await task);
+            }
+        } catch (...) {
+            state->error = std::current_exception();
+        }
+        state->done = true;
+    }
+    std::shared_ptr<State> m_state;
+};
+
+// Awaits `task` and returns the exception of type E it raised; fails the test otherwise.
+template<typename E, typename T>
+E failureOf(QCoro::Task<T> task)
+{
+    try {
+        test::waitFor(std::move(task));
+    } catch (const E &error) {
+        return error;
+    } catch (const std::exception &error) {
+        ADD_FAILURE() << "unexpected failure: " << error.what();
+        throw;
+    }
+    ADD_FAILURE() << "no failure";
+    throw std::runtime_error("no failure");
+}
+
+} // namespace quillora::test
