@@ -1,0 +1,27 @@
+#pragma once
+// A network monitor driven by hand, for tests.
+
+#include "features/realtime/data/network_monitor.h"
+
+namespace quillora {
+
+class FakeNetworkMonitor final : public NetworkMonitor {
+    Q_OBJECT
+public:
+    using NetworkMonitor::NetworkMonitor;
+
+    bool isOnline() const { return m_online; }
+    // Announces the change when it is one.
+    void setOnline(bool online)
+    {
+        if (online == m_online)
+            return;
+        m_online = online;
+        emit changed(online);
+    }
+
+private:
+    bool m_online = true;
+};
+
+} // namespace quillora

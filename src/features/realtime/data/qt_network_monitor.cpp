@@ -1,0 +1,42 @@
+#include "features/realtime/data/qt_network_monitor.h"
+
+namespace quillora {
+
+QtNetworkMonitor::QtNetworkMonitor(QNetworkInformation *information, QObject *parent)
+    : NetworkMonitor(parent),
+      m_online(!information || isOnline(information->reachability()))
+{
+    if (information) {
+        connect(information, &QNetworkInformation::reachabilityChanged, this,
+                &QtNetworkMonitor::onReachability);
+    }
+}
+
+std::unique_ptr<QtNetworkMonitor> QtNetworkMonitor::tryCreate()
+{
+    if (!QNetworkInformation::instance()) {
+        if (!QNetworkInformation::loadDefaultBackend()
+            && !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+            return nullptr;
+    }
+    QNetworkInformation *information = QNetworkInformation::instance();
+    if (!information || !information->supports(QNetworkInformation::Feature::Reachability))
+        return nullptr;
+    return std::make_unique<QtNetworkMonitor>(information);
+}
+
+bool QtNetworkMonitor::isOnline(QNetworkInformation::Reachability reachability)
+{
+    return reachability != QNetworkInformation::Reachability::Disconnected;
+}
+
+void QtNetworkMonitor::onReachability(QNetworkInformation::Reachability reachability)
+{
+    const bool online = isOnline(reachability);
+    if (online == m_online)
+        return;
+    m_online = online;
+    emit changed(online);
+}
+
+} // namespace quillora
