@@ -579,6 +579,26 @@ TEST(RealtimeConnection, SuspendDuringAnAttemptReconnectsWhenItEnds)
     EXPECT_EQ(h.socketCount(), 1);
 }
 
+TEST(RealtimeConnection, OnlyTheLatestAttemptReconnectsAfterASuspension)
+{
+    RealtimeHarness h;
+    h.tickets->setMode(FakeWsTicketSource::Mode::Hold);
+    h.rt().start();                 // attempt A
+    test::waitFor(h.rt().stop());
+    h.rt().start();                 // attempt B
+    h.network->setOnline(false);    // suspends B: reconnect when it ends
+    EXPECT_EQ(h.tickets->issueCount(), 2);
+    h.tickets->releasePending();    // A ends: not the one that was suspended
+    drainEventLoop();
+    EXPECT_EQ(h.tickets->issueCount(), 2);
+    EXPECT_EQ(h.status(), S::Reconnecting);
+    h.tickets->setMode(FakeWsTicketSource::Mode::Issue);
+    h.tickets->releasePending();    // B ends: the next attempt follows at once
+    drainEventLoop();
+    EXPECT_EQ(h.tickets->issueCount(), 3);
+    EXPECT_EQ(h.status(), S::Connecting);
+}
+
 TEST(RealtimeConnection, AListenerMayStopTheConnectionFromItsHandler)
 {
     RealtimeHarness h;

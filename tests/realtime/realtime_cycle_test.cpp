@@ -20,6 +20,28 @@ namespace {
 
 using S = RealtimeStatus;
 
+// Every message logged while alive, with its category.
+class CapturedLog {
+public:
+    CapturedLog() : m_previous(qInstallMessageHandler(&CapturedLog::capture)) { s_lines = &m_lines; }
+    ~CapturedLog()
+    {
+        qInstallMessageHandler(m_previous);
+        s_lines = nullptr;
+    }
+    const QStringList &lines() const { return m_lines; }
+
+private:
+    static void capture(QtMsgType, const QMessageLogContext &context, const QString &text)
+    {
+        if (s_lines)
+            s_lines->append(QString::fromLatin1(context.category ? context.category : "") + QStringLiteral(": ") + text);
+    }
+    static inline QStringList *s_lines = nullptr;
+    QStringList m_lines;
+    QtMessageHandler m_previous;
+};
+
 struct LiveRealtime {
     LiveRealtime()
     {
@@ -124,4 +146,27 @@ TEST(RealtimeCycle, ServerCloseWith4003RevokesAccess)
     EXPECT_EQ(live.accessRevoked, 1);
     live.clock.advance(60s);
     EXPECT_EQ(live.server.connections().size(), 1);
+}
+
+TEST(RealtimeCycle, NoLogLineCarriesTheTicketOrTheSocketAddress)
+{
+    CapturedLog log;
+    LiveRealtime live;
+    live.server.failNext(QStringLiteral("/ws"), 401, QStringLiteral("invalid_ticket"));
+    live.connection->start();
+    ASSERT_TRUE(live.waitForStatus(S::Reconnecting)); // the refused handshake is logged
+    live.clock.advance(1s);
+    ASSERT_TRUE(live.waitForStatus(S::Ready));
+    live.server.closeConnection(*live.server.lastConnectionId(), 4003, QStringLiteral("revoked"));
+    ASSERT_TRUE(live.waitForStatus(S::FailedAuth)); // and so is the revoked access
+
+    ASSERT_EQ(live.realtime.tickets.size(), 2);
+    EXPECT_GE(log.lines().filter(QStringLiteral("quillora.realtime")).size(), 2);
+    for (const QString &line : log.lines()) {
+        SCOPED_TRACE(line.toStdString());
+        for (const auto &ticket : live.realtime.tickets)
+            EXPECT_FALSE(line.contains(ticket.ticket));
+        EXPECT_FALSE(line.contains(QStringLiteral("ticket=")));
+        EXPECT_FALSE(line.contains(QStringLiteral("ws://")));
+    }
 }

@@ -159,9 +159,12 @@ QCoro::Task<> RealtimeConnection::runAttempt(quint64 attempt)
     }
     if (!self)
         co_return;
-    if (m_attempt == attempt)
+    // Only the latest attempt answers for the reconnect a suspension asked for; an older one,
+    // overtaken by stop and start, just ends.
+    const bool latest = m_attempt == attempt;
+    if (latest)
         m_attempt = 0;
-    if (m_reconnectAfterAttempt && m_foreground) {
+    if (latest && m_reconnectAfterAttempt && m_foreground) {
         m_reconnectAfterAttempt = false;
         ensureConnected();
     }

@@ -137,7 +137,7 @@ void TypingStore::expire()
 
 void TypingStore::typingIn(const QString &chatId)
 {
-    if (m_disposed || m_realtime.status() != RealtimeStatus::Ready
+    if (m_realtime.status() != RealtimeStatus::Ready
         || !m_realtime.subscribedChats().contains(chatId))
         return;
     const Instant now = m_clock.now();
