@@ -28,10 +28,10 @@ TEST_F(AuthApiTest, ReadsTheSessionContextWithTheSessionHeaders)
     EXPECT_EQ(chosen->memberships.size(), 2);
 
     const FakeRequest request = *env.server.lastRequest("/v1/session/me", "GET");
-    EXPECT_EQ(request.header("X-Quillora-Client-Contract"), "1");
-    EXPECT_EQ(request.header("Authorization"), "Bearer " + token.toUtf8());
-    EXPECT_EQ(request.header("Accept"), "application/json");
-    EXPECT_FALSE(request.hasHeader("X-Workspace-Id"));
+    EXPECT_EQ(clientHeaders(request),
+              (QStringList{QStringLiteral("X-Quillora-Client-Contract: 1"),
+                           QStringLiteral("Authorization: Bearer ") + token,
+                           QStringLiteral("Accept: application/json")}));
 
     // With the workspace header the server names the active workspace itself.
     env.workspaceId = QStringLiteral("w1");
@@ -54,13 +54,18 @@ TEST_F(AuthApiTest, RenewsAndLogsOut)
     EXPECT_EQ(renewed.issuedAt, env.clock.now());
     EXPECT_EQ(renewed.expiresAt, env.clock.now() + 8h);
     EXPECT_FALSE(env.auth.isSessionValid(token));
+    const QStringList sessionHeaders{QStringLiteral("X-Quillora-Client-Contract: 1"),
+                                     QStringLiteral("Authorization: Bearer ") + token,
+                                     QStringLiteral("Accept: application/json")};
     const FakeRequest request = *env.server.lastRequest("/v1/session/renew", "POST");
     EXPECT_TRUE(request.body.isEmpty());
-    EXPECT_EQ(request.header("Authorization"), "Bearer " + token.toUtf8());
+    EXPECT_EQ(clientHeaders(request), sessionHeaders);
 
     test::waitFor(api.logout(renewed.token));
     EXPECT_FALSE(env.auth.isSessionValid(renewed.token));
-    EXPECT_TRUE(env.server.lastRequest("/v1/session/logout", "POST")->body.isEmpty());
+    const FakeRequest logout = *env.server.lastRequest("/v1/session/logout", "POST");
+    EXPECT_TRUE(logout.body.isEmpty());
+    EXPECT_EQ(clientHeaders(logout).value(1), QStringLiteral("Authorization: Bearer ") + renewed.token);
 
     // Logout ignores the reply; only a failed exchange raises.
     env.server.failNext("/v1/session/logout", 500, QStringLiteral("boom"));

@@ -49,6 +49,23 @@ struct AuthServer {
     }
 };
 
+// The headers a REST client sets itself, as "Name: value" in the order they arrived (Qt's own
+// headers such as Host and Content-Length left out).
+inline QStringList clientHeaders(const FakeRequest &request)
+{
+    static const QByteArray kOwn[] = {"X-Quillora-Client-Contract", "Authorization", "Accept",
+                                      "Content-Type", "X-Workspace-Id"};
+    QStringList seen;
+    for (const auto &[name, value] : request.headers) {
+        for (const QByteArray &own : kOwn) {
+            if (name.compare(own, Qt::CaseInsensitive) == 0)
+                seen.append(QString::fromLatin1(own) + QStringLiteral(": ")
+                            + QString::fromUtf8(value));
+        }
+    }
+    return seen;
+}
+
 // A task started now and finished later; its outcome is kept for the test.
 template<typename T = void>
 class Running {

@@ -85,6 +85,55 @@ TEST_F(RepositoryTest, RestoreRenewsADueSessionFirst)
     }
 }
 
+TEST_F(RepositoryTest, RestoreRenewsAtOnceExactlyFromEachBoundary)
+{
+    struct Case {
+        const char *name;
+        Duration remaining;
+        Duration age;
+        bool renewsAtOnce;
+    };
+    const Case cases[] = {
+        {"exactly 300 s before expiry", 300s, 1min, true},
+        {"301 s before expiry", 301s, 1min, false},
+        {"8 h lifetime, a quarter passed", 6h, 2h, true},
+        {"8 h lifetime, just under a quarter", 6h + 1s, 2h - 1s, false},
+        {"1 h lifetime, 1800 s passed", 30min, 30min, true},
+        {"1 h lifetime, a quarter but under 1800 s", 45min, 15min, false},
+        {"1 h lifetime, just under 1800 s", 30min + 1s, 30min - 1s, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Session stored = storeServerSession(c.remaining, c.age);
+        env.server.clearRequests();
+        restore();
+        ASSERT_EQ(repo->status(), AuthStatus::Authenticated);
+        EXPECT_EQ(renewRequests(), c.renewsAtOnce ? 1 : 0);
+        EXPECT_EQ(repo->session()->token != stored.token, c.renewsAtOnce);
+        EXPECT_EQ(env.clock.nextDeadline(), repo->session()->expiresAt - 300s);
+
+        test::waitFor(repo->signOut());
+        steps.clear();
+    }
+}
+
+TEST_F(RepositoryTest, StoreFailuresEndRestoreButAreSoftInsideARenewal)
+{
+    // At start the failure reaches the caller; the state is still unknown.
+    secure.failures().failNext();
+    EXPECT_THROW(restore(), SecureStoreException);
+    EXPECT_EQ(repo->status(), AuthStatus::Unknown);
+
+    // Inside a renewal it is soft: the renewed session is held and used all the same.
+    const Session session = signedIn();
+    secure.failures().failNext();
+    test::waitFor(repo->renew());
+    ASSERT_EQ(repo->status(), AuthStatus::Authenticated);
+    EXPECT_NE(repo->session()->token, session.token);
+    EXPECT_EQ(sessionOf(repo->state())->token, repo->session()->token);
+    EXPECT_EQ(env.clock.nextDeadline(), repo->session()->expiresAt - 300s);
+}
+
 TEST_F(RepositoryTest, RestorePrefersTheStoredAccountsWorkspace)
 {
     storeServerSession(7h, 1h);

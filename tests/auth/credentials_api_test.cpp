@@ -187,27 +187,36 @@ TEST_F(CredentialsApiTest, RefusalsGetTheirTexts)
     }
 }
 
-TEST_F(CredentialsApiTest, EachOperationHasItsFallbackText)
+TEST_F(CredentialsApiTest, EachOperationHasItsRequestAndFallbackText)
 {
     const QString userToken = env.auth.issueSession(env.seedAnn());
+    const QString bearer = QStringLiteral("Authorization: Bearer ") + userToken;
+    const QStringList anonymous{QStringLiteral("X-Quillora-Client-Contract: 1"),
+                                QStringLiteral("Content-Type: application/json"),
+                                QStringLiteral("Accept: application/json")};
+    const QStringList signedInWithBody = anonymous + QStringList{bearer};
+    const QStringList session{QStringLiteral("X-Quillora-Client-Contract: 1"), bearer,
+                              QStringLiteral("Accept: application/json")};
     struct Case {
+        const char *method;
         const char *path;
         std::function<QCoro::Task<>()> call;
+        QStringList headers; // the client's own, in the order sent
         const char *fallback;
     };
     CredentialsApi &api = this->api;
     const QString id = QStringLiteral("c1");
     const Case cases[] = {
-        {"/v1/auth/email/start", [&]() -> QCoro::Task<> { co_await api.startEmail(id); }, "Не удалось начать вход"},
-        {"/v1/auth/email/password", [&]() -> QCoro::Task<> { co_await api.signInWithPassword(id, id); }, "Не удалось войти"},
-        {"/v1/auth/email/otp/verify", [&]() -> QCoro::Task<> { co_await api.verifyOtp(id, id); }, "Не удалось проверить код"},
-        {"/v1/auth/email/otp/resend", [&]() -> QCoro::Task<> { co_await api.resendOtp(id); }, "Не удалось отправить код"},
-        {"/v1/auth/email/complete", [&]() -> QCoro::Task<> { co_await api.completeRegistration(id, id, id); }, "Не удалось завершить регистрацию"},
-        {"/v1/auth/password/forgot", [&]() -> QCoro::Task<> { co_await api.forgotPassword(id); }, "Не удалось отправить код"},
-        {"/v1/auth/password/resend", [&]() -> QCoro::Task<> { co_await api.resendPasswordCode(id); }, "Не удалось отправить код"},
-        {"/v1/auth/password/reset", [&]() -> QCoro::Task<> { co_await api.resetPassword(id, id, id); }, "Не удалось изменить пароль"},
-        {"/v1/auth/password/change", [&]() -> QCoro::Task<> { co_await api.changePassword(id, id, userToken); }, "Не удалось изменить пароль"},
-        {"/v1/account", [&]() -> QCoro::Task<> { co_await api.deleteAccount(userToken); }, "Не удалось удалить аккаунт"},
+        {"POST", "/v1/auth/email/start", [&]() -> QCoro::Task<> { co_await api.startEmail(id); }, anonymous, "Не удалось начать вход"},
+        {"POST", "/v1/auth/email/password", [&]() -> QCoro::Task<> { co_await api.signInWithPassword(id, id); }, anonymous, "Не удалось войти"},
+        {"POST", "/v1/auth/email/otp/verify", [&]() -> QCoro::Task<> { co_await api.verifyOtp(id, id); }, anonymous, "Не удалось проверить код"},
+        {"POST", "/v1/auth/email/otp/resend", [&]() -> QCoro::Task<> { co_await api.resendOtp(id); }, anonymous, "Не удалось отправить код"},
+        {"POST", "/v1/auth/email/complete", [&]() -> QCoro::Task<> { co_await api.completeRegistration(id, id, id); }, anonymous, "Не удалось завершить регистрацию"},
+        {"POST", "/v1/auth/password/forgot", [&]() -> QCoro::Task<> { co_await api.forgotPassword(id); }, anonymous, "Не удалось отправить код"},
+        {"POST", "/v1/auth/password/resend", [&]() -> QCoro::Task<> { co_await api.resendPasswordCode(id); }, anonymous, "Не удалось отправить код"},
+        {"POST", "/v1/auth/password/reset", [&]() -> QCoro::Task<> { co_await api.resetPassword(id, id, id); }, anonymous, "Не удалось изменить пароль"},
+        {"POST", "/v1/auth/password/change", [&]() -> QCoro::Task<> { co_await api.changePassword(id, id, userToken); }, signedInWithBody, "Не удалось изменить пароль"},
+        {"DELETE", "/v1/account", [&]() -> QCoro::Task<> { co_await api.deleteAccount(userToken); }, session, "Не удалось удалить аккаунт"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
@@ -215,6 +224,10 @@ TEST_F(CredentialsApiTest, EachOperationHasItsFallbackText)
         const auto refused = failureOf<CredentialsException>(c.call());
         EXPECT_EQ(refused.message(), QString::fromUtf8(c.fallback));
         EXPECT_EQ(refused.detail(), QString::fromUtf8(c.path) + QStringLiteral(" failed with HTTP 500"));
+        const auto sent = env.server.lastRequest(QString::fromUtf8(c.path));
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->method, c.method);
+        EXPECT_EQ(clientHeaders(*sent), c.headers);
 
         env.server.dropNext(QString::fromUtf8(c.path), 2); // Qt resends once
         const auto offline = failureOf<CredentialsException>(c.call());

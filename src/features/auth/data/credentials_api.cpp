@@ -21,6 +21,25 @@ struct CredentialsApi::Call {
 
 namespace {
 
+// The header sets of the credential calls, each in its fixed order: a call with a JSON body
+// sends the contract, Content-Type and Accept (and, signed in, Authorization last); a signed-in
+// call without a body sends the session set (contract, Authorization, Accept).
+HttpHeaders credentialHeaders(bool jsonBody, const std::optional<QString> &token)
+{
+    HttpHeaders headers = apiHeaders();
+    if (jsonBody) {
+        addJsonContentType(headers);
+        addAcceptJson(headers);
+        if (token)
+            addBearer(headers, *token);
+    } else {
+        if (token)
+            addBearer(headers, *token);
+        addAcceptJson(headers);
+    }
+    return headers;
+}
+
 const QString kIncompleteReply = QStringLiteral("Сервер вернул неполный ответ");
 const QString kSendCodeFailed = QStringLiteral("Не удалось отправить код");
 const QString kChangePasswordFailed = QStringLiteral("Не удалось изменить пароль");
@@ -144,14 +163,9 @@ QCoro::Task<Json> CredentialsApi::exchange(Call call)
     HttpRequest request;
     request.method = call.method;
     request.url = apiUrl(m_baseUrl, call.path);
-    ApiHeaderOptions headers;
-    headers.acceptJson = true;
-    headers.bearerToken = call.token;
-    if (call.body) {
-        headers.jsonBody = JsonContentType::Plain;
+    request.headers = credentialHeaders(call.body.has_value(), call.token);
+    if (call.body)
         request.body = writeCompactBytes(*call.body);
-    }
-    request.headers = apiHeaders(headers);
 
     HttpResponse response;
     try {
