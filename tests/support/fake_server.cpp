@@ -378,6 +378,11 @@ bool FakeWorkspaceServer::releaseNext(const QString &pathPattern)
     return false;
 }
 
+void FakeWorkspaceServer::stopHolding(const QString &pathPattern)
+{
+    m_holdPatterns.removeAll(pathPattern);
+}
+
 int FakeWorkspaceServer::heldCount(const QString &pathPattern) const
 {
     int count = 0;

@@ -114,6 +114,9 @@ public:
     void release(const QString &pathPattern = {});
     // Answers the oldest held request matching the pattern and keeps holding; false when none.
     bool releaseNext(const QString &pathPattern = {});
+    // Stops holding new requests that match exactly this pattern; those already held stay held
+    // until released, so a later request can be answered before an earlier one.
+    void stopHolding(const QString &pathPattern);
     // Held requests whose client is still connected (a client that gave up is not counted).
     int heldCount(const QString &pathPattern = {}) const;
     bool waitForHeld(int count, const QString &pathPattern = {}, int limitMs = 10'000);

@@ -223,6 +223,44 @@ TEST_F(MessageContextStoreTest, APageOfAReplacedWindowIsDropped)
     EXPECT_EQ(store->olderCursor(), QStringLiteral("older:75"));
 }
 
+TEST_F(MessageContextStoreTest, RepliesThatArriveAfterANewerWindowAreDropped)
+{
+    // The newer window holds only the centre message, so anything mixed into it shows.
+    const Json centreOnly{{"messages", {state.messageJson(*state.message("c1", "m100"), "u1")}},
+                          {"olderCursor", "older:100"},
+                          {"newerCursor", nullptr}};
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<>()> late; // started first, answered last
+    };
+    const Case cases[] = {
+        {"an older page asked with the old window's cursor",
+         [&] { return store->loadOlder(); }},
+        {"an earlier load", [&] { return store->load(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::waitFor(store->load());
+        ASSERT_EQ(idsOf(store->messages()), range(75, 124));
+
+        server.hold(kHistory);
+        auto late = c.late();
+        ASSERT_TRUE(server.waitForHeld(1));
+        server.stopHolding(kHistory);
+        server.respondNext(kHistory, FakeResponse::json(centreOnly));
+        test::waitFor(store->load());
+        ASSERT_EQ(idsOf(store->messages()), QStringList{QStringLiteral("m100")});
+
+        ASSERT_TRUE(server.releaseNext(kHistory));
+        test::waitFor(std::move(late));
+        EXPECT_EQ(idsOf(store->messages()), QStringList{QStringLiteral("m100")});
+        EXPECT_EQ(store->olderCursor(), QStringLiteral("older:100"));
+        EXPECT_FALSE(store->newerCursor());
+        EXPECT_EQ(store->phase(), MessageContextPhase::Ready);
+        EXPECT_FALSE(store->loadingOlder());
+    }
+}
+
 TEST_F(MessageContextStoreTest, NothingIsNotifiedAfterDispose)
 {
     server.hold(kHistory);

@@ -13,6 +13,8 @@ namespace {
 
 const QString kChat = QStringLiteral("c/1 ü"); // one path segment whatever it holds
 const QByteArray kChatSegment = "c%2F1%20%C3%BC";
+const QString kOwn = QStringLiteral("m?2/#"); // a message id is one segment too
+const QByteArray kOwnSegment = "m%3F2%2F%23";
 
 struct EndpointCase {
     const char *name;
@@ -41,8 +43,7 @@ protected:
         state.addChat(QStringLiteral("c2"), {QStringLiteral("u1")});
         state.addText(kChat, QStringLiteral("u2"), QStringLiteral("hello world"),
                       QStringLiteral("m1"));
-        state.addText(kChat, QStringLiteral("u1"), QStringLiteral("own words"),
-                      QStringLiteral("m2"));
+        state.addText(kChat, QStringLiteral("u1"), QStringLiteral("own words"), kOwn);
         state.addAttachment(QStringLiteral("a1"), QStringLiteral("cat.png"),
                             QStringLiteral("image/png"));
         state.addLinkPreview(QStringLiteral("https://example.com/a?b=1"),
@@ -73,9 +74,10 @@ TEST_F(MessagesApiEndpoints, MethodPathQueryHeadersAndBody)
          nullptr},
         {"receipt summary",
          [&]() -> QCoro::Task<> {
-             co_await api.receiptSummary(kChat, QStringLiteral("m2"), token);
+             co_await api.receiptSummary(kChat, kOwn, token);
          },
-         "GET", "/v1/chats/" + kChatSegment + "/messages/m2/receipts", {}, nullptr},
+         "GET", "/v1/chats/" + kChatSegment + "/messages/" + kOwnSegment + "/receipts", {},
+         nullptr},
         {"pinned messages, first page",
          [&]() -> QCoro::Task<> { co_await api.pinnedMessages(kChat, std::nullopt, token); },
          "GET", "/v1/chats/" + kChatSegment + "/pinned-messages", {{"limit", "50"}}, nullptr},
@@ -127,11 +129,11 @@ TEST_F(MessagesApiEndpoints, MethodPathQueryHeadersAndBody)
                  kChat, QStringLiteral("id-3"),
                  CodeSnippet{QStringLiteral("Main"), QStringLiteral("cpp"),
                              QStringLiteral("int x;")},
-                 QStringLiteral("m2"), token);
+                 kOwn, token);
          },
          "POST", "/v1/chats/" + kChatSegment + "/messages", {},
-         R"({"messageId":"id-3","replyToMessageId":"m2","content":{"type":"snippet","version":1,)"
-         R"("data":{"title":"Main","language":"cpp","source":"int x;"}}})"},
+         R"({"messageId":"id-3","replyToMessageId":"m?2/#",)"
+         R"("content":{"type":"snippet","version":1,"data":{"title":"Main","language":"cpp","source":"int x;"}}})"},
         {"send attachment with a caption",
          [&]() -> QCoro::Task<> {
              made = co_await api.sendAttachmentCanonical(
@@ -178,10 +180,10 @@ TEST_F(MessagesApiEndpoints, MethodPathQueryHeadersAndBody)
          "POST", "/v1/chats/" + kChatSegment + "/delivered", {}, R"({"sequence":1})"},
         {"edit",
          [&]() -> QCoro::Task<> {
-             made = co_await api.edit(kChat, QStringLiteral("m2"), QStringLiteral("edit-1"), 1,
+             made = co_await api.edit(kChat, kOwn, QStringLiteral("edit-1"), 1,
                                       QStringLiteral("new words"), annotations, token);
          },
-         "PATCH", "/v1/chats/" + kChatSegment + "/messages/m2", {},
+         "PATCH", "/v1/chats/" + kChatSegment + "/messages/" + kOwnSegment, {},
          R"({"editId":"edit-1","expectedRevision":1,"content":{"type":"text","version":1,)"
          R"("data":{"text":"new words","annotations":{"version":1,"mentions":[]}}}})"},
         {"set reaction",
@@ -213,10 +215,10 @@ TEST_F(MessagesApiEndpoints, MethodPathQueryHeadersAndBody)
          R"({"commandId":"cmd-2"})"},
         {"delete",
          [&]() -> QCoro::Task<> {
-             made = co_await api.deleteMessage(kChat, QStringLiteral("m2"), token);
+             made = co_await api.deleteMessage(kChat, kOwn, token);
              EXPECT_TRUE(made->isDeleted());
          },
-         "DELETE", "/v1/chats/" + kChatSegment + "/messages/m2", {}, nullptr},
+         "DELETE", "/v1/chats/" + kChatSegment + "/messages/" + kOwnSegment, {}, nullptr},
         {"link preview",
          [&]() -> QCoro::Task<> {
              preview = co_await api.previewLink(QUrl(QStringLiteral("https://example.com/a?b=1")),
@@ -286,7 +288,7 @@ TEST_F(MessagesApiEndpoints, RepliesAreReadIntoTheirValues)
     const QString other = state.issueSession(QStringLiteral("u2"));
     test::waitFor(api.markRead(kChat, 2, other));
     const ReceiptSummary receipts =
-        test::waitFor(api.receiptSummary(kChat, QStringLiteral("m2"), token));
+        test::waitFor(api.receiptSummary(kChat, kOwn, token));
     EXPECT_EQ(receipts.eligibleCount, 1);
     EXPECT_EQ(receipts.readCount, 1);
     ASSERT_TRUE(receipts.details);
