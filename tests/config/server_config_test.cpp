@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace quillora;
 using namespace quillora::test;
 
@@ -23,7 +25,10 @@ struct ConfigFixture : ::testing::Test {
     ServerConfigApi api{server.baseUrl(), http, clock};
     ServerConfigStore store{api, catalogue, preferences, server.baseUrl().toString(), clock};
 
-    QString key() const { return serverConfigKey(server.baseUrl().toString()); }
+    QString key() const
+    {
+        return serverConfigKey(serverConfigOrigin(server.baseUrl().toString()));
+    }
     std::optional<QString> stored() { return test::waitFor(preferences.getString(key())); }
 };
 
@@ -135,11 +140,137 @@ TEST_F(ConfigFixture, TimeoutAndBrokenStoredCopies)
     EXPECT_FALSE(failing.current());
 }
 
+TEST_F(ConfigFixture, FailuresKeepTheCurrentCopyAndTheCatalogue)
+{
+    test::waitFor(store.refresh("t"));
+    const StoredServerConfig before = *store.current();
+    const std::optional<QString> storedBefore = stored();
+    const QStringList adopted = catalogue.emojis();
+    ASSERT_EQ(adopted, QStringList({"👍", "🙏"}));
+    clock.advance(std::chrono::minutes(5));
+
+    struct Case {
+        const char *name;
+        std::function<void()> arrange;
+    };
+    const auto reply = [this](FakeResponse response) {
+        return [this, response] { server.respondNext("/v1/config", response); };
+    };
+    const Case cases[] = {
+        {"server error", [this] { server.failNext("/v1/config", 503, QStringLiteral("busy")); }},
+        {"session refused", [this] { server.failNext("/v1/config", 401, QStringLiteral("unauthorized")); }},
+        {"dropped connection", [this] { server.dropNext("/v1/config", 2); }}, // Qt resends a GET once
+        {"body not JSON", reply(FakeResponse::text("<html>", 200))},
+        {"body an array", reply(FakeResponse::json(Json::array({"👍"})))},
+        {"other schema", reply(FakeResponse::json(Json::parse(
+                             R"({"schemaVersion":2,"reactions":{"allowed":["🔥"]}})")))},
+        {"no allowed reactions", reply(FakeResponse::json(Json::parse(
+                                     R"({"schemaVersion":1,"reactions":{"allowed":[]}})")))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        test::waitFor(store.refresh("t"));
+        ASSERT_TRUE(store.current());
+        EXPECT_EQ(store.current()->reactions, before.reactions);
+        EXPECT_EQ(store.current()->etag, before.etag);
+        EXPECT_EQ(store.current()->fetchedAt, before.fetchedAt);
+        EXPECT_EQ(stored(), storedBefore);
+        EXPECT_EQ(catalogue.emojis(), adopted);
+        server.clearFaults();
+    }
+}
+
+TEST_F(ConfigFixture, ApiResults)
+{
+    struct Case {
+        const char *name;
+        std::optional<FakeResponse> response; // none: the route's own answer
+        std::optional<QString> etag;          // sent as If-None-Match
+        const char *outcome;                  // "fetched", "unchanged" or the unavailable reason
+    };
+    const Case cases[] = {
+        {"fresh document", std::nullopt, std::nullopt, "fetched"},
+        {"tag still current", std::nullopt, QStringLiteral("\"v1\""), "unchanged"},
+        {"stale tag", std::nullopt, QStringLiteral("\"v0\""), "fetched"},
+        {"server error", FakeResponse::error(500, QStringLiteral("boom")), std::nullopt, "HTTP 500"},
+        {"no content", FakeResponse::noContent(204), std::nullopt, "HTTP 204"},
+        {"array body", FakeResponse::json(Json::array()), std::nullopt,
+         "response is not an object"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.response)
+            server.respondNext("/v1/config", *c.response);
+        const ServerConfigResult result = test::waitFor(api.fetch(c.etag, "t"));
+        const auto request = server.lastRequest("/v1/config");
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->header("X-Quillora-Client-Contract"), "1");
+        EXPECT_EQ(request->header("Accept"), "application/json");
+        EXPECT_EQ(request->hasHeader("If-None-Match"), c.etag.has_value());
+        QString outcome;
+        if (std::holds_alternative<ServerConfigUnchanged>(result))
+            outcome = "unchanged";
+        else if (const auto *fetched = std::get_if<ServerConfigFetched>(&result)) {
+            outcome = "fetched";
+            EXPECT_EQ(fetched->etag, "\"v1\"");
+            EXPECT_EQ(fetched->config.schemaVersion, 1);
+        } else
+            outcome = std::get<ServerConfigUnavailable>(result).reason;
+        EXPECT_EQ(outcome, QString::fromUtf8(c.outcome));
+    }
+
+    // A body that is no JSON at all reports the parser's complaint; a transport failure its
+    // own text.
+    server.respondNext("/v1/config", FakeResponse::text("{", 200));
+    const auto broken = test::waitFor(api.fetch(std::nullopt, "t"));
+    ASSERT_TRUE(std::holds_alternative<ServerConfigUnavailable>(broken));
+    EXPECT_FALSE(std::get<ServerConfigUnavailable>(broken).reason.isEmpty());
+    server.dropNext("/v1/config", 2);
+    const auto dropped = test::waitFor(api.fetch(std::nullopt, "t"));
+    ASSERT_TRUE(std::holds_alternative<ServerConfigUnavailable>(dropped));
+    EXPECT_EQ(std::get<ServerConfigUnavailable>(dropped).reason, "network request failed");
+}
+
+TEST_F(ConfigFixture, ReplyWithoutATagAndAFailingPreferencesStore)
+{
+    config.etag.clear();
+    preferences.failures().failAlways();
+    test::waitFor(store.refresh("t")); // the write fails and is swallowed
+    EXPECT_EQ(catalogue.emojis(), QStringList({"👍", "🙏"}));
+    ASSERT_TRUE(store.current());
+    EXPECT_FALSE(store.current()->etag);
+    preferences.failures().stopFailing();
+    EXPECT_FALSE(stored());
+
+    // Without a tag the next fetch cannot revalidate and asks for the whole document.
+    config.document = Json::parse(R"({"schemaVersion":1,"reactions":{"allowed":["🔥"]}})");
+    test::waitFor(store.refresh("t"));
+    EXPECT_FALSE(server.lastRequest("/v1/config")->hasHeader("If-None-Match"));
+    EXPECT_EQ(catalogue.emojis(), QStringList({"🔥"}));
+    EXPECT_EQ(writeCompact(parseJson(stored()->toUtf8())),
+              R"({"reactions":["🔥"],"etag":null,"fetchedAt":")"
+                  + toStd(formatIso8601(clock.now())) + R"("})");
+}
+
 TEST(ServerConfigKey, UsesTheOriginOfTheBaseUrl)
 {
-    EXPECT_EQ(serverConfigKey("https://chat.example.com/base/"),
+    struct Case {
+        const char *baseUrl;
+        const char *origin;
+    };
+    const Case cases[] = {
+        {"https://chat.example.com/base/", "https://chat.example.com"},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"https://user:secret@chat.example.com:8443/x", "https://chat.example.com:8443"},
+        {"http://[::1]:9000/", "http://[::1]:9000"},
+        {"not a url", "not a url"},
+        {"file:///srv/quillora", "file:///srv/quillora"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.baseUrl);
+        EXPECT_EQ(serverConfigOrigin(c.baseUrl), c.origin);
+    }
+    EXPECT_EQ(serverConfigKey("https://chat.example.com"),
               "quillora.server_config.https://chat.example.com");
-    EXPECT_EQ(serverConfigKey("http://127.0.0.1:8080"),
-              "quillora.server_config.http://127.0.0.1:8080");
-    EXPECT_EQ(serverConfigKey("not a url"), "quillora.server_config.not a url");
 }

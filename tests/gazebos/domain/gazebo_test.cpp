@@ -39,6 +39,16 @@ Json with(std::function<void(Json &)> change)
     return json;
 }
 
+// `piece` (UTF-8) repeated `times` times: lengths are counted in UTF-16 code units, so a
+// Cyrillic letter counts 1 and an emoji 2, however many bytes they take.
+std::string repeated(const char *piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
 QString refusalOf(const Json &json)
 {
     try {
@@ -137,6 +147,14 @@ TEST(GazeboFromJson, RefusesWithTheTextOfTheFirstBrokenRule)
          "gazebo.createdAt"},
         {"updatedAt offset without colon",
          with([](Json &j) { j["updatedAt"] = "2026-01-02T03:04:05+0500"; }), "gazebo.updatedAt"},
+        {"41 emoji title (82 units)", with([](Json &j) { j["title"] = repeated("😀", 41); }),
+         "gazebo.title"},
+        {"81 Cyrillic letters of title", with([](Json &j) { j["title"] = repeated("ж", 81); }),
+         "gazebo.title"},
+        {"251 emoji description (502 units)",
+         with([](Json &j) { j["description"] = repeated("🎉", 251); }), "gazebo.description"},
+        {"41 emoji kind (82 units)", with([](Json &j) { j["kind"] = repeated("🔥", 41); }),
+         "gazebo.kind"},
         {"updatedAt lower-case z", with([](Json &j) { j["updatedAt"] = "2026-01-02T03:04:05z"; }),
          "gazebo.updatedAt"},
         // The steps run in a fixed order: enumerations before the id, the UUID before the title.
@@ -163,6 +181,10 @@ TEST(GazeboFromJson, AcceptsTheEdgesOfEveryRange)
          with([](Json &j) { j["position"] = 10000; j["maxParticipants"] = 2; })},
         {"upper-case id", with([](Json &j) { j["id"] = "0190A1B2-C3D4-7E5F-BA9B-0C1D2E3F4A5B"; })},
         {"80-unit title", with([](Json &j) { j["title"] = std::string(80, 't'); })},
+        {"80 Cyrillic letters of title", with([](Json &j) { j["title"] = repeated("ж", 80); })},
+        {"40 emoji title (80 units)", with([](Json &j) { j["title"] = repeated("😀", 40); })},
+        {"250 emoji description (500 units)",
+         with([](Json &j) { j["description"] = repeated("🎉", 250); })},
         {"empty description", with([](Json &j) { j["description"] = ""; })},
         {"500-unit description", with([](Json &j) { j["description"] = std::string(500, 'd'); })},
         {"thirty-digit revision",
@@ -175,6 +197,8 @@ TEST(GazeboFromJson, AcceptsTheEdgesOfEveryRange)
              j["activeRecordingSession"] = nullptr;
          })},
         {"expiry with offset", with([](Json &j) { j["expiresAt"] = "2026-01-02T08:04:05+05:00"; })},
+        {"microseconds with a negative offset",
+         with([](Json &j) { j["updatedAt"] = "2026-01-01T22:04:05.000001-05:00"; })},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,6 +235,9 @@ TEST(GazeboFromJson, ReadsValuesAndReportsWhatItDoesNotKnow)
         j["chatId"] = kChatId;
     }));
     EXPECT_EQ(offset.createdAt, plain.createdAt);
+    const Gazebo west = Gazebo::fromJson(
+        with([](Json &j) { j["updatedAt"] = "2026-01-01T22:04:05.000001-05:00"; }));
+    EXPECT_EQ(formatIso8601(west.updatedAt), "2026-01-02T03:04:05.000001Z");
     EXPECT_EQ(offset.chatId, kChatId);
 
     const Gazebo odd = Gazebo::fromJson(with([](Json &j) {

@@ -6,15 +6,22 @@ Q_LOGGING_CATEGORY(lcServerConfig, "quillora.config")
 
 namespace quillora {
 
-QString serverConfigKey(const QString &baseUrl)
+QString serverConfigOrigin(const QString &baseUrl)
 {
     const QUrl url(baseUrl, QUrl::StrictMode);
-    QString origin = baseUrl;
-    if (url.isValid() && !url.host().isEmpty()) {
-        origin = url.scheme() + QStringLiteral("://") + url.host();
-        if (url.port() >= 0)
-            origin += QLatin1Char(':') + QString::number(url.port());
-    }
+    if (!url.isValid() || url.host().isEmpty())
+        return baseUrl;
+    QString host = url.host();
+    if (host.contains(QLatin1Char(':')))
+        host = QLatin1Char('[') + host + QLatin1Char(']'); // an IPv6 address keeps its brackets
+    QString origin = url.scheme() + QStringLiteral("://") + host;
+    if (url.port() >= 0)
+        origin += QLatin1Char(':') + QString::number(url.port());
+    return origin;
+}
+
+QString serverConfigKey(const QString &origin)
+{
     return QStringLiteral("quillora.server_config.") + origin;
 }
 

@@ -9,9 +9,13 @@
 
 namespace quillora {
 
-// "quillora.server_config." + scheme "://" authority of the base URL (the whole text when it
-// has no authority).
-QString serverConfigKey(const QString &baseUrl);
+// The server origin a stored copy belongs to: scheme "://" host, and ":" port when given, of
+// the base URL; the whole base URL text when it does not parse or has no host. Credentials in
+// the URL are left out, so they never reach a preference key.
+QString serverConfigOrigin(const QString &baseUrl);
+
+// "quillora.server_config." followed by the origin.
+QString serverConfigKey(const QString &origin);
 
 class PreferencesServerConfigStorage {
 public:

@@ -10,7 +10,7 @@ ServerConfigStore::ServerConfigStore(ServerConfigApi &api, ReactionCatalogue &ca
                                      Preferences &preferences, const QString &baseUrl,
                                      Clock &clock, QObject *parent)
     : QObject(parent), m_api(api), m_catalogue(catalogue), m_storage(preferences),
-      m_origin(baseUrl), m_clock(clock)
+      m_origin(serverConfigOrigin(baseUrl)), m_clock(clock)
 {
 }
 

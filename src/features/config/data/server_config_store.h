@@ -30,7 +30,7 @@ private:
     ServerConfigApi &m_api;
     ReactionCatalogue &m_catalogue;
     PreferencesServerConfigStorage m_storage;
-    QString m_origin;
+    QString m_origin; // computed once: the key of the stored copy
     Clock &m_clock;
     std::optional<StoredServerConfig> m_current;
     bool m_refreshing = false;
