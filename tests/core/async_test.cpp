@@ -1,3 +1,4 @@
+#include "core/async/completer.h"
 #include "core/async/operation_fence.h"
 #include "core/async/shared_task.h"
 #include "core/async/spawn.h"
@@ -48,6 +49,31 @@ private:
 };
 
 } // namespace
+
+TEST(Completer, CompletesOnceAndResumesAwaitersFromTheEventLoop)
+{
+    Completer<int> completer;
+    std::vector<int> got;
+    auto await = [&](Completer<int> c) -> QCoro::Task<> { got.push_back(co_await c); };
+    auto a = await(completer);
+    auto b = await(completer);
+
+    EXPECT_TRUE(completer.complete(1));
+    EXPECT_FALSE(completer.complete(2));                                   // the first one wins
+    EXPECT_FALSE(completer.completeError(std::runtime_error("too late")));
+    EXPECT_TRUE(completer.isCompleted());
+    EXPECT_TRUE(got.empty()); // nobody resumes inside complete()
+    ASSERT_TRUE(test::runUntil([&] { return got.size() == 2; }));
+    EXPECT_EQ(got, (std::vector<int>{1, 1}));
+    EXPECT_EQ(test::waitFor([](Completer<int> c) -> QCoro::Task<int> { co_return co_await c; }(completer)),
+              1); // a late awaiter gets the value at once
+
+    Completer<> failed;
+    EXPECT_TRUE(failed.completeError(std::runtime_error("refused")));
+    EXPECT_FALSE(failed.complete());
+    EXPECT_THROW(test::waitFor([](Completer<> c) -> QCoro::Task<> { co_await c; }(failed)),
+                 std::runtime_error);
+}
 
 TEST(SharedTask, EveryAwaiterGetsTheValueAfterTheProducersStep)
 {

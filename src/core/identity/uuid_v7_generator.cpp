@@ -44,7 +44,7 @@ bool isLowerHex(QChar c)
 
 UuidV7Generator::UuidV7Generator(ClockFunction clock, EntropyFunction entropy)
     : m_clock(clock ? std::move(clock) : ClockFunction(&UuidV7Generator::systemMillis)),
-      m_entropy(entropy ? std::move(entropy) : EntropyFunction(&UuidV7Generator::secureRandomBytes))
+      m_entropy(entropy ? std::move(entropy) : EntropyFunction(&UuidV7Generator::randomSecureBytes))
 {
 }
 
@@ -53,7 +53,7 @@ qint64 UuidV7Generator::systemMillis()
     return Clock::system().now().millis();
 }
 
-std::vector<int> UuidV7Generator::secureRandomBytes(int count)
+std::vector<int> UuidV7Generator::randomSecureBytes(int count)
 {
     std::vector<int> bytes(static_cast<std::size_t>(std::max(count, 0)));
     auto *random = QRandomGenerator::system();
@@ -62,7 +62,7 @@ std::vector<int> UuidV7Generator::secureRandomBytes(int count)
     return bytes;
 }
 
-UuidV7Generator::Entropy UuidV7Generator::freshEntropy() const
+UuidV7Generator::Entropy UuidV7Generator::newEntropy() const
 {
     const std::vector<int> bytes = m_entropy(kEntropyBytes);
     if (bytes.size() != kEntropyBytes
@@ -85,15 +85,15 @@ QString UuidV7Generator::generate()
     qint64 timestamp = m_lastTimestamp ? std::max(now, *m_lastTimestamp) : now;
     Entropy entropy;
     if (m_lastTimestamp && *m_lastTimestamp == timestamp) {
-        entropy = (m_lastEntropy ? *m_lastEntropy : freshEntropy()) + 1;
+        entropy = (m_lastEntropy ? *m_lastEntropy : newEntropy()) + 1;
         if (entropy > kEntropyMask) {
             if (timestamp == kMaxTimestamp)
                 throw StateError("UUIDv7 timestamp and entropy are exhausted");
-            entropy = freshEntropy();
+            entropy = newEntropy();
             timestamp += 1;
         }
     } else {
-        entropy = freshEntropy();
+        entropy = newEntropy();
     }
     m_lastTimestamp = timestamp;
     m_lastEntropy = entropy;
@@ -102,8 +102,10 @@ QString UuidV7Generator::generate()
 
 QString newUuidV7()
 {
-    static UuidV7Generator generator;
-    return generator.generate();
+    // Made on first use and kept for the process; its memory of the last identifier is what
+    // keeps identifiers of one run in order.
+    static UuidV7Generator canonicalIdGenerator;
+    return canonicalIdGenerator.generate();
 }
 
 bool isCanonicalUuidV7(const QString &text)

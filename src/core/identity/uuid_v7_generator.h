@@ -35,12 +35,12 @@ public:
 
     static qint64 systemMillis();
     // `count` bytes from the process's cryptographically secure generator.
-    static std::vector<int> secureRandomBytes(int count);
+    static std::vector<int> randomSecureBytes(int count);
 
 private:
     __extension__ using Entropy = unsigned __int128;
 
-    Entropy freshEntropy() const;
+    Entropy newEntropy() const;
 
     ClockFunction m_clock;
     EntropyFunction m_entropy;
