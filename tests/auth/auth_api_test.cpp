@@ -153,7 +153,7 @@ TEST_F(AuthApiTest, FailuresBecomeAuthExceptions)
 TEST_F(AuthApiTest, TimesOutAfterTwentySecondsOnTheClock)
 {
     env.server.hold("/v1/session/me");
-    Running<std::optional<SessionContext>> pending(api.sessionContext(token, std::nullopt));
+    Pending<std::optional<SessionContext>> pending(api.sessionContext(token, std::nullopt));
     ASSERT_TRUE(env.server.waitForHeld(1));
     env.clock.advance(20s - 1us);
     EXPECT_FALSE(pending.isDone());

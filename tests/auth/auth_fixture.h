@@ -1,7 +1,7 @@
 #pragma once
 // What the auth tests share: the fake workspace server with the sign-in routes, a fake clock,
-// the real HTTP client stack (QtHttpClient inside a WorkspaceScopedClient, as the product wires
-// it), and a handle on a task that runs in the background while the test moves the clock.
+// and the real HTTP client stack (QtHttpClient inside a WorkspaceScopedClient, as the product
+// wires it).
 
 #include "qt_printers.h"
 #include "core/net/qt_http_client.h"
@@ -10,6 +10,7 @@
 #include "event_loop.h"
 #include "fake_server.h"
 #include "fake_server_auth.h"
+#include "pending.h"
 
 #include <QCoroTask>
 
@@ -65,64 +66,6 @@ inline QStringList clientHeaders(const FakeRequest &request)
     }
     return seen;
 }
-
-// A task started now and finished later; its outcome is kept for the test.
-template<typename T = void>
-class Running {
-    using Value = std::conditional_t<std::is_void_v<T>, bool, T>;
-
-public:
-    explicit Running(QCoro::Task<T> task) : m_state(std::make_shared<State>())
-    {
-        run(std::move(task), m_state);
-    }
-
-    bool isDone() const { return m_state->done; }
-    bool waitDone(int limitMs = 10'000) const
-    {
-        auto state = m_state;
-        return runUntil([state] { return state->done; }, limitMs);
-    }
-    const std::optional<Value> &value() const { return m_state->value; }
-    std::exception_ptr error() const { return m_state->error; }
-    bool succeeded() const { return m_state->done && !m_state->error; }
-
-    template<typename E>
-    std::optional<E> errorAs() const
-    {
-        if (!m_state->error)
-            return std::nullopt;
-        try {
-            std::rethrow_exception(m_state->error);
-        } catch (const E &error) {
-            return error;
-        } catch (...) {
-            return std::nullopt;
-        }
-    }
-
-private:
-    struct State {
-        bool done = false;
-        std::optional<Value> value;
-        std::exception_ptr error;
-    };
-    static QCoro::Task<> run(QCoro::Task<T> task, std::shared_ptr<State> state)
-    {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await task;
-                state->value.emplace(true);
-            } else {
-                state->value.emplace(co_await task);
-            }
-        } catch (...) {
-            state->error = std::current_exception();
-        }
-        state->done = true;
-    }
-    std::shared_ptr<State> m_state;
-};
 
 // Awaits `task` and returns the exception of type E it raised; fails the test otherwise.
 template<typename E, typename T>

@@ -183,8 +183,8 @@ TEST_F(RepositoryTest, LateConfirmationsAfterSignOutAreDropped)
 {
     signedIn();
     env.server.hold(QStringLiteral("/v1/session/me"));
-    Running<> first(repo->revalidate());
-    Running<> second(repo->revalidate());
+    Pending<> first(repo->revalidate());
+    Pending<> second(repo->revalidate());
     ASSERT_TRUE(env.server.waitForHeld(2));
     test::waitFor(repo->signOut());
     const int after = changes;

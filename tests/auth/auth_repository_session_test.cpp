@@ -65,7 +65,7 @@ TEST_F(RepositoryTest, RestoreRenewsADueSessionFirst)
         SCOPED_TRACE(c.name);
         const Session stored = storeServerSession(c.remaining, c.age);
         env.server.clearRequests();
-        Running<> restoring(repo->restore());
+        Pending<> restoring(repo->restore());
         ASSERT_TRUE(restoring.waitDone());
         ASSERT_TRUE(restoring.succeeded());
 
@@ -259,7 +259,7 @@ TEST_F(RepositoryTest, ATimedOutRenewalTwoMinutesBeforeExpiryIsRetriedAfter60Sec
     // Stored long ago and two minutes and twenty seconds from expiry: renewed at once.
     const Session stored = storeServerSession(140s, 8h);
     env.server.hold(QStringLiteral("/v1/session/renew"));
-    Running<> restoring(repo->restore());
+    Pending<> restoring(repo->restore());
     ASSERT_TRUE(env.server.waitForHeld(1));
     env.clock.advance(20s); // the request's time limit; two minutes are left
     ASSERT_TRUE(runUntil([&] { return env.server.heldCount() == 0; }));
@@ -302,7 +302,7 @@ TEST_F(RepositoryTest, OneRenewalRunsAtATime)
     ASSERT_TRUE(env.server.waitForHeld(1));
     lifecycle.setState(AppLifecycleState::Paused);
     lifecycle.setState(AppLifecycleState::Resumed); // resume: due, so it renews too
-    Running<> direct(repo->renew());
+    Pending<> direct(repo->renew());
     drainEventLoop();
     EXPECT_EQ(env.server.heldCount(), 1);
 

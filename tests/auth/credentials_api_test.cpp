@@ -252,7 +252,7 @@ TEST_F(CredentialsApiTest, IncompleteRepliesAndTimeouts)
               QStringLiteral("challenge without challengeId/expiresAt"));
 
     env.server.hold("/v1/auth/email/start");
-    Running<EmailStart> pending(api.startEmail(QStringLiteral("a@b.c")));
+    Pending<EmailStart> pending(api.startEmail(QStringLiteral("a@b.c")));
     ASSERT_TRUE(env.server.waitForHeld(1));
     env.clock.advance(20s);
     ASSERT_TRUE(pending.waitDone());

@@ -1,24 +1,16 @@
 #pragma once
 // Failures of the session calls: a Russian text for the person and a technical detail.
 
-#include <QString>
-
-#include <stdexcept>
+#include "core/util/user_facing_exception.h"
 
 namespace quillora {
 
-class AuthException : public std::runtime_error {
+class AuthException : public UserFacingException {
 public:
-    AuthException(QString message, QString detail);
-
-    const QString &message() const { return m_message; }
-    const QString &detail() const { return m_detail; }
-    // "AuthException: <message> (<detail>)", the same text as what().
-    QString toString() const { return QString::fromUtf8(what()); }
-
-private:
-    QString m_message;
-    QString m_detail;
+    AuthException(QString message, QString detail)
+        : UserFacingException("AuthException", std::move(message), std::move(detail))
+    {
+    }
 };
 
 // The server no longer accepts the session (HTTP 401).

@@ -2,24 +2,16 @@
 // Failures of a realtime attempt: a Russian text for the person and an English detail for
 // diagnostics. Neither ever carries the ticket or the socket address.
 
-#include <QString>
-
-#include <stdexcept>
+#include "core/util/user_facing_exception.h"
 
 namespace quillora {
 
-class RealtimeException : public std::runtime_error {
+class RealtimeException : public UserFacingException {
 public:
-    RealtimeException(QString message, QString detail);
-
-    const QString &message() const { return m_message; }
-    const QString &detail() const { return m_detail; }
-    // "RealtimeException: <message> (<detail>)", the same text as what().
-    QString toString() const { return QString::fromUtf8(what()); }
-
-private:
-    QString m_message;
-    QString m_detail;
+    RealtimeException(QString message, QString detail)
+        : UserFacingException("RealtimeException", std::move(message), std::move(detail))
+    {
+    }
 };
 
 // The ticket request was refused because the session is no longer valid (HTTP 401).

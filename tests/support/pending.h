@@ -7,12 +7,17 @@
 #include <QCoroTask>
 
 #include <exception>
+#include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace quillora::test {
 
-template<typename T>
+template<typename T = void>
 class Pending {
+    // A finished void task keeps `true`, so value() tells "done without failure" alike.
+    using Value = std::conditional_t<std::is_void_v<T>, bool, T>;
+
 public:
     explicit Pending(QCoro::Task<T> task) : m_state(std::make_shared<State>())
     {
@@ -25,10 +30,11 @@ public:
         auto state = m_state;
         return runUntil([state] { return state->done; }, limitMs);
     }
-    const std::optional<T> &value() const { return m_state->value; }
+    const std::optional<Value> &value() const { return m_state->value; }
     std::exception_ptr error() const { return m_state->error; }
+    bool succeeded() const { return m_state->done && !m_state->error; }
 
-    // The failure as E; fails the test when it ended otherwise.
+    // The failure as E, or none when the task ended otherwise.
     template<typename E>
     std::optional<E> errorAs() const
     {
@@ -46,13 +52,18 @@ public:
 private:
     struct State {
         bool done = false;
-        std::optional<T> value;
+        std::optional<Value> value;
         std::exception_ptr error;
     };
     static QCoro::Task<> run(QCoro::Task<T> task, std::shared_ptr<State> state)
     {
         try {
-            state->value.emplace(co_await task);
+            if constexpr (std::is_void_v<T>) {
+                co_await task;
+                state->value.emplace(true);
+            } else {
+                state->value.emplace(co_await task);
+            }
         } catch (...) {
             state->error = std::current_exception();
         }
