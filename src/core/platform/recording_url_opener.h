@@ -17,7 +17,7 @@ public:
             co_return false;
         }
         m_opened.append(url);
-        co_return m_result;
+        co_return bool(m_result);
     }
 
     void setResult(bool result) { m_result = result; }

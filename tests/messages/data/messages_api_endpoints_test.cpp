@@ -125,11 +125,10 @@ TEST_F(MessagesApiEndpoints, MethodPathQueryHeadersAndBody)
          R"("data":{"provider":"tenor","assetId":"g7"}}})"},
         {"send snippet",
          [&]() -> QCoro::Task<> {
-             made = co_await api.sendSnippetCanonical(
-                 kChat, QStringLiteral("id-3"),
-                 CodeSnippet{QStringLiteral("Main"), QStringLiteral("cpp"),
-                             QStringLiteral("int x;")},
-                 kOwn, token);
+             const CodeSnippet snippet{QStringLiteral("Main"), QStringLiteral("cpp"),
+                                       QStringLiteral("int x;")};
+             made = co_await api.sendSnippetCanonical(kChat, QStringLiteral("id-3"), snippet,
+                                                      kOwn, token);
          },
          "POST", "/v1/chats/" + kChatSegment + "/messages", {},
          R"({"messageId":"id-3","replyToMessageId":"m?2/#",)"

@@ -116,10 +116,10 @@ protected:
     Call sendSnippet()
     {
         return [this]() -> QCoro::Task<> {
-            co_await api.sendSnippetCanonical(
-                c1, QStringLiteral("x"),
-                CodeSnippet{QStringLiteral("t"), QStringLiteral("c"), QStringLiteral("s")},
-                std::nullopt, token);
+            const CodeSnippet snippet{QStringLiteral("t"), QStringLiteral("c"),
+                                      QStringLiteral("s")};
+            co_await api.sendSnippetCanonical(c1, QStringLiteral("x"), snippet, std::nullopt,
+                                              token);
         };
     }
     Call sendAttachment()

@@ -7,7 +7,7 @@ QCoro::Task<std::optional<QString>> readPreferenceText(Preferences &preferences,
     const std::optional<PreferenceValue> value = co_await preferences.value(std::move(key));
     if (value) {
         if (const QString *text = std::get_if<QString>(&*value))
-            co_return *text;
+            co_return QString(*text);
     }
     co_return std::nullopt;
 }

@@ -529,7 +529,7 @@ QCoro::Task<MessageReactions> MessagesApi::changeReaction(MessagesOperation oper
         reactions = MessageReactions::tryFrom(*member);
     if (!reactions)
         throw messagesIncompleteReply(QStringLiteral("reaction response without a reaction"));
-    co_return *reactions;
+    co_return std::move(*reactions);
 }
 
 QCoro::Task<MessageReactions> MessagesApi::setReaction(QString chatId, QString messageId,
