@@ -159,7 +159,7 @@ TEST(FakeServer, WebSocketOnTheSamePort)
 
     server.closeConnection(connection->id, 4001, QStringLiteral("ticket expired"));
     ASSERT_TRUE(runUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }));
-    EXPECT_EQ(socket.closeCode(), 4001);
+    EXPECT_EQ(int(socket.closeCode()), 4001); // not a named CloseCode: compare as a number
     EXPECT_EQ(server.openConnectionCount(), 0);
     EXPECT_EQ(server.connection(1)->closeCode, 4001);
 }
