@@ -10,13 +10,13 @@ namespace quillora {
 
 namespace {
 
-struct CarriedTableSpec {
+struct CarriedTableRule {
     const char *name;
     int presentFrom; // the schema version from which a file must have it
 };
 
 // In insertion order: parents before the rows that reference them.
-constexpr CarriedTableSpec kCarriedTables[] = {
+constexpr CarriedTableRule kCarriedTables[] = {
     {"accounts", 1},
     {"outbox", 1},
     {"outbox_partitions", 5},
@@ -45,10 +45,10 @@ std::vector<CarriedTable> readCarriedTables(SqliteConnection &c)
     }
     const int version = c.userVersion();
     std::vector<CarriedTable> tables;
-    for (const auto &spec : kCarriedTables) {
-        const QString name = QString::fromLatin1(spec.name);
+    for (const auto &rule : kCarriedTables) {
+        const QString name = QString::fromLatin1(rule.name);
         if (!present.contains(name)) {
-            if (version >= spec.presentFrom)
+            if (version >= rule.presentFrom)
                 throw MissingFromSourceException(name);
             continue;
         }
