@@ -1,24 +1,31 @@
 #!/usr/bin/env bash
 # Runs a Windows program of the host's cross build under wine, bounded in time.
 #
-#   run-under-wine.sh [--display] [--timeout SECONDS] program.exe [arguments...]
+#   run-under-wine.sh [--display] [--timeout SECONDS] [--log-pixels DPI[,DPI...]] program.exe [arguments...]
 #
 # WINEPREFIX defaults to a "wineprefix" folder beside the program's bin folder; it is created and
 # initialised once (serialised by a lock, so parallel runs may share it). --display starts Xvfb
 # on a free display for programs that open windows, unless DISPLAY is already set; that Xvfb and
-# the prefix's wine server are stopped when the program ends.
+# the prefix's wine server are stopped when the program ends. --log-pixels runs the program once
+# for each DPI, after setting the DPI that wine reports to new processes (HKCU\Control Panel\
+# Desktop\LogPixels), and tells the program the DPI in QUILLORA_LOG_PIXELS; the wine server stays
+# up between the runs. That is a registry change: give such runs a prefix of their own.
 set -euo pipefail
 
 display=0
 limit=120
+log_pixels=""
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --display) display=1; shift ;;
     --timeout) limit="$2"; shift 2 ;;
+    --log-pixels) log_pixels="$2"; shift 2 ;;
     *) break ;;
   esac
 done
-[[ $# -ge 1 ]] || { echo "usage: $0 [--display] [--timeout S] program.exe [args...]" >&2; exit 64; }
+[[ $# -ge 1 ]] || { echo "usage: $0 [--display] [--timeout S] [--log-pixels DPI] program.exe [args...]" >&2; exit 64; }
+[[ -z "$log_pixels" || "$log_pixels" =~ ^[0-9]+(,[0-9]+)*$ ]] ||
+  { echo "run-under-wine: --log-pixels needs numbers separated by commas" >&2; exit 64; }
 program="$1"; shift
 
 wine_bin="$(command -v wine || true)"
@@ -74,7 +81,24 @@ if [[ $display -eq 1 && -z "${DISPLAY:-}" ]]; then
   wineserver -k >/dev/null 2>&1 || true
 fi
 
+run_program() {
+  local code=0
+  timeout --kill-after=5 "$limit" wine "$program" "$@" || code=$?
+  [[ $code -eq 124 ]] && echo "run-under-wine: $(basename "$program") did not finish within ${limit}s" >&2
+  return $code
+}
+
 status=0
-timeout --kill-after=5 "$limit" wine "$program" "$@" || status=$?
-[[ $status -eq 124 ]] && echo "run-under-wine: $(basename "$program") did not finish within ${limit}s" >&2
+if [[ -z "$log_pixels" ]]; then
+  run_program "$@" || status=$?
+else
+  for dpi in ${log_pixels//,/ }; do
+    timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 ||
+      { echo "run-under-wine: cannot set LogPixels to $dpi" >&2; exit 1; }
+    echo "run-under-wine: $(basename "$program") at LogPixels $dpi"
+    code=0
+    QUILLORA_LOG_PIXELS="$dpi" run_program "$@" || code=$?
+    [[ $status -ne 0 ]] || status=$code
+  done
+fi
 exit "$status"

@@ -26,6 +26,24 @@ HWND handle(int value)
     return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(value));
 }
 
+constexpr UINT kSendFlags = SMTO_ABORTIFHUNG | SMTO_BLOCK;
+
+std::vector<std::string> describe(const std::vector<FakeWin32::Sent> &sent)
+{
+    std::vector<std::string> lines;
+    for (const FakeWin32::Sent &s : sent) {
+        lines.push_back(std::to_string(reinterpret_cast<ULONG_PTR>(s.window)) + " " + std::to_string(s.message) + " " +
+                        std::to_string(s.flags) + " " + std::to_string(s.timeout));
+    }
+    return lines;
+}
+
+std::string sent(int window, UINT message, UINT timeout)
+{
+    return std::to_string(window) + " " + std::to_string(message) + " " + std::to_string(kSendFlags) + " " +
+           std::to_string(timeout);
+}
+
 class InstanceCheckTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -77,7 +95,7 @@ TEST_F(InstanceCheckTest, SecondStartWithoutLinkRestoresAndRaisesTheRunningWindo
     EXPECT_EQ(fake.events, (Events{"EnumWindows", "ShowWindow 9", "AttachThreadInput 1", "BringWindowToTop",
                                    "SetForegroundWindow", "AttachThreadInput 0"}));
     EXPECT_EQ(g_handedTo, nullptr);
-    EXPECT_EQ(fake.pingTimeouts, std::vector<UINT>{250});
+    EXPECT_EQ(describe(fake.sent), std::vector<std::string>{sent(0x501, WM_NULL, 250)});
     EXPECT_TRUE(closedTheLock());
 }
 

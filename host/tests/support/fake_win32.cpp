@@ -108,10 +108,17 @@ void FakeWin32::build()
         *size = static_cast<DWORD>(path.size());
         return TRUE;
     };
-    api.SendMessageTimeoutW = [this](HWND handle, UINT, WPARAM, LPARAM, UINT, UINT timeout, PDWORD_PTR) -> LRESULT {
-        pingTimeouts.push_back(timeout);
+    api.SendMessageTimeoutW = [this](HWND handle, UINT message, WPARAM wparam, LPARAM lparam, UINT flags,
+                                     UINT timeout, PDWORD_PTR result) -> LRESULT {
+        sent.push_back({handle, message, flags, timeout});
         const Window *window = findWindow(handle);
-        return window && !window->hung ? 1 : 0;
+        if (!window || window->hung || flags != (SMTO_ABORTIFHUNG | SMTO_BLOCK) || !result)
+            return 0;
+        if (message == WM_NULL && wparam == 0 && lparam == 0) {
+            *result = 0;
+            return 1;
+        }
+        return 0;
     };
     api.CreateThread = [this](LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD,
                               LPDWORD) -> HANDLE {
@@ -217,6 +224,18 @@ void FakeWin32::build()
     api.RegisterWindowMessageW = [this](LPCWSTR name) -> UINT {
         events.push_back("RegisterWindowMessage " + narrow(name));
         return kRegisteredMessage;
+    };
+    api.MonitorDpiAt = [this](POINT point) -> UINT {
+        dpiQueries.push_back(point);
+        return monitorDpi;
+    };
+    api.SetWindowPos = [this](HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) -> BOOL {
+        windowPositions.push_back({window, insertAfter, RECT{x, y, x + width, y + height}, flags});
+        return TRUE;
+    };
+    api.EnableNonClientDpiScaling = [this](HWND window) -> BOOL {
+        nonClientDpiScaling.push_back(window);
+        return TRUE;
     };
     api.DwmSetWindowAttribute = [this](HWND window, DWORD attribute, LPCVOID value, DWORD size) -> HRESULT {
         if (size != sizeof(BOOL))

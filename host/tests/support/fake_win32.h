@@ -1,5 +1,5 @@
 // A scripted stand-in for the Win32 call table: windows of other processes, the instance lock
-// on a fake clock, the registry, the idle counters and the posted messages.
+// on a fake clock, the registry, the idle counters, the posted messages and the DPI calls.
 #pragma once
 
 #include "win32_api.h"
@@ -39,6 +39,18 @@ public:
         DWORD attribute;
         BOOL value;
     };
+    struct Sent {
+        HWND window;
+        UINT message;
+        UINT flags;
+        UINT timeout;
+    };
+    struct WindowPos {
+        HWND window;
+        HWND insertAfter;
+        RECT rect; // left, top, right, bottom
+        UINT flags;
+    };
 
     static inline const HANDLE kMutex = reinterpret_cast<HANDLE>(0x7200);
     static inline const HANDLE kThread = reinterpret_cast<HANDLE>(0x7100);
@@ -67,6 +79,9 @@ public:
     std::optional<std::wstring> failingValueName; // writing this value fails ("" = default)
     std::optional<DWORD> appsUseLightTheme;
 
+    // DPI.
+    UINT monitorDpi = 96;
+
     // Idle time.
     bool lastInputFails = false;
     DWORD lastInputTick = 0;
@@ -77,13 +92,18 @@ public:
     std::vector<HANDLE> closedHandles;
     std::vector<DWORD> mutexWaitTimeouts;
     std::vector<DWORD> threadWaitTimeouts;
-    std::vector<UINT> pingTimeouts;
+    // SendMessageTimeoutW: a window answers only WM_NULL (wparam and lparam 0), and only sent with
+    // SMTO_ABORTIFHUNG | SMTO_BLOCK and a place for the result; anything else is not answered.
+    std::vector<Sent> sent;
     std::wstring createdMutexName;
     BOOL createdMutexOwned = FALSE;
     std::vector<std::wstring> createdKeys;
     std::vector<RegistryWrite> registryWrites;
     int openKeys = 0;
     std::vector<DwmCall> dwmCalls;
+    std::vector<POINT> dpiQueries;
+    std::vector<WindowPos> windowPositions;
+    std::vector<HWND> nonClientDpiScaling;
     std::vector<Posted> posted;
     std::vector<int> quitCodes;
     std::wstring messageBoxText;
