@@ -59,6 +59,9 @@ Win32Api RealWin32Api()
     api.DwmSetWindowAttribute = ::DwmSetWindowAttribute;
     api.WTSRegisterSessionNotification = ::WTSRegisterSessionNotification;
     api.WTSUnRegisterSessionNotification = ::WTSUnRegisterSessionNotification;
+    api.GetStdHandle = ::GetStdHandle;
+    api.WriteFile = ::WriteFile;
+    api.OutputDebugStringW = ::OutputDebugStringW;
     return api;
 }
 

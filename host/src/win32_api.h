@@ -1,8 +1,8 @@
 // The Win32 calls behind the host's decisions, gathered in one table so that tests can replace
-// them: the single-instance check, the URL protocol, the idle time, the window's DPI and
-// title-bar theme, the updater's messages and the session notifications go through Win32()
-// instead of calling the system directly. Window creation and the message loop call the system
-// directly.
+// them: the single-instance check and the link hand-over, the URL protocol, the idle time, the
+// window's DPI and title-bar theme, the updater's messages, the session notifications and the
+// host's log go through Win32() instead of calling the system directly. Window creation and the
+// message loop call the system directly.
 #pragma once
 
 #include <windows.h>
@@ -64,6 +64,11 @@ struct Win32Api {
     std::function<HRESULT(HWND, DWORD, LPCVOID, DWORD)> DwmSetWindowAttribute;
     std::function<BOOL(HWND, DWORD)> WTSRegisterSessionNotification;
     std::function<BOOL(HWND)> WTSUnRegisterSessionNotification;
+
+    // The host's log.
+    std::function<HANDLE(DWORD)> GetStdHandle;
+    std::function<BOOL(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED)> WriteFile;
+    std::function<void(LPCWSTR)> OutputDebugStringW;
 };
 
 // The table in use (the system's own functions unless a test replaced them).

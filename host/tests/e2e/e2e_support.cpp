@@ -54,23 +54,35 @@ std::string Installation::FilePath(const std::string &fileName) const
     return ToUtf8(folder) + "\\" + fileName;
 }
 
-Process Process::Start(const std::wstring &executable, const std::wstring &arguments,
-                       const std::vector<std::pair<std::wstring, std::wstring>> &environment)
+Process Process::Start(const std::wstring &executable, const std::wstring &arguments, const StartOptions &options)
 {
-    for (const auto &[name, value] : environment)
+    for (const auto &[name, value] : options.environment)
         ::SetEnvironmentVariableW(name.c_str(), value.c_str());
     std::wstring commandLine = L"\"" + executable + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    HANDLE errorOutput = nullptr;
+    if (!options.errorOutputFile.empty()) {
+        SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        errorOutput = ::CreateFileW(options.errorOutputFile.c_str(), FILE_APPEND_DATA,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (errorOutput == INVALID_HANDLE_VALUE)
+            throw std::runtime_error("cannot open " + ToUtf8(options.errorOutputFile));
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdError = errorOutput;
+    }
     PROCESS_INFORMATION info{};
     Process process;
-    if (::CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                         &startup, &info)) {
+    if (::CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, errorOutput != nullptr, 0, nullptr,
+                         options.workingFolder.empty() ? nullptr : options.workingFolder.c_str(), &startup, &info)) {
         ::CloseHandle(info.hThread);
         process.m_process = info.hProcess;
         process.m_id = info.dwProcessId;
     }
-    for (const auto &[name, value] : environment)
+    if (errorOutput)
+        ::CloseHandle(errorOutput);
+    for (const auto &[name, value] : options.environment)
         ::SetEnvironmentVariableW(name.c_str(), nullptr);
     return process;
 }

@@ -25,11 +25,20 @@ struct Installation {
     std::string FilePath(const std::string &fileName) const;
 };
 
+struct StartOptions {
+    // Added to this process's environment for the child.
+    std::vector<std::pair<std::wstring, std::wstring>> environment = {};
+    // The child's working folder; empty: this process's.
+    std::wstring workingFolder = {};
+    // A file that receives the child's standard error (the host's log); empty: none.
+    std::wstring errorOutputFile = {};
+};
+
 class Process {
 public:
-    // Starts `executable` with `arguments`; `environment` is added to this process's environment.
+    // Starts `executable` with `arguments`.
     static Process Start(const std::wstring &executable, const std::wstring &arguments,
-                         const std::vector<std::pair<std::wstring, std::wstring>> &environment = {});
+                         const StartOptions &options = {});
     Process(Process &&other) noexcept;
     Process &operator=(Process &&) = delete;
     ~Process(); // ends a process that still runs

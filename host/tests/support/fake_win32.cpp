@@ -1,5 +1,7 @@
 #include "fake_win32.h"
 
+#include "app_links_plugin.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -116,6 +118,14 @@ void FakeWin32::build()
             return 0;
         if (message == WM_NULL && wparam == 0 && lparam == 0) {
             *result = 0;
+            return 1;
+        }
+        if (message == WM_COPYDATA && lparam) {
+            const auto *data = reinterpret_cast<const COPYDATASTRUCT *>(lparam);
+            const std::optional<std::string> link = ReadHandedOverLink(*data);
+            if (link)
+                handedOverLinks.push_back(*link);
+            *result = link ? TRUE : FALSE;
             return 1;
         }
         return 0;
@@ -251,6 +261,17 @@ void FakeWin32::build()
         events.push_back("WTSUnRegisterSessionNotification");
         return TRUE;
     };
+
+    api.GetStdHandle = [](DWORD which) -> HANDLE { return which == STD_ERROR_HANDLE ? kErrorOutput : nullptr; };
+    api.WriteFile = [this](HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED) -> BOOL {
+        if (file != kErrorOutput)
+            return FALSE;
+        log.append(static_cast<const char *>(data), size);
+        if (written)
+            *written = size;
+        return TRUE;
+    };
+    api.OutputDebugStringW = [this](LPCWSTR text) { debugOutput += text; };
 }
 
 } // namespace quillora::host::testing

@@ -1,5 +1,6 @@
 // A scripted stand-in for the Win32 call table: windows of other processes, the instance lock
-// on a fake clock, the registry, the idle counters, the posted messages and the DPI calls.
+// on a fake clock, the link hand-over, the registry, the idle counters, the
+// posted messages, the DPI calls and the host's log.
 #pragma once
 
 #include "win32_api.h"
@@ -54,6 +55,7 @@ public:
 
     static inline const HANDLE kMutex = reinterpret_cast<HANDLE>(0x7200);
     static inline const HANDLE kThread = reinterpret_cast<HANDLE>(0x7100);
+    static inline const HANDLE kErrorOutput = reinterpret_cast<HANDLE>(0x7300);
     static constexpr UINT kRegisteredMessage = 0xC0DE;
 
     FakeWin32(); // installs itself as the table in use
@@ -92,9 +94,11 @@ public:
     std::vector<HANDLE> closedHandles;
     std::vector<DWORD> mutexWaitTimeouts;
     std::vector<DWORD> threadWaitTimeouts;
-    // SendMessageTimeoutW: a window answers only WM_NULL (wparam and lparam 0), and only sent with
+    // SendMessageTimeoutW: a window answers only WM_NULL (wparam and lparam 0) and the link
+    // hand-over (WM_COPYDATA, taken as the running instance's own check takes it), and only sent with
     // SMTO_ABORTIFHUNG | SMTO_BLOCK and a place for the result; anything else is not answered.
     std::vector<Sent> sent;
+    std::vector<std::string> handedOverLinks; // links the running instance took
     std::wstring createdMutexName;
     BOOL createdMutexOwned = FALSE;
     std::vector<std::wstring> createdKeys;
@@ -104,6 +108,8 @@ public:
     std::vector<POINT> dpiQueries;
     std::vector<WindowPos> windowPositions;
     std::vector<HWND> nonClientDpiScaling;
+    std::string log;         // written to standard error
+    std::wstring debugOutput; // written to the debugger
     std::vector<Posted> posted;
     std::vector<int> quitCodes;
     std::wstring messageBoxText;
