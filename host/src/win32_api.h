@@ -1,8 +1,8 @@
 // The Win32 calls behind the host's decisions, gathered in one table so that tests can replace
-// them: the single-instance check and the link hand-over, the URL protocol, the idle time, the
-// window's DPI and title-bar theme, the updater's messages, the session notifications and the
-// host's log go through Win32() instead of calling the system directly. Window creation and the
-// message loop call the system directly.
+// them: the single-instance check and the link hand-over, the program's own path, the URL
+// protocol, the idle time, the window's DPI and title-bar theme, the updater's messages, the
+// session notifications and the host's log go through Win32() instead of calling the system
+// directly. Window creation and the message loop call the system directly.
 #pragma once
 
 #include <windows.h>
@@ -37,8 +37,10 @@ struct Win32Api {
     std::function<BOOL(HWND)> SetForegroundWindow;
     std::function<int(HWND, LPCWSTR, LPCWSTR, UINT)> MessageBoxW;
 
-    // Registry.
+    // The program's own path.
     std::function<DWORD(HMODULE, LPWSTR, DWORD)> GetModuleFileNameW;
+
+    // Registry.
     std::function<LSTATUS(HKEY, LPCWSTR, DWORD, LPWSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES, PHKEY,
                           LPDWORD)>
         RegCreateKeyExW;

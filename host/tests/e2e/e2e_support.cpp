@@ -3,6 +3,7 @@
 #include "support/test_paths.h"
 #include "text_conversion.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -20,16 +21,20 @@ void copyInto(const std::wstring &source, const std::wstring &target)
 
 Installation Installation::Create(const std::wstring &name)
 {
+    return CreateAt(BinaryFolder() + L"\\e2e\\" + name, true);
+}
+
+Installation Installation::CreateAt(const std::wstring &folder, bool withApplication)
+{
     const std::wstring bin = BinaryFolder();
     Installation installation;
-    ::CreateDirectoryW((bin + L"\\e2e").c_str(), nullptr);
-    installation.folder = bin + L"\\e2e\\" + name;
-    ::CreateDirectoryW(installation.folder.c_str(), nullptr);
-    ::CreateDirectoryW((installation.folder + L"\\data").c_str(), nullptr);
+    installation.folder = folder;
+    std::filesystem::create_directories(std::filesystem::path(folder) / L"data");
     installation.executable = installation.folder + L"\\quillora.exe";
     copyInto(bin + L"\\quillora.exe", installation.executable);
     copyInto(bin + L"\\WinSparkle.dll", installation.folder + L"\\WinSparkle.dll");
-    copyInto(bin + L"\\app.dll", installation.folder + L"\\data\\app.dll");
+    if (withApplication)
+        copyInto(bin + L"\\app.dll", installation.folder + L"\\data\\app.dll");
     // Logs of an earlier run.
     WIN32_FIND_DATAW found;
     HANDLE search = ::FindFirstFileW((installation.folder + L"\\*.log").c_str(), &found);

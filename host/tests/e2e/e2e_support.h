@@ -19,6 +19,8 @@ struct Installation {
     std::wstring executable;
 
     static Installation Create(const std::wstring &name);
+    // The same at any folder (created with its parents); without the application, data\ stays empty.
+    static Installation CreateAt(const std::wstring &folder, bool withApplication);
     // A copy of quillora.exe under another file name in the same folder.
     std::wstring CopyExecutableAs(const std::wstring &fileName) const;
     // A file path inside the folder, as UTF-8 (for the fakes' logs).

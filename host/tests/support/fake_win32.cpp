@@ -175,9 +175,12 @@ void FakeWin32::build()
         return IDOK;
     };
 
-    api.GetModuleFileNameW = [this](HMODULE, LPWSTR buffer, DWORD size) -> DWORD {
-        const std::size_t count = std::min<std::size_t>(modulePath.size(), size);
-        std::copy(modulePath.begin(), modulePath.begin() + static_cast<std::ptrdiff_t>(count), buffer);
+    // As Windows does: a path that does not fit is cut to the buffer's size, without a terminating zero.
+    api.GetModuleFileNameW = [this](HMODULE module, LPWSTR buffer, DWORD size) -> DWORD {
+        if (module || !modulePath)
+            return 0;
+        const std::size_t count = std::min<std::size_t>(modulePath->size(), size);
+        std::copy(modulePath->begin(), modulePath->begin() + static_cast<std::ptrdiff_t>(count), buffer);
         if (count < size)
             buffer[count] = L'\0';
         return static_cast<DWORD>(count);

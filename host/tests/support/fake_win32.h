@@ -1,5 +1,5 @@
 // A scripted stand-in for the Win32 call table: windows of other processes, the instance lock
-// on a fake clock, the link hand-over, the registry, the idle counters, the
+// on a fake clock, the link hand-over, the program's path, the registry, the idle counters, the
 // posted messages, the DPI calls and the host's log.
 #pragma once
 
@@ -75,8 +75,10 @@ public:
     HandOverThread handOverThread = HandOverThread::RunsToEnd;
     bool attachSucceeds = true;
 
+    // The program's own path (GetModuleFileNameW); none: it cannot be read.
+    std::optional<std::wstring> modulePath = L"C:\\Apps\\Quillora\\quillora.exe";
+
     // Registry.
-    std::wstring modulePath = L"C:\\Apps\\Quillora\\quillora.exe";
     std::optional<std::wstring> failingKey;       // creating this key fails
     std::optional<std::wstring> failingValueName; // writing this value fails ("" = default)
     std::optional<DWORD> appsUseLightTheme;
