@@ -23,7 +23,7 @@ while [[ $# -gt 0 ]]; do
     *) break ;;
   esac
 done
-[[ $# -ge 1 ]] || { echo "usage: $0 [--display] [--timeout S] [--log-pixels DPI] program.exe [args...]" >&2; exit 64; }
+[[ $# -ge 1 ]] || { echo "usage: $0 [--display] [--timeout S] [--log-pixels DPI,...] program.exe [args...]" >&2; exit 64; }
 [[ -z "$log_pixels" || "$log_pixels" =~ ^[0-9]+(,[0-9]+)*$ ]] ||
   { echo "run-under-wine: --log-pixels needs numbers separated by commas" >&2; exit 64; }
 program="$1"; shift
@@ -60,23 +60,26 @@ trap cleanup EXIT
 
 if [[ $display -eq 1 && -z "${DISPLAY:-}" ]]; then
   command -v Xvfb >/dev/null || { echo "run-under-wine: Xvfb is not installed" >&2; exit 127; }
-  for number in $(seq 91 190); do
-    [[ -e "/tmp/.X${number}-lock" || -e "/tmp/.X11-unix/X${number}" ]] && continue
-    Xvfb ":${number}" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 1 50); do
-      [[ -e "/tmp/.X11-unix/X${number}" ]] && break
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if [[ -e "/tmp/.X11-unix/X${number}" ]] && kill -0 "$xvfb_pid" 2>/dev/null; then
-      export DISPLAY=":${number}"
-      break
-    fi
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
+  # Xvfb picks a free display itself and names it once it listens: runs that start at the same
+  # time (other tests, other build folders) never end up on one display, which the first to end
+  # would take down.
+  display_file="$(mktemp)"
+  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 100); do
+    [[ "$(wc -l < "$display_file")" -ge 1 ]] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
   done
-  [[ -n "$xvfb_pid" ]] || { echo "run-under-wine: no free display for Xvfb" >&2; exit 1; }
+  number="$(head -n 1 "$display_file" | tr -dc '0-9')"
+  rm -f "$display_file"
+  if [[ -z "$number" ]] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+    echo "run-under-wine: Xvfb did not start" >&2
+    exit 1
+  fi
+  export DISPLAY=":${number}"
   # A wine server left from an earlier run would keep its desktop on another (or no) display.
   wineserver -k >/dev/null 2>&1 || true
 fi
