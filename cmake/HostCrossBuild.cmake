@@ -38,19 +38,26 @@ if(NOT QUILLORA_WINE)
   return()
 endif()
 
-# quillora_host_wine_test(<name> <program> [runner options...])
+# quillora_host_wine_test(<name> <program> [RUNNER <options>...] [PREFIX <folder name>])
+# Tests of one prefix run one at a time; the window tests stop its wine server when they end.
 function(quillora_host_wine_test name program)
+  cmake_parse_arguments(ARG "" "PREFIX" "RUNNER" ${ARGN})
+  if(NOT ARG_PREFIX)
+    set(ARG_PREFIX wineprefix)
+  endif()
   add_test(NAME ${name}
-           COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run-under-wine.sh ${ARGN} ${QUILLORA_HOST_BIN}/${program})
-  # One wine prefix for all of them; the window tests stop its wine server when they end.
+           COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run-under-wine.sh ${ARG_RUNNER} ${QUILLORA_HOST_BIN}/${program})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "WINEPREFIX=${QUILLORA_HOST_BINARY_DIR}/wineprefix"
-    RESOURCE_LOCK quillora_wineprefix
+    ENVIRONMENT "WINEPREFIX=${QUILLORA_HOST_BINARY_DIR}/${ARG_PREFIX}"
+    RESOURCE_LOCK quillora_${ARG_PREFIX}
     LABELS host
     TIMEOUT 300)
 endfunction()
 
 quillora_host_wine_test(embedding_codec_tests_wine embedding_codec_tests.exe)
 quillora_host_wine_test(host_logic_tests host_logic_tests.exe)
-quillora_host_wine_test(host_window_tests host_window_tests.exe --display)
-quillora_host_wine_test(host_e2e_tests host_e2e_tests.exe --display --timeout 150)
+quillora_host_wine_test(host_window_tests host_window_tests.exe RUNNER --display)
+quillora_host_wine_test(host_e2e_tests host_e2e_tests.exe RUNNER --display --timeout 150)
+# Setting the DPI changes the prefix's registry: these runs have a prefix of their own.
+quillora_host_wine_test(host_dpi_tests host_dpi_tests.exe
+  RUNNER --display --log-pixels 96,120,144 PREFIX wineprefix-dpi)

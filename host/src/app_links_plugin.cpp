@@ -2,9 +2,11 @@
 
 #include "command_line.h"
 #include "host_constants.h"
+#include "host_log.h"
 #include "quillora/standard_codec.h"
 #include "quillora_engine.h"
 #include "text_conversion.h"
+#include "win32_api.h"
 
 namespace quillora::host {
 
@@ -34,8 +36,10 @@ void RegisterAppLinksPlugin(PluginRegistrar &registrar)
         if (data->dwData != kLinkHandOverTag)
             return std::nullopt;
         const std::optional<std::string> link = ReadHandedOverLink(*data);
-        if (!link)
+        if (!link) {
+            LogHostEvent("refused a handed-over link that is not a well-formed quillora: link");
             return FALSE;
+        }
         messenger->Send(QUILLORA_LINKS_CHANNEL,
                         codec::encodeMethodCall({QUILLORA_LINKS_METHOD_RECEIVED, codec::Value(*link)}));
         return TRUE;
@@ -44,7 +48,12 @@ void RegisterAppLinksPlugin(PluginRegistrar &registrar)
 
 bool SendAppLinkToInstance(HWND window)
 {
-    const std::optional<std::wstring> link = FindLinkArgument(::GetCommandLineW());
+    return SendAppLink(window, ::GetCommandLineW());
+}
+
+bool SendAppLink(HWND window, const wchar_t *commandLine)
+{
+    const std::optional<std::wstring> link = FindLinkArgument(commandLine);
     if (!link)
         return false;
     const std::string text = ToUtf8(*link);
@@ -55,8 +64,8 @@ bool SendAppLinkToInstance(HWND window)
     data.cbData = static_cast<DWORD>(text.size());
     data.lpData = const_cast<char *>(text.data());
     DWORD_PTR accepted = FALSE;
-    const LRESULT sent = ::SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
-                                              SMTO_ABORTIFHUNG | SMTO_BLOCK, kLinkHandOverTimeoutMs, &accepted);
+    const LRESULT sent = Win32().SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+                                                     SMTO_ABORTIFHUNG | SMTO_BLOCK, kLinkHandOverTimeoutMs, &accepted);
     return sent != 0 && accepted == TRUE;
 }
 

@@ -26,6 +26,9 @@ void RegisterAppLinksPlugin(PluginRegistrar &registrar);
 // The hand-over function: sends this process's link to `window`. True when the running instance
 // accepted it.
 bool SendAppLinkToInstance(HWND window);
+// The same for the link of `commandLine`. False, without sending, for a link that is not valid
+// UTF-16 or is longer than the running instance takes.
+bool SendAppLink(HWND window, const wchar_t *commandLine);
 
 // The link carried by a hand-over message, or none when the message is not a well-formed one.
 std::optional<std::string> ReadHandedOverLink(const COPYDATASTRUCT &data);

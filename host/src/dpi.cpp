@@ -12,7 +12,7 @@ Function resolve(HMODULE module, const char *name)
 
 } // namespace
 
-UINT MonitorDpiAt(POINT point)
+UINT QueryMonitorDpiAt(POINT point)
 {
     HMONITOR monitor = ::MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST);
     // Windows 8.1 and later; looked up at run time so that the program still starts without it.
@@ -36,15 +36,17 @@ int ScaleToPhysical(int logical, UINT dpi)
     return static_cast<int>(logical * scale);
 }
 
-void EnableFullDpiSupportIfAvailable(HWND window)
+BOOL EnableNonClientDpiScalingIfExported(HWND window)
 {
     HMODULE user32 = ::LoadLibraryW(L"User32.dll");
     if (!user32)
-        return;
+        return FALSE;
     using EnableFn = BOOL(WINAPI *)(HWND);
+    BOOL enabled = FALSE;
     if (const auto enable = resolve<EnableFn>(user32, "EnableNonClientDpiScaling"))
-        enable(window);
+        enabled = enable(window);
     ::FreeLibrary(user32);
+    return enabled;
 }
 
 } // namespace quillora::host

@@ -21,7 +21,8 @@ struct EngineLibrary {
     quillora_engine_reload_system_fonts_fn reloadSystemFonts = nullptr;
 
     // Loads `<projectFolder>\app.dll` (once per process and folder; it stays loaded). Null when the
-    // library is missing, lacks a required function or speaks another interface version.
+    // folder is not a full path, or the library is missing, lacks a required function or speaks
+    // another interface version.
     static const EngineLibrary *Load(const std::wstring &projectFolder);
 };
 

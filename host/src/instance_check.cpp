@@ -1,6 +1,7 @@
 #include "instance_check.h"
 
 #include "host_constants.h"
+#include "host_log.h"
 #include "win32_api.h"
 
 namespace quillora::host {
@@ -35,26 +36,32 @@ DWORD WINAPI handOverThread(LPVOID parameter)
     return context->handOver(context->window) ? 1 : 0;
 }
 
+enum class HandOver {
+    Delivered, // the running instance took the link
+    Refused,   // the hand-over ended without the running instance taking the link
+    Failed,    // no thread, or the thread did not end in time
+};
+
 // Runs the hand-over on a short-lived thread and waits a bounded time for it.
-bool handOverLink(HWND window, LinkHandOverFunction handOver)
+HandOver handOverLink(HWND window, LinkHandOverFunction handOver)
 {
     Win32Api &api = Win32();
     auto *context = new HandOverContext{handOver, window};
     HANDLE thread = api.CreateThread(nullptr, 0, handOverThread, context, 0, nullptr);
     if (!thread) {
         delete context;
-        return false;
+        return HandOver::Failed;
     }
     if (api.WaitForSingleObject(thread, kHandOverTimeoutMs) != WAIT_OBJECT_0) {
         // The thread keeps running until the process ends, and keeps using its context.
         api.CloseHandle(thread);
-        return false;
+        return HandOver::Failed;
     }
     DWORD exitCode = 0;
     const bool delivered = api.GetExitCodeThread(thread, &exitCode) && exitCode == 1;
     api.CloseHandle(thread);
     delete context;
-    return delivered;
+    return delivered ? HandOver::Delivered : HandOver::Refused;
 }
 
 void bringForward(HWND window)
@@ -132,9 +139,18 @@ InstanceCheck EnsureSingleInstance(bool hasLink, LinkHandOverFunction handOver)
         if (!search.executablePath.empty())
             api.EnumWindows(FindRunningWindowProc, reinterpret_cast<LPARAM>(&search));
         if (search.found) {
-            if (hasLink && !handOverLink(search.found, handOver)) {
-                api.CloseHandle(mutex);
-                return InstanceCheck::Unresponsive;
+            if (hasLink) {
+                // The link itself is never logged: it may carry an invite token.
+                const HandOver result = handOverLink(search.found, handOver);
+                if (result == HandOver::Failed) {
+                    LogHostEvent("the link hand-over thread could not start or did not end in time");
+                    api.CloseHandle(mutex);
+                    return InstanceCheck::Unresponsive;
+                }
+                // An instance that refused a malformed link is healthy and still the one the user
+                // wants to see: it is brought forward, without the warning.
+                if (result == HandOver::Refused)
+                    LogHostEvent("the running instance refused the link; bringing its window forward");
             }
             bringForward(search.found);
             api.CloseHandle(mutex);

@@ -14,6 +14,9 @@ enum class InstanceCheck {
 };
 
 // Delivers this process's link to the running instance's window; runs on a thread of its own.
+// True when the running instance took the link. A refused link still counts as handed over: the
+// running window is brought forward and no warning is shown; only a hand-over thread that cannot
+// start or does not end within kHandOverTimeoutMs makes the instance unresponsive.
 using LinkHandOverFunction = bool (*)(HWND window);
 
 inline constexpr DWORD kHandOverTimeoutMs = 1500;

@@ -4,28 +4,13 @@
 #include "console.h"
 #include "engine_window.h"
 #include "instance_check.h"
+#include "program_folder.h"
 #include "url_protocol.h"
 
 #include <objbase.h>
 #include <windows.h>
 
-namespace {
-
 using namespace quillora::host;
-
-// The folder of this executable; the application lives in its "data" sub-folder.
-std::wstring executableFolder()
-{
-    wchar_t path[MAX_PATH];
-    const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return L".";
-    std::wstring folder(path, length);
-    const std::size_t slash = folder.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? L"." : folder.substr(0, slash);
-}
-
-} // namespace
 
 int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t *, int)
 {
@@ -48,7 +33,13 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t *, int)
 
     RegisterUrlProtocol();
 
-    const Project project{executableFolder() + L"\\data", CommandLineArguments()};
+    // Without its own folder the program stops as without its application library.
+    const std::optional<std::wstring> projectFolder = ProjectFolder();
+    if (!projectFolder) {
+        ShowProgramFolderError();
+        return 1;
+    }
+    const Project project{*projectFolder, CommandLineArguments()};
     EngineWindow window(project);
     if (!window.Create(L"quillora", Win32Window::Point{10, 10}, Win32Window::Size{1280, 720}))
         return 1;

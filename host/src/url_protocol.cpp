@@ -1,6 +1,7 @@
 #include "url_protocol.h"
 
 #include "host_constants.h"
+#include "program_folder.h"
 #include "win32_api.h"
 
 #include <string>
@@ -29,9 +30,10 @@ bool setStringValue(const std::wstring &keyPath, const wchar_t *valueName, const
 
 bool RegisterUrlProtocol()
 {
-    wchar_t path[MAX_PATH];
-    const DWORD length = Win32().GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
+    // A path of MAX_PATH characters or more is not registered: programs that open the link may
+    // not be able to start it.
+    const std::optional<std::wstring> path = ExecutablePath();
+    if (!path || path->size() >= MAX_PATH)
         return false;
 
     const std::wstring schemeKey = std::wstring(L"Software\\Classes\\") + kUrlScheme;
@@ -39,7 +41,7 @@ bool RegisterUrlProtocol()
         return false;
     if (!setStringValue(schemeKey, L"URL Protocol", L""))
         return false;
-    const std::wstring command = L"\"" + std::wstring(path, length) + L"\" \"%1\"";
+    const std::wstring command = L"\"" + *path + L"\" \"%1\"";
     return setStringValue(schemeKey + L"\\shell\\open\\command", nullptr, command);
 }
 

@@ -1,5 +1,7 @@
 #include "win32_api.h"
 
+#include "dpi.h"
+
 #include <dwmapi.h>
 #include <wtsapi32.h>
 
@@ -51,9 +53,15 @@ Win32Api RealWin32Api()
     api.PostMessageW = ::PostMessageW;
     api.PostQuitMessage = ::PostQuitMessage;
     api.RegisterWindowMessageW = ::RegisterWindowMessageW;
+    api.MonitorDpiAt = QueryMonitorDpiAt;
+    api.SetWindowPos = ::SetWindowPos;
+    api.EnableNonClientDpiScaling = EnableNonClientDpiScalingIfExported;
     api.DwmSetWindowAttribute = ::DwmSetWindowAttribute;
     api.WTSRegisterSessionNotification = ::WTSRegisterSessionNotification;
     api.WTSUnRegisterSessionNotification = ::WTSUnRegisterSessionNotification;
+    api.GetStdHandle = ::GetStdHandle;
+    api.WriteFile = ::WriteFile;
+    api.OutputDebugStringW = ::OutputDebugStringW;
     return api;
 }
 

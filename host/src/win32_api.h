@@ -1,7 +1,8 @@
 // The Win32 calls behind the host's decisions, gathered in one table so that tests can replace
-// them: the single-instance check, the URL protocol, the idle time, the title-bar theme, the
-// updater's messages and the session notifications go through Win32() instead of calling the
-// system directly. Window creation and the message loop call the system directly.
+// them: the single-instance check and the link hand-over, the program's own path, the URL
+// protocol, the idle time, the window's DPI and title-bar theme, the updater's messages, the
+// session notifications and the host's log go through Win32() instead of calling the system
+// directly. Window creation and the message loop call the system directly.
 #pragma once
 
 #include <windows.h>
@@ -36,8 +37,10 @@ struct Win32Api {
     std::function<BOOL(HWND)> SetForegroundWindow;
     std::function<int(HWND, LPCWSTR, LPCWSTR, UINT)> MessageBoxW;
 
-    // Registry.
+    // The program's own path.
     std::function<DWORD(HMODULE, LPWSTR, DWORD)> GetModuleFileNameW;
+
+    // Registry.
     std::function<LSTATUS(HKEY, LPCWSTR, DWORD, LPWSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES, PHKEY,
                           LPDWORD)>
         RegCreateKeyExW;
@@ -52,10 +55,22 @@ struct Win32Api {
     std::function<void(int)> PostQuitMessage;
     std::function<UINT(LPCWSTR)> RegisterWindowMessageW;
 
+    // DPI of the main window.
+    // The effective DPI of the monitor nearest to a point, 96 when the system cannot tell.
+    std::function<UINT(POINT)> MonitorDpiAt;
+    std::function<BOOL(HWND, HWND, int, int, int, int, UINT)> SetWindowPos;
+    // FALSE, without effect, on systems whose user32 does not export it.
+    std::function<BOOL(HWND)> EnableNonClientDpiScaling;
+
     // Window appearance and session notifications.
     std::function<HRESULT(HWND, DWORD, LPCVOID, DWORD)> DwmSetWindowAttribute;
     std::function<BOOL(HWND, DWORD)> WTSRegisterSessionNotification;
     std::function<BOOL(HWND)> WTSUnRegisterSessionNotification;
+
+    // The host's log.
+    std::function<HANDLE(DWORD)> GetStdHandle;
+    std::function<BOOL(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED)> WriteFile;
+    std::function<void(LPCWSTR)> OutputDebugStringW;
 };
 
 // The table in use (the system's own functions unless a test replaced them).

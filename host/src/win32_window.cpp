@@ -72,7 +72,7 @@ bool Win32Window::Create(const std::wstring &title, const Point &origin, const S
     Destroy();
     const wchar_t *windowClass = WindowClassRegistrar::instance().windowClass(WindowProc);
 
-    const UINT dpi = MonitorDpiAt(POINT{origin.x, origin.y});
+    const UINT dpi = Win32().MonitorDpiAt(POINT{origin.x, origin.y});
     HWND window = ::CreateWindowExW(0, windowClass, title.c_str(), WS_OVERLAPPEDWINDOW,
                                     ScaleToPhysical(origin.x, dpi), ScaleToPhysical(origin.y, dpi),
                                     ScaleToPhysical(size.width, dpi), ScaleToPhysical(size.height, dpi),
@@ -126,7 +126,7 @@ LRESULT CALLBACK Win32Window::WindowProc(HWND window, UINT message, WPARAM wpara
         const auto *create = reinterpret_cast<const CREATESTRUCTW *>(lparam);
         auto *self = static_cast<Win32Window *>(create->lpCreateParams);
         ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        EnableFullDpiSupportIfAvailable(window);
+        Win32().EnableNonClientDpiScaling(window);
         self->m_window = window;
     } else if (auto *self = reinterpret_cast<Win32Window *>(::GetWindowLongPtrW(window, GWLP_USERDATA))) {
         return self->HandleMessage(window, message, wparam, lparam);
@@ -145,8 +145,8 @@ LRESULT Win32Window::HandleMessage(HWND window, UINT message, WPARAM wparam, LPA
         return 0;
     case WM_DPICHANGED: {
         const auto *suggested = reinterpret_cast<const RECT *>(lparam);
-        ::SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        Win32().SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                             suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
     case WM_SIZE:

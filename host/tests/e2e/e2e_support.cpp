@@ -3,6 +3,7 @@
 #include "support/test_paths.h"
 #include "text_conversion.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -20,16 +21,20 @@ void copyInto(const std::wstring &source, const std::wstring &target)
 
 Installation Installation::Create(const std::wstring &name)
 {
+    return CreateAt(BinaryFolder() + L"\\e2e\\" + name, true);
+}
+
+Installation Installation::CreateAt(const std::wstring &folder, bool withApplication)
+{
     const std::wstring bin = BinaryFolder();
     Installation installation;
-    ::CreateDirectoryW((bin + L"\\e2e").c_str(), nullptr);
-    installation.folder = bin + L"\\e2e\\" + name;
-    ::CreateDirectoryW(installation.folder.c_str(), nullptr);
-    ::CreateDirectoryW((installation.folder + L"\\data").c_str(), nullptr);
+    installation.folder = folder;
+    std::filesystem::create_directories(std::filesystem::path(folder) / L"data");
     installation.executable = installation.folder + L"\\quillora.exe";
     copyInto(bin + L"\\quillora.exe", installation.executable);
     copyInto(bin + L"\\WinSparkle.dll", installation.folder + L"\\WinSparkle.dll");
-    copyInto(bin + L"\\app.dll", installation.folder + L"\\data\\app.dll");
+    if (withApplication)
+        copyInto(bin + L"\\app.dll", installation.folder + L"\\data\\app.dll");
     // Logs of an earlier run.
     WIN32_FIND_DATAW found;
     HANDLE search = ::FindFirstFileW((installation.folder + L"\\*.log").c_str(), &found);
@@ -54,23 +59,35 @@ std::string Installation::FilePath(const std::string &fileName) const
     return ToUtf8(folder) + "\\" + fileName;
 }
 
-Process Process::Start(const std::wstring &executable, const std::wstring &arguments,
-                       const std::vector<std::pair<std::wstring, std::wstring>> &environment)
+Process Process::Start(const std::wstring &executable, const std::wstring &arguments, const StartOptions &options)
 {
-    for (const auto &[name, value] : environment)
+    for (const auto &[name, value] : options.environment)
         ::SetEnvironmentVariableW(name.c_str(), value.c_str());
     std::wstring commandLine = L"\"" + executable + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    HANDLE errorOutput = nullptr;
+    if (!options.errorOutputFile.empty()) {
+        SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        errorOutput = ::CreateFileW(options.errorOutputFile.c_str(), FILE_APPEND_DATA,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (errorOutput == INVALID_HANDLE_VALUE)
+            throw std::runtime_error("cannot open " + ToUtf8(options.errorOutputFile));
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdError = errorOutput;
+    }
     PROCESS_INFORMATION info{};
     Process process;
-    if (::CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                         &startup, &info)) {
+    if (::CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, errorOutput != nullptr, 0, nullptr,
+                         options.workingFolder.empty() ? nullptr : options.workingFolder.c_str(), &startup, &info)) {
         ::CloseHandle(info.hThread);
         process.m_process = info.hProcess;
         process.m_id = info.dwProcessId;
     }
-    for (const auto &[name, value] : environment)
+    if (errorOutput)
+        ::CloseHandle(errorOutput);
+    for (const auto &[name, value] : options.environment)
         ::SetEnvironmentVariableW(name.c_str(), nullptr);
     return process;
 }

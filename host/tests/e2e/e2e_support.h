@@ -19,17 +19,28 @@ struct Installation {
     std::wstring executable;
 
     static Installation Create(const std::wstring &name);
+    // The same at any folder (created with its parents); without the application, data\ stays empty.
+    static Installation CreateAt(const std::wstring &folder, bool withApplication);
     // A copy of quillora.exe under another file name in the same folder.
     std::wstring CopyExecutableAs(const std::wstring &fileName) const;
     // A file path inside the folder, as UTF-8 (for the fakes' logs).
     std::string FilePath(const std::string &fileName) const;
 };
 
+struct StartOptions {
+    // Added to this process's environment for the child.
+    std::vector<std::pair<std::wstring, std::wstring>> environment = {};
+    // The child's working folder; empty: this process's.
+    std::wstring workingFolder = {};
+    // A file that receives the child's standard error (the host's log); empty: none.
+    std::wstring errorOutputFile = {};
+};
+
 class Process {
 public:
-    // Starts `executable` with `arguments`; `environment` is added to this process's environment.
+    // Starts `executable` with `arguments`.
     static Process Start(const std::wstring &executable, const std::wstring &arguments,
-                         const std::vector<std::pair<std::wstring, std::wstring>> &environment = {});
+                         const StartOptions &options = {});
     Process(Process &&other) noexcept;
     Process &operator=(Process &&) = delete;
     ~Process(); // ends a process that still runs

@@ -1,6 +1,7 @@
 // quillora.exe as the user starts it: the primary instance, second starts with and without a
 // link, a renamed copy, and the URL protocol it registers.
 #include "e2e/e2e_support.h"
+#include "text_conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,10 @@ protected:
     static void SetUpTestSuite()
     {
         installation = std::make_unique<Installation>(Installation::Create(L"single-instance"));
-        primary = std::make_unique<Process>(Process::Start(installation->executable, L"--flag quillora://start/1",
-                                                           {{L"QUILLORA_FAKE_APP_LOG", appLogPath()}}));
+        primary = std::make_unique<Process>(
+            Process::Start(installation->executable, L"--flag quillora://start/1",
+                           {.environment = {{L"QUILLORA_FAKE_APP_LOG", appLogPath()}},
+                            .errorOutputFile = installation->folder + L"\\primary.log"}));
         primaryWindow = WaitForWindow(primary->id(), kMainWindowClass, true, kStartTimeoutMs);
     }
     static void TearDownTestSuite()
@@ -93,6 +96,41 @@ TEST_F(SingleInstanceE2e, ASecondStartWithALinkDeliversItToTheRunningApplication
     const std::string expected = "received dev.vyt.quillora/links linkReceived \"QUILLORA://join?invite=e2e-token\"";
     EXPECT_TRUE(WaitUntil([&] { return Lines(appLog(), expected).size() == 1; }, 5000)) << appLog();
     EXPECT_TRUE(primary->Running());
+}
+
+TEST_F(SingleInstanceE2e, ARefusedLinkStillBringsTheRunningWindowForwardAndExits0WithoutAWarning)
+{
+    struct Case {
+        const char *name;
+        std::wstring argument;
+    };
+    const Case cases[] = {
+        {"newline", L"\"quillora://join?invite=refused\nx\""},
+        {"DEL", L"quillora://join?invite=refused\x7Fx"},
+        {"lone surrogate", L"quillora://join?invite=refused\xD800x"},
+        {"longer than 8192 bytes", L"quillora://join?invite=refused" + std::wstring(8192, L'x')},
+    };
+    const std::wstring log = installation->folder + L"\\second-start.log";
+    for (const Case &c : cases) {
+        ::ShowWindow(primaryWindow, SW_MINIMIZE);
+        ASSERT_TRUE(WaitUntil([] { return ::IsIconic(primaryWindow) != FALSE; }, 5000)) << c.name;
+        ::DeleteFileW(log.c_str());
+
+        Process second = Process::Start(installation->executable, c.argument, {.errorOutputFile = log});
+        ASSERT_TRUE(second.started()) << c.name;
+        // A warning box would hold the process until someone answers it.
+        EXPECT_EQ(second.WaitForExit(8000), std::optional<DWORD>(0)) << c.name;
+        EXPECT_TRUE(WaitUntil([] { return ::IsIconic(primaryWindow) == FALSE; }, 5000)) << c.name;
+        const std::string written = ReadFile(ToUtf8(log));
+        EXPECT_NE(written.find("the running instance refused the link"), std::string::npos)
+            << c.name << ": " << written;
+        EXPECT_EQ(written.find("invite=refused"), std::string::npos) << c.name; // links may carry secrets
+        EXPECT_TRUE(primary->Running()) << c.name;
+    }
+    EXPECT_EQ(appLog().find("invite=refused"), std::string::npos);
+    // The links that reached the running instance (the others were not sendable) were refused there.
+    const std::string primaryLog = ReadFile(installation->FilePath("primary.log"));
+    EXPECT_EQ(Lines(primaryLog, "quillora: refused a handed-over link").size(), 2u) << primaryLog;
 }
 
 TEST_F(SingleInstanceE2e, ACopyUnderAnotherFileNameWaitsThenWarnsAndExits2)

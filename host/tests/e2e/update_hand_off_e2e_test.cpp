@@ -19,11 +19,12 @@ TEST(UpdateHandOffE2e, TheProgramQuitsOnlyAfterTheApplicationConfirms)
     const std::string script =
         "frame dev.vyt.quillora/updater start map:feedUrl=https://updates.test/appcast.xml,publicKey=" + key + "=;"
         "after:prepareForUpdate dev.vyt.quillora/updater confirmShutdown -";
-    Process program = Process::Start(installation.executable, L"",
-                                     {{L"QUILLORA_FAKE_APP_LOG", wide(installation.FilePath("app.log"))},
-                                      {L"QUILLORA_FAKE_APP_SCRIPT", wide(script)},
-                                      {L"QUILLORA_STANDIN_UPDATER_LOG", wide(installation.FilePath("updater.log"))},
-                                      {L"QUILLORA_STANDIN_UPDATER_REQUEST_MS", L"300"}});
+    Process program =
+        Process::Start(installation.executable, L"",
+                       {.environment = {{L"QUILLORA_FAKE_APP_LOG", wide(installation.FilePath("app.log"))},
+                                        {L"QUILLORA_FAKE_APP_SCRIPT", wide(script)},
+                                        {L"QUILLORA_STANDIN_UPDATER_LOG", wide(installation.FilePath("updater.log"))},
+                                        {L"QUILLORA_STANDIN_UPDATER_REQUEST_MS", L"300"}}});
     ASSERT_TRUE(program.started());
     EXPECT_EQ(program.WaitForExit(30000), std::optional<DWORD>(0));
 

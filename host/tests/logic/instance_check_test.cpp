@@ -1,3 +1,4 @@
+#include "app_links_plugin.h"
 #include "host_constants.h"
 #include "instance_check.h"
 #include "support/fake_win32.h"
@@ -21,9 +22,35 @@ bool recordingHandOver(HWND window)
     return g_handOverResult;
 }
 
+// The real hand-over, with the command line of the case at hand.
+const wchar_t *g_commandLine = L"";
+
+bool sendingHandOver(HWND window)
+{
+    return SendAppLink(window, g_commandLine);
+}
+
 HWND handle(int value)
 {
     return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(value));
+}
+
+constexpr UINT kSendFlags = SMTO_ABORTIFHUNG | SMTO_BLOCK;
+
+std::vector<std::string> describe(const std::vector<FakeWin32::Sent> &sent)
+{
+    std::vector<std::string> lines;
+    for (const FakeWin32::Sent &s : sent) {
+        lines.push_back(std::to_string(reinterpret_cast<ULONG_PTR>(s.window)) + " " + std::to_string(s.message) + " " +
+                        std::to_string(s.flags) + " " + std::to_string(s.timeout));
+    }
+    return lines;
+}
+
+std::string sent(int window, UINT message, UINT timeout)
+{
+    return std::to_string(window) + " " + std::to_string(message) + " " + std::to_string(kSendFlags) + " " +
+           std::to_string(timeout);
 }
 
 class InstanceCheckTest : public ::testing::Test {
@@ -77,8 +104,9 @@ TEST_F(InstanceCheckTest, SecondStartWithoutLinkRestoresAndRaisesTheRunningWindo
     EXPECT_EQ(fake.events, (Events{"EnumWindows", "ShowWindow 9", "AttachThreadInput 1", "BringWindowToTop",
                                    "SetForegroundWindow", "AttachThreadInput 0"}));
     EXPECT_EQ(g_handedTo, nullptr);
-    EXPECT_EQ(fake.pingTimeouts, std::vector<UINT>{250});
+    EXPECT_EQ(describe(fake.sent), std::vector<std::string>{sent(0x501, WM_NULL, 250)});
     EXPECT_TRUE(closedTheLock());
+    EXPECT_EQ(fake.log, "");
 }
 
 TEST_F(InstanceCheckTest, SecondStartWithLinkHandsItOverOnAThreadBeforeRaising)
@@ -92,27 +120,75 @@ TEST_F(InstanceCheckTest, SecondStartWithLinkHandsItOverOnAThreadBeforeRaising)
     EXPECT_TRUE(closedTheLock());
 }
 
-TEST_F(InstanceCheckTest, AHandOverThatFailsOrDoesNotFinishIsUnresponsive)
+TEST_F(InstanceCheckTest, AHandOverThreadThatCannotStartOrDoesNotEndIsUnresponsive)
 {
     struct Case {
         const char *name;
         FakeWin32::HandOverThread thread;
-        bool delivered;
     };
     const Case cases[] = {
-        {"thread cannot start", FakeWin32::HandOverThread::CannotStart, true},
-        {"thread still running after 1500 ms", FakeWin32::HandOverThread::NeverEnds, true},
-        {"running instance refused the link", FakeWin32::HandOverThread::RunsToEnd, false},
+        {"thread cannot start", FakeWin32::HandOverThread::CannotStart},
+        {"thread still running after 1500 ms", FakeWin32::HandOverThread::NeverEnds},
     };
     for (const Case &c : cases) {
         FakeWin32 local;
         local.mutexAlreadyExists = true;
         local.windows = {runningWindow()};
         local.handOverThread = c.thread;
-        g_handOverResult = c.delivered;
         EXPECT_EQ(EnsureSingleInstance(true, recordingHandOver), InstanceCheck::Unresponsive) << c.name;
         EXPECT_EQ(std::count(local.events.begin(), local.events.end(), "BringWindowToTop"), 0) << c.name;
         EXPECT_EQ(std::count(local.closedHandles.begin(), local.closedHandles.end(), FakeWin32::kMutex), 1) << c.name;
+        EXPECT_EQ(local.log, "quillora: the link hand-over thread could not start or did not end in time\n") << c.name;
+    }
+}
+
+TEST_F(InstanceCheckTest, ARefusedLinkStillBringsTheRunningWindowForward)
+{
+    fake.windows = {runningWindow(SW_SHOWMINIMIZED)};
+    g_handOverResult = false;
+    EXPECT_EQ(EnsureSingleInstance(true, recordingHandOver), InstanceCheck::HandedOver);
+    EXPECT_EQ(g_handedTo, handle(0x501));
+    EXPECT_EQ(fake.events, (Events{"EnumWindows", "CreateThread", "ShowWindow 9", "AttachThreadInput 1",
+                                   "BringWindowToTop", "SetForegroundWindow", "AttachThreadInput 0"}));
+    EXPECT_TRUE(closedTheLock());
+    EXPECT_EQ(fake.log, "quillora: the running instance refused the link; bringing its window forward\n");
+    EXPECT_EQ(fake.debugOutput, L"quillora: the running instance refused the link; bringing its window forward\n");
+}
+
+TEST_F(InstanceCheckTest, TheRealHandOverSendsTheLinkAndARefusalIsNoWarning)
+{
+    struct Case {
+        const char *name;
+        const wchar_t *commandLine;
+        bool sent;
+        bool taken;
+    };
+    const std::wstring tooLong = L"quillora.exe quillora:" + std::wstring(kMaxHandedOverLinkBytes, L'a');
+    const Case cases[] = {
+        {"well-formed", L"quillora.exe --x QUILLORA://join?invite=abc", true, true},
+        {"newline", L"quillora.exe \"quillora://join?invite=a\nb\"", true, false},
+        {"DEL", L"quillora.exe quillora://join?invite=a\x7F" L"b", true, false},
+        {"lone surrogate", L"quillora.exe quillora://join?invite=a\xD800" L"b", false, false},
+        {"longer than 8192 bytes", tooLong.c_str(), false, false},
+    };
+    for (const Case &c : cases) {
+        FakeWin32 local;
+        local.mutexAlreadyExists = true;
+        local.windows = {runningWindow()};
+        g_commandLine = c.commandLine;
+        EXPECT_EQ(EnsureSingleInstance(true, sendingHandOver), InstanceCheck::HandedOver) << c.name;
+
+        std::vector<std::string> expectedSent{sent(0x501, WM_NULL, 250)};
+        if (c.sent)
+            expectedSent.push_back(sent(0x501, WM_COPYDATA, 1000));
+        EXPECT_EQ(describe(local.sent), expectedSent) << c.name;
+        EXPECT_EQ(local.handedOverLinks,
+                  c.taken ? std::vector<std::string>{"QUILLORA://join?invite=abc"} : std::vector<std::string>{})
+            << c.name;
+        EXPECT_EQ(local.log.find("refused the link") != std::string::npos, !c.taken) << c.name;
+        EXPECT_EQ(local.log.find("invite="), std::string::npos) << c.name;
+        EXPECT_EQ(std::count(local.events.begin(), local.events.end(), "BringWindowToTop"), 1) << c.name;
+        EXPECT_EQ(std::count(local.events.begin(), local.events.end(), "MessageBox"), 0) << c.name;
     }
 }
 

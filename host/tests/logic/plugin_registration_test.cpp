@@ -1,5 +1,6 @@
 #include "app_links_plugin.h"
 #include "plugin_registration.h"
+#include "support/fake_win32.h"
 #include "support/recording_messenger.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,7 @@ TEST(PluginRegistration, RegistersThirteenPluginsInOrder)
 
 TEST(AppLinksPlugin, AHandedOverLinkReachesTheApplication)
 {
+    testing::FakeWin32 fake; // the host's log
     RecordingRegistry registry;
     RegisterPlugins(registry);
     const auto &delegate = registry.delegates.at(0);
@@ -68,12 +70,14 @@ TEST(AppLinksPlugin, AHandedOverLinkReachesTheApplication)
     const std::string link = "QUILLORA://join?invite=abc";
     COPYDATASTRUCT data = copyData(kLinkHandOverTag, link);
     EXPECT_EQ(delegate(nullptr, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), std::optional<LRESULT>(TRUE));
+    EXPECT_EQ(fake.log, "");
     ASSERT_EQ(registry.messenger.sent.size(), 1u);
     EXPECT_EQ(registry.messenger.sent[0].channel, "dev.vyt.quillora/links");
     EXPECT_EQ(registry.messenger.sent[0].call, (codec::MethodCall{"linkReceived", codec::Value(link)}));
 
     COPYDATASTRUCT refused = copyData(kLinkHandOverTag, "https://evil.test");
     EXPECT_EQ(delegate(nullptr, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&refused)), std::optional<LRESULT>(FALSE));
+    EXPECT_EQ(fake.log, "quillora: refused a handed-over link that is not a well-formed quillora: link\n");
     COPYDATASTRUCT foreign = copyData(0x1, link);
     EXPECT_EQ(delegate(nullptr, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&foreign)), std::nullopt);
     EXPECT_EQ(delegate(nullptr, WM_SIZE, 0, 0), std::nullopt);

@@ -72,9 +72,9 @@ TEST(UrlProtocol, StopsAtTheFirstFailure)
     }
 }
 
-TEST(UrlProtocol, WritesNothingWithoutAFullPath)
+TEST(UrlProtocol, WritesNothingWithoutAPathOfLessThan260Characters)
 {
-    for (const std::wstring &path : {std::wstring(), std::wstring(MAX_PATH, L'a')}) {
+    for (const std::wstring &path : {std::wstring(), std::wstring(MAX_PATH, L'a'), std::wstring(280, L'a')}) {
         FakeWin32 fake;
         fake.modulePath = path;
         EXPECT_FALSE(RegisterUrlProtocol()) << path.size();

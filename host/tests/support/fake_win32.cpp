@@ -1,5 +1,7 @@
 #include "fake_win32.h"
 
+#include "app_links_plugin.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -108,10 +110,25 @@ void FakeWin32::build()
         *size = static_cast<DWORD>(path.size());
         return TRUE;
     };
-    api.SendMessageTimeoutW = [this](HWND handle, UINT, WPARAM, LPARAM, UINT, UINT timeout, PDWORD_PTR) -> LRESULT {
-        pingTimeouts.push_back(timeout);
+    api.SendMessageTimeoutW = [this](HWND handle, UINT message, WPARAM wparam, LPARAM lparam, UINT flags,
+                                     UINT timeout, PDWORD_PTR result) -> LRESULT {
+        sent.push_back({handle, message, flags, timeout});
         const Window *window = findWindow(handle);
-        return window && !window->hung ? 1 : 0;
+        if (!window || window->hung || flags != (SMTO_ABORTIFHUNG | SMTO_BLOCK) || !result)
+            return 0;
+        if (message == WM_NULL && wparam == 0 && lparam == 0) {
+            *result = 0;
+            return 1;
+        }
+        if (message == WM_COPYDATA && lparam) {
+            const auto *data = reinterpret_cast<const COPYDATASTRUCT *>(lparam);
+            const std::optional<std::string> link = ReadHandedOverLink(*data);
+            if (link)
+                handedOverLinks.push_back(*link);
+            *result = link ? TRUE : FALSE;
+            return 1;
+        }
+        return 0;
     };
     api.CreateThread = [this](LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD,
                               LPDWORD) -> HANDLE {
@@ -158,9 +175,12 @@ void FakeWin32::build()
         return IDOK;
     };
 
-    api.GetModuleFileNameW = [this](HMODULE, LPWSTR buffer, DWORD size) -> DWORD {
-        const std::size_t count = std::min<std::size_t>(modulePath.size(), size);
-        std::copy(modulePath.begin(), modulePath.begin() + static_cast<std::ptrdiff_t>(count), buffer);
+    // As Windows does: a path that does not fit is cut to the buffer's size, without a terminating zero.
+    api.GetModuleFileNameW = [this](HMODULE module, LPWSTR buffer, DWORD size) -> DWORD {
+        if (module || !modulePath)
+            return 0;
+        const std::size_t count = std::min<std::size_t>(modulePath->size(), size);
+        std::copy(modulePath->begin(), modulePath->begin() + static_cast<std::ptrdiff_t>(count), buffer);
         if (count < size)
             buffer[count] = L'\0';
         return static_cast<DWORD>(count);
@@ -218,6 +238,18 @@ void FakeWin32::build()
         events.push_back("RegisterWindowMessage " + narrow(name));
         return kRegisteredMessage;
     };
+    api.MonitorDpiAt = [this](POINT point) -> UINT {
+        dpiQueries.push_back(point);
+        return monitorDpi;
+    };
+    api.SetWindowPos = [this](HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) -> BOOL {
+        windowPositions.push_back({window, insertAfter, RECT{x, y, x + width, y + height}, flags});
+        return TRUE;
+    };
+    api.EnableNonClientDpiScaling = [this](HWND window) -> BOOL {
+        nonClientDpiScaling.push_back(window);
+        return TRUE;
+    };
     api.DwmSetWindowAttribute = [this](HWND window, DWORD attribute, LPCVOID value, DWORD size) -> HRESULT {
         if (size != sizeof(BOOL))
             return E_INVALIDARG;
@@ -232,6 +264,17 @@ void FakeWin32::build()
         events.push_back("WTSUnRegisterSessionNotification");
         return TRUE;
     };
+
+    api.GetStdHandle = [](DWORD which) -> HANDLE { return which == STD_ERROR_HANDLE ? kErrorOutput : nullptr; };
+    api.WriteFile = [this](HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED) -> BOOL {
+        if (file != kErrorOutput)
+            return FALSE;
+        log.append(static_cast<const char *>(data), size);
+        if (written)
+            *written = size;
+        return TRUE;
+    };
+    api.OutputDebugStringW = [this](LPCWSTR text) { debugOutput += text; };
 }
 
 } // namespace quillora::host::testing

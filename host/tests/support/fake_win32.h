@@ -1,5 +1,6 @@
 // A scripted stand-in for the Win32 call table: windows of other processes, the instance lock
-// on a fake clock, the registry, the idle counters and the posted messages.
+// on a fake clock, the link hand-over, the program's path, the registry, the idle counters, the
+// posted messages, the DPI calls and the host's log.
 #pragma once
 
 #include "win32_api.h"
@@ -39,9 +40,22 @@ public:
         DWORD attribute;
         BOOL value;
     };
+    struct Sent {
+        HWND window;
+        UINT message;
+        UINT flags;
+        UINT timeout;
+    };
+    struct WindowPos {
+        HWND window;
+        HWND insertAfter;
+        RECT rect; // left, top, right, bottom
+        UINT flags;
+    };
 
     static inline const HANDLE kMutex = reinterpret_cast<HANDLE>(0x7200);
     static inline const HANDLE kThread = reinterpret_cast<HANDLE>(0x7100);
+    static inline const HANDLE kErrorOutput = reinterpret_cast<HANDLE>(0x7300);
     static constexpr UINT kRegisteredMessage = 0xC0DE;
 
     FakeWin32(); // installs itself as the table in use
@@ -61,11 +75,16 @@ public:
     HandOverThread handOverThread = HandOverThread::RunsToEnd;
     bool attachSucceeds = true;
 
+    // The program's own path (GetModuleFileNameW); none: it cannot be read.
+    std::optional<std::wstring> modulePath = L"C:\\Apps\\Quillora\\quillora.exe";
+
     // Registry.
-    std::wstring modulePath = L"C:\\Apps\\Quillora\\quillora.exe";
     std::optional<std::wstring> failingKey;       // creating this key fails
     std::optional<std::wstring> failingValueName; // writing this value fails ("" = default)
     std::optional<DWORD> appsUseLightTheme;
+
+    // DPI.
+    UINT monitorDpi = 96;
 
     // Idle time.
     bool lastInputFails = false;
@@ -77,13 +96,22 @@ public:
     std::vector<HANDLE> closedHandles;
     std::vector<DWORD> mutexWaitTimeouts;
     std::vector<DWORD> threadWaitTimeouts;
-    std::vector<UINT> pingTimeouts;
+    // SendMessageTimeoutW: a window answers only WM_NULL (wparam and lparam 0) and the link
+    // hand-over (WM_COPYDATA, taken as the running instance's own check takes it), and only sent with
+    // SMTO_ABORTIFHUNG | SMTO_BLOCK and a place for the result; anything else is not answered.
+    std::vector<Sent> sent;
+    std::vector<std::string> handedOverLinks; // links the running instance took
     std::wstring createdMutexName;
     BOOL createdMutexOwned = FALSE;
     std::vector<std::wstring> createdKeys;
     std::vector<RegistryWrite> registryWrites;
     int openKeys = 0;
     std::vector<DwmCall> dwmCalls;
+    std::vector<POINT> dpiQueries;
+    std::vector<WindowPos> windowPositions;
+    std::vector<HWND> nonClientDpiScaling;
+    std::string log;         // written to standard error
+    std::wstring debugOutput; // written to the debugger
     std::vector<Posted> posted;
     std::vector<int> quitCodes;
     std::wstring messageBoxText;

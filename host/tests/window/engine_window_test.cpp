@@ -3,6 +3,7 @@
 #include "engine_window.h"
 #include "standin_updater_control.h"
 #include "support/test_paths.h"
+#include "text_conversion.h"
 #include "updater.h"
 #include "win32_api.h"
 #include "window/window_test_support.h"
@@ -96,6 +97,19 @@ TEST(EngineWindowStart, WithoutTheApplicationLibraryCreationFails)
 {
     EngineWindow window(Project{testing::BinaryFolder() + L"\\no-such-folder", {}});
     EXPECT_FALSE(window.Create(L"quillora", {10, 10}, {640, 360}));
+}
+
+TEST(EngineWindowStart, AProjectFolderThatIsNotAFullPathIsNeverLoaded)
+{
+    // The working folder holds the application library; a relative project folder must not find it.
+    wchar_t previous[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(::SetCurrentDirectoryW(testing::BinaryFolder().c_str()));
+    for (const wchar_t *folder : {L".", L".\\", L"..\\bin"}) {
+        EngineWindow window(Project{folder, {}});
+        EXPECT_FALSE(window.Create(L"quillora", {10, 10}, {640, 360})) << ToUtf8(folder);
+    }
+    ::SetCurrentDirectoryW(previous);
 }
 
 TEST(EngineWindowStart, TheTitleBarThemeAndSessionNotificationsGoThroughTheSystem)
