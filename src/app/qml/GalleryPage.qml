@@ -9,7 +9,7 @@ Rectangle {
     property string section: ""
     color: Theme.colors.background
     implicitWidth: 840
-    implicitHeight: 1200
+    implicitHeight: 1360
 
     function shows(name) { return section === "" || section === name }
 
@@ -263,8 +263,9 @@ Rectangle {
             heading: "Диалог"
             Item {
                 width: 380
-                height: 200
+                height: confirm.implicitHeight
                 ConfirmDialog {
+                    id: confirm
                     width: 380
                     height: implicitHeight
                     title: "Удалить группу?"
@@ -273,17 +274,20 @@ Rectangle {
                     destructive: true
                 }
             }
+            ContextMenuSheet {
+                width: 380
+                FlatSurface { width: 380; height: 8; color: "transparent" }
+            }
             Item {
                 width: 380
-                height: 64
-                AppTooltip {
-                    message: "Подсказка появляется через 2 секунды"
-                    shown: true
-                    delay: 0
-                }
-                ContextMenuSheet {
-                    width: 380
-                    FlatSurface { width: 380; height: 20; color: "transparent" }
+                height: 80
+                Item {
+                    x: 120; y: 50; width: 140; height: 24
+                    AppTooltip {
+                        message: "Подсказка появляется через 2 секунды"
+                        shown: true
+                        delay: 0
+                    }
                 }
             }
         }

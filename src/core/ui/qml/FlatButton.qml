@@ -28,7 +28,7 @@ T.AbstractButton {
                                     : dimmed ? Theme.toast.disabledAction
                                     : Theme.control.onPrimary
 
-    implicitWidth: Math.max(48, row.implicitWidth + 48)
+    implicitWidth: Math.max(48, labelText.implicitWidth + (glyph > 0 ? 24 : 0) + 48)
     implicitHeight: 48
     enabled: active
     hoverEnabled: true
@@ -44,7 +44,6 @@ T.AbstractButton {
         Row {
             id: row
             anchors.centerIn: parent
-            width: Math.min(implicitWidth, parent.width - 48)
             spacing: 8
             visible: !control.busy
             Icon {
@@ -55,7 +54,8 @@ T.AbstractButton {
                 anchors.verticalCenter: parent.verticalCenter
             }
             AppText {
-                width: Math.min(implicitWidth, row.width - (control.glyph > 0 ? 24 : 0))
+                id: labelText
+                width: Math.min(implicitWidth, control.width - 48 - (control.glyph > 0 ? 24 : 0))
                 text: control.label
                 textStyle: Theme.typography.button
                 color: control.inkColor

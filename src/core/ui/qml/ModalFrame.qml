@@ -16,7 +16,8 @@ Item {
                                  ? (payload.properties && payload.properties._pane ? payload.properties._pane : Kit.activePane)
                                  : null
     readonly property bool inPane: pane !== null && pane.visible
-    readonly property int duration: atBottom ? 220 : 140
+    property bool animated: true
+    readonly property int duration: animated ? (atBottom ? 220 : 140) : 0
     property real progress: 0
     property real slideProgress: 0
     property var pendingResult: undefined

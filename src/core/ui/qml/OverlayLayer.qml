@@ -5,19 +5,21 @@ import Quillora
 // modals (window-wide, or confined to the detail pane with its own scrim), confirmations and
 // pop-up menus. Each answer goes back to the service once the overlay has closed.
 Item {
-    id: layer
+    id: overlayLayer
     property QtObject host: Kit.overlays
+    // Off: overlays appear and go without their transitions (render tests).
+    property bool animated: true
     anchors.fill: parent
     z: 1000
 
     ToastLayer {
         anchors.fill: parent
-        host: layer.host ? layer.host.toasts : null
+        host: overlayLayer.host ? overlayLayer.host.toasts : null
         z: 10
     }
 
     Repeater {
-        model: layer.host ? layer.host.requests : null
+        model: overlayLayer.host ? overlayLayer.host.requests : null
         delegate: Loader {
             id: entry
             required property int requestId
@@ -26,8 +28,8 @@ Item {
             anchors.fill: parent
             focus: true
             sourceComponent: kind === "contextMenu" || kind === "actionMenu" ? menuOverlay : modalOverlay
-            function answer(result) { layer.host.finish(requestId, result) }
-            function dismiss() { layer.host.dismiss(requestId) }
+            function answer(result) { overlayLayer.host.finish(requestId, result) }
+            function dismiss() { overlayLayer.host.dismiss(requestId) }
         }
     }
 
@@ -47,6 +49,7 @@ Item {
         id: modalOverlay
         ModalFrame {
             request: parent
+            animated: overlayLayer.animated
         }
     }
 }

@@ -19,7 +19,7 @@ ProgressRing {
     SequentialAnimation on sweep {
         running: ring.visible
         loops: Animation.Infinite
-        NumberAnimation { from: 20; to: 270; duration: 666; easing.type: Easing.InOutCubic }
-        NumberAnimation { from: 270; to: 20; duration: 666; easing.type: Easing.InOutCubic }
+        NumberAnimation { from: 60; to: 270; duration: 666; easing.type: Easing.InOutCubic }
+        NumberAnimation { from: 270; to: 60; duration: 666; easing.type: Easing.InOutCubic }
     }
 }

@@ -6,7 +6,7 @@ import Quillora
 // state of a ToastHost (Kit.toasts by default): a new toast replaces the shown one at once and
 // enters; closing fades it out unless the host says otherwise.
 Item {
-    id: layer
+    id: toastLayer
     property QtObject host: Kit.toasts
     readonly property bool wide: width >= 720
     property int shownSerial: 0
@@ -35,8 +35,8 @@ Item {
     }
 
     Connections {
-        target: layer.host
-        function onChanged() { layer.sync() }
+        target: toastLayer.host
+        function onChanged() { toastLayer.sync() }
     }
     Component.onCompleted: sync()
 
@@ -46,21 +46,21 @@ Item {
         property real slide: 0
         visible: opacity > 0
         opacity: 0
-        width: Math.min(layer.width - 32, 420)
+        width: Math.min(toastLayer.width - 32, 420)
         height: card.implicitHeight
-        x: layer.wide ? 16 : Math.round((layer.width - width) / 2)
-        y: layer.height - 16 - height + slide
+        x: toastLayer.wide ? 16 : Math.round((toastLayer.width - width) / 2)
+        y: toastLayer.height - 16 - height + slide
 
         AppToast {
             id: card
             width: parent.width
             height: implicitHeight
-            message: layer.host ? layer.host.message : ""
-            tone: layer.host ? layer.host.tone : 0
-            hasAction: layer.host ? layer.host.hasAction : false
-            actionLabel: layer.host ? layer.host.actionLabel : ""
-            onActionPressed: layer.host.triggerAction()
-            onClosePressed: layer.host.dismiss()
+            message: toastLayer.host ? toastLayer.host.message : ""
+            tone: toastLayer.host ? toastLayer.host.tone : 0
+            hasAction: toastLayer.host ? toastLayer.host.hasAction : false
+            actionLabel: toastLayer.host ? toastLayer.host.actionLabel : ""
+            onActionPressed: toastLayer.host.triggerAction()
+            onClosePressed: toastLayer.host.dismiss()
             Behavior on x {
                 enabled: !swipe.active
                 NumberAnimation { duration: 200; easing.type: Easing.Bezier; easing.bezierCurve: Theme.curves.fastOutSlowIn }
@@ -75,7 +75,7 @@ Item {
                     return
                 if (Math.abs(card.x) > bar.width * 0.25) {
                     bar.opacity = 0
-                    layer.host.swipeAway()
+                    toastLayer.host.swipeAway()
                 } else {
                     card.x = 0
                 }
