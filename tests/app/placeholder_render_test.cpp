@@ -1,3 +1,4 @@
+#include "core/ui/qml_types/app_theme.h"
 #include "render_harness.h"
 #include "temp_dir.h"
 
@@ -21,6 +22,7 @@ constexpr unsigned kThemeBackground = 0xF7F8FA;
 TEST(PlaceholderPage, RendersOnTheThemeBackground)
 {
     RenderHarness harness;
+    quillora::AppTheme::forEngine(harness.engine())->showBrightness(quillora::Brightness::Light);
     const RenderResult result = harness.render(QStringLiteral("qrc:/Quillora/qml/PlaceholderPage.qml"),
                                                {.size = QSize(640, 400)});
     ASSERT_TRUE(result.ok()) << result.report().toStdString();
@@ -95,6 +97,32 @@ TEST(Launcher, TakesAScreenshotAndExitsCleanly)
     for (const QString &line : errors.split(u'\n')) {
         const bool qmlMessage = line.contains(QLatin1String(".qml")) || line.contains(QLatin1String("qml:"))
                                 || line.contains(QLatin1String("QQml"));
+        EXPECT_FALSE(qmlMessage) << line.toStdString();
+    }
+}
+
+TEST(Launcher, GalleryShowsTheLightAndTheDarkThemeSideBySide)
+{
+    TempDir dir;
+    const QString picture = dir.filePath(QStringLiteral("gallery.png"));
+    QProcess launcher;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    launcher.setProcessEnvironment(environment);
+    launcher.start(QStringLiteral(QUILLORA_LAUNCHER_PATH),
+                   {QStringLiteral("--gallery"), QStringLiteral("--screenshot"), picture});
+    ASSERT_TRUE(launcher.waitForStarted(10'000)) << launcher.errorString().toStdString();
+    // A real process: a bounded real wait is the only way to see it finish.
+    ASSERT_TRUE(launcher.waitForFinished(60'000));
+    const QString errors = QString::fromLocal8Bit(launcher.readAllStandardError());
+    EXPECT_EQ(launcher.exitCode(), 0) << errors.toStdString();
+    const QImage image(picture);
+    ASSERT_FALSE(image.isNull()) << errors.toStdString();
+    EXPECT_EQ(image.pixel(4, image.height() - 4) & 0xFFFFFFu, 0xF7F8FAu);
+    EXPECT_EQ(image.pixel(image.width() - 4, image.height() - 4) & 0xFFFFFFu, 0x101010u);
+    for (const QString &line : errors.split(u'\n')) {
+        const bool qmlMessage = line.contains(QLatin1String(".qml")) || line.contains(QLatin1String("QQml"));
         EXPECT_FALSE(qmlMessage) << line.toStdString();
     }
 }

@@ -14,7 +14,7 @@ T.ToolTip {
     readonly property real above: parent ? parent.mapToItem(null, 0, 0).y : 0
 
     text: message
-    visible: shown && message.length > 0
+    visible: shown && message.length > 0 && parent !== null && parent.visible
     delay: tipStyle.waitMs
     timeout: -1
     margins: 8
