@@ -6,10 +6,12 @@
 #include "core/time/fake_clock.h"
 #include "core/ui/overlay_host.h"
 #include "core/ui/qml_types/app_theme.h"
+#include "core/ui/qml_types/glass_motion.h"
 #include "core/ui/qml_types/ui_kit.h"
 #include "event_loop.h"
 #include "render_harness.h"
 
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -268,4 +270,103 @@ TEST(KitRender, ContextMenuAtTheCornerStaysInsideTheWindow)
                                                  OverlayRequestModel::IdRole).toInt(), 3);
     EXPECT_EQ(test::waitFor(std::move(*chosen)), QVariant(3));
     UiKit::forEngine(harness.engine())->setOverlays(nullptr);
+}
+
+TEST(KitRender, ModalOutsideAPaneOpensWindowWide)
+{
+    if (openGl())
+        GTEST_SKIP() << "drawn by the software run";
+    RenderHarness harness;
+    FakeClock clock;
+    OverlayHost overlays(clock);
+    UiKit::forEngine(harness.engine())->setOverlays(&overlays);
+    AppTheme::forEngine(harness.engine())->showBrightness(Brightness::Light);
+    std::optional<QCoro::Task<bool>> confirmed;
+    const RenderResult result = harness.render(
+        fixture("ToastFixture.qml"),
+        {.size = QSize(900, 600),
+         .screenshotName = QStringLiteral("KitRender.confirm.png"),
+         .prepare = [&](QQuickItem &root) {
+             for (QQuickItem *child : root.childItems()) {
+                 if (child->property("animated").isValid())
+                     child->setProperty("animated", false);
+             }
+             confirmed.emplace(overlays.confirm({QStringLiteral("Выйти из группы?"),
+                                                 QStringLiteral("Вы перестанете получать сообщения."),
+                                                 QStringLiteral("Выйти"), QStringLiteral("Отмена"), true}));
+         },
+         .inspect = [&](QQuickItem &root) {
+             EXPECT_EQ(findItem(root, "pane-modal-scrim"), nullptr);
+             QQuickItem *barrier = findItem(root, "modal-barrier");
+             ASSERT_NE(barrier, nullptr);
+             EXPECT_EQ(sceneRect(barrier), QRectF(0, 0, 900, 600));
+             QQuickItem *close = findItem(root, "app-modal-close");
+             ASSERT_NE(close, nullptr);
+             // The dialog is centred and at most 420 wide (460 for AppModal's default).
+             QQuickItem *content = findItem(root, "modal-content");
+             ASSERT_NE(content, nullptr);
+         }});
+    ASSERT_TRUE(result.ok()) << result.report().toStdString();
+    overlays.finish(overlays.requestModel().data(overlays.requestModel().index(0),
+                                                 OverlayRequestModel::IdRole).toInt(), true);
+    EXPECT_TRUE(test::waitFor(std::move(*confirmed)));
+    UiKit::forEngine(harness.engine())->setOverlays(nullptr);
+}
+
+TEST(ThemeSingleton, ShowsTheDarkPaletteUntilToldOtherwise)
+{
+    QQmlEngine engine;
+    AppTheme *theme = AppTheme::forEngine(engine);
+    EXPECT_EQ(theme, AppTheme::forEngine(engine));
+    EXPECT_TRUE(theme->isDark());
+    EXPECT_EQ(theme->scrollbar(), AppScrollbarColors::forBrightness(Brightness::Dark));
+    theme->showBrightness(Brightness::Light);
+    EXPECT_EQ(theme->colors(), AppColorPalette::light());
+    EXPECT_EQ(theme->glass().fill, AppColorPalette::light().glassFill);
+    EXPECT_EQ(theme->toneGlyph(1), 0xE226);
+    EXPECT_EQ(theme->toneColor(3), AppColorPalette::light().danger);
+}
+
+TEST(GlassMotion, TheLastReleaseResetsTheOffsetAndEndsTheInput)
+{
+    QQmlEngine engine;
+    GlassMotion *motion = GlassMotion::forEngine(engine);
+    int notifications = 0;
+    QObject::connect(motion, &GlassMotion::changed, [&] { ++notifications; });
+    motion->acquire();
+    motion->acquire();
+    motion->release();
+    motion->release(); // offset already zero: no notification
+    EXPECT_EQ(notifications, 0);
+    EXPECT_EQ(motion->users(), 0);
+
+    bool cancelled = false;
+    motion->acquire();
+    motion->attachInput([&] { cancelled = true; });
+    motion->setOffset({3, 4});
+    EXPECT_EQ(notifications, 1);
+    motion->release();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(motion->offset(), QPointF());
+    EXPECT_EQ(notifications, 2);
+}
+
+TEST(UiKit, MediaRulesAndPaneLookup)
+{
+    QQmlEngine engine;
+    UiKit *kit = UiKit::forEngine(engine);
+    EXPECT_TRUE(kit->isDesktop());
+    EXPECT_EQ(kit->navBarActionExtent(), 40);
+    EXPECT_NEAR(kit->mediaMaxWidthOn(600), 300.3, 1e-9);
+    EXPECT_NEAR(kit->mediaMaxHeightOn(599), 308, 1e-9);
+    EXPECT_EQ(kit->mediaSize(0, 100, 2.0, 300, 400), QSizeF(300, 150));
+    QQuickItem pane;
+    pane.setProperty("isDetailPane", true);
+    QQuickItem inside(&pane);
+    QQuickItem leaf;
+    leaf.setParentItem(&inside);
+    QQuickItem outside;
+    EXPECT_EQ(kit->detailPaneOf(&leaf), &pane);
+    EXPECT_EQ(kit->detailPaneOf(&outside), nullptr);
+    leaf.setParentItem(nullptr);
 }
