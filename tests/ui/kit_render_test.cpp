@@ -64,6 +64,38 @@ QRectF sceneRect(QQuickItem *item)
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
 
+// Overlays appear without their transitions, so one frame shows them settled.
+void stillOverlays(QQuickItem &root)
+{
+    for (QQuickItem *child : root.childItems()) {
+        if (child->property("animated").isValid())
+            child->setProperty("animated", false);
+    }
+}
+
+int firstRequestId(const OverlayHost &overlays)
+{
+    const auto &model = overlays.requestModel();
+    return model.data(model.index(0), OverlayRequestModel::IdRole).toInt();
+}
+
+// The engine's overlay service for one test, removed again at its end.
+class InstalledOverlays {
+public:
+    explicit InstalledOverlays(RenderHarness &harness) : m_harness(harness), host(clock)
+    {
+        UiKit::forEngine(harness.engine())->setOverlays(&host);
+    }
+    ~InstalledOverlays() { UiKit::forEngine(m_harness.engine())->setOverlays(nullptr); }
+
+private:
+    RenderHarness &m_harness;
+
+public:
+    FakeClock clock;
+    OverlayHost host;
+};
+
 struct Themed {
     Brightness brightness;
     const char *name;
@@ -147,10 +179,9 @@ TEST(KitRender, ToastSitsBottomLeftFrom720AndCentredBelow)
     };
     const Case cases[] = {{720, true}, {719, false}, {400, false}, {1280, true}};
     RenderHarness harness;
-    FakeClock clock;
-    OverlayHost overlays(clock);
+    InstalledOverlays installed(harness);
+    OverlayHost &overlays = installed.host;
     overlays.toasts()->setDisableAnimations(true);
-    UiKit::forEngine(harness.engine())->setOverlays(&overlays);
     AppTheme::forEngine(harness.engine())->showBrightness(Brightness::Light);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.width);
@@ -178,7 +209,6 @@ TEST(KitRender, ToastSitsBottomLeftFrom720AndCentredBelow)
              }});
         ASSERT_TRUE(result.ok()) << result.report().toStdString();
     }
-    UiKit::forEngine(harness.engine())->setOverlays(nullptr);
 }
 
 TEST(KitRender, PaneModalCoversOnlyThePane)
@@ -191,9 +221,8 @@ TEST(KitRender, PaneModalCoversOnlyThePane)
     };
     const Case cases[] = {{500, 500}, {900, 640}};
     RenderHarness harness;
-    FakeClock clock;
-    OverlayHost overlays(clock);
-    UiKit::forEngine(harness.engine())->setOverlays(&overlays);
+    InstalledOverlays installed(harness);
+    OverlayHost &overlays = installed.host;
     for (const Themed &theme : kThemes) {
         AppTheme::forEngine(harness.engine())->showBrightness(theme.brightness);
         for (const Case &c : cases) {
@@ -206,11 +235,7 @@ TEST(KitRender, PaneModalCoversOnlyThePane)
                  .screenshotName = QStringLiteral("KitRender.paneModal.%1.%2.png")
                                        .arg(int(c.paneWidth)).arg(QLatin1String(theme.name)),
                  .prepare = [&](QQuickItem &root) {
-                     root.findChild<QQuickItem *>(QStringLiteral("OverlayLayer"));
-                     for (QQuickItem *child : root.childItems()) {
-                         if (child->property("animated").isValid())
-                             child->setProperty("animated", false);
-                     }
+                     stillOverlays(root);
                      modal.emplace(overlays.open({QUrl::fromLocalFile(fixture("SheetContent.qml")), {},
                                                   PaneModalPlacement::Bottom, true}));
                  },
@@ -229,13 +254,10 @@ TEST(KitRender, PaneModalCoversOnlyThePane)
             EXPECT_EQ(result.pixel(20, 300),
                       AppColorPalette::of(theme.brightness).insetSurface.rgb() & 0xFFFFFF);
             ASSERT_EQ(overlays.requestModel().rowCount(), 1);
-            overlays.dismiss(overlays.requestModel()
-                                 .data(overlays.requestModel().index(0), OverlayRequestModel::IdRole)
-                                 .toInt());
+            overlays.dismiss(firstRequestId(overlays));
             EXPECT_FALSE(test::waitFor(std::move(*modal)).has_value());
         }
     }
-    UiKit::forEngine(harness.engine())->setOverlays(nullptr);
 }
 
 TEST(KitRender, ContextMenuAtTheCornerStaysInsideTheWindow)
@@ -243,9 +265,8 @@ TEST(KitRender, ContextMenuAtTheCornerStaysInsideTheWindow)
     if (openGl())
         GTEST_SKIP() << "drawn by the software run";
     RenderHarness harness;
-    FakeClock clock;
-    OverlayHost overlays(clock);
-    UiKit::forEngine(harness.engine())->setOverlays(&overlays);
+    InstalledOverlays installed(harness);
+    OverlayHost &overlays = installed.host;
     AppTheme::forEngine(harness.engine())->showBrightness(Brightness::Dark);
     std::optional<QCoro::Task<std::optional<QVariant>>> chosen;
     const RenderResult result = harness.render(
@@ -266,10 +287,8 @@ TEST(KitRender, ContextMenuAtTheCornerStaysInsideTheWindow)
         inside = result.pixel(x, 380) == menu;
     EXPECT_TRUE(inside);
     EXPECT_NE(result.pixel(636, 396), menu);
-    overlays.finish(overlays.requestModel().data(overlays.requestModel().index(0),
-                                                 OverlayRequestModel::IdRole).toInt(), 3);
+    overlays.finish(firstRequestId(overlays), 3);
     EXPECT_EQ(test::waitFor(std::move(*chosen)), QVariant(3));
-    UiKit::forEngine(harness.engine())->setOverlays(nullptr);
 }
 
 TEST(KitRender, ModalOutsideAPaneOpensWindowWide)
@@ -277,9 +296,8 @@ TEST(KitRender, ModalOutsideAPaneOpensWindowWide)
     if (openGl())
         GTEST_SKIP() << "drawn by the software run";
     RenderHarness harness;
-    FakeClock clock;
-    OverlayHost overlays(clock);
-    UiKit::forEngine(harness.engine())->setOverlays(&overlays);
+    InstalledOverlays installed(harness);
+    OverlayHost &overlays = installed.host;
     AppTheme::forEngine(harness.engine())->showBrightness(Brightness::Light);
     std::optional<QCoro::Task<bool>> confirmed;
     const RenderResult result = harness.render(
@@ -287,10 +305,7 @@ TEST(KitRender, ModalOutsideAPaneOpensWindowWide)
         {.size = QSize(900, 600),
          .screenshotName = QStringLiteral("KitRender.confirm.png"),
          .prepare = [&](QQuickItem &root) {
-             for (QQuickItem *child : root.childItems()) {
-                 if (child->property("animated").isValid())
-                     child->setProperty("animated", false);
-             }
+             stillOverlays(root);
              confirmed.emplace(overlays.confirm({QStringLiteral("Выйти из группы?"),
                                                  QStringLiteral("Вы перестанете получать сообщения."),
                                                  QStringLiteral("Выйти"), QStringLiteral("Отмена"), true}));
@@ -307,10 +322,8 @@ TEST(KitRender, ModalOutsideAPaneOpensWindowWide)
              ASSERT_NE(content, nullptr);
          }});
     ASSERT_TRUE(result.ok()) << result.report().toStdString();
-    overlays.finish(overlays.requestModel().data(overlays.requestModel().index(0),
-                                                 OverlayRequestModel::IdRole).toInt(), true);
+    overlays.finish(firstRequestId(overlays), true);
     EXPECT_TRUE(test::waitFor(std::move(*confirmed)));
-    UiKit::forEngine(harness.engine())->setOverlays(nullptr);
 }
 
 TEST(ThemeSingleton, ShowsTheDarkPaletteUntilToldOtherwise)

@@ -1,6 +1,7 @@
 #include "core/ui/qml_types/app_theme.h"
 
 #include "core/ui/app_toast_tone.h"
+#include "core/ui/qml_types/engine_instance.h"
 #include "theme/active_theme.h"
 
 #include <QFontDatabase>
@@ -9,10 +10,6 @@
 #include <mutex>
 
 namespace quillora {
-
-namespace {
-constexpr char kEngineProperty[] = "_quillora_theme";
-}
 
 AppTheme::AppTheme(QObject *parent)
     : QObject(parent),
@@ -47,12 +44,7 @@ QString AppTheme::iconFontFamily() const
 
 AppTheme *AppTheme::forEngine(QQmlEngine &engine)
 {
-    if (auto *existing = engine.property(kEngineProperty).value<AppTheme *>())
-        return existing;
-    auto *theme = new AppTheme(&engine);
-    QJSEngine::setObjectOwnership(theme, QJSEngine::CppOwnership);
-    engine.setProperty(kEngineProperty, QVariant::fromValue(theme));
-    return theme;
+    return engineInstance<AppTheme>(engine, "_quillora_theme");
 }
 
 AppTheme *AppTheme::create(QQmlEngine *qmlEngine, QJSEngine *)

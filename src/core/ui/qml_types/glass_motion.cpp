@@ -1,23 +1,16 @@
 #include "core/ui/qml_types/glass_motion.h"
 
+#include "core/ui/qml_types/engine_instance.h"
+
 #include <QQmlEngine>
 
 namespace quillora {
-
-namespace {
-constexpr char kEngineProperty[] = "_quillora_glass_motion";
-}
 
 GlassMotion::GlassMotion(QObject *parent) : QObject(parent) {}
 
 GlassMotion *GlassMotion::forEngine(QQmlEngine &engine)
 {
-    if (auto *existing = engine.property(kEngineProperty).value<GlassMotion *>())
-        return existing;
-    auto *motion = new GlassMotion(&engine);
-    QJSEngine::setObjectOwnership(motion, QJSEngine::CppOwnership);
-    engine.setProperty(kEngineProperty, QVariant::fromValue(motion));
-    return motion;
+    return engineInstance<GlassMotion>(engine, "_quillora_glass_motion");
 }
 
 GlassMotion *GlassMotion::create(QQmlEngine *qmlEngine, QJSEngine *)

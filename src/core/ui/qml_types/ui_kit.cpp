@@ -1,26 +1,18 @@
 #include "core/ui/qml_types/ui_kit.h"
 
 #include "core/async/spawn.h"
+#include "core/ui/qml_types/engine_instance.h"
 #include "theme/media_metrics.h"
 
 #include <QQmlEngine>
 
 namespace quillora {
 
-namespace {
-constexpr char kEngineProperty[] = "_quillora_kit";
-}
-
 UiKit::UiKit(QObject *parent) : QObject(parent) {}
 
 UiKit *UiKit::forEngine(QQmlEngine &engine)
 {
-    if (auto *existing = engine.property(kEngineProperty).value<UiKit *>())
-        return existing;
-    auto *kit = new UiKit(&engine);
-    QJSEngine::setObjectOwnership(kit, QJSEngine::CppOwnership);
-    engine.setProperty(kEngineProperty, QVariant::fromValue(kit));
-    return kit;
+    return engineInstance<UiKit>(engine, "_quillora_kit");
 }
 
 UiKit *UiKit::create(QQmlEngine *qmlEngine, QJSEngine *)
