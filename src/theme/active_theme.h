@@ -29,6 +29,8 @@ public:
     // 0 to 1 through the running change; 1 when none runs.
     double progress() const { return m_progress; }
 
+    ThemeController &controller() const { return m_controller; }
+
     static Brightness effectiveBrightness(ThemeMode mode, Brightness platform);
 
 signals:

@@ -44,7 +44,7 @@ Item {
             Icon {
                 glyph: Theme.toneGlyph(toast.tone)
                 size: 16
-                y: 2 + Math.max(0, (Math.round(Theme.typography.toastMessage.size * Theme.typography.toastMessage.lineHeight) - 16) / 2)
+                y: 2
                 color: Theme.toneColor(toast.tone)
             }
             Item { width: 8; height: 1 }

@@ -108,7 +108,8 @@ Item {
         Loader {
             id: content
             readonly property real slide: frame.atBottom ? (1 - frame.slideProgress) * height : 0
-            width: item && frame.atBottom ? slot.width : (item ? Math.min(item.implicitWidth, slot.width - 48) : 0)
+            // Dialogs keep 40 px to the sides and 24 px above and below.
+            width: item && frame.atBottom ? slot.width : (item ? Math.min(item.implicitWidth, slot.width - 80) : 0)
             height: item ? Math.min(item.implicitHeight, slot.height - (frame.atBottom ? 0 : 48)) : 0
             x: (slot.width - width) / 2
             y: frame.atBottom ? slot.height - height + slide : (slot.height - height) / 2

@@ -52,10 +52,16 @@ AppTheme *AppTheme::create(QQmlEngine *qmlEngine, QJSEngine *)
     return forEngine(*qmlEngine);
 }
 
+QObject *AppTheme::controller() const
+{
+    return m_active ? &m_active->controller() : nullptr;
+}
+
 void AppTheme::follow(ActiveTheme *active)
 {
     disconnect(m_activeConnection);
     m_active = active;
+    emit controllerChanged();
     if (!active)
         return;
     m_activeConnection = connect(active, &ActiveTheme::changed, this,

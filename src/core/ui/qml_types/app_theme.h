@@ -44,6 +44,9 @@ class AppTheme : public QObject {
     Q_PROPERTY(quillora::AppCurves curves READ curves CONSTANT)
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
     Q_PROPERTY(QString iconFontFamily READ iconFontFamily CONSTANT)
+    // The appearance setting (ThemeControllerScope): `modeName`, `selectByName(...)`; null
+    // while the theme follows no controller.
+    Q_PROPERTY(QObject *controller READ controller NOTIFY controllerChanged)
 public:
     // No default constructor: QML must make the engine's instance through create().
     explicit AppTheme(QObject *parent);
@@ -70,6 +73,7 @@ public:
     const AppThemeData &styles() const { return m_styles; }
     AppCurves curves() const { return {}; }
     QString fontFamily() const;
+    QObject *controller() const;
     QString iconFontFamily() const;
 
     // AppNavigationTokens.topMask: [bottom colour (half opacity), top colour].
@@ -83,6 +87,7 @@ public:
 
 signals:
     void changed();
+    void controllerChanged();
 
 private:
     void rebuildTokens();
