@@ -6,7 +6,7 @@ import Quillora
 // a GalleryPage made by an engine of its own (see gallery.cpp).
 Window {
     width: 1680
-    height: 1360
+    height: 1440
     visible: true
     title: "Quillora — галерея интерфейса"
     color: "#808080"

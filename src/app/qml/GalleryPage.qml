@@ -9,7 +9,7 @@ Rectangle {
     property string section: ""
     color: Theme.colors.background
     implicitWidth: 840
-    implicitHeight: 1360
+    implicitHeight: 1440
 
     function shows(name) { return section === "" || section === name }
 
