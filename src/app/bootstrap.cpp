@@ -1,10 +1,21 @@
 #include "app/bootstrap.h"
 
+#include "app/gallery.h"
+#include "app/window_screenshot.h"
+#include "core/platform/app_paths.h"
+#include "core/platform/qt_platform_brightness.h"
+#include "core/platform/settings_preferences.h"
+#include "core/time/clock.h"
+#include "core/ui/overlay_host.h"
+#include "core/ui/qml_types/app_theme.h"
+#include "core/ui/qml_types/ui_kit.h"
+#include "theme/active_theme.h"
+#include "theme/theme_controller.h"
+
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QTimer>
 
 namespace quillora {
 
@@ -19,11 +30,28 @@ int runApplication(int argc, char **argv)
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("Save the first drawn frame to FILE and quit."),
                                         QStringLiteral("FILE"));
+    const QCommandLineOption gallery(QStringLiteral("gallery"),
+                                     QStringLiteral("Show the UI kit in both themes."));
     parser.addOption(screenshot);
+    parser.addOption(gallery);
     parser.process(app);
+
+    AppTheme::loadFonts();
+    QGuiApplication::setFont(QFont(QStringLiteral("Inter")));
+    if (parser.isSet(gallery))
+        return runGallery(parser.value(screenshot));
+
+    // The theme: the stored mode, the system brightness and the theme in force.
+    SettingsPreferences preferences(SettingsPreferences::defaultFilePath(AppPaths::standard()));
+    QtPlatformBrightness platformBrightness;
+    ThemeController themeController(preferences);
+    ActiveTheme activeTheme(themeController, platformBrightness, Clock::system());
+    OverlayHost overlays(Clock::system());
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
+    AppTheme::forEngine(engine)->follow(&activeTheme);
+    UiKit::forEngine(engine)->setOverlays(&overlays);
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/Quillora/qml/Main.qml")));
@@ -32,16 +60,9 @@ int runApplication(int argc, char **argv)
 
     if (parser.isSet(screenshot)) {
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
-        const QString file = parser.value(screenshot);
         if (!window)
             return 1;
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, file] {
-            // One more turn so the frame is complete before it is read back.
-            QTimer::singleShot(200, window, [window, file] {
-                const bool saved = window->grabWindow().save(file);
-                QCoreApplication::exit(saved ? 0 : 1);
-            });
-        }, Qt::SingleShotConnection);
+        saveFirstFrame(*window, parser.value(screenshot));
     }
     return app.exec();
 }

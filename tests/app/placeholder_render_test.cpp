@@ -1,3 +1,4 @@
+#include "core/ui/qml_types/app_theme.h"
 #include "render_harness.h"
 #include "temp_dir.h"
 
@@ -16,11 +17,52 @@ namespace {
 
 constexpr unsigned kThemeBackground = 0xF7F8FA;
 
+struct LauncherRun {
+    int exitCode = -1;
+    QString errors;
+    QImage picture;
+};
+
+// Starts the real launcher offscreen with `arguments` and `--screenshot` into a temporary file.
+LauncherRun runLauncher(QStringList arguments, const QList<std::pair<QString, QString>> &environment = {})
+{
+    TempDir dir;
+    const QString picture = dir.filePath(QStringLiteral("launcher.png"));
+    QProcess launcher;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const auto &[name, value] : environment)
+        env.insert(name, value);
+    launcher.setProcessEnvironment(env);
+    arguments << QStringLiteral("--screenshot") << picture;
+    launcher.start(QStringLiteral(QUILLORA_LAUNCHER_PATH), arguments);
+    LauncherRun run;
+    // A real process: a bounded real wait is the only way to see it finish.
+    if (!launcher.waitForStarted(10'000) || !launcher.waitForFinished(60'000)) {
+        run.errors = launcher.errorString();
+        return run;
+    }
+    run.errors = QString::fromLocal8Bit(launcher.readAllStandardError());
+    run.exitCode = launcher.exitStatus() == QProcess::NormalExit ? launcher.exitCode() : -1;
+    run.picture = QImage(picture);
+    return run;
+}
+
+void expectNoQmlMessages(const QString &errors)
+{
+    for (const QString &line : errors.split(u'\n')) {
+        const bool qmlMessage = line.contains(QLatin1String(".qml")) || line.contains(QLatin1String("qml:"))
+                                || line.contains(QLatin1String("QQml"));
+        EXPECT_FALSE(qmlMessage) << line.toStdString();
+    }
+}
+
 } // namespace
 
 TEST(PlaceholderPage, RendersOnTheThemeBackground)
 {
     RenderHarness harness;
+    quillora::AppTheme::forEngine(harness.engine())->showBrightness(quillora::Brightness::Light);
     const RenderResult result = harness.render(QStringLiteral("qrc:/Quillora/qml/PlaceholderPage.qml"),
                                                {.size = QSize(640, 400)});
     ASSERT_TRUE(result.ok()) << result.report().toStdString();
@@ -72,29 +114,23 @@ TEST(RenderHarness, ReportsQmlErrorsAndWarnings)
 
 TEST(Launcher, TakesAScreenshotAndExitsCleanly)
 {
-    TempDir dir;
-    const QString picture = dir.filePath(QStringLiteral("launcher.png"));
-    QProcess launcher;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    launcher.setProcessEnvironment(environment);
-    launcher.start(QStringLiteral(QUILLORA_LAUNCHER_PATH),
-                   {QStringLiteral("--screenshot"), picture});
-    ASSERT_TRUE(launcher.waitForStarted(10'000)) << launcher.errorString().toStdString();
-    // A real process: a bounded real wait is the only way to see it finish.
-    ASSERT_TRUE(launcher.waitForFinished(60'000));
-    const QString errors = QString::fromLocal8Bit(launcher.readAllStandardError());
-    EXPECT_EQ(launcher.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(launcher.exitCode(), 0) << errors.toStdString();
+    const LauncherRun run = runLauncher({});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    ASSERT_FALSE(run.picture.isNull()) << run.errors.toStdString();
+    EXPECT_EQ(run.picture.pixel(4, 4) & 0xFFFFFFu, kThemeBackground);
+    run.picture.save(QDir(screenshotDirectory()).filePath(QStringLiteral("Launcher.png")));
+    expectNoQmlMessages(run.errors);
+}
 
-    const QImage image(picture);
-    ASSERT_FALSE(image.isNull()) << errors.toStdString();
-    EXPECT_EQ(image.pixel(4, 4) & 0xFFFFFFu, kThemeBackground);
-    image.save(QDir(screenshotDirectory()).filePath(QStringLiteral("Launcher.png")));
-
-    for (const QString &line : errors.split(u'\n')) {
-        const bool qmlMessage = line.contains(QLatin1String(".qml")) || line.contains(QLatin1String("qml:"))
-                                || line.contains(QLatin1String("QQml"));
-        EXPECT_FALSE(qmlMessage) << line.toStdString();
-    }
+TEST(Launcher, GalleryShowsTheLightAndTheDarkThemeSideBySide)
+{
+    const LauncherRun run = runLauncher({QStringLiteral("--gallery")},
+                                        {{QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software")}});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    ASSERT_FALSE(run.picture.isNull()) << run.errors.toStdString();
+    const QImage &image = run.picture;
+    EXPECT_EQ(image.pixel(4, image.height() - 4) & 0xFFFFFFu, 0xF7F8FAu);
+    EXPECT_EQ(image.pixel(image.width() - 4, image.height() - 4) & 0xFFFFFFu, 0x101010u);
+    image.save(QDir(screenshotDirectory()).filePath(QStringLiteral("Launcher.gallery.png")));
+    expectNoQmlMessages(run.errors);
 }

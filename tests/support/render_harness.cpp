@@ -188,7 +188,11 @@ RenderResult RenderHarness::render(const QString &source, const RenderOptions &o
                 window.resize(size);
                 item->setSize(size);
                 item->setParentItem(window.contentItem());
+                if (options.prepare)
+                    options.prepare(*item);
                 result.image = drawOneFrame(window);
+                if (options.inspect)
+                    options.inspect(*item);
                 item->setParentItem(nullptr);
                 root.reset();
             } else {

@@ -27,11 +27,13 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 
 class QQmlEngine;
+class QQuickItem;
 
 namespace quillora::test {
 
@@ -44,6 +46,10 @@ struct RenderOptions {
     QString screenshotName;
     // Adds a GTest failure listing the collected messages when there are any.
     bool failOnMessages = true;
+    // For an Item root: runs once it is in its window, before the frame is drawn.
+    std::function<void(QQuickItem &root)> prepare;
+    // For an Item root: runs after the frame is read back, while the view still exists.
+    std::function<void(QQuickItem &root)> inspect;
 };
 
 struct RenderResult {

@@ -8,9 +8,12 @@ Window {
     height: 720
     visible: true
     title: "Quillora"
-    color: Theme.background
+    color: Theme.colors.background
 
     PlaceholderPage {
+        anchors.fill: parent
+    }
+    OverlayLayer {
         anchors.fill: parent
     }
 }

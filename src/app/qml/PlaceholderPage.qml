@@ -2,12 +2,13 @@ import QtQuick
 import Quillora
 
 Rectangle {
-    color: Theme.background
+    color: Theme.colors.background
 
-    Text {
+    AppText {
         anchors.centerIn: parent
         text: "Quillora"
-        color: Theme.textSecondary
+        textStyle: Theme.typography.headlineSmall
+        color: Theme.colors.textSecondary
         font.pixelSize: 28
     }
 }

@@ -1,0 +1,13 @@
+#pragma once
+// Saves a window's first complete frame to a file and quits the application (exit code 0 when
+// saved, 1 otherwise): the launcher's `--screenshot FILE`.
+
+#include <QString>
+
+class QQuickWindow;
+
+namespace quillora {
+
+void saveFirstFrame(QQuickWindow &window, const QString &file);
+
+} // namespace quillora

@@ -1,0 +1,143 @@
+import QtQuick
+import QtQuick.Templates as T
+import Quillora
+
+// A pop-up menu at a point, kept 8 px inside the window: menuSurface, radius 16 with a 1 px
+// border, 8 px above and below the entries. `entries` are plain objects {label, icon,
+// destructive, enabled, divider, height}; `chosen(index)` or `dismissed()` ends it (a click
+// outside or Escape dismisses). `compact` draws desktop action entries (16 px icon, 10 px,
+// 13 px label); otherwise menu entries (18 px icon, 12 px, 14 px label).
+Item {
+    id: menu
+    property var entries: []
+    property point at: Qt.point(0, 0)
+    property bool compact: false
+    signal chosen(int index)
+    signal dismissed()
+
+    anchors.fill: parent
+    focus: true
+    Keys.onEscapePressed: menu.dismissed()
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        onPressed: menu.dismissed()
+    }
+
+    Item {
+        id: panel
+        readonly property real naturalWidth: Math.max(112, Math.min(280, list.widest + 24))
+        width: Math.min(naturalWidth, menu.width - 16)
+        height: Math.min(list.totalHeight + 16, menu.height - 16)
+        x: Math.max(8, Math.min(menu.at.x, menu.width - width - 8))
+        y: Math.max(8, Math.min(menu.at.y, menu.height - height - 8))
+
+        Shadows {
+            radius: 16
+            shadows: [{ color: Qt.rgba(0, 0, 0, 0.16), dx: 0, dy: 3, blur: 8, spread: 0 }]
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 16
+            color: Theme.colors.menuSurface
+            border.color: Theme.colors.border
+            border.width: 1
+        }
+        MouseArea { anchors.fill: parent } // clicks on the panel stay in the menu
+
+        Column {
+            id: list
+            property real widest: 0
+            property real totalHeight: 0
+            x: 0
+            y: 8
+            width: panel.width
+            clip: true
+            Repeater {
+                model: menu.entries
+                delegate: Loader {
+                    required property var modelData
+                    required property int index
+                    width: list.width
+                    height: modelData.height
+                    sourceComponent: modelData.divider ? dividerEntry : itemEntry
+                }
+            }
+            Component.onCompleted: {
+                var w = 0, h = 0
+                for (var i = 0; i < menu.entries.length; ++i) {
+                    h += menu.entries[i].height
+                    if (!menu.entries[i].divider)
+                        w = Math.max(w, measure.measure(menu.entries[i]))
+                }
+                widest = w
+                totalHeight = h
+            }
+        }
+        AppText {
+            id: measure
+            visible: false
+            textStyle: Theme.typography.menuItem
+            font.pixelSize: menu.compact ? 13 : 14
+            function measure(entry) {
+                text = entry.label
+                var icon = entry.icon > 0 ? (menu.compact ? 16 + 10 : 18 + 12) : 0
+                return implicitWidth + icon + 24
+            }
+        }
+    }
+
+    Component {
+        id: dividerEntry
+        Item {
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width
+                height: 1
+                color: Theme.styles.dividerColor
+            }
+        }
+    }
+    Component {
+        id: itemEntry
+        T.AbstractButton {
+            id: entry
+            readonly property var entryData: parent.modelData
+            readonly property color ink: entryData.destructive ? Theme.colors.danger : Theme.colors.textPrimary
+            enabled: entryData.enabled !== false
+            hoverEnabled: true
+            Accessible.role: Accessible.MenuItem
+            Accessible.name: entryData.label
+            onClicked: menu.chosen(parent.index)
+            background: Rectangle {
+                color: Theme.colors.textPrimary
+                opacity: entry.pressed ? 0.1 : (entry.hovered || entry.visualFocus) ? 0.06 : 0
+            }
+            contentItem: Row {
+                leftPadding: 12
+                rightPadding: 12
+                spacing: entry.entryData.icon > 0 ? (menu.compact ? 10 : 12) : 0
+                Icon {
+                    visible: entry.entryData.icon > 0
+                    glyph: entry.entryData.icon
+                    size: menu.compact ? 16 : 18
+                    color: entry.entryData.destructive ? Theme.colors.danger : Theme.colors.textSecondary
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                AppText {
+                    width: entry.width - 24 - (entry.entryData.icon > 0 ? (menu.compact ? 26 : 30) : 0)
+                    text: entry.entryData.label
+                    textStyle: Theme.typography.menuItem
+                    font.pixelSize: menu.compact ? 13 : 14
+                    font.weight: menu.compact ? 400 : 500
+                    color: entry.ink
+                    opacity: entry.enabled ? 1 : 0.38
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,85 @@
+#include "core/ui/qml_types/rounded_border_item.h"
+
+#include "theme/paint_values.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace quillora {
+
+RoundedBorderItem::RoundedBorderItem(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+}
+
+void RoundedBorderItem::setRadius(double radius)
+{
+    m_radius = radius;
+    emit changed();
+    update();
+}
+
+void RoundedBorderItem::setBorderWidth(double width)
+{
+    m_borderWidth = width;
+    emit changed();
+    update();
+}
+
+void RoundedBorderItem::setColor(const QColor &color)
+{
+    m_color = color;
+    emit changed();
+    update();
+}
+
+void RoundedBorderItem::setGradient(const QVariant &gradient)
+{
+    m_gradient = gradient;
+    emit changed();
+    update();
+}
+
+void RoundedBorderItem::setGradientOffset(QPointF offset)
+{
+    m_gradientOffset = offset;
+    emit changed();
+    update();
+}
+
+void RoundedBorderItem::paint(QPainter *painter)
+{
+    if (m_borderWidth <= 0)
+        return;
+    const double half = m_borderWidth / 2;
+    const QRectF rect = QRectF(0, 0, width(), height()).adjusted(half, half, -half, -half);
+    const double r = std::max(0.0, std::min(m_radius - half, std::min(rect.width(), rect.height()) / 2));
+    QPainterPath path;
+    path.addRoundedRect(rect, r, r);
+    painter->setRenderHint(QPainter::Antialiasing);
+
+    QPen pen;
+    pen.setWidthF(m_borderWidth);
+    if (m_gradient.canConvert<LinearGradientSpec>()
+        && !m_gradient.value<LinearGradientSpec>().colors.isEmpty()) {
+        const auto spec = m_gradient.value<LinearGradientSpec>();
+        const auto toPoint = [this](QPointF alignment) {
+            const QPointF shifted = alignment + m_gradientOffset * 0.28;
+            return QPointF((shifted.x() + 1) / 2 * width(), (shifted.y() + 1) / 2 * height());
+        };
+        QLinearGradient gradient(toPoint(spec.begin), toPoint(spec.end));
+        for (qsizetype i = 0; i < spec.colors.size(); ++i) {
+            const double stop = i < spec.stops.size()
+                                    ? spec.stops[i]
+                                    : double(i) / std::max<qsizetype>(1, spec.colors.size() - 1);
+            gradient.setColorAt(stop, spec.colors[i]);
+        }
+        pen.setBrush(gradient);
+    } else {
+        pen.setColor(m_color);
+    }
+    painter->strokePath(path, pen);
+}
+
+} // namespace quillora

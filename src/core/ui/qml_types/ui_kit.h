@@ -1,0 +1,92 @@
+#pragma once
+// The QML singleton `Kit`: the window's overlay service (`Kit.overlays`, `Kit.toasts`), the
+// detail pane lookup and pane modals, the platform rules of the kit and the media size rules.
+// One instance per QML engine; the composition root (or a test) installs the overlay host.
+
+#include "core/ui/overlay_host.h"
+
+#include <QJSValue>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QSizeF>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace quillora {
+
+class UiKit : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Kit)
+    QML_SINGLETON
+    Q_PROPERTY(quillora::OverlayHost *overlays READ overlays NOTIFY overlaysChanged)
+    Q_PROPERTY(quillora::ToastHost *toasts READ toasts NOTIFY overlaysChanged)
+    Q_PROPERTY(QQuickItem *activePane READ activePane NOTIFY activePaneChanged)
+    Q_PROPERTY(bool desktop READ isDesktop CONSTANT)
+    Q_PROPERTY(double navBarActionExtent READ navBarActionExtent CONSTANT)
+public:
+    // Toast tones, as QML passes them: Kit.Neutral, Kit.Success, Kit.Caution, Kit.Failure.
+    enum Tone { Neutral, Success, Caution, Failure };
+    Q_ENUM(Tone)
+
+    // No default constructor: QML must make the engine's instance through create().
+    explicit UiKit(QObject *parent);
+
+    static UiKit *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
+    static UiKit *forEngine(QQmlEngine &engine);
+
+    void setOverlays(OverlayHost *overlays);
+    OverlayHost *overlays() const { return m_overlays; }
+    ToastHost *toasts() const { return m_overlays ? m_overlays->toasts() : nullptr; }
+
+    // Linux, macOS and Windows: pop-up menus, 40 px nav-bar action squares.
+    bool isDesktop() const { return !isSoftKeyboardPlatform(); }
+    double navBarActionExtent() const { return isDesktop() ? 40 : 48; }
+
+    // DetailPane.of: the detail pane that holds `item`, or null.
+    Q_INVOKABLE QQuickItem *detailPaneOf(QQuickItem *item) const;
+    // The pane a modal requested by a view model goes to (the one DetailPane on screen).
+    QQuickItem *activePane() const { return m_activePane; }
+    Q_INVOKABLE void registerPane(QQuickItem *pane);
+    Q_INVOKABLE void unregisterPane(QQuickItem *pane);
+
+    // showPaneModal: inside a detail pane the content covers only the pane; elsewhere the same
+    // content opens window-wide. `onResult` receives the value it closed with (undefined when
+    // dismissed). `placement`: "centre" or "bottom".
+    Q_INVOKABLE void showPaneModal(QQuickItem *context, const QUrl &source,
+                                   const QVariantMap &properties, const QString &placement,
+                                   const QJSValue &onResult = QJSValue());
+    // A toast from QML (no handler): Kit.showToast("Сохранено", Kit.Success).
+    Q_INVOKABLE void showToast(const QString &message, int tone = Neutral,
+                               const QString &actionLabel = QString());
+
+    // showContextMenu from QML: `entries` are {value, label, icon, destructive, enabled} or
+    // {divider: true}; `onChosen(value)` gets the chosen value (undefined when dismissed).
+    Q_INVOKABLE void showContextMenu(double x, double y, const QVariantList &entries,
+                                     const QJSValue &onChosen = QJSValue());
+    // showDesktopActionMenu from QML: `items` are {label, icon, destructive};
+    // `onChosen(index)` runs after the menu closed with that item.
+    Q_INVOKABLE void showDesktopActionMenu(double x, double y, const QVariantList &items,
+                                           bool above = false,
+                                           const QJSValue &onChosen = QJSValue());
+
+    Q_INVOKABLE double mediaMaxWidthOn(double windowWidth) const;
+    Q_INVOKABLE double mediaMaxHeightOn(double windowWidth) const;
+    // Width or height below 1 (or missing) counts as unknown.
+    Q_INVOKABLE QSizeF mediaSize(int width, int height, double fallbackAspect, double maxWidth,
+                                 double maxHeight) const;
+
+signals:
+    void overlaysChanged();
+    void activePaneChanged();
+
+private:
+    static void answer(QPointer<UiKit> kit, QJSValue callback, const std::optional<QVariant> &result);
+
+    QPointer<OverlayHost> m_overlays;
+    QPointer<QQuickItem> m_activePane;
+};
+
+} // namespace quillora
