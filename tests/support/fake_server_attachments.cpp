@@ -188,9 +188,13 @@ void FakeStorageServer::pump(const std::shared_ptr<Transfer> &transfer)
         const qint64 length = std::min(kPieceBytes, stop - transfer->sent);
         QByteArray piece;
         if (object.generatedSize >= 0) {
-            piece.resize(length);
-            for (qint64 i = 0; i < length; ++i)
-                piece[i] = generatedByte(transfer->sent + i);
+            static const QByteArray pattern = [] {
+                QByteArray bytes(kPieceBytes + 26, Qt::Uninitialized);
+                for (qint64 i = 0; i < bytes.size(); ++i)
+                    bytes[i] = generatedByte(i);
+                return bytes;
+            }();
+            piece = pattern.mid(transfer->sent % 26, length);
         } else {
             piece = object.bytes.mid(transfer->sent, length);
         }
