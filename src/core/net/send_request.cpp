@@ -1,10 +1,8 @@
 #include "core/net/send_request.h"
 
 #include "core/async/with_timeout.h"
-#include "core/json/json.h"
 #include "core/net/transport_exception.h"
-
-#include <new>
+#include "core/util/programming_error.h"
 
 namespace quillora {
 
@@ -46,13 +44,8 @@ QCoro::Task<T> bounded(HttpRequest request, Clock &clock, Duration limit, Exchan
                                  QStringLiteral("network request failed"));
     } catch (const TransportException &) {
         throw;
-    } catch (const std::logic_error &) {
-        throw;
-    } catch (const TypeError &) {
-        throw;
-    } catch (const std::bad_alloc &) {
-        throw;
     } catch (...) {
+        rethrowIfProgrammingError();
         throw TransportException(TransportFailureKind::Unexpected,
                                  QStringLiteral("request could not be completed"));
     }

@@ -3,13 +3,12 @@
 #include "features/attachments/data/attachment_clipboard.h"
 #include "features/attachments/data/attachment_saver.h"
 #include "features/attachments/presentation/attachments_scope.h"
+#include "picture_bytes.h"
 #include "temp_dir.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImage>
 #include <QMimeData>
 #include <QSignalSpy>
 
@@ -27,17 +26,6 @@ protected:
     std::optional<QString> session = QStringLiteral("tok-scope");
     AttachmentsScope scope{downloader, *saver, clipboard, [this] { return session; }};
 };
-
-QByteArray pngBytes()
-{
-    QImage image(8, 4, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 } // namespace
 
@@ -84,7 +72,7 @@ TEST_F(ScopeTest, CopiesPicturesAsPicturesAndOtherFilesAsFiles)
 {
     QClipboard *system = QGuiApplication::clipboard();
     ASSERT_TRUE(system);
-    files.files.insert(QStringLiteral("pic"), pngBytes());
+    files.files.insert(QStringLiteral("pic"), pngBytes(8, 4));
     files.files.insert(QStringLiteral("doc"), "plain file");
 
     test::waitFor(scope.fetchAndCopy(apiPath(QStringLiteral("pic")), QStringLiteral("a.png"),

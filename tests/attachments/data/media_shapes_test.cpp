@@ -1,28 +1,13 @@
 #include "event_loop.h"
 #include "features/attachments/data/media_shapes.h"
+#include "picture_bytes.h"
 
-#include <QBuffer>
-#include <QImage>
 
 #include <gtest/gtest.h>
 
 using namespace quillora;
 using namespace quillora::test;
 
-namespace {
-
-QByteArray png(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-} // namespace
 
 TEST(MediaShapes, RemembersThe256MostRecentlyUsedSizes)
 {
@@ -43,7 +28,7 @@ TEST(MediaShapes, MeasuresOffTheUiThreadAndRunsTheCompletionOnlyForAPicture)
 {
     MediaShapes shapes;
     int done = 0;
-    auto measured = shapes.measure(QStringLiteral("pic"), png(640, 360), [&] {
+    auto measured = shapes.measure(QStringLiteral("pic"), pngBytes(640, 360), [&] {
         EXPECT_EQ(shapes.of(QStringLiteral("pic")), QSize(640, 360)); // remembered first
         ++done;
     });
@@ -57,7 +42,7 @@ TEST(MediaShapes, MeasuresOffTheUiThreadAndRunsTheCompletionOnlyForAPicture)
     EXPECT_EQ(done, 1);
     EXPECT_FALSE(shapes.of(QStringLiteral("junk")));
 
-    auto cancelled = shapes.measure(QStringLiteral("gone"), png(10, 20), [&] { ++done; });
+    auto cancelled = shapes.measure(QStringLiteral("gone"), pngBytes(10, 20), [&] { ++done; });
     cancelled.cancel();
     EXPECT_TRUE(cancelled.isDone());
     ASSERT_TRUE(runUntil([&] { return shapes.decodingCount() == 0; }));

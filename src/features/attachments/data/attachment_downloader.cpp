@@ -4,7 +4,7 @@
 #include "core/net/send_request.h"
 #include "core/net/transport_exception.h"
 #include "core/net/workspace_scoped_client.h"
-#include "core/json/json.h"
+#include "core/util/programming_error.h"
 
 #include <QPointer>
 
@@ -15,26 +15,10 @@ namespace {
 // How much of a 403 or 404 body is read before the rest is abandoned.
 constexpr qint64 kGoneBodyBytes = 16'384;
 
-const QString &noConnectionText()
-{
-    static const QString text = QStringLiteral("Нет соединения");
-    return text;
-}
-const QString &cannotOpenText()
-{
-    static const QString text = QStringLiteral("Не удалось открыть файл");
-    return text;
-}
-const QString &loadFailedText()
-{
-    static const QString text = QStringLiteral("Не удалось загрузить файл");
-    return text;
-}
-const QString &tooLargeText()
-{
-    static const QString text = QStringLiteral("Файл слишком большой");
-    return text;
-}
+const QString kNoConnection = QStringLiteral("Нет соединения");
+const QString kCannotOpen = QStringLiteral("Не удалось открыть файл");
+const QString kLoadFailed = QStringLiteral("Не удалось загрузить файл");
+const QString kTooLarge = QStringLiteral("Файл слишком большой");
 
 bool isWebScheme(const QUrl &url)
 {
@@ -47,9 +31,9 @@ bool isWebScheme(const QUrl &url)
 AttachmentDownloadException refusedAddress(const QUrl &url)
 {
     if (url.isValid() && !url.scheme().isEmpty() && !isWebScheme(url))
-        return AttachmentDownloadException(cannotOpenText(),
+        return AttachmentDownloadException(kCannotOpen,
                                            QStringLiteral("refused address scheme ") + url.scheme());
-    return AttachmentDownloadException(cannotOpenText(), QStringLiteral("invalid address"));
+    return AttachmentDownloadException(kCannotOpen, QStringLiteral("invalid address"));
 }
 
 // The path of a request address, without host or query, as details carry it.
@@ -77,7 +61,7 @@ bool isFollowedRedirect(int status)
 
 AttachmentDownloadException noConnection(const TransportException &error)
 {
-    return AttachmentDownloadException(noConnectionText(), error.message());
+    return AttachmentDownloadException(kNoConnection, error.message());
 }
 
 // Reads at most `limit` bytes of the body, then abandons the rest.
@@ -195,16 +179,16 @@ QCoro::Task<QByteArray> AttachmentDownloader::download(QString url, QString toke
     QPointer self(this);
     HttpStreamedResponse response = co_await sendLeg(address, std::move(headers));
     if (!self)
-        throw AttachmentDownloadException(loadFailedText(), QStringLiteral("downloader is gone"));
+        throw AttachmentDownloadException(kLoadFailed, QStringLiteral("downloader is gone"));
     if (response.status < 300 || response.status > 399)
         co_return co_await judge(std::move(response), pathOf(address));
 
     const auto location = response.headers.value("location");
     co_await drainBody(*response.body);
     if (!self)
-        throw AttachmentDownloadException(loadFailedText(), QStringLiteral("downloader is gone"));
+        throw AttachmentDownloadException(kLoadFailed, QStringLiteral("downloader is gone"));
     if (!location || location->trimmed().isEmpty())
-        throw AttachmentDownloadException(cannotOpenText(),
+        throw AttachmentDownloadException(kCannotOpen,
                                           QStringLiteral("redirect without a location"));
     const QUrl storage = address.resolved(QUrl::fromEncoded(location->trimmed(), QUrl::TolerantMode));
     HttpStreamedResponse stored = co_await followStorage(storage);
@@ -240,14 +224,14 @@ QCoro::Task<HttpStreamedResponse> AttachmentDownloader::followStorage(QUrl addre
             throw noConnection(error);
         }
         if (!self)
-            throw AttachmentDownloadException(loadFailedText(),
+            throw AttachmentDownloadException(kLoadFailed,
                                               QStringLiteral("downloader is gone"));
         const auto location = response.headers.value("location");
         if (!isFollowedRedirect(response.status) || !location || location->trimmed().isEmpty())
             co_return response;
         if (hop == kMaxStorageRedirects) {
             response.body->cancel();
-            throw AttachmentDownloadException(cannotOpenText(),
+            throw AttachmentDownloadException(kCannotOpen,
                                               QStringLiteral("too many storage redirects"));
         }
         co_await drainBody(*response.body);
@@ -264,7 +248,7 @@ QCoro::Task<QByteArray> AttachmentDownloader::judge(HttpStreamedResponse respons
         if (declared && *declared > kByteLimit) {
             body.cancel();
             throw AttachmentDownloadException(
-                tooLargeText(), QStringLiteral("declared %1 bytes for %2, over %3")
+                kTooLarge, QStringLiteral("declared %1 bytes for %2, over %3")
                                     .arg(*declared)
                                     .arg(path)
                                     .arg(kByteLimit));
@@ -282,7 +266,7 @@ QCoro::Task<QByteArray> AttachmentDownloader::judge(HttpStreamedResponse respons
                                           QStringLiteral("HTTP %1").arg(status), true);
     }
     co_await drainBody(body);
-    throw AttachmentDownloadException(loadFailedText(),
+    throw AttachmentDownloadException(kLoadFailed,
                                       QStringLiteral("HTTP %1 for %2").arg(status).arg(path));
 }
 
@@ -299,7 +283,7 @@ QCoro::Task<QByteArray> AttachmentDownloader::collect(HttpBodyStream &body,
                 bytes = QByteArray();
                 body.cancel();
                 throw AttachmentDownloadException(
-                    tooLargeText(),
+                    kTooLarge,
                     QStringLiteral("refused at %1 bytes for %2 with no declared length, over %3")
                         .arg(total)
                         .arg(path)
@@ -312,15 +296,10 @@ QCoro::Task<QByteArray> AttachmentDownloader::collect(HttpBodyStream &body,
         }
     } catch (const AttachmentDownloadException &) {
         throw;
-    } catch (const std::logic_error &) {
-        throw;
-    } catch (const TypeError &) {
-        throw;
-    } catch (const std::bad_alloc &) {
-        throw;
     } catch (const std::exception &error) {
+        rethrowIfProgrammingError();
         body.cancel();
-        throw AttachmentDownloadException(loadFailedText(), QString::fromUtf8(error.what()));
+        throw AttachmentDownloadException(kLoadFailed, QString::fromUtf8(error.what()));
     }
     co_return bytes;
 }
