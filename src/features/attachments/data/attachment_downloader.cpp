@@ -102,8 +102,10 @@ std::optional<QByteArray> AttachmentDownloader::cached(const QString &url)
 
 QCoro::Task<QByteArray> AttachmentDownloader::fetch(QString url, QString token)
 {
-    if (auto hit = cached(url))
-        co_return *hit;
+    if (auto hit = cached(url)) {
+        QByteArray bytes = std::move(*hit);
+        co_return bytes;
+    }
     if (const auto running = m_running.constFind(url); running != m_running.cend()) {
         const SharedTask<QByteArray> shared = *running; // the later caller's token is not used
         co_return co_await shared;
