@@ -251,8 +251,8 @@ TEST_F(DownloadTest, OnlyTheHeadIsBoundedInTime)
     // A body may take longer than 20 s once the head is in.
     storeInStorage(QStringLiteral("trickle"), {.bytes = filled(100'000, 't'), .pauseAfter = 10});
     Pending<QByteArray> trickle(downloader.fetch(apiPath(QStringLiteral("trickle")), QStringLiteral("t")));
-    ASSERT_TRUE(runUntil([&] { return storage.pausedCount() == 1; }));
-    drain();
+    // The head is in once its timer is gone.
+    ASSERT_TRUE(runUntil([&] { return storage.pausedCount() == 1 && clock.pendingTimers() == 0; }));
     clock.advance(5min);
     drain();
     EXPECT_FALSE(trickle.isDone());
