@@ -23,4 +23,11 @@ HttpClientException::HttpClientException(QNetworkReply::NetworkError error, cons
 {
 }
 
+QCoro::Task<HttpStreamedResponse> HttpClient::sendStreamed(HttpRequest request)
+{
+    HttpResponse response = co_await send(std::move(request));
+    co_return HttpStreamedResponse{response.status, std::move(response.headers),
+                                   std::make_shared<BufferedBodyStream>(std::move(response.body))};
+}
+
 } // namespace quillora

@@ -32,6 +32,10 @@ public:
 
     // Raises HttpClientException when the exchange fails; other failures may pass through.
     virtual QCoro::Task<HttpResponse> send(HttpRequest request) = 0;
+    // Completes once the status and headers are in; the body is then read from the stream.
+    // The request's abort signal still stops the exchange while the body arrives. By default the
+    // whole response is received first and handed out as one piece.
+    virtual QCoro::Task<HttpStreamedResponse> sendStreamed(HttpRequest request);
     // Ends the client: requests in flight fail and later sends fail at once.
     virtual void close() {}
 };

@@ -100,7 +100,137 @@ void QtHttpClient::close()
         reply->abort();
 }
 
-QCoro::Task<HttpResponse> QtHttpClient::send(HttpRequest request)
+namespace {
+
+// Pieces of the body kept by Qt before the reader takes them: a slow reader holds the transfer
+// back instead of letting the buffer grow.
+constexpr qint64 kReadBufferBytes = 1 << 20;
+
+// One reply from its start to its end: its head, then its body piece by piece. Dropping it
+// aborts a reply that is still running and forgets it.
+class ReplyStream final : public HttpBodyStream {
+public:
+    ReplyStream(std::shared_ptr<QtHttpClient::State> state, QNetworkReply *reply,
+                std::shared_ptr<HttpAbortSignal> abortSignal)
+        : m_state(std::move(state)), m_reply(reply), m_raw(reply),
+          m_abortSignal(std::move(abortSignal))
+    {
+        m_state->inFlight.insert(reply);
+        reply->setReadBufferSize(kReadBufferBytes);
+        const auto wake = [this] { this->wake(); };
+        m_connections = {
+            QObject::connect(reply, &QNetworkReply::metaDataChanged, wake),
+            QObject::connect(reply, &QNetworkReply::readyRead, wake),
+            QObject::connect(reply, &QNetworkReply::finished, wake),
+            QObject::connect(reply, &QObject::destroyed, wake),
+        };
+        if (m_abortSignal) {
+            QPointer<QNetworkReply> guard(reply);
+            m_listener = m_abortSignal->onAbort([guard] {
+                if (guard && guard->isRunning())
+                    guard->abort();
+            });
+        }
+    }
+
+    ~ReplyStream() override { detach(); }
+
+    // Until the status and headers are in. Raises HttpClientException when the exchange ends
+    // without them.
+    QCoro::Task<> waitForHead()
+    {
+        for (;;) {
+            if (!m_reply)
+                throw HttpClientException(QNetworkReply::OperationCanceledError);
+            if (m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+                co_return;
+            if (m_reply->isFinished())
+                throw HttpClientException(m_reply->error());
+            co_await waitForActivity();
+        }
+    }
+
+    HttpStreamedResponse head(std::shared_ptr<ReplyStream> self) const
+    {
+        HttpStreamedResponse response;
+        response.status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        for (const auto &[name, value] : m_reply->rawHeaderPairs())
+            response.headers.add(name, value);
+        response.body = std::move(self);
+        return response;
+    }
+
+    QCoro::Task<std::optional<QByteArray>> next() override
+    {
+        for (;;) {
+            if (m_cancelled)
+                co_return std::nullopt;
+            if (!m_reply)
+                throw HttpClientException(QNetworkReply::OperationCanceledError);
+            if (m_reply->bytesAvailable() > 0) {
+                QByteArray piece = m_reply->readAll();
+                co_return piece;
+            }
+            if (m_reply->isFinished()) {
+                const QNetworkReply::NetworkError error = m_reply->error();
+                if (!isStatusError(error))
+                    throw HttpClientException(error);
+                co_return std::nullopt;
+            }
+            co_await waitForActivity();
+        }
+    }
+
+    void cancel() override
+    {
+        m_cancelled = true;
+        detach();
+    }
+
+private:
+    // Forgets the reply. Deleting a running reply stops its transfer without reporting a second
+    // failure for a reply that already carries an error status.
+    void detach()
+    {
+        if (m_detached)
+            return;
+        m_detached = true;
+        for (const auto &connection : m_connections)
+            QObject::disconnect(connection);
+        m_state->inFlight.remove(m_raw);
+        if (m_abortSignal)
+            m_abortSignal->removeListener(m_listener);
+        if (m_reply)
+            m_reply->deleteLater();
+    }
+
+    QCoro::Task<> waitForActivity()
+    {
+        Completer<> woken;
+        m_wake = woken;
+        co_await woken.future();
+    }
+
+    void wake()
+    {
+        if (auto woken = std::exchange(m_wake, std::nullopt))
+            woken->complete();
+    }
+
+    std::shared_ptr<QtHttpClient::State> m_state;
+    QPointer<QNetworkReply> m_reply;
+    QNetworkReply *m_raw; // the key in the in-flight set, also after the reply is gone
+    std::shared_ptr<HttpAbortSignal> m_abortSignal;
+    int m_listener = 0;
+    std::vector<QMetaObject::Connection> m_connections;
+    std::optional<Completer<>> m_wake;
+    bool m_cancelled = false;
+    bool m_detached = false;
+};
+
+} // namespace
+
+QCoro::Task<HttpStreamedResponse> QtHttpClient::sendStreamed(HttpRequest request)
 {
     auto state = m_state;
     if (state->closed)
@@ -122,53 +252,17 @@ QCoro::Task<HttpResponse> QtHttpClient::send(HttpRequest request)
     else
         reply = m_manager->sendCustomRequest(networkRequest, request.method, request.body);
 
-    QPointer<QNetworkReply> guard(reply);
-    state->inFlight.insert(reply);
-    const int listener =
-        abortSignal ? abortSignal->onAbort([guard] {
-            if (guard && guard->isRunning())
-                guard->abort();
-        })
-                    : 0;
+    auto stream = std::make_shared<ReplyStream>(state, reply, abortSignal);
+    co_await stream->waitForHead();
+    co_return stream->head(stream);
+}
 
-    Completer<> finished;
-    QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [finished]() mutable { finished.complete(); });
-    QObject::connect(reply, &QObject::destroyed, [finished]() mutable {
-        finished.completeError(HttpClientException(QNetworkReply::OperationCanceledError));
-    });
-
-    // Always forget the reply, whichever way the wait ends.
-    struct Cleanup {
-        std::shared_ptr<State> state;
-        QNetworkReply *reply;
-        QPointer<QNetworkReply> guard;
-        std::shared_ptr<HttpAbortSignal> abortSignal;
-        int listener;
-        ~Cleanup()
-        {
-            state->inFlight.remove(reply);
-            if (abortSignal)
-                abortSignal->removeListener(listener);
-            if (guard)
-                guard->deleteLater();
-        }
-    } cleanup{state, reply, guard, abortSignal, listener};
-
-    co_await finished.future();
-    if (!guard)
-        throw HttpClientException(QNetworkReply::OperationCanceledError);
-
-    const QNetworkReply::NetworkError error = reply->error();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || !isStatusError(error))
-        throw HttpClientException(error);
-
-    HttpResponse response;
-    response.status = status.toInt();
-    for (const auto &[name, value] : reply->rawHeaderPairs())
-        response.headers.add(name, value);
-    response.body = reply->readAll();
+QCoro::Task<HttpResponse> QtHttpClient::send(HttpRequest request)
+{
+    HttpStreamedResponse streamed = co_await sendStreamed(std::move(request));
+    HttpResponse response{streamed.status, std::move(streamed.headers), {}};
+    while (auto piece = co_await streamed.body->next())
+        response.body += *piece;
     co_return response;
 }
 

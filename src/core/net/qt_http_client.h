@@ -26,6 +26,9 @@ public:
     QtHttpClient &operator=(const QtHttpClient &) = delete;
 
     QCoro::Task<HttpResponse> send(HttpRequest request) override;
+    // The head as soon as it is in; the body follows through a read buffer of 1 MiB, so a
+    // reader that stops reading holds the transfer back.
+    QCoro::Task<HttpStreamedResponse> sendStreamed(HttpRequest request) override;
     // Aborts the requests in flight; later sends fail with HttpClientException.
     void close() override;
 
@@ -36,8 +39,9 @@ public:
     // object.
     static QNetworkAccessManager &sharedManager();
 
+    struct State; // shared with the replies in flight
+
 private:
-    struct State;
     QPointer<QNetworkAccessManager> m_manager;
     std::shared_ptr<State> m_state;
 };

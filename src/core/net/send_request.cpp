@@ -1,10 +1,8 @@
 #include "core/net/send_request.h"
 
 #include "core/async/with_timeout.h"
-#include "core/json/json.h"
 #include "core/net/transport_exception.h"
-
-#include <new>
+#include "core/util/programming_error.h"
 
 namespace quillora {
 
@@ -16,13 +14,12 @@ QString timedOutText(Duration limit)
     return QStringLiteral("request timed out after %1s").arg(seconds);
 }
 
-} // namespace
-
-QCoro::Task<HttpResponse> sendRequest(HttpClient &client, HttpRequest request, Clock &clock,
-                                      Duration limit)
+// Starts `exchange` on `client` with an abort signal of our own, so a time-out stops the exchange
+// without firing the caller's; the caller's still stops it. Waits for what `exchange` gives
+// within the limit and turns recoverable failures into TransportException.
+template<typename T, typename Exchange>
+QCoro::Task<T> bounded(HttpRequest request, Clock &clock, Duration limit, Exchange exchange)
 {
-    // Our own abort signal, so a time-out stops the exchange without firing the caller's; the
-    // caller's still stops it.
     auto abort = std::make_shared<HttpAbortSignal>();
     auto outer = std::move(request.abortSignal);
     const int outerListener = outer ? outer->onAbort([abort] { abort->abort(); }) : 0;
@@ -38,7 +35,7 @@ QCoro::Task<HttpResponse> sendRequest(HttpClient &client, HttpRequest request, C
     } unlink{outer, outerListener};
 
     try {
-        co_return co_await withTimeout(client.send(std::move(request)), limit, clock);
+        co_return co_await withTimeout(exchange(std::move(request)), limit, clock);
     } catch (const TimeoutException &) {
         abort->abort();
         throw TransportException(TransportFailureKind::Timeout, timedOutText(limit));
@@ -47,16 +44,30 @@ QCoro::Task<HttpResponse> sendRequest(HttpClient &client, HttpRequest request, C
                                  QStringLiteral("network request failed"));
     } catch (const TransportException &) {
         throw;
-    } catch (const std::logic_error &) {
-        throw;
-    } catch (const TypeError &) {
-        throw;
-    } catch (const std::bad_alloc &) {
-        throw;
     } catch (...) {
+        rethrowIfProgrammingError();
         throw TransportException(TransportFailureKind::Unexpected,
                                  QStringLiteral("request could not be completed"));
     }
+}
+
+} // namespace
+
+QCoro::Task<HttpResponse> sendRequest(HttpClient &client, HttpRequest request, Clock &clock,
+                                      Duration limit)
+{
+    return bounded<HttpResponse>(std::move(request), clock, limit, [&client](HttpRequest r) {
+        return client.send(std::move(r));
+    });
+}
+
+QCoro::Task<HttpStreamedResponse> sendStreamedRequest(HttpClient &client, HttpRequest request,
+                                                      Clock &clock, Duration limit)
+{
+    return bounded<HttpStreamedResponse>(std::move(request), clock, limit,
+                                         [&client](HttpRequest r) {
+                                             return client.sendStreamed(std::move(r));
+                                         });
 }
 
 } // namespace quillora

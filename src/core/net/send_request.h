@@ -19,4 +19,11 @@ inline constexpr Duration kDefaultRequestTimeout = std::chrono::seconds(20);
 QCoro::Task<HttpResponse> sendRequest(HttpClient &client, HttpRequest request, Clock &clock,
                                       Duration limit = kDefaultRequestTimeout);
 
+// The same for an exchange whose body is read as it arrives: the limit covers only the wait for
+// the status and headers, with the same failures. The body has no limit in time; a read failure
+// of the body is the stream's HttpClientException.
+QCoro::Task<HttpStreamedResponse> sendStreamedRequest(HttpClient &client, HttpRequest request,
+                                                      Clock &clock,
+                                                      Duration limit = kDefaultRequestTimeout);
+
 } // namespace quillora

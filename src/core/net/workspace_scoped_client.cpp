@@ -48,7 +48,7 @@ WorkspaceScopedClient::WorkspaceScopedClient(HttpClient &inner, const QUrl &serv
 {
 }
 
-QCoro::Task<HttpResponse> WorkspaceScopedClient::send(HttpRequest request)
+void WorkspaceScopedClient::stamp(HttpRequest &request) const
 {
     const std::optional<QString> workspaceId =
         m_workspaceId ? m_workspaceId() : std::optional<QString>();
@@ -56,7 +56,18 @@ QCoro::Task<HttpResponse> WorkspaceScopedClient::send(HttpRequest request)
         && !request.headers.contains(kWorkspaceIdHeader)) {
         request.headers.set(kWorkspaceIdHeader, workspaceId->toUtf8());
     }
+}
+
+QCoro::Task<HttpResponse> WorkspaceScopedClient::send(HttpRequest request)
+{
+    stamp(request);
     return m_inner->send(std::move(request));
+}
+
+QCoro::Task<HttpStreamedResponse> WorkspaceScopedClient::sendStreamed(HttpRequest request)
+{
+    stamp(request);
+    return m_inner->sendStreamed(std::move(request));
 }
 
 void WorkspaceScopedClient::close()

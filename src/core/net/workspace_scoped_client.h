@@ -30,6 +30,7 @@ public:
                           WorkspaceIdProvider workspaceId);
 
     QCoro::Task<HttpResponse> send(HttpRequest request) override;
+    QCoro::Task<HttpStreamedResponse> sendStreamed(HttpRequest request) override;
     // Closes the inner client.
     void close() override;
 
@@ -37,6 +38,9 @@ public:
     const QUrl &origin() const { return m_origin; }
 
 private:
+    // Adds the workspace header when the request is for the own origin.
+    void stamp(HttpRequest &request) const;
+
     std::unique_ptr<HttpClient> m_owned;
     HttpClient *m_inner;
     QUrl m_origin;

@@ -1,0 +1,107 @@
+// The download path: a 100,000,000-byte file fetched through the loopback workspace server's
+// redirect from the fake storage (the largest file the downloader accepts), with a declared
+// length and chunked without one. Reports throughput and the process's resident memory: the
+// highest value sampled during the runs and the growth over the resident size before them.
+
+#include "core/net/qt_http_client.h"
+#include "core/net/workspace_scoped_client.h"
+#include "core/time/clock.h"
+#include "fake_server_attachments.h"
+#include "features/attachments/data/attachment_downloader.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace quillora;
+using namespace quillora::test;
+
+constexpr qint64 kFileBytes = AttachmentDownloader::kByteLimit;
+constexpr double kMiB = 1024.0 * 1024.0;
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// Samples the resident size every millisecond while it lives.
+class ResidentSampler {
+public:
+    ResidentSampler() : m_peak(residentBytes())
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { sample(); });
+        m_timer.start(1);
+    }
+    void sample() { m_peak = std::max(m_peak, residentBytes()); }
+    qint64 peak() const { return m_peak; }
+
+private:
+    QTimer m_timer;
+    qint64 m_peak;
+};
+
+void download(benchmark::State &state, bool chunked)
+{
+    FakeWorkspaceServer server;
+    FakeStorageServer storage;
+    FakeAttachmentsState &files = installAttachmentRoutes(server, &storage);
+    storage.putGenerated(QStringLiteral("/files/big"), kFileBytes, chunked);
+    files.stored.insert(QStringLiteral("big"), QStringLiteral("/files/big"));
+    SystemClock clock;
+    QtHttpClient inner;
+    WorkspaceScopedClient client(inner, server.baseUrl(),
+                                 [] { return std::optional<QString>(QStringLiteral("w1")); });
+    AttachmentDownloader downloader(server.baseUrl(), client, clock);
+    const QString url = QStringLiteral("/v1/attachments/big/download");
+
+    const qint64 before = residentBytes();
+    ResidentSampler sampler;
+    for (auto _ : state) {
+        const QByteArray bytes = QCoro::waitFor(downloader.fetch(url, QStringLiteral("tok")));
+        sampler.sample();
+        if (bytes.size() != kFileBytes)
+            state.SkipWithError("short download");
+        benchmark::DoNotOptimize(bytes.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * kFileBytes);
+    state.counters["rss_before_MiB"] = double(before) / kMiB;
+    state.counters["rss_peak_MiB"] = double(sampler.peak()) / kMiB;
+    state.counters["rss_growth_MiB"] = double(sampler.peak() - before) / kMiB;
+}
+
+void BM_Download100MBDeclaredLength(benchmark::State &state)
+{
+    download(state, false);
+}
+BENCHMARK(BM_Download100MBDeclaredLength)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Download100MBChunked(benchmark::State &state)
+{
+    download(state, true);
+}
+BENCHMARK(BM_Download100MBChunked)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

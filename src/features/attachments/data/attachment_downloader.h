@@ -1,0 +1,87 @@
+#pragma once
+// Fetches the bytes of stored files (attachments, their previews, avatar pictures) for every
+// screen that shows, copies or saves them. One downloader serves the whole application.
+//
+// An address is a server path ("/v1/attachments/{id}/download", put after the server origin) or
+// an absolute URL (it starts with "http", case-sensitive). The session token and the contract
+// header go only to the server's own origin (same scheme, host and port, over http or https);
+// any other http(s) address is fetched without credentials, and any other scheme (file:, qrc:,
+// ...) is refused. A 3xx answer leads to the storage leg: its location, resolved against the
+// request, is fetched without credentials, following storage redirects under the same scheme
+// rule. The wait for each response head is bounded to 20 s on the clock; a body has no time
+// limit but at most 100,000,000 bytes, refused before reading when declared and piece by piece
+// when not.
+//
+// Fetched files are kept in a byte cache of at most 32 MiB, least recently used evicted first; a
+// file larger than the whole budget is returned but not cached. Simultaneous fetches of one
+// address (the exact text) share one download. Failures are AttachmentDownloadException;
+// nothing is retried and a failure leaves nothing behind.
+
+#include "core/async/shared_task.h"
+#include "core/net/http_body_stream.h"
+#include "core/net/http_client.h"
+#include "core/time/clock.h"
+#include "core/util/ordered_map.h"
+#include "features/attachments/data/attachment_file_exceptions.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace quillora {
+
+class AttachmentDownloader : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr qint64 kByteLimit = 100'000'000;     // the most one file may have
+    static constexpr qint64 kCacheBudget = 33'554'432;    // 32 MiB, the most the cache holds
+    static constexpr int kMaxStorageRedirects = 5;
+
+    // `serverBaseUrl` is the workspace server's origin, the one the REST clients use; `client`
+    // is the shared workspace-scoped client.
+    AttachmentDownloader(QUrl serverBaseUrl, HttpClient &client, Clock &clock,
+                         QObject *parent = nullptr);
+
+    // The file's bytes. `token` is the session's access token, sent only when this call starts a
+    // new download (and only to the server's own origin). A cached file completes without
+    // waiting and becomes the most recently used.
+    QCoro::Task<QByteArray> fetch(QString url, QString token);
+
+    // The cached bytes of `url` without any request (it becomes the most recently used); none
+    // when not cached. For callers that must draw in the same frame when they can.
+    std::optional<QByteArray> cached(const QString &url);
+
+    // Forgets every cached file and every running download. Downloads already running still
+    // deliver to whoever awaits them, but fill no cache; a later fetch starts anew.
+    void clear();
+
+    qint64 cachedBytes() const { return m_cachedTotal; }
+    int cachedCount() const { return static_cast<int>(m_cache.size()); }
+    bool isRunning(const QString &url) const { return m_running.contains(url); }
+
+private:
+    QCoro::Task<QByteArray> runDownload(QString url, QString token, quint64 generation);
+    QCoro::Task<QByteArray> download(QString url, QString token);
+    QCoro::Task<HttpStreamedResponse> sendLeg(QUrl address, HttpHeaders headers);
+    QCoro::Task<HttpStreamedResponse> followStorage(QUrl address);
+    QCoro::Task<QByteArray> judge(HttpStreamedResponse response, QString path);
+    QCoro::Task<QByteArray> collect(HttpBodyStream &body, std::optional<qint64> declared,
+                                    QString path);
+    void remember(const QString &url, const QByteArray &bytes);
+
+    QUrl m_origin;
+    QString m_originText;
+    HttpClient &m_client;
+    Clock &m_clock;
+    OrderedMap<QString, QByteArray> m_cache; // least recently used first
+    qint64 m_cachedTotal = 0;
+    QHash<QString, SharedTask<QByteArray>> m_running;
+    quint64 m_generation = 0;
+};
+
+} // namespace quillora

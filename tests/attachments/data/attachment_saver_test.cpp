@@ -1,0 +1,139 @@
+#include "core/platform/app_paths.h"
+#include "core/platform/platform_exception.h"
+#include "core/time/fake_clock.h"
+#include "event_loop.h"
+#include "features/attachments/data/attachment_file_exceptions.h"
+#include "features/attachments/data/attachment_saver.h"
+#include "pending.h"
+#include "temp_dir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace quillora;
+using namespace quillora::test;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void touch(const QString &path, const QByteArray &bytes = "old")
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class SaverTest : public ::testing::Test {
+protected:
+    QString downloads() const { return *paths.downloads(); }
+    QString save(const QByteArray &bytes, const QString &name)
+    {
+        return test::waitFor(saver->save(bytes, name, std::nullopt, QStringLiteral("text/plain")));
+    }
+
+    TempDir root;
+    AppPaths paths = AppPaths::underRoot(root.path());
+    FakeClock clock;
+    std::unique_ptr<AttachmentSaver> saver = createAttachmentSaver(paths, clock);
+};
+
+} // namespace
+
+TEST_F(SaverTest, SavesIntoDownloadsUnderTheFirstFreeName)
+{
+    EXPECT_EQ(save("one", QStringLiteral("report.pdf")), downloads() + "/report.pdf");
+    touch(downloads() + "/report (1).pdf");
+    EXPECT_EQ(save("three", QStringLiteral("report.pdf")), downloads() + "/report (2).pdf");
+    EXPECT_EQ(readAll(downloads() + "/report (2).pdf"), "three");
+    EXPECT_EQ(readAll(downloads() + "/report (1).pdf"), "old");
+
+    EXPECT_EQ(save("a", QStringLiteral("notes")), downloads() + "/notes");
+    EXPECT_EQ(save("b", QStringLiteral("notes")), downloads() + "/notes (1)");
+    EXPECT_EQ(save("c", QStringLiteral("../secret:name?.txt")), downloads() + "/secret_name_.txt");
+    EXPECT_EQ(save("d", QStringLiteral(".profile")), downloads() + "/profile");
+}
+
+TEST_F(SaverTest, WhenEveryNumberIsTakenTheTimeNamesTheFile)
+{
+    QDir().mkpath(downloads());
+    touch(downloads() + "/full.txt");
+    for (int n = 1; n <= 999; ++n)
+        touch(downloads() + QStringLiteral("/full (%1).txt").arg(n));
+    const QString path = save("new", QStringLiteral("full.txt"));
+    EXPECT_EQ(path, downloads() + QStringLiteral("/full (%1).txt").arg(clock.now().micros));
+    EXPECT_EQ(readAll(path), "new");
+}
+
+TEST_F(SaverTest, NamesThatAppearMeanwhileAreNeverWrittenThrough)
+{
+    QDir().mkpath(downloads());
+    // A link planted under the name (pointing at a file that does not exist yet, and at one that
+    // does) is never followed.
+    const QString target = root.filePath(QStringLiteral("outside.txt"));
+    ASSERT_TRUE(QFile::link(target, downloads() + "/planted.txt"));
+    const QString first = save("mine", QStringLiteral("planted.txt"));
+    EXPECT_EQ(first, downloads() + "/planted (1).txt");
+    EXPECT_FALSE(QFileInfo::exists(target));
+    touch(target, "keep me");
+    ASSERT_TRUE(QFile::link(target, downloads() + "/planted (2).txt"));
+    EXPECT_EQ(save("mine", QStringLiteral("planted.txt")), downloads() + "/planted (3).txt");
+    EXPECT_EQ(readAll(target), "keep me");
+
+    // Saves racing for one name each get their own file with their own bytes.
+    std::vector<std::unique_ptr<Pending<QString>>> racing;
+    for (int i = 0; i < 12; ++i) {
+        racing.push_back(std::make_unique<Pending<QString>>(saver->save(
+            QByteArray::number(i), QStringLiteral("race.txt"), std::nullopt, QString())));
+    }
+    QSet<QString> names;
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_TRUE(racing[i]->waitDone());
+        ASSERT_TRUE(racing[i]->succeeded());
+        const QString path = *racing[i]->value();
+        names.insert(path);
+        EXPECT_EQ(readAll(path), QByteArray::number(i));
+    }
+    EXPECT_EQ(names.size(), 12);
+}
+
+TEST_F(SaverTest, FallsBackToQuilloraInDocuments)
+{
+    // Downloads cannot be created: a file stands where its folder would be.
+    touch(downloads());
+    EXPECT_EQ(save("x", QStringLiteral("a.txt")), *paths.documents() + "/Quillora/a.txt");
+
+    // No downloads folder at all.
+    AppPaths noDownloads(AppPaths::Folders{std::nullopt, paths.documents(), std::nullopt, std::nullopt});
+    IoAttachmentSaver fallback(noDownloads, clock);
+    EXPECT_EQ(test::waitFor(fallback.save("y", QStringLiteral("a.txt"), std::nullopt, QString())),
+              *paths.documents() + "/Quillora/a (1).txt");
+
+    // No folder to fall back to: the platform's failure passes through.
+    AppPaths none(AppPaths::Folders{});
+    IoAttachmentSaver nowhere(none, clock);
+    Pending<QString> failed(nowhere.save("z", QStringLiteral("a.txt"), std::nullopt, QString()));
+    ASSERT_TRUE(failed.waitDone());
+    EXPECT_TRUE(failed.errorAs<PlatformException>());
+}
+
+TEST_F(SaverTest, AFileThatCannotBeWrittenFailsWithTheSystemsReason)
+{
+    AppPaths unwritable(AppPaths::Folders{std::nullopt, QStringLiteral("/proc/quillora-documents"),
+                                          QStringLiteral("/proc/quillora-downloads"), std::nullopt});
+    IoAttachmentSaver saver(unwritable, clock);
+    Pending<QString> failed(saver.save("z", QStringLiteral("a.txt"), std::nullopt, QString()));
+    ASSERT_TRUE(failed.waitDone());
+    const auto error = failed.errorAs<AttachmentSaveException>();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message(), "Не удалось сохранить файл");
+    EXPECT_FALSE(error->detail().isEmpty());
+    EXPECT_TRUE(error->toString().startsWith(QStringLiteral("AttachmentSaveException: Не удалось сохранить файл (")));
+}
