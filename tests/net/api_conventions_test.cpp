@@ -80,6 +80,8 @@ TEST(FailureDetail, PathStatusAndCodeButNeverTheBody)
     EXPECT_EQ(httpFailureDetail(QStringLiteral("PUT /v1/chats/c1/pin"), 409,
                                 QStringLiteral("preference_conflict")),
               "PUT /v1/chats/c1/pin failed with HTTP 409 (preference_conflict)");
+    EXPECT_EQ(httpFailureDetail(QStringLiteral("/v1/chats/a%2Fb%1"), 404, QStringLiteral("%1")),
+              "/v1/chats/a%2Fb%1 failed with HTTP 404 (%1)");
 }
 
 TEST(DecodeReplyObject, AnEmptyBodyIsMalformed)

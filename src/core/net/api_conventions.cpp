@@ -89,9 +89,10 @@ QUrl apiUrl(const QUrl &baseUrl, const QString &path, const QueryItems &query)
 
 QString httpFailureDetail(const QString &where, int status, const std::optional<QString> &code)
 {
-    QString detail = QStringLiteral("%1 failed with HTTP %2").arg(where).arg(status);
+    // One arg() call: a path holds percent escapes ("%2F") that a second call would fill.
+    QString detail = QStringLiteral("%1 failed with HTTP %2").arg(where, QString::number(status));
     if (code)
-        detail += QStringLiteral(" (%1)").arg(*code);
+        detail += QStringLiteral(" (") + *code + QLatin1Char(')');
     return detail;
 }
 
