@@ -9,6 +9,7 @@
 #include "event_loop.h"
 #include "fake_server.h"
 #include "fake_server_bots.h"
+#include "fake_bots_api.h"
 #include "features/bots/data/http_bots_api.h"
 #include "request_checks.h"
 
@@ -234,4 +235,19 @@ TEST_F(BotsApiTest, MalformedRepliesTransportAndClose)
     pane.close();
     EXPECT_THROW(test::waitFor(pane.list(token)), TransportException);
     EXPECT_NO_THROW(test::waitFor(api.list(token))); // the other client is untouched
+}
+
+TEST(FakeBotsApi, ScriptsLogsAndClose)
+{
+    FakeBotsApi bots;
+    bots.onRevoke.succeed();
+    bots.onRotate.fail(BotsApiException(QStringLiteral("Запрос ботов отклонён (HTTP 409)")));
+    test::waitFor(bots.revoke(QStringLiteral("b1"), QStringLiteral("c1"), QStringLiteral("t")));
+    EXPECT_THROW(test::waitFor(bots.rotate(QStringLiteral("b1"), QStringLiteral("c2"),
+                                           QStringLiteral("t"))),
+                 BotsApiException);
+    EXPECT_EQ(bots.log.argsOf(QStringLiteral("revoke")).at(0),
+              (Json{{"botId", "b1"}, {"commandId", "c1"}, {"token", "t"}}));
+    bots.close();
+    EXPECT_TRUE(bots.closed);
 }

@@ -128,7 +128,7 @@ TEST_F(ChatsApiEndpoints, CreatingCallsAndCommands)
          "/v1/chats/direct", {}, R"({"colleagueId":"u?2"})"},
         {"group",
          [&]() -> QCoro::Task<> {
-             co_await api.createGroup(QStringLiteral("private"), {kUser, QStringLiteral("u3")},
+             co_await api.createGroup(QStringLiteral("private"), QStringList{kUser, QStringLiteral("u3")},
                                       token, QStringLiteral("Команда"));
          },
          "POST", "/v1/chats/group", {},
@@ -192,7 +192,7 @@ TEST_F(ChatsApiEndpoints, CreatingCallsAndCommands)
          chat + "/leave", {}, "{}"},
         {"add members",
          [&]() -> QCoro::Task<> {
-             co_await api.addMembers(kChat, QStringLiteral("cmd"), {kUser}, token);
+             co_await api.addMembers(kChat, QStringLiteral("cmd"), QStringList{kUser}, token);
          },
          "POST", chat + "/members", {}, R"({"commandId":"cmd","memberIds":["u?2"]})"},
         {"add bot",

@@ -29,7 +29,7 @@ protected:
     Call createGroup()
     {
         return [this]() -> QCoro::Task<> {
-            co_await api.createGroup(QStringLiteral("public"), {}, token, QStringLiteral("Т"));
+            co_await api.createGroup(QStringLiteral("public"), QStringList(), token, QStringLiteral("Т"));
         };
     }
     Call saveDraft()

@@ -116,7 +116,8 @@ QCoro::Task<CreatedBot> HttpBotsApi::create(QString commandId, QString name, QSt
     body["scopes"] = std::move(scopes);
     const Json reply = co_await request(m_context, "POST", kBotsPath, token, std::move(body));
     co_return typeErrorsAsFormat([&] {
-        const Json &bot = requiredObject(reply, "bot", QStringLiteral("create reply without a bot"));
+        const Json &bot =
+            requiredObject(reply, "bot", QStringLiteral("create reply without a bot"));
         return CreatedBot{BotRecord::fromJson(bot), credentialToken(reply)};
     });
 }

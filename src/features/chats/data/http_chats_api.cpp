@@ -19,8 +19,8 @@ QString pathOf(const QString &text, QStringView pattern, std::initializer_list<Q
     try {
         return apiPath(pattern, ids);
     } catch (const InvalidPathSegmentException &error) {
-        throw ChatsApiException(text, QStringLiteral("%1: %2").arg(pattern.toString(),
-                                                                   QString::fromUtf8(error.what())));
+        throw ChatsApiException(
+            text, QStringLiteral("%1: %2").arg(pattern.toString(), QString::fromUtf8(error.what())));
     }
 }
 
@@ -230,22 +230,24 @@ QCoro::Task<ThreadPage> HttpChatsApi::threads(bool archived, std::optional<QStri
         {QStringLiteral("limit"), QString::number(kGroupThreadsPageLimit)}};
     if (cursor)
         query.append({QStringLiteral("cursor"), *cursor});
-    const Json reply =
-        co_await get(text, pathOf(text, u"/v1/chats/{}/threads", {chatId}), query, token);
+    const QString path = pathOf(text, u"/v1/chats/{}/threads", {chatId});
+    const Json reply = co_await get(text, path, query, token);
     co_return readRecord([&] { return ThreadPage::fromJson(reply); });
 }
 
 QCoro::Task<ChatListItem> HttpChatsApi::thread(QString token, QString threadId)
 {
     const QString text = QStringLiteral("Не удалось открыть ветку");
-    const Json reply = co_await get(text, pathOf(text, u"/v1/chats/{}", {threadId}), {}, token);
+    const QString path = pathOf(text, u"/v1/chats/{}", {threadId});
+    const Json reply = co_await get(text, path, QueryItems(), token);
     co_return chatOf(reply);
 }
 
 QCoro::Task<std::optional<QString>> HttpChatsApi::groupTitle(QString chatId, QString token)
 {
     const QString text = QStringLiteral("Не удалось прочитать группу");
-    const Json reply = co_await get(text, pathOf(text, u"/v1/chats/{}", {chatId}), {}, token);
+    const QString path = pathOf(text, u"/v1/chats/{}", {chatId});
+    const Json reply = co_await get(text, path, QueryItems(), token);
     const Json *chat = findMember(reply, "chat");
     const auto title = chat && chat->is_object() ? lenientString(*chat, "title") : std::nullopt;
     if (!title || trimUnicode(*title).isEmpty())
@@ -256,10 +258,12 @@ QCoro::Task<std::optional<QString>> HttpChatsApi::groupTitle(QString chatId, QSt
 QCoro::Task<GroupChatDetails> HttpChatsApi::groupDetails(QString chatId, QString token)
 {
     const QString text = QStringLiteral("Не удалось прочитать настройки чата");
-    const Json reply = co_await get(text, pathOf(text, u"/v1/chats/{}", {chatId}), {}, token);
+    const QString path = pathOf(text, u"/v1/chats/{}", {chatId});
+    const Json reply = co_await get(text, path, QueryItems(), token);
     const Json *chat = findMember(reply, "chat");
     if (!chat || !chat->is_object())
-        throw ChatsApiException(kIncompleteReply, QStringLiteral("chat details response without a chat"));
+        throw ChatsApiException(kIncompleteReply,
+                                QStringLiteral("chat details response without a chat"));
     co_return readRecord([&] { return GroupChatDetails::fromJson(*chat); });
 }
 
@@ -270,8 +274,8 @@ QCoro::Task<ChatMemberPage> HttpChatsApi::members(QString chatId, std::optional<
     QueryItems query{{QStringLiteral("limit"), QString::number(kMembersPageLimit)}};
     if (cursor)
         query.append({QStringLiteral("cursor"), *cursor});
-    const Json reply =
-        co_await get(text, pathOf(text, u"/v1/chats/{}/members", {chatId}), query, token);
+    const QString path = pathOf(text, u"/v1/chats/{}/members", {chatId});
+    const Json reply = co_await get(text, path, query, token);
     co_return readRecord([&] { return ChatMemberPage::fromJson(reply); });
 }
 
@@ -285,8 +289,8 @@ QCoro::Task<ChatAttachmentPage> HttpChatsApi::attachments(ChatAttachmentCategory
                      {QStringLiteral("limit"), QString::number(kAttachmentsPageLimit)}};
     if (cursor)
         query.append({QStringLiteral("cursor"), *cursor});
-    const Json reply =
-        co_await get(text, pathOf(text, u"/v1/chats/{}/attachments", {chatId}), query, token);
+    const QString path = pathOf(text, u"/v1/chats/{}/attachments", {chatId});
+    const Json reply = co_await get(text, path, query, token);
     co_return readRecord([&] { return ChatAttachmentPage::fromJson(reply); });
 }
 
@@ -299,7 +303,7 @@ QCoro::Task<ChatAccess> HttpChatsApi::accessTo(QString chatId, QString token)
         co_return ChatAccess::unknown;
     }
     try {
-        const HttpResponse response = co_await send("GET", path, {}, std::nullopt, token);
+        const HttpResponse response = co_await send("GET", path, QueryItems(), std::nullopt, token);
         if (response.status == 200 || response.status == 409)
             co_return ChatAccess::present;
         if (response.status == 404)
@@ -315,9 +319,9 @@ QCoro::Task<ChatListItem> HttpChatsApi::createDirect(QString colleagueId, QStrin
 {
     Json body = Json::object();
     body["colleagueId"] = toStd(colleagueId);
-    const Json reply = co_await call(Kind::Create, QStringLiteral("Не удалось создать чат"), "POST",
-                                     QStringLiteral("/v1/chats/direct"), {}, std::move(body),
-                                     token);
+    const Json reply =
+        co_await call(Kind::Create, QStringLiteral("Не удалось создать чат"), "POST",
+                      QStringLiteral("/v1/chats/direct"), QueryItems(), std::move(body), token);
     co_return chatOf(reply);
 }
 
@@ -329,7 +333,7 @@ QCoro::Task<ChatListItem> HttpChatsApi::createGroup(QString accessType, QStringL
     body["memberIds"] = jsonTexts(memberIds);
     body["accessType"] = toStd(accessType);
     const Json reply = co_await call(Kind::Create, QStringLiteral("Не удалось создать канал"),
-                                     "POST", QStringLiteral("/v1/chats/group"), {},
+                                     "POST", QStringLiteral("/v1/chats/group"), QueryItems(),
                                      std::move(body), token);
     co_return chatOf(reply);
 }
@@ -350,7 +354,8 @@ QCoro::Task<> HttpChatsApi::updateGroup(std::optional<QString> avatarAttachmentI
         body["avatarAttachmentId"] = nullptr;
     else if (avatarAttachmentId)
         body["avatarAttachmentId"] = toStd(*avatarAttachmentId);
-    co_await command(text, "PATCH", pathOf(text, u"/v1/chats/{}", {chatId}), std::move(body),
+    const QString path = pathOf(text, u"/v1/chats/{}", {chatId});
+    co_await command(text, "PATCH", path, std::move(body),
                      token);
 }
 
@@ -358,7 +363,8 @@ QCoro::Task<Json> HttpChatsApi::setArchived(bool archived, QString chatId, QStri
 {
     const QString text = archived ? QStringLiteral("Не удалось убрать чат в архив")
                                   : QStringLiteral("Не удалось вернуть чат из архива");
-    co_return co_await command(text, "PUT", pathOf(text, u"/v1/chats/{}/archive", {chatId}),
+    const QString path = pathOf(text, u"/v1/chats/{}/archive", {chatId});
+    co_return co_await command(text, "PUT", path,
                                Json{{"archived", archived}}, token);
 }
 
@@ -372,7 +378,8 @@ QCoro::Task<ChatListItem> HttpChatsApi::setMuted(QString chatId, QString command
     body["commandId"] = toStd(commandId);
     body["expectedVersion"] = expectedVersion;
     body["muted"] = muted;
-    co_return co_await commandChat(text, "PUT", pathOf(text, u"/v1/chats/{}/mute", {chatId}),
+    const QString path = pathOf(text, u"/v1/chats/{}/mute", {chatId});
+    co_return co_await commandChat(text, "PUT", path,
                                    std::move(body), token);
 }
 
@@ -386,7 +393,8 @@ QCoro::Task<ChatListItem> HttpChatsApi::setPinned(QString chatId, QString comman
     body["commandId"] = toStd(commandId);
     body["expectedVersion"] = expectedVersion;
     body["pinned"] = pinned;
-    co_return co_await commandChat(text, "PUT", pathOf(text, u"/v1/chats/{}/pin", {chatId}),
+    const QString path = pathOf(text, u"/v1/chats/{}/pin", {chatId});
+    co_return co_await commandChat(text, "PUT", path,
                                    std::move(body), token);
 }
 
@@ -402,8 +410,9 @@ QCoro::Task<ChatListItem> HttpChatsApi::saveDraft(QString chatId, QString comman
     body["version"] = 1;
     body["text"] = toStd(text);
     body["replyToMessageId"] = jsonText(replyToMessageId);
+    const QString path = pathOf(callText, u"/v1/chats/{}/draft", {chatId});
     co_return co_await commandChat(callText, "PUT",
-                                   pathOf(callText, u"/v1/chats/{}/draft", {chatId}),
+                                   path,
                                    std::move(body), token);
 }
 
@@ -414,21 +423,24 @@ QCoro::Task<ChatListItem> HttpChatsApi::clearDraft(QString chatId, QString comma
     Json body = Json::object();
     body["commandId"] = toStd(commandId);
     body["expectedRevision"] = expectedRevision;
-    co_return co_await commandChat(text, "DELETE", pathOf(text, u"/v1/chats/{}/draft", {chatId}),
+    const QString path = pathOf(text, u"/v1/chats/{}/draft", {chatId});
+    co_return co_await commandChat(text, "DELETE", path,
                                    std::move(body), token);
 }
 
 QCoro::Task<Json> HttpChatsApi::deleteChat(QString chatId, QString token)
 {
     const QString text = QStringLiteral("Не удалось удалить чат");
-    co_return co_await command(text, "DELETE", pathOf(text, u"/v1/chats/{}", {chatId}),
+    const QString path = pathOf(text, u"/v1/chats/{}", {chatId});
+    co_return co_await command(text, "DELETE", path,
                                Json::object(), token);
 }
 
 QCoro::Task<Json> HttpChatsApi::leaveChat(QString chatId, QString token)
 {
     const QString text = QStringLiteral("Не удалось выйти из чата");
-    co_return co_await command(text, "POST", pathOf(text, u"/v1/chats/{}/leave", {chatId}),
+    const QString path = pathOf(text, u"/v1/chats/{}/leave", {chatId});
+    co_return co_await command(text, "POST", path,
                                Json::object(), token);
 }
 
@@ -439,7 +451,8 @@ QCoro::Task<Json> HttpChatsApi::addMembers(QString chatId, QString commandId,
     Json body = Json::object();
     body["commandId"] = toStd(commandId);
     body["memberIds"] = jsonTexts(memberIds);
-    co_return co_await command(text, "POST", pathOf(text, u"/v1/chats/{}/members", {chatId}),
+    const QString path = pathOf(text, u"/v1/chats/{}/members", {chatId});
+    co_return co_await command(text, "POST", path,
                                std::move(body), token);
 }
 
@@ -447,8 +460,9 @@ QCoro::Task<Json> HttpChatsApi::addBot(QString chatId, QString botId, QString co
                                        QString token)
 {
     const QString text = QStringLiteral("Не удалось добавить бота");
+    const QString path = pathOf(text, u"/v1/chats/{}/bots/{}", {chatId, botId});
     co_return co_await command(text, "POST",
-                               pathOf(text, u"/v1/chats/{}/bots/{}", {chatId, botId}),
+                               path,
                                Json{{"commandId", toStd(commandId)}}, token);
 }
 
@@ -456,8 +470,9 @@ QCoro::Task<Json> HttpChatsApi::removeMember(QString chatId, QString commandId, 
                                              QString token)
 {
     const QString text = QStringLiteral("Не удалось исключить участника");
+    const QString path = pathOf(text, u"/v1/chats/{}/members/{}", {chatId, userId});
     co_return co_await command(text, "DELETE",
-                               pathOf(text, u"/v1/chats/{}/members/{}", {chatId, userId}),
+                               path,
                                Json{{"commandId", toStd(commandId)}}, token);
 }
 
@@ -468,8 +483,9 @@ QCoro::Task<Json> HttpChatsApi::setMemberRole(QString chatId, QString commandId,
     Json body = Json::object();
     body["commandId"] = toStd(commandId);
     body["role"] = toStd(role);
+    const QString path = pathOf(text, u"/v1/chats/{}/members/{}/role", {chatId, userId});
     co_return co_await command(text, "PUT",
-                               pathOf(text, u"/v1/chats/{}/members/{}/role", {chatId, userId}),
+                               path,
                                std::move(body), token);
 }
 
@@ -480,7 +496,8 @@ QCoro::Task<Json> HttpChatsApi::transferOwnership(QString chatId, QString comman
     Json body = Json::object();
     body["commandId"] = toStd(commandId);
     body["userId"] = toStd(userId);
-    co_return co_await command(text, "POST", pathOf(text, u"/v1/chats/{}/owner", {chatId}),
+    const QString path = pathOf(text, u"/v1/chats/{}/owner", {chatId});
+    co_return co_await command(text, "POST", path,
                                std::move(body), token);
 }
 
@@ -497,7 +514,8 @@ QCoro::Task<ChatListItem> HttpChatsApi::createThread(QString commandId, QString 
         if (!trimmed.isEmpty())
             body["title"] = toStd(trimmed);
     }
-    co_return co_await commandChat(text, "POST", pathOf(text, u"/v1/chats/{}/threads", {chatId}),
+    const QString path = pathOf(text, u"/v1/chats/{}/threads", {chatId});
+    co_return co_await commandChat(text, "POST", path,
                                    std::move(body), token);
 }
 
@@ -514,8 +532,9 @@ QCoro::Task<ChatListItem> HttpChatsApi::setThreadNotify(QString level, QString t
                                                         QString threadId)
 {
     const QString text = QStringLiteral("Не удалось изменить уведомления ветки");
+    const QString path = pathOf(text, u"/v1/chats/{}/notify", {threadId});
     co_return co_await commandChat(text, "PATCH",
-                                   pathOf(text, u"/v1/chats/{}/notify", {threadId}),
+                                   path,
                                    Json{{"notify", toStd(level)}}, token);
 }
 
@@ -526,7 +545,8 @@ QCoro::Task<ChatListItem> HttpChatsApi::renameThread(QString commandId, QString 
     Json body = Json::object();
     body["title"] = toStd(trimUnicode(title));
     body["commandId"] = toStd(commandId);
-    co_return co_await commandChat(text, "PATCH", pathOf(text, u"/v1/chats/{}", {threadId}),
+    const QString path = pathOf(text, u"/v1/chats/{}", {threadId});
+    co_return co_await commandChat(text, "PATCH", path,
                                    std::move(body), token);
 }
 

@@ -75,7 +75,7 @@ QCoro::Task<std::optional<WorkspaceUser>> HttpUsersApi::byId(QString token, QStr
         throw UsersApiException(kText, QStringLiteral("/v1/users/{id}: %1")
                                            .arg(QString::fromUtf8(error.what())));
     }
-    const HttpResponse response = co_await get(path, {}, token);
+    const HttpResponse response = co_await get(path, QueryItems(), token);
     if (response.status == 404)
         co_return std::nullopt;
     checkFailure(response, path, kText);

@@ -39,9 +39,9 @@ public:
     Clock &clock() const { return *m_state->clock; }
 
     // Sends GET (without a body) or, for any other method, POST with the JSON payload, to the
-    // base URL + `path` (already encoded) + `query` (encoded as components). Headers: the contract header and "Accept:
-    // application/json" always, the bearer token when given, "Content-Type:
-    // application/json" with a payload. A 2xx reply gives its body as one JSON object (an
+    // base URL + `path` (already encoded) + `query` (encoded as components). Headers: the
+    // contract header and "Accept: application/json" always, the bearer token when given,
+    // "Content-Type: application/json" with a payload. A 2xx reply gives its body as one JSON object (an
     // empty body is an empty object); everything else raises a WorkspaceInvitesException:
     // "Нет соединения" for a transport failure, InvitesSessionInvalidException for 401, the
     // client's invalid-link failure by code, "Сервер вернул неполный ответ" for a 2xx body that

@@ -10,7 +10,8 @@ Instant timeOf(const QString &text, const char *key)
 {
     const auto instant = parseIso8601(text);
     if (!instant)
-        throw FormatException(QStringLiteral("invite with an unreadable %1").arg(QLatin1String(key)));
+        throw FormatException(
+            QStringLiteral("invite with an unreadable %1").arg(QLatin1String(key)));
     return *instant;
 }
 
@@ -37,7 +38,8 @@ WorkspaceInvite WorkspaceInvite::fromJson(const Json &json)
     WorkspaceInvite invite;
     invite.id = *id;
     if (const auto state = lenientString(json, "state"))
-        invite.state = fromName<WorkspaceInviteState>(*state).value_or(WorkspaceInviteState::unknown);
+        invite.state =
+            fromName<WorkspaceInviteState>(*state).value_or(WorkspaceInviteState::unknown);
     invite.expiresAt = timeOf(*expires, "expiresAt");
     if (const auto maxUses = lenientInt(json, "maxUses"); maxUses && *maxUses >= 1)
         invite.maxUses = maxUses;
