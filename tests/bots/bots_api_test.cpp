@@ -1,26 +1,19 @@
 // The bots client against the fake workspace server: requests, replies, refusals, and the one
 // repeat with a renewed token after HTTP 401.
 
+#include "api_fixture.h"
 #include "auth/qt_printers.h"
-#include "core/net/qt_http_client.h"
 #include "core/net/transport_exception.h"
-#include "core/net/workspace_scoped_client.h"
-#include "core/time/fake_clock.h"
-#include "event_loop.h"
-#include "fake_server.h"
-#include "fake_server_bots.h"
 #include "fake_bots_api.h"
+#include "fake_server_bots.h"
 #include "features/bots/data/http_bots_api.h"
-#include "request_checks.h"
-
-#include <gtest/gtest.h>
 
 using namespace quillora;
 using namespace quillora::test;
 
 namespace {
 
-class BotsApiTest : public ::testing::Test {
+class BotsApiTest : public ApiFixture {
 protected:
     void SetUp() override
     {
@@ -38,23 +31,13 @@ protected:
 
     // The failure text of `task`; fails the test when it ends otherwise.
     template<typename T>
-    QString failureOf(QCoro::Task<T> task)
+    QString failureText(QCoro::Task<T> task)
     {
-        try {
-            test::waitFor(std::move(task));
-        } catch (const BotsApiException &error) {
-            return error.message();
-        }
-        ADD_FAILURE() << "no BotsApiException";
-        return {};
+        const auto failure = failureOf<BotsApiException>(std::move(task));
+        return failure ? failure->message() : QString();
     }
 
-    FakeWorkspaceServer server;
-    FakeClock clock;
     FakeBotsState &state = installBotsRoutes(server, clock);
-    QtHttpClient http;
-    WorkspaceScopedClient client{http, server.baseUrl(), [] { return QStringLiteral("w1"); }};
-    QString token = fakeSessions(server).issue(QStringLiteral("u1"));
     std::optional<QString> currentToken = token;
     int revalidations = 0;
     HttpBotsApi api{server.baseUrl(), client, clock, [this] { return currentToken; },
@@ -165,11 +148,11 @@ TEST_F(BotsApiTest, RefusalsByStatusAndCode)
         SCOPED_TRACE(c.name);
         revalidations = 0;
         server.respondNext(QStringLiteral("/v1/bots"), c.response);
-        EXPECT_EQ(failureOf(api.list(token)), QString::fromUtf8(c.message));
+        EXPECT_EQ(failureText(api.list(token)), QString::fromUtf8(c.message));
         EXPECT_EQ(revalidations, c.revalidations);
     }
     state.managers.insert(QStringLiteral("someone-else"));
-    EXPECT_EQ(failureOf(api.list(token)), forbidden);
+    EXPECT_EQ(failureText(api.list(token)), forbidden);
 }
 
 TEST_F(BotsApiTest, OneRepeatWithARenewedToken)
@@ -188,7 +171,7 @@ TEST_F(BotsApiTest, OneRepeatWithARenewedToken)
     // Refused again with the renewed token: revalidate once and fail.
     server.clearRequests();
     server.failNext(QStringLiteral("/v1/bots/*"), 401, std::nullopt, 2);
-    EXPECT_EQ(failureOf(api.revoke(QStringLiteral("b2"), QStringLiteral("cmd-8"), token)),
+    EXPECT_EQ(failureText(api.revoke(QStringLiteral("b2"), QStringLiteral("cmd-8"), token)),
               "Сессия истекла. Войдите снова.");
     EXPECT_EQ(server.requestCount(QStringLiteral("/v1/bots/*")), 2);
     EXPECT_EQ(revalidations, 1);
@@ -199,7 +182,7 @@ TEST_F(BotsApiTest, OneRepeatWithARenewedToken)
         revalidations = 0;
         currentToken = held;
         server.failNext(QStringLiteral("/v1/bots"), 401, std::nullopt);
-        EXPECT_EQ(failureOf(api.list(token)), "Сессия истекла. Войдите снова.");
+        EXPECT_EQ(failureText(api.list(token)), "Сессия истекла. Войдите снова.");
         EXPECT_EQ(server.requestCount(QStringLiteral("/v1/bots")), 1);
         EXPECT_EQ(revalidations, 1);
     }
@@ -224,7 +207,7 @@ TEST_F(BotsApiTest, MalformedRepliesTransportAndClose)
 
     server.clearRequests();
     for (const char *id : {"", ".", ".."})
-        EXPECT_EQ(failureOf(api.revoke(QString::fromLatin1(id), QStringLiteral("c"), token)),
+        EXPECT_EQ(failureText(api.revoke(QString::fromLatin1(id), QStringLiteral("c"), token)),
                   "Запрос ботов отклонён");
     EXPECT_EQ(server.requestCount(QStringLiteral("/*")), 0);
 

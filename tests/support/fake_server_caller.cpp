@@ -68,6 +68,11 @@ QStringList fakeBodyTexts(const FakeRequest &request, const char *key)
     return texts;
 }
 
+Json fakeText(const std::optional<QString> &text)
+{
+    return text ? Json(toStd(*text)) : Json(nullptr);
+}
+
 int fakeLimitOf(const FakeRequest &request, int fallback)
 {
     bool ok = false;

@@ -38,6 +38,9 @@ FakeResponse fakeError(int status, const char *code);
 std::optional<QString> fakeBodyText(const FakeRequest &request, const char *key);
 QStringList fakeBodyTexts(const FakeRequest &request, const char *key);
 
+// A text as JSON; none as null.
+Json fakeText(const std::optional<QString> &text);
+
 // "limit" of the query when it is a positive integer, else `fallback`.
 int fakeLimitOf(const FakeRequest &request, int fallback);
 

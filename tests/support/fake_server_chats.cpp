@@ -6,25 +6,10 @@ namespace quillora::test {
 
 namespace {
 
-Json text(const QString &value)
-{
-    return Json(toStd(value));
-}
-
-Json textOrNull(const std::optional<QString> &value)
-{
-    return value ? text(*value) : Json(nullptr);
-}
-
-bool isAdministrator(const QString &role)
-{
-    return role == u"owner" || role == u"admin";
-}
-
 Json capabilitiesFor(const QString &role)
 {
     const bool owner = role == u"owner";
-    const bool admin = isAdministrator(role);
+    const bool admin = owner || role == u"admin";
     return Json{{"edit", admin},
                 {"addMembers", admin},
                 {"removeMembers", admin},
@@ -56,6 +41,12 @@ bool FakeChatRecord::hasMember(const QString &userId) const
 {
     return std::any_of(members.cbegin(), members.cend(),
                        [&](const FakeChatMember &entry) { return entry.userId == userId; });
+}
+
+bool FakeChatRecord::isAdministrator(const QString &userId) const
+{
+    const QString role = roleOf(userId);
+    return role == u"owner" || role == u"admin";
 }
 
 QString FakeChatRecord::roleOf(const QString &userId) const
@@ -127,7 +118,7 @@ Json &FakeChatsState::addInvite(const QString &chatId, const QString &inviteId,
     invite["usedCount"] = 0;
     invite["createdAt"] = toStd(formatIso8601(now()));
     invite["revokedAt"] = nullptr;
-    invite["email"] = email.isEmpty() ? Json(nullptr) : text(email);
+    invite["email"] = email.isEmpty() ? Json(nullptr) : fakeText(email);
     invite["label"] = nullptr;
     target->invites.append(std::move(invite));
     return target->invites.last();
@@ -168,16 +159,16 @@ Json FakeChatsState::rowJson(const FakeChatRecord &chat, const QString &viewerId
     row["lastActivityAt"] = toStd(formatIso8601(chat.lastActivityAt));
     row["unreadCount"] = 0;
     row["mentionCount"] = 0;
-    row["avatarUrl"] = textOrNull(chat.avatarUrl);
+    row["avatarUrl"] = fakeText(chat.avatarUrl);
     row["lastMessage"] = nullptr;
     row["preferencesVersion"] = chat.preferencesVersion.value(viewerId, 0);
     row["draftRevision"] = chat.draftRevision.value(viewerId, 0);
     row["draft"] = chat.drafts.contains(viewerId) ? chat.drafts.value(viewerId) : Json(nullptr);
     row["notificationPreference"] = "all";
     if (chat.type == u"thread") {
-        row["parentChatId"] = textOrNull(chat.parentChatId);
-        row["rootMessageId"] = textOrNull(chat.rootMessageId);
-        row["createdBy"] = textOrNull(chat.createdBy);
+        row["parentChatId"] = fakeText(chat.parentChatId);
+        row["rootMessageId"] = fakeText(chat.rootMessageId);
+        row["createdBy"] = fakeText(chat.createdBy);
         row["joined"] = chat.joined.contains(viewerId);
         row["replyCount"] = 0;
         row["notify"] = toStd(chat.notify.value(viewerId, QStringLiteral("all")));
@@ -192,7 +183,7 @@ Json FakeChatsState::detailsJson(const FakeChatRecord &chat, const QString &view
 {
     Json details = rowJson(chat, viewerId);
     const QString role = chat.roleOf(viewerId);
-    details["description"] = textOrNull(chat.description);
+    details["description"] = fakeText(chat.description);
     details["role"] = toStd(role);
     details["memberCount"] = chat.members.size();
     details["onlineCount"] = nullptr;

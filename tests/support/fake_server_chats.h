@@ -69,6 +69,8 @@ struct FakeChatRecord {
     FakeChatMember *member(const QString &userId);
     bool hasMember(const QString &userId) const;
     QString roleOf(const QString &userId) const;
+    // An owner or admin of the chat.
+    bool isAdministrator(const QString &userId) const;
 };
 
 struct FakeChatsState {

@@ -11,21 +11,6 @@ namespace {
 
 using Response = FakeResponse;
 
-Json text(const QString &value)
-{
-    return Json(toStd(value));
-}
-
-Json cursorJson(const std::optional<QString> &cursor)
-{
-    return cursor ? text(*cursor) : Json(nullptr);
-}
-
-bool isAdministrator(const QString &role)
-{
-    return role == u"owner" || role == u"admin";
-}
-
 class Routes {
 public:
     Routes(FakeWorkspaceServer &server, FakeChatsState &state) : m_server(server), m_state(state) {}
@@ -115,7 +100,7 @@ private:
             items.push_back(m_state.rowJson(*visible.at(i), caller));
         const qsizetype seen = m_state.accountEvents.size();
         return Response::json({{"items", items},
-                               {"nextCursor", cursorJson(page->nextCursor)},
+                               {"nextCursor", fakeText(page->nextCursor)},
                                {"accountCursor", toStd(QStringLiteral("acc:%1").arg(seen))},
                                {"accountSequence", seen}});
     }
@@ -148,7 +133,7 @@ private:
         Json items = Json::array();
         for (qsizetype i = page->begin; i < page->end; ++i)
             items.push_back(m_state.rowJson(*threads.at(i), caller));
-        return Response::json({{"items", items}, {"nextCursor", cursorJson(page->nextCursor)}});
+        return Response::json({{"items", items}, {"nextCursor", fakeText(page->nextCursor)}});
     }
 
     Response myThreads(const FakeRequest &request, const QString &caller)
@@ -192,7 +177,7 @@ private:
         const auto page = fakePageOf(request, chat->members.size(), QStringLiteral("m:"), 50);
         if (!page)
             return fakeError(400, "invalid_cursor");
-        const bool admin = isAdministrator(chat->roleOf(caller));
+        const bool admin = chat->isAdministrator(caller);
         Json items = Json::array();
         for (qsizetype i = page->begin; i < page->end; ++i) {
             const FakeChatMember &member = chat->members.at(i);
@@ -207,7 +192,7 @@ private:
                  Json{{"sendDirectMessage", !member.guest && member.userId != caller},
                       {"remove", admin && member.role != u"owner" && member.userId != caller}}}});
         }
-        return Response::json({{"items", items}, {"nextCursor", cursorJson(page->nextCursor)}});
+        return Response::json({{"items", items}, {"nextCursor", fakeText(page->nextCursor)}});
     }
 
     Response attachments(const FakeRequest &request, const QString &caller)
@@ -230,7 +215,7 @@ private:
         Json items = Json::array();
         for (qsizetype i = page->begin; i < page->end; ++i)
             items.push_back(entries.at(i));
-        return Response::json({{"items", items}, {"nextCursor", cursorJson(page->nextCursor)}});
+        return Response::json({{"items", items}, {"nextCursor", fakeText(page->nextCursor)}});
     }
 
     // --- creating
@@ -292,7 +277,7 @@ private:
         if (!chat)
             return fakeError(404, "chat_not_found");
         const bool thread = chat->type == u"thread";
-        if (thread ? chat->createdBy != caller : !isAdministrator(chat->roleOf(caller)))
+        if (thread ? chat->createdBy != caller : !chat->isAdministrator(caller))
             return fakeError(403, thread ? "thread_rename_forbidden" : "group_action_forbidden");
         const Json &body = request.jsonBody();
         if (const auto title = lenientString(body, "title"))
@@ -458,7 +443,7 @@ private:
             return fakeError(404, "chat_not_found");
         if (chat->type == u"direct" || chat->type == u"thread")
             return fakeError(409, "group_command_not_allowed");
-        if (!isAdministrator(chat->roleOf(caller)))
+        if (!chat->isAdministrator(caller))
             return fakeError(403, "group_action_forbidden");
         return chat;
     }
@@ -555,7 +540,7 @@ private:
         Json items = Json::array();
         for (qsizetype i = page->begin; i < page->end; ++i)
             items.push_back(chat->invites.at(i));
-        return Response::json({{"invites", items}, {"nextCursor", cursorJson(page->nextCursor)}});
+        return Response::json({{"invites", items}, {"nextCursor", fakeText(page->nextCursor)}});
     }
 
     Response createInvite(const FakeRequest &request, const QString &caller)

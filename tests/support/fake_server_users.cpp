@@ -33,7 +33,7 @@ FakeResponse listUsers(FakeUsersState &state, const FakeRequest &request)
         items.push_back(*matching.at(i));
     return FakeResponse::json(
         {{"items", items},
-         {"nextCursor", page->nextCursor ? Json(toStd(*page->nextCursor)) : Json(nullptr)}});
+         {"nextCursor", fakeText(page->nextCursor)}});
 }
 
 // Applies the editable members of a PATCH body to the profile; false when nothing changed.

@@ -3,26 +3,18 @@
 #include "auth/qt_printers.h"
 #include "features/users/domain/workspace_user_page.h"
 
+#include "failures.h"
+
 #include <gtest/gtest.h>
 
 using namespace quillora;
+using quillora::test::formatFailureOf;
 
 namespace {
 
 WorkspaceUser userOf(const char *json)
 {
     return WorkspaceUser::fromJson(parseJson(json));
-}
-
-template<typename Read>
-QString formatFailureOf(Read read)
-{
-    try {
-        read();
-    } catch (const FormatException &e) {
-        return e.message();
-    }
-    return QStringLiteral("<accepted>");
 }
 
 } // namespace

@@ -7,32 +7,9 @@
 
 namespace quillora {
 
-namespace {
-
-// The words of `text`, split on runs of Unicode white space, without empty ones.
-QStringList wordsOf(const QString &text)
+QString firstGraphemes(const QString &text, int count)
 {
-    QStringList words;
-    QString word;
-    const QList<uint> codePoints = text.toUcs4();
-    for (const uint c : codePoints) {
-        if (isUnicodeWhiteSpace(static_cast<char32_t>(c))) {
-            if (!word.isEmpty())
-                words.append(std::exchange(word, QString()));
-            continue;
-        }
-        const char32_t point[] = {static_cast<char32_t>(c)};
-        word += QString::fromUcs4(point, 1);
-    }
-    if (!word.isEmpty())
-        words.append(word);
-    return words;
-}
-
-// The first `count` grapheme clusters of `word` (fewer when it has fewer).
-QString leadingGraphemes(const QString &word, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, word);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype end = 0;
     for (int i = 0; i < count; ++i) {
         const qsizetype next = finder.toNextBoundary();
@@ -40,19 +17,35 @@ QString leadingGraphemes(const QString &word, int count)
             break;
         end = next;
     }
-    return word.left(end);
+    return text.left(end);
 }
 
-} // namespace
+QString initialsOf(const QString &name, const std::function<bool(char32_t)> &separates,
+                   const QString &withoutWords)
+{
+    QStringList words;
+    QString word;
+    for (const uint c : trimUnicode(name).toUcs4()) {
+        const char32_t point = static_cast<char32_t>(c);
+        if (separates(point)) {
+            if (!word.isEmpty())
+                words.append(std::exchange(word, QString()));
+            continue;
+        }
+        word += QString::fromUcs4(&point, 1);
+    }
+    if (!word.isEmpty())
+        words.append(word);
+    if (words.isEmpty())
+        return withoutWords;
+    if (words.size() == 1)
+        return firstGraphemes(words.first(), 2).toUpper();
+    return (firstGraphemes(words.at(0), 1) + firstGraphemes(words.at(1), 1)).toUpper();
+}
 
 QString initialsOf(const QString &name)
 {
-    const QStringList words = wordsOf(trimUnicode(name));
-    if (words.isEmpty())
-        return QStringLiteral("?");
-    if (words.size() == 1)
-        return leadingGraphemes(words.first(), 2).toUpper();
-    return (leadingGraphemes(words.at(0), 1) + leadingGraphemes(words.at(1), 1)).toUpper();
+    return initialsOf(name, isUnicodeWhiteSpace, QStringLiteral("?"));
 }
 
 } // namespace quillora

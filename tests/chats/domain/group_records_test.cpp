@@ -6,24 +6,17 @@
 
 #include "auth/qt_printers.h"
 
+#include "failures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 using namespace quillora;
+using quillora::test::formatFailureOf;
 
 namespace {
 
-template<typename Read>
-QString formatFailureOf(Read read)
-{
-    try {
-        read();
-    } catch (const FormatException &e) {
-        return e.message();
-    }
-    return QStringLiteral("<accepted>");
-}
 
 ChatMember memberOf(const char *json)
 {

@@ -17,11 +17,8 @@ const QString kResendText = QStringLiteral("Не удалось отправит
 
 void addTrimmed(Json &body, const char *key, const std::optional<QString> &text)
 {
-    if (!text)
-        return;
-    const QString trimmed = trimUnicode(*text);
-    if (!trimmed.isEmpty())
-        body[key] = toStd(trimmed);
+    if (const auto trimmed = trimmedNonBlank(text))
+        body[key] = toStd(*trimmed);
 }
 
 } // namespace

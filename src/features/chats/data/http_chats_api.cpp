@@ -52,6 +52,16 @@ Json jsonText(const std::optional<QString> &text)
     return text ? Json(toStd(*text)) : Json(nullptr);
 }
 
+// A pin or mute change: the command id, the version it is based on, the new value.
+Json preferenceBody(const QString &commandId, qint64 expectedVersion, const char *key, bool value)
+{
+    Json body = Json::object();
+    body["commandId"] = toStd(commandId);
+    body["expectedVersion"] = expectedVersion;
+    body[key] = value;
+    return body;
+}
+
 Json jsonTexts(const QStringList &texts)
 {
     Json list = Json::array();
@@ -364,8 +374,7 @@ QCoro::Task<Json> HttpChatsApi::setArchived(bool archived, QString chatId, QStri
     const QString text = archived ? QStringLiteral("Не удалось убрать чат в архив")
                                   : QStringLiteral("Не удалось вернуть чат из архива");
     const QString path = pathOf(text, u"/v1/chats/{}/archive", {chatId});
-    co_return co_await command(text, "PUT", path,
-                               Json{{"archived", archived}}, token);
+    co_return co_await command(text, "PUT", path, Json{{"archived", archived}}, token);
 }
 
 QCoro::Task<ChatListItem> HttpChatsApi::setMuted(QString chatId, QString commandId,
@@ -374,13 +383,9 @@ QCoro::Task<ChatListItem> HttpChatsApi::setMuted(QString chatId, QString command
 {
     const QString text = muted ? QStringLiteral("Не удалось отключить уведомления")
                                : QStringLiteral("Не удалось включить уведомления");
-    Json body = Json::object();
-    body["commandId"] = toStd(commandId);
-    body["expectedVersion"] = expectedVersion;
-    body["muted"] = muted;
+    Json body = preferenceBody(commandId, expectedVersion, "muted", muted);
     const QString path = pathOf(text, u"/v1/chats/{}/mute", {chatId});
-    co_return co_await commandChat(text, "PUT", path,
-                                   std::move(body), token);
+    co_return co_await commandChat(text, "PUT", path, std::move(body), token);
 }
 
 QCoro::Task<ChatListItem> HttpChatsApi::setPinned(QString chatId, QString commandId,
@@ -389,13 +394,9 @@ QCoro::Task<ChatListItem> HttpChatsApi::setPinned(QString chatId, QString comman
 {
     const QString text = pinned ? QStringLiteral("Не удалось закрепить чат")
                                 : QStringLiteral("Не удалось открепить чат");
-    Json body = Json::object();
-    body["commandId"] = toStd(commandId);
-    body["expectedVersion"] = expectedVersion;
-    body["pinned"] = pinned;
+    Json body = preferenceBody(commandId, expectedVersion, "pinned", pinned);
     const QString path = pathOf(text, u"/v1/chats/{}/pin", {chatId});
-    co_return co_await commandChat(text, "PUT", path,
-                                   std::move(body), token);
+    co_return co_await commandChat(text, "PUT", path, std::move(body), token);
 }
 
 QCoro::Task<ChatListItem> HttpChatsApi::saveDraft(QString chatId, QString commandId,
@@ -411,9 +412,7 @@ QCoro::Task<ChatListItem> HttpChatsApi::saveDraft(QString chatId, QString comman
     body["text"] = toStd(text);
     body["replyToMessageId"] = jsonText(replyToMessageId);
     const QString path = pathOf(callText, u"/v1/chats/{}/draft", {chatId});
-    co_return co_await commandChat(callText, "PUT",
-                                   path,
-                                   std::move(body), token);
+    co_return co_await commandChat(callText, "PUT", path, std::move(body), token);
 }
 
 QCoro::Task<ChatListItem> HttpChatsApi::clearDraft(QString chatId, QString commandId,
@@ -424,24 +423,21 @@ QCoro::Task<ChatListItem> HttpChatsApi::clearDraft(QString chatId, QString comma
     body["commandId"] = toStd(commandId);
     body["expectedRevision"] = expectedRevision;
     const QString path = pathOf(text, u"/v1/chats/{}/draft", {chatId});
-    co_return co_await commandChat(text, "DELETE", path,
-                                   std::move(body), token);
+    co_return co_await commandChat(text, "DELETE", path, std::move(body), token);
 }
 
 QCoro::Task<Json> HttpChatsApi::deleteChat(QString chatId, QString token)
 {
     const QString text = QStringLiteral("Не удалось удалить чат");
     const QString path = pathOf(text, u"/v1/chats/{}", {chatId});
-    co_return co_await command(text, "DELETE", path,
-                               Json::object(), token);
+    co_return co_await command(text, "DELETE", path, Json::object(), token);
 }
 
 QCoro::Task<Json> HttpChatsApi::leaveChat(QString chatId, QString token)
 {
     const QString text = QStringLiteral("Не удалось выйти из чата");
     const QString path = pathOf(text, u"/v1/chats/{}/leave", {chatId});
-    co_return co_await command(text, "POST", path,
-                               Json::object(), token);
+    co_return co_await command(text, "POST", path, Json::object(), token);
 }
 
 QCoro::Task<Json> HttpChatsApi::addMembers(QString chatId, QString commandId,
@@ -452,8 +448,7 @@ QCoro::Task<Json> HttpChatsApi::addMembers(QString chatId, QString commandId,
     body["commandId"] = toStd(commandId);
     body["memberIds"] = jsonTexts(memberIds);
     const QString path = pathOf(text, u"/v1/chats/{}/members", {chatId});
-    co_return co_await command(text, "POST", path,
-                               std::move(body), token);
+    co_return co_await command(text, "POST", path, std::move(body), token);
 }
 
 QCoro::Task<Json> HttpChatsApi::addBot(QString chatId, QString botId, QString commandId,
@@ -461,9 +456,7 @@ QCoro::Task<Json> HttpChatsApi::addBot(QString chatId, QString botId, QString co
 {
     const QString text = QStringLiteral("Не удалось добавить бота");
     const QString path = pathOf(text, u"/v1/chats/{}/bots/{}", {chatId, botId});
-    co_return co_await command(text, "POST",
-                               path,
-                               Json{{"commandId", toStd(commandId)}}, token);
+    co_return co_await command(text, "POST", path, Json{{"commandId", toStd(commandId)}}, token);
 }
 
 QCoro::Task<Json> HttpChatsApi::removeMember(QString chatId, QString commandId, QString userId,
@@ -471,9 +464,7 @@ QCoro::Task<Json> HttpChatsApi::removeMember(QString chatId, QString commandId, 
 {
     const QString text = QStringLiteral("Не удалось исключить участника");
     const QString path = pathOf(text, u"/v1/chats/{}/members/{}", {chatId, userId});
-    co_return co_await command(text, "DELETE",
-                               path,
-                               Json{{"commandId", toStd(commandId)}}, token);
+    co_return co_await command(text, "DELETE", path, Json{{"commandId", toStd(commandId)}}, token);
 }
 
 QCoro::Task<Json> HttpChatsApi::setMemberRole(QString chatId, QString commandId, QString userId,
@@ -484,9 +475,7 @@ QCoro::Task<Json> HttpChatsApi::setMemberRole(QString chatId, QString commandId,
     body["commandId"] = toStd(commandId);
     body["role"] = toStd(role);
     const QString path = pathOf(text, u"/v1/chats/{}/members/{}/role", {chatId, userId});
-    co_return co_await command(text, "PUT",
-                               path,
-                               std::move(body), token);
+    co_return co_await command(text, "PUT", path, std::move(body), token);
 }
 
 QCoro::Task<Json> HttpChatsApi::transferOwnership(QString chatId, QString commandId,
@@ -497,8 +486,7 @@ QCoro::Task<Json> HttpChatsApi::transferOwnership(QString chatId, QString comman
     body["commandId"] = toStd(commandId);
     body["userId"] = toStd(userId);
     const QString path = pathOf(text, u"/v1/chats/{}/owner", {chatId});
-    co_return co_await command(text, "POST", path,
-                               std::move(body), token);
+    co_return co_await command(text, "POST", path, std::move(body), token);
 }
 
 QCoro::Task<ChatListItem> HttpChatsApi::createThread(QString commandId, QString chatId,
@@ -509,14 +497,10 @@ QCoro::Task<ChatListItem> HttpChatsApi::createThread(QString commandId, QString 
     Json body = Json::object();
     body["rootMessageId"] = toStd(rootMessageId);
     body["commandId"] = toStd(commandId);
-    if (title) {
-        const QString trimmed = trimUnicode(*title);
-        if (!trimmed.isEmpty())
-            body["title"] = toStd(trimmed);
-    }
+    if (const auto trimmed = trimmedNonBlank(title))
+        body["title"] = toStd(*trimmed);
     const QString path = pathOf(text, u"/v1/chats/{}/threads", {chatId});
-    co_return co_await commandChat(text, "POST", path,
-                                   std::move(body), token);
+    co_return co_await commandChat(text, "POST", path, std::move(body), token);
 }
 
 QCoro::Task<ChatListItem> HttpChatsApi::joinThread(bool join, QString token, QString threadId)
@@ -533,9 +517,7 @@ QCoro::Task<ChatListItem> HttpChatsApi::setThreadNotify(QString level, QString t
 {
     const QString text = QStringLiteral("Не удалось изменить уведомления ветки");
     const QString path = pathOf(text, u"/v1/chats/{}/notify", {threadId});
-    co_return co_await commandChat(text, "PATCH",
-                                   path,
-                                   Json{{"notify", toStd(level)}}, token);
+    co_return co_await commandChat(text, "PATCH", path, Json{{"notify", toStd(level)}}, token);
 }
 
 QCoro::Task<ChatListItem> HttpChatsApi::renameThread(QString commandId, QString token,
@@ -546,8 +528,7 @@ QCoro::Task<ChatListItem> HttpChatsApi::renameThread(QString commandId, QString 
     body["title"] = toStd(trimUnicode(title));
     body["commandId"] = toStd(commandId);
     const QString path = pathOf(text, u"/v1/chats/{}", {threadId});
-    co_return co_await commandChat(text, "PATCH", path,
-                                   std::move(body), token);
+    co_return co_await commandChat(text, "PATCH", path, std::move(body), token);
 }
 
 std::unique_ptr<InviteListing> HttpChatsApi::invitesOf(QString chatId)

@@ -4,20 +4,6 @@
 
 namespace quillora {
 
-namespace {
-
-std::optional<QString> nonBlankTrimmed(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    QString trimmed = trimUnicode(*text);
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
-}
-
-} // namespace
-
 WorkspaceUser WorkspaceUser::fromJson(const Json &json)
 {
     const auto id = lenientString(json, "id");
@@ -49,16 +35,16 @@ WorkspaceUser WorkspaceUser::fromJson(const Json &json)
 
 QString WorkspaceUser::title() const
 {
-    if (auto name = nonBlankTrimmed(displayName))
+    if (auto name = trimmedNonBlank(displayName))
         return *name;
-    if (auto address = nonBlankTrimmed(email))
+    if (auto address = trimmedNonBlank(email))
         return *address;
     return QStringLiteral("Без имени");
 }
 
 bool WorkspaceUser::isAnonymous() const
 {
-    return !nonBlankTrimmed(displayName) && !nonBlankTrimmed(email);
+    return !trimmedNonBlank(displayName) && !trimmedNonBlank(email);
 }
 
 WorkspaceUser WorkspaceUser::withPresence(PresenceStatus status,

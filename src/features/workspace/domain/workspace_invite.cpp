@@ -15,17 +15,6 @@ Instant timeOf(const QString &text, const char *key)
     return *instant;
 }
 
-std::optional<QString> trimmedText(const Json &json, std::string_view key)
-{
-    const auto text = lenientString(json, key);
-    if (!text)
-        return std::nullopt;
-    QString trimmed = trimUnicode(*text);
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
-}
-
 } // namespace
 
 WorkspaceInvite WorkspaceInvite::fromJson(const Json &json)
@@ -48,8 +37,8 @@ WorkspaceInvite WorkspaceInvite::fromJson(const Json &json)
     invite.createdAt = timeOf(lenientString(json, "createdAt").value_or(*expires), "createdAt");
     if (const auto revoked = lenientString(json, "revokedAt"))
         invite.revokedAt = parseIso8601(*revoked);
-    invite.email = trimmedText(json, "email");
-    invite.label = trimmedText(json, "label");
+    invite.email = trimmedNonBlank(lenientString(json, "email"));
+    invite.label = trimmedNonBlank(lenientString(json, "label"));
     return invite;
 }
 
