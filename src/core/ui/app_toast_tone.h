@@ -1,8 +1,8 @@
 #pragma once
-// The tone of a toast: its icon glyph and the palette colour of that icon.
+// The tone of a toast. Data code (departure texts and the like) chooses it; the toast layer
+// draws its icon and colour (toast_tone_style.h).
 
 #include "core/util/enum_names.h"
-#include "theme/app_color_palette.h"
 
 namespace quillora {
 
@@ -10,10 +10,5 @@ enum class AppToastTone { Neutral, Success, Caution, Failure };
 QUILLORA_ENUM_NAMES(AppToastTone, {AppToastTone::Neutral, "neutral"},
                     {AppToastTone::Success, "success"}, {AppToastTone::Caution, "caution"},
                     {AppToastTone::Failure, "failure"});
-
-// neutral U+E0F9, success U+E226, caution U+E193, failure U+E077.
-int toastToneGlyph(AppToastTone tone);
-// neutral textSecondary, success success, caution warning, failure danger.
-QColor toastToneColor(AppToastTone tone, const AppColorPalette &palette);
 
 } // namespace quillora

@@ -62,4 +62,14 @@ QString foldWhiteSpace(const QString &text)
     return result;
 }
 
+std::optional<QString> trimmedNonBlank(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    QString trimmed = trimUnicode(*text);
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
 } // namespace quillora

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 namespace quillora {
 
 bool isUnicodeWhiteSpace(char32_t c);
@@ -14,6 +16,9 @@ bool isUnicodeWhiteSpace(char32_t c);
 // `text` without leading and trailing Unicode white space.
 QString trimUnicode(const QString &text);
 QStringView trimUnicode(QStringView text);
+
+// `text` trimmed; none when it is none or blank.
+std::optional<QString> trimmedNonBlank(const std::optional<QString> &text);
 
 // Every run of Unicode white space replaced by one blank (nothing trimmed).
 QString foldWhiteSpace(const QString &text);

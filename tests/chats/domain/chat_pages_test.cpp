@@ -3,24 +3,12 @@
 #include "features/chats/domain/read_state.h"
 #include "features/chats/domain/thread_page.h"
 
+#include "failures.h"
+
 #include <gtest/gtest.h>
 
 using namespace quillora;
-
-namespace {
-
-template<typename Read>
-QString formatFailureOf(Read read)
-{
-    try {
-        read();
-    } catch (const FormatException &e) {
-        return e.message();
-    }
-    return QStringLiteral("<accepted>");
-}
-
-} // namespace
+using quillora::test::formatFailureOf;
 
 TEST(ChatListPage, ItemsAndCursors)
 {

@@ -1,6 +1,6 @@
 #include "core/ui/qml_types/app_theme.h"
 
-#include "core/ui/app_toast_tone.h"
+#include "core/ui/toast_tone_style.h"
 #include "core/ui/qml_types/engine_instance.h"
 #include "theme/active_theme.h"
 

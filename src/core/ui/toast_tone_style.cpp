@@ -1,4 +1,4 @@
-#include "core/ui/app_toast_tone.h"
+#include "core/ui/toast_tone_style.h"
 
 #include "core/ui/lucide_glyphs.h"
 
