@@ -2,6 +2,7 @@
 
 #include "core/time/fake_clock.h"
 #include "core/ui/toast_host.h"
+#include "core/ui/toast_tone_style.h"
 #include "core/ui/lucide_glyphs.h"
 
 #include <gtest/gtest.h>
