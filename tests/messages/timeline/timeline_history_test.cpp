@@ -196,3 +196,36 @@ TEST_F(TimelineHistory, APageThatArrivesAfterDisposeChangesNothing)
     EXPECT_EQ(notifications, 0);
     EXPECT_EQ(model->rowCount(), 0);
 }
+
+TEST_F(TimelineHistory, TheWindowAndItsPositionAreWrittenBackToTheCache)
+{
+    messages.addTexts(kChat, kOther, 120);
+    attachCache();
+    connectRealtime();
+    makeStore();
+    test::waitFor(store->load());
+    settle();
+
+    auto cached = test::waitFor(cache->read(kChat));
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->messages.size(), 50);
+    EXPECT_EQ(cached->sequence, 120);
+    EXPECT_EQ(cached->cursor, QStringLiteral("ev:120"));
+
+    const QString edited = serverIdAt(100);
+    messages.editText(kChat, edited, QStringLiteral("правка"));
+    const QString added = messages.addText(kChat, kOther, QStringLiteral("новое")).id;
+    ASSERT_TRUE(runUntil([&] { return position() == 122; }));
+    settle();
+
+    cached = test::waitFor(cache->read(kChat));
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->messages.size(), 51);
+    EXPECT_EQ(cached->messages.last().id, added);
+    EXPECT_EQ(cached->sequence, 122);
+    const auto copy = std::find_if(cached->messages.cbegin(), cached->messages.cend(),
+                                   [&](const Message &m) { return m.id == edited; });
+    ASSERT_NE(copy, cached->messages.cend());
+    EXPECT_EQ(copy->content.display(), QStringLiteral("правка"));
+    EXPECT_EQ(copy->revision, 2);
+}

@@ -1,5 +1,7 @@
 #include "features/messages/data/timeline_messages.h"
 
+#include <utility>
+
 namespace quillora {
 
 const Message *TimelineMessages::find(const QString &id) const
@@ -26,6 +28,7 @@ void TimelineMessages::put(Message message)
     }
     m_ordered.reset();
     m_touched.insert(id);
+    m_unsaved.insert(id);
 }
 
 bool TimelineMessages::remove(const QString &id)
@@ -37,13 +40,16 @@ bool TimelineMessages::remove(const QString &id)
     m_byId.erase(held);
     m_ordered.reset();
     m_touched.insert(id);
+    m_unsaved.insert(id);
     return true;
 }
 
 void TimelineMessages::clear()
 {
-    for (auto it = m_byId.cbegin(); it != m_byId.cend(); ++it)
+    for (auto it = m_byId.cbegin(); it != m_byId.cend(); ++it) {
         m_touched.insert(it.key());
+        m_unsaved.insert(it.key());
+    }
     m_byId.clear();
     m_order.clear();
     m_ordered.reset();
@@ -63,9 +69,12 @@ const QList<Message> &TimelineMessages::ordered() const
 
 QSet<QString> TimelineMessages::takeTouched()
 {
-    QSet<QString> touched;
-    touched.swap(m_touched);
-    return touched;
+    return std::exchange(m_touched, {});
+}
+
+QSet<QString> TimelineMessages::takeUnsaved()
+{
+    return std::exchange(m_unsaved, {});
 }
 
 } // namespace quillora

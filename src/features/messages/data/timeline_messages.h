@@ -64,15 +64,18 @@ public:
             visit(it.value());
     }
 
-    // The ids put or removed since the last take.
+    // The ids put or removed since the last take: for the list model, at each notification.
     QSet<QString> takeTouched();
     bool hasTouched() const { return !m_touched.isEmpty(); }
+    // The same journal kept apart for the cache, at each write of the window.
+    QSet<QString> takeUnsaved();
 
 private:
     QHash<QString, Message> m_byId;
     TimelineOrder m_order;
     mutable std::optional<QList<Message>> m_ordered;
     QSet<QString> m_touched;
+    QSet<QString> m_unsaved;
 };
 
 } // namespace quillora

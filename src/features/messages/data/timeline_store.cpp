@@ -199,17 +199,32 @@ void TimelineStore::writeWindowToDisk()
     if (!m_diskWriteQueued || !m_cache)
         return;
     m_diskWriteQueued = false;
-    // The cache keeps only the newest messages of its window that the server sent; handing it
-    // just those leaves the same window as handing it every held message.
-    QList<Message> window;
-    const std::size_t limit = static_cast<std::size_t>(std::max(0, m_cache->window()));
+    // The cache keeps the newest server messages of its window. Rows it holds stay until newer
+    // ones push them out, so handing it the messages that changed since the last write, where
+    // they fall inside the window, leaves the same window as handing it every held message.
+    const QSet<QString> changed = m_messages.takeUnsaved();
+    const auto cacheable = [](const Message &message) {
+        return message.source() && message.delivery == MessageDelivery::Stored;
+    };
+    const std::size_t window = static_cast<std::size_t>(std::max(0, m_cache->window()));
+    std::optional<TimelineOrderKey> oldestKept;
+    std::size_t kept = 0;
     const TimelineOrder &order = m_messages.order();
-    for (std::size_t i = order.size(); i-- > 0 && static_cast<std::size_t>(window.size()) < limit;) {
+    for (std::size_t i = order.size(); i-- > 0 && kept < window;) {
         const Message *message = m_messages.find(order.at(i).id);
-        if (message && message->source() && message->delivery == MessageDelivery::Stored)
-            window.prepend(*message);
+        if (message && cacheable(*message)) {
+            ++kept;
+            oldestKept = order.at(i).key;
+        }
     }
-    spawn(rememberWindow(m_cache, m_chatId, std::move(window), m_syncCursor, m_clock.now(),
+    QList<Message> messages;
+    for (const QString &id : changed) {
+        const Message *message = m_messages.find(id);
+        if (message && cacheable(*message) && oldestKept
+            && !(TimelineOrderKey::of(*message) < *oldestKept))
+            messages.append(*message);
+    }
+    spawn(rememberWindow(m_cache, m_chatId, std::move(messages), m_syncCursor, m_clock.now(),
                          m_sequence),
           "remember the timeline window");
 }

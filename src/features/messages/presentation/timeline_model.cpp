@@ -343,8 +343,10 @@ void TimelineModel::insertShown(std::vector<Message> messages)
         const int first = size - static_cast<int>(place);
         beginInsertRows(QModelIndex(), first, first + static_cast<int>(end - begin) - 1);
         m_order.insertAt(place, std::move(entries));
-        for (std::size_t k = begin; k < end; ++k)
-            m_shown.insert(messages[k].id, messages[k]);
+        for (std::size_t k = begin; k < end; ++k) {
+            const QString id = messages[k].id;
+            m_shown.emplace(id, std::move(messages[k]));
+        }
         endInsertRows();
         end = begin;
     }
