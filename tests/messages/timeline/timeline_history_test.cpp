@@ -229,3 +229,25 @@ TEST_F(TimelineHistory, TheWindowAndItsPositionAreWrittenBackToTheCache)
     EXPECT_EQ(copy->content.display(), QStringLiteral("правка"));
     EXPECT_EQ(copy->revision, 2);
 }
+
+TEST_F(TimelineHistory, FreshArrivalsAreTakenOnceAndOwnCopiesHaveNoVisibleSequence)
+{
+    connectRealtime();
+    makeStore();
+    TimelineStoreProbe::holdLocalCopy(
+        *store, Message::pending(std::nullopt, kChat, QStringLiteral("local-1"), clock.now(),
+                                 std::nullopt, std::nullopt, kOwn, QStringLiteral("привет")));
+    EXPECT_EQ(store->lastVisibleSequence(), 0);
+    EXPECT_FALSE(store->takeFreshArrival(QStringLiteral("local-1"))) << "pending: not fresh";
+
+    messages.addTexts(kChat, kOther, 3);
+    test::waitFor(store->load());
+    EXPECT_EQ(store->lastVisibleSequence(), 3);
+    const QString first = serverIdAt(1);
+    EXPECT_TRUE(store->takeFreshArrival(first));
+    EXPECT_FALSE(store->takeFreshArrival(first));
+    store->rearmFirstShowings();
+    EXPECT_TRUE(store->takeFreshArrival(first));
+    EXPECT_EQ(store->senderNameOf(kOther), QStringLiteral("Борис"));
+    EXPECT_FALSE(store->senderNameOf(QStringLiteral("nobody")));
+}

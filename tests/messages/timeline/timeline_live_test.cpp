@@ -206,6 +206,8 @@ TEST_F(TimelineLive, AReconnectWhoseCatchUpIsRefusedReopensTheWindowInsteadOfLea
     // The newest page could not join the held window: it is the window now.
     EXPECT_EQ(heldIds(), serverIds(131));
     EXPECT_EQ(store->olderCursor(), QStringLiteral("older:131"));
+    EXPECT_EQ(server.requestCount(QStringLiteral("/v1/chats/c1/pinned-messages")), 1)
+        << "pin changes in the hole are read again";
     test::waitFor(store->loadOlder());
     EXPECT_EQ(heldIds(), serverIds(81));
     expectModelMirrorsStore();
@@ -234,4 +236,84 @@ TEST_F(TimelineLive, LosingTheConnectionDropsBufferedEvents)
     server.release(kSync);
     ASSERT_TRUE(runUntil([&] { return quiet(); }));
     EXPECT_EQ(heldIds(), serverIds(1));
+}
+
+TEST_F(TimelineLive, AChatWithoutSequencesAppliesEventsAsTheyComeAndReloadsOnAGap)
+{
+    messages.addTexts(kChat, kOther, 3);
+    connectRealtime();
+    makeStore();
+    // A server that reports no chat sequence (and so no sync cursor) with its history.
+    Json page = Json{{"messages", Json::array()}, {"olderCursor", nullptr}};
+    for (const FakeMessage &message : messages.chat(kChat)->messages)
+        page["messages"].push_back(messages.messageJson(message, kOwn));
+    server.respondNext(kHistory, FakeResponse::json(page));
+    test::waitFor(store->load());
+    EXPECT_FALSE(position());
+
+    messages.addText(kChat, kOther, QStringLiteral("first live"));
+    ASSERT_TRUE(runUntil([&] { return position() == 4; }));
+    EXPECT_EQ(store->messages().size(), 4);
+
+    // An event that skips a sequence: nothing to continue from but the newest page.
+    messages.withholdLive = true;
+    messages.addText(kChat, kOther, QStringLiteral("missed"));
+    messages.withholdLive = false;
+    messages.addText(kChat, kOther, QStringLiteral("after the gap"));
+    ASSERT_TRUE(runUntil([&] { return server.requestCount(kHistory) == 2 && quiet(); }));
+    EXPECT_EQ(server.requestCount(kSync), 0);
+    EXPECT_EQ(heldIds(), serverIds(1));
+}
+
+TEST_F(TimelineLive, RecoveryPagesThatDoNotAddUpEndInAReloadOrStop)
+{
+    struct Case {
+        const char *what;
+        std::function<Json(qint64 position)> page;
+        bool reloads;
+    };
+    const auto event = [&](qint64 sequence) {
+        return Json{{"id", "scripted-" + std::to_string(sequence)},
+                    {"type", "something.new"},
+                    {"sequence", sequence},
+                    {"data", Json::object()}};
+    };
+    const Case cases[] = {
+        {"a page that starts two ahead of the position",
+         [&](qint64 at) {
+             return Json{{"events", Json::array({event(at + 2)})}, {"nextCursor", "ev:x"},
+                         {"sequence", at + 2}, {"hasMore", false}};
+         },
+         true},
+        {"a page whose sequence is beyond its last event",
+         [&](qint64 at) {
+             return Json{{"events", Json::array({event(at + 1)})}, {"nextCursor", "ev:y"},
+                         {"sequence", at + 5}, {"hasMore", false}};
+         },
+         true},
+        {"a page with more that moves neither cursor nor position",
+         [&](qint64 at) {
+             return Json{{"events", Json::array()}, {"nextCursor", "ev:10"},
+                         {"sequence", at}, {"hasMore", true}};
+         },
+         false},
+    };
+    messages.addTexts(kChat, kOther, 10);
+    connectRealtime();
+    makeStore();
+    test::waitFor(store->load());
+    settle();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int histories = server.requestCount(kHistory);
+        const int syncs = server.requestCount(kSync);
+        const qint64 at = *position();
+        server.respondNext(kSync, FakeResponse::json(c.page(at)));
+        // An event two ahead of the position shows a gap and starts the recovery.
+        sendLiveOnly(QStringLiteral("gap-%1").arg(at), at + 2, QStringLiteral("something.new"),
+                     Json::object());
+        ASSERT_TRUE(runUntil([&] { return server.requestCount(kSync) == syncs + 1 && quiet(); }));
+        EXPECT_EQ(server.requestCount(kHistory), histories + (c.reloads ? 1 : 0));
+        EXPECT_EQ(server.requestCount(kSync), syncs + 1);
+    }
 }

@@ -390,8 +390,11 @@ void TimelineStore::takeNewestPage(const MessagePage &page, bool firstLoad)
         }
         reopens = oldest && *oldest > *m_sequence + 1;
     }
-    if (reopens)
+    if (reopens) {
         keepOnlyOwnUnsent();
+        // Pin changes in the hole were missed as well.
+        spawn(loadPins(), "load the pinned messages");
+    }
     adopt(page.messages);
     if (firstLoad || reopens)
         m_olderCursor = page.olderCursor;
