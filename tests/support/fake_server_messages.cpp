@@ -1,6 +1,7 @@
 #include "fake_server_messages.h"
 
 #include "core/time/instant.h"
+#include "fake_server_realtime.h"
 
 namespace quillora::test {
 
@@ -88,7 +89,8 @@ FakeMessage *FakeMessagesState::message(const QString &chatId, const QString &me
 FakeMessage &FakeMessagesState::appendMessage(FakeChat &chat, FakeMessage message)
 {
     message.chatId = chat.id;
-    message.sequence = ++chat.lastSequence;
+    // The message takes the sequence of the event that creates it.
+    message.sequence = chat.lastSequence + 1;
     message.createdAt = now();
     chat.messages.append(std::move(message));
     appendEvent(chat, "message.created", chat.messages.last());
@@ -97,13 +99,73 @@ FakeMessage &FakeMessagesState::appendMessage(FakeChat &chat, FakeMessage messag
 
 void FakeMessagesState::appendEvent(FakeChat &chat, const char *type, const FakeMessage &message)
 {
+    emitChatEvent(chat, QString::fromLatin1(type),
+                  Json{{"message", messageJson(message, std::nullopt)}});
+}
+
+Json FakeMessagesState::emitChatEvent(FakeChat &chat, const QString &type, const Json &data)
+{
     Json event = Json::object();
     event["id"] = toStd(newId(QStringLiteral("ev-")));
-    event["type"] = type;
+    event["type"] = toStd(type);
     event["version"] = 1;
-    event["sequence"] = chat.lastSequence;
-    event["data"] = Json{{"message", messageJson(message, std::nullopt)}};
-    chat.events.append(std::move(event));
+    event["sequence"] = ++chat.lastSequence;
+    event["occurredAt"] = toStd(formatIso8601(now()));
+    event["scope"] = Json{{"type", "chat"}, {"id", toStd(chat.id)}};
+    event["data"] = data;
+    chat.events.append(event);
+    if (server && !withholdLive) {
+        FakeRealtimeState &realtime = server->stateOf<FakeRealtimeState>();
+        if (realtime.server)
+            realtime.deliverToChat(chat.id, event);
+    }
+    return event;
+}
+
+Json FakeMessagesState::emitChatEvent(const QString &chatId, const QString &type,
+                                      const Json &data)
+{
+    FakeChat *target = chat(chatId);
+    return target ? emitChatEvent(*target, type, data) : Json();
+}
+
+FakeMessage &FakeMessagesState::editText(const QString &chatId, const QString &messageId,
+                                         const QString &value)
+{
+    FakeChat &target = *chat(chatId);
+    FakeMessage &message = *target.message(messageId);
+    message.content = textContent(value);
+    message.revision += 1;
+    message.editedAt = now();
+    appendEvent(target, "message.updated", message);
+    return message;
+}
+
+FakeMessage &FakeMessagesState::deleteMessage(const QString &chatId, const QString &messageId)
+{
+    FakeChat &target = *chat(chatId);
+    FakeMessage &message = *target.message(messageId);
+    message.deletedAt = now();
+    message.content = Json{{"type", "tombstone"},
+                           {"version", 1},
+                           {"data", Json::object()},
+                           {"fallback", "Сообщение удалено"}};
+    message.revision += 1;
+    message.reactions.clear();
+    appendEvent(target, "message.updated", message);
+    return message;
+}
+
+void FakeMessagesState::react(const QString &chatId, const QString &messageId,
+                              const QString &userId, const QString &emoji)
+{
+    FakeChat &target = *chat(chatId);
+    FakeMessage &message = *target.message(messageId);
+    message.reactions.removeIf([&](const auto &entry) { return entry.first == userId; });
+    message.reactions.append({userId, emoji});
+    const Json json = messageJson(message, std::nullopt);
+    emitChatEvent(target, QStringLiteral("reaction.updated"),
+                  Json{{"messageId", toStd(messageId)}, {"reactions", json["reactions"]}});
 }
 
 FakeMessage &FakeMessagesState::addText(const QString &chatId, const QString &senderId,

@@ -24,6 +24,14 @@
 // History cursors are "older:<sequence>" and "newer:<sequence>", sync cursors "ev:<count>",
 // search cursors "s<epoch>.<offset>" (invalidateSearchCursors() makes every one stale), pinned
 // cursors "p:<offset>".
+//
+// Chat events: every change of a chat (a message created, edited, deleted or reacted to through
+// the routes or by the seeding calls, and the events scripted with emitChatEvent) is one event of
+// the chat's feed with the chat's next sequence; a created message has its event's sequence. The
+// feed is what the sync endpoint pages through. With installRealtimeRoutes on the same server,
+// each event also goes live to the sockets subscribed to the chat, as a chat-scoped envelope,
+// unless `withholdLive` is set (the socket misses it; the feed keeps it). Setting a chat's
+// `eventsRetainedFrom` to its feed's size makes every earlier sync cursor demand a reset.
 
 #include "core/json/json.h"
 #include "core/time/clock.h"
@@ -85,6 +93,9 @@ struct FakeChat {
 
 struct FakeMessagesState {
     Clock *clock = nullptr;
+    FakeWorkspaceServer *server = nullptr;
+    // While set, new chat events are kept in the feed but not sent over the socket.
+    bool withholdLive = false;
     std::chrono::microseconds editWindow = std::chrono::hours(48);
     QStringList allowedReactions{QStringLiteral("👍"), QStringLiteral("❤️"),
                                  QStringLiteral("😂"), QStringLiteral("🎉"),
@@ -119,6 +130,19 @@ struct FakeMessagesState {
     FakeMessage &appendMessage(FakeChat &chat, FakeMessage message);
     // Records a "message.created" or "message.updated" event of `message` in the chat's feed.
     void appendEvent(FakeChat &chat, const char *type, const FakeMessage &message);
+    // Records an event in the chat's feed with the chat's next sequence and sends it live;
+    // returns the envelope.
+    Json emitChatEvent(FakeChat &chat, const QString &type, const Json &data);
+    Json emitChatEvent(const QString &chatId, const QString &type, const Json &data);
+
+    // --- scripted changes by other people (each is one event of the chat)
+    // A new text and revision (and "message.updated").
+    FakeMessage &editText(const QString &chatId, const QString &messageId, const QString &text);
+    // The message becomes a tombstone with a new revision (and "message.updated").
+    FakeMessage &deleteMessage(const QString &chatId, const QString &messageId);
+    // `userId` reacts with `emoji` ("reaction.updated" with the message's reactions).
+    void react(const QString &chatId, const QString &messageId, const QString &userId,
+               const QString &emoji);
     // Every search cursor handed out so far becomes invalid.
     void invalidateSearchCursors() { ++searchEpoch; }
 

@@ -222,7 +222,8 @@ private:
         reply["resetRequired"] = false;
         reply["events"] = events;
         reply["nextCursor"] = toStd(QStringLiteral("ev:%1").arg(end));
-        reply["sequence"] = chat->lastSequence;
+        // The chat's sequence where the page ends, not where the chat ends.
+        reply["sequence"] = end > 0 ? chat->events.at(end - 1)["sequence"] : Json(0);
         reply["hasMore"] = end < total;
         return Response::json(reply);
     }
@@ -728,6 +729,7 @@ FakeMessagesState &installMessagesRoutes(FakeWorkspaceServer &server, Clock &clo
 {
     FakeMessagesState &state = server.stateOf<FakeMessagesState>();
     state.clock = &clock;
+    state.server = &server;
     Routes(server, state).install();
     return state;
 }

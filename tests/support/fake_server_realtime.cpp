@@ -80,12 +80,17 @@ Json FakeRealtimeState::publish(const QString &chatId, const QString &type, cons
     scope["id"] = toStd(chatId);
     event["scope"] = scope;
     event["data"] = data;
+    deliverToChat(chatId, event);
+    return event;
+}
+
+void FakeRealtimeState::deliverToChat(const QString &chatId, const Json &envelope)
+{
     for (const auto &connection : server->connections()) {
         if (connection.open && acceptedConnections.contains(connection.id)
             && subscriptions.value(connection.id).contains(chatId))
-            server->sendJson(connection.id, event);
+            server->sendJson(connection.id, envelope);
     }
-    return event;
 }
 
 Json FakeRealtimeState::broadcast(const QString &type, const Json &data)

@@ -73,6 +73,9 @@ struct FakeRealtimeState {
     // A chat event to every accepted socket subscribed to the chat, with the next sequence of
     // the chat; returns the envelope sent.
     Json publish(const QString &chatId, const QString &type, const Json &data = Json::object());
+    // An envelope built elsewhere (the messages feed's chat events) to every accepted socket
+    // subscribed to the chat, as it is.
+    void deliverToChat(const QString &chatId, const Json &envelope);
     // An event of the account scope to every accepted open socket.
     Json broadcast(const QString &type, const Json &data = Json::object());
 };

@@ -76,8 +76,8 @@ QCoro::Task<std::optional<CachedTimeline>> TimelineCache::read(QString chatId)
         // Oldest of the window first; unreadable payloads are skipped, a record that is no
         // message fails the read.
         for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-            if (const auto object = decodeStoredObject(row->value(QStringLiteral("payload"))))
-                timeline.messages.append(Message::fromJson(*object));
+            if (auto object = decodeStoredObject(row->value(QStringLiteral("payload"))))
+                timeline.messages.append(Message::fromJson(std::move(*object)));
         }
         if (timeline.messages.isEmpty())
             return std::nullopt;

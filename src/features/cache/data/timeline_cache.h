@@ -38,6 +38,8 @@ public:
                   int window = kDefaultWindow, Duration maxAge = kDefaultMaxAge);
 
     const QString &accountKey() const { return m_accountKey; }
+    // How many of a chat's newest messages are kept.
+    int window() const { return m_window; }
 
     // The chat's window, oldest first; none when nothing usable is stored. A window older than
     // the age limit is deleted instead of returned.

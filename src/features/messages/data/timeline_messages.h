@@ -1,0 +1,81 @@
+#pragma once
+// The messages a timeline holds, by id, with their message order kept up to date as they
+// change. Every change clears the ordered list (built again on the next read) and is noted in a
+// journal of touched ids, which the timeline hands to its list model with each notification, so
+// the model follows with row inserts, moves, removals and changed roles instead of a reset.
+//
+// Pointers from find() stay valid only until the next change.
+
+#include "features/messages/data/timeline_order.h"
+#include "features/messages/domain/message.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace quillora {
+
+class TimelineMessages {
+public:
+    const Message *find(const QString &id) const;
+    bool contains(const QString &id) const { return m_byId.contains(id); }
+    qsizetype size() const { return m_byId.size(); }
+    bool isEmpty() const { return m_byId.isEmpty(); }
+
+    // Holds `message` under its id, in place of what was held there.
+    void put(Message message);
+    // True when a message was held under `id`.
+    bool remove(const QString &id);
+    void clear();
+    // Keeps only the messages that `keep` accepts.
+    template<typename Predicate>
+    void retain(Predicate keep)
+    {
+        QStringList dropped;
+        for (auto it = m_byId.cbegin(); it != m_byId.cend(); ++it) {
+            if (!keep(it.value()))
+                dropped.append(it.key());
+        }
+        for (const QString &id : std::as_const(dropped))
+            remove(id);
+    }
+
+    // In message order; built on the first read after a change.
+    const QList<Message> &ordered() const;
+    const TimelineOrder &order() const { return m_order; }
+    // The newest message that `match` accepts, searching from the end of the order.
+    template<typename Predicate>
+    const Message *newest(Predicate match) const
+    {
+        for (std::size_t i = m_order.size(); i-- > 0;) {
+            const Message *message = find(m_order.at(i).id);
+            if (message && match(*message))
+                return message;
+        }
+        return nullptr;
+    }
+    template<typename Visit>
+    void forEach(Visit visit) const
+    {
+        for (auto it = m_byId.cbegin(); it != m_byId.cend(); ++it)
+            visit(it.value());
+    }
+
+    // The ids put or removed since the last take: for the list model, at each notification.
+    QSet<QString> takeTouched();
+    bool hasTouched() const { return !m_touched.isEmpty(); }
+    // The same journal kept apart for the cache, at each write of the window.
+    QSet<QString> takeUnsaved();
+
+private:
+    QHash<QString, Message> m_byId;
+    TimelineOrder m_order;
+    mutable std::optional<QList<Message>> m_ordered;
+    QSet<QString> m_touched;
+    QSet<QString> m_unsaved;
+};
+
+} // namespace quillora
