@@ -34,6 +34,14 @@ TEST(ApiUrl, IdentifiersAreOneSegmentAndQueryKeepsItsOrder)
     EXPECT_EQ(apiPath(u"/v1/chats", {}), "/v1/chats");
     EXPECT_THROW(apiPath(u"/v1/chats/{}", {}), std::invalid_argument);
     EXPECT_THROW(apiPath(u"/v1/chats", {QStringLiteral("x")}), std::invalid_argument);
+    // Identifiers that would change which resource the path names are refused.
+    for (const QString &refused : {QString(), QStringLiteral("."), QStringLiteral("..")}) {
+        EXPECT_THROW(encodePathSegment(refused), InvalidPathSegmentException);
+        EXPECT_THROW(apiPath(u"/v1/chats/{}/members", {refused}), InvalidPathSegmentException);
+    }
+    EXPECT_EQ(encodePathSegment(QStringLiteral("...")), "...");
+    EXPECT_EQ(encodePathSegment(QStringLiteral("../x")), "..%2Fx");
+    EXPECT_EQ(encodePathSegment(QStringLiteral(" ")), "%20");
 
     const QUrl withPath = apiUrl(QUrl("https://chat.example.com/api/"), "/v1/chats");
     EXPECT_EQ(withPath.toEncoded(), "https://chat.example.com/api/v1/chats");
@@ -63,6 +71,26 @@ TEST(ApiUrl, IdentifiersAreOneSegmentAndQueryKeepsItsOrder)
     EXPECT_EQ(seen->query, (QueryList{{"z", "1+1=2 & more"},
                                       {"a", "2026-01-01T00:00:00+02:00"},
                                       {"z", "again"}}));
+}
+
+TEST(FailureDetail, PathStatusAndCodeButNeverTheBody)
+{
+    EXPECT_EQ(httpFailureDetail(QStringLiteral("/v1/users"), 500, std::nullopt),
+              "/v1/users failed with HTTP 500");
+    EXPECT_EQ(httpFailureDetail(QStringLiteral("PUT /v1/chats/c1/pin"), 409,
+                                QStringLiteral("preference_conflict")),
+              "PUT /v1/chats/c1/pin failed with HTTP 409 (preference_conflict)");
+    EXPECT_EQ(httpFailureDetail(QStringLiteral("/v1/chats/a%2Fb%1"), 404, QStringLiteral("%1")),
+              "/v1/chats/a%2Fb%1 failed with HTTP 404 (%1)");
+}
+
+TEST(DecodeReplyObject, AnEmptyBodyIsMalformed)
+{
+    EXPECT_THROW(decodeReplyObject(QByteArray()), FormatException);
+    EXPECT_THROW(decodeReplyObject("[]"), FormatException);
+    EXPECT_EQ(decodeReplyObject("{\"a\":1}"), Json({{"a", 1}}));
+    EXPECT_EQ(strictUtf8("ü"), QStringLiteral("ü"));
+    EXPECT_FALSE(strictUtf8("\xff"));
 }
 
 TEST(ErrorCode, ReadFromTheErrorObjectAndTolerantOfAnyBody)

@@ -17,7 +17,12 @@ Json parseJson(std::string_view text)
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::parse_error &error) {
-        throw FormatException(QString::fromUtf8(error.what()));
+        // The parser quotes the text it last read ("...; last read: '<text>'"). Replies can
+        // carry personal data and complaints end up in failure details, so the quote goes.
+        QString message = QString::fromUtf8(error.what());
+        if (const qsizetype quote = message.indexOf(QLatin1String("; last read:")); quote >= 0)
+            message.truncate(quote);
+        throw FormatException(message);
     }
 }
 

@@ -42,7 +42,8 @@ inline constexpr std::size_t kMaxJsonObjectBytes = 1'048'576;
 // or the parser's complaint).
 Json decodeJsonObject(const QByteArray &body);
 
-// Parses any JSON text; throws FormatException on malformed text.
+// Parses any JSON text; throws FormatException on malformed text. The complaint names the
+// position and the kind of fault, never the text read.
 Json parseJson(const QByteArray &text);
 Json parseJson(std::string_view text);
 inline Json parseJson(const char *text) { return parseJson(std::string_view(text)); }
@@ -87,6 +88,18 @@ std::optional<double> lenientNumber(const Json &object, std::string_view key);
 std::optional<bool> lenientBool(const Json &object, std::string_view key);
 const Json *lenientObject(const Json &object, std::string_view key);
 const Json *lenientArray(const Json &object, std::string_view key);
+
+// Runs a record reader and reports a present value of the wrong JSON type as a format failure
+// with the same text: for records whose wrong types are malformed input like a missing member.
+template<typename Read>
+auto typeErrorsAsFormat(Read &&read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (const TypeError &error) {
+        throw FormatException(error.message());
+    }
+}
 
 // A JSON value as text, the way error codes are read: strings as they are, other scalars in
 // their compact JSON form, null/absent as none.

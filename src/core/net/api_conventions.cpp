@@ -1,5 +1,7 @@
 #include "core/net/api_conventions.h"
 
+#include <QStringDecoder>
+
 #include <stdexcept>
 
 namespace quillora {
@@ -32,8 +34,15 @@ void addJsonContentType(HttpHeaders &headers, JsonContentType type)
                                                               : "application/json");
 }
 
+InvalidPathSegmentException::InvalidPathSegmentException()
+    : std::invalid_argument("identifier cannot be a path segment (empty, \".\" or \"..\")")
+{
+}
+
 QString encodePathSegment(const QString &identifier)
 {
+    if (identifier.isEmpty() || identifier == u"." || identifier == u"..")
+        throw InvalidPathSegmentException();
     return QString::fromLatin1(QUrl::toPercentEncoding(identifier));
 }
 
@@ -78,6 +87,24 @@ QUrl apiUrl(const QUrl &baseUrl, const QString &path, const QueryItems &query)
     return QUrl::fromEncoded(text, QUrl::StrictMode);
 }
 
+QString httpFailureDetail(const QString &where, int status, const std::optional<QString> &code)
+{
+    // One arg() call: a path holds percent escapes ("%2F") that a second call would fill.
+    QString detail = QStringLiteral("%1 failed with HTTP %2").arg(where, QString::number(status));
+    if (code)
+        detail += QStringLiteral(" (") + *code + QLatin1Char(')');
+    return detail;
+}
+
+std::optional<QString> strictUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
 std::optional<QString> errorCodeOf(const Json &body)
 {
     const Json *error = findMember(body, "error");
@@ -93,6 +120,13 @@ std::optional<QString> errorCodeOf(const QByteArray &body)
     } catch (const FormatException &) {
         return std::nullopt;
     }
+}
+
+Json decodeReplyObject(const QByteArray &body)
+{
+    if (body.isEmpty())
+        return parseJson(body); // no JSON at all: the parser's own complaint
+    return decodeJsonObject(body);
 }
 
 bool isCredentialFresh(Instant expiresAt, Instant now, Duration margin)

@@ -16,6 +16,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace quillora {
@@ -41,13 +42,22 @@ void addBearer(HttpHeaders &headers, const QString &sessionToken);
 void addAcceptJson(HttpHeaders &headers);
 void addJsonContentType(HttpHeaders &headers, JsonContentType type = JsonContentType::Plain);
 
+// An identifier that cannot stand as one path segment: empty, "." or "..". Those would change
+// which resource a path names (".." climbs a level), so they are refused rather than encoded.
+// REST clients turn it into their own failure; the identifier itself is not in the text.
+class InvalidPathSegmentException : public std::invalid_argument {
+public:
+    InvalidPathSegmentException();
+};
+
 // Percent-encodes everything but the unreserved characters (letters, digits, "-._~"), so an
-// identifier stays one path segment whatever it contains ("a/b" -> "a%2Fb").
+// identifier stays one path segment whatever it contains ("a/b" -> "a%2Fb"). Throws
+// InvalidPathSegmentException for "", "." and "..".
 QString encodePathSegment(const QString &identifier);
 
 // Fills each "{}" of `pattern`, in order, with the next identifier encoded as one segment:
 // apiPath(u"/v1/chats/{}/messages", {chatId}). A count that does not match is a programming
-// error (std::invalid_argument).
+// error (std::invalid_argument); a refused identifier raises InvalidPathSegmentException.
 QString apiPath(QStringView pattern, std::initializer_list<QString> identifiers);
 
 using QueryItems = QList<std::pair<QString, QString>>;
@@ -55,6 +65,14 @@ using QueryItems = QList<std::pair<QString, QString>>;
 // The base URL followed by `path` (already encoded, from apiPath), then the query items in the
 // given order, keys and values fully percent-encoded ("+" stays a plus, never a blank).
 QUrl apiUrl(const QUrl &baseUrl, const QString &path, const QueryItems &query = {});
+
+// The technical detail of a refused request: "<where> failed with HTTP <status>", then
+// " (<code>)" when the reply named an error code. `where` is the path, or the method and the
+// path. The reply body is never quoted: it may carry personal data.
+QString httpFailureDetail(const QString &where, int status, const std::optional<QString> &code);
+
+// The body as strict UTF-8; none when the bytes are not valid UTF-8.
+std::optional<QString> strictUtf8(const QByteArray &bytes);
 
 // The "code" of the "error" object of an error body, as text when it is not a string; none when
 // the body is not such an object (malformed or oversized bodies included).
@@ -66,6 +84,10 @@ inline Json decodeJsonObject(const HttpResponse &response)
 {
     return decodeJsonObject(response.body);
 }
+
+// A reply body that must be one JSON object of at most 1 MiB: as decodeJsonObject, except that
+// an empty body is malformed too (FormatException with the parser's complaint).
+Json decodeReplyObject(const QByteArray &body);
 
 // True when `expiresAt` lies strictly after `now` + `margin`.
 bool isCredentialFresh(Instant expiresAt, Instant now, Duration margin);

@@ -123,11 +123,8 @@ CredentialsException refusal(const HttpResponse &response, const QString &path,
     }
     const std::optional<QString> code = errorCodeOf(body);
     const std::optional<Duration> retryAfter = retryAfterOf(response, body, code);
-    QString detail = QStringLiteral("%1 failed with HTTP %2").arg(path).arg(response.status);
-    if (code)
-        detail += QStringLiteral(" (%1)").arg(*code);
     return CredentialsException(messageFor(code, response.status, retryAfter, fallback), code,
-                                retryAfter, detail);
+                                retryAfter, httpFailureDetail(path, response.status, code));
 }
 
 // Reads a successful reply; a reply of the wrong shape is the server's fault.

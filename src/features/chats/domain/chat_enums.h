@@ -47,4 +47,13 @@ QUILLORA_ENUM_NAMES(ChatListOutgoingStatus,
                     {ChatListOutgoingStatus::read, "read"},
                     {ChatListOutgoingStatus::failed, "failed"});
 
+// The two catalogues of a chat's attachments; the name is the "category" query value.
+enum class ChatAttachmentCategory {
+    media,
+    files,
+};
+QUILLORA_ENUM_NAMES(ChatAttachmentCategory,
+                    {ChatAttachmentCategory::media, "media"},
+                    {ChatAttachmentCategory::files, "files"});
+
 } // namespace quillora

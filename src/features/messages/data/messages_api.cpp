@@ -74,9 +74,7 @@ Json decodeReply(MessagesOperation operation, const HttpResponse &response)
 {
     if (response.status == 200 || response.status == 201) {
         try {
-            if (response.body.isEmpty())
-                return parseJson(response.body); // an empty reply is no JSON at all
-            return decodeJsonObject(response.body);
+            return decodeReplyObject(response.body);
         } catch (const FormatException &error) {
             throw messagesMalformedReply(operation, error.message());
         }
