@@ -201,7 +201,7 @@ TEST_F(WorkspaceAdminApiTest, RefusalsReadByStatusAndCode)
             if (c.command)
                 co_await api.setStatus("cmd", 1, "u2", WorkspaceMemberStatus::inactive, env.token);
             else
-                co_await api.list(WorkspaceMemberFilter::active, {}, env.token);
+                co_await api.list(WorkspaceMemberFilter::active, QString(), env.token);
         };
         Pending<> outcome(call());
         ASSERT_TRUE(outcome.waitDone());

@@ -82,8 +82,10 @@ QCoro::Task<WorkspaceInvite> HttpWorkspaceInvitesApi::revoke(QString commandId, 
 QCoro::Task<InvitePreview> HttpWorkspaceInvitesApi::preview(QString token)
 {
     static const QString kText = QStringLiteral("Не удалось открыть приглашение");
+    Json body = Json::object();
+    body["token"] = toStd(token);
     const Json reply = co_await send(kText, "POST", kInvitesPath + QStringLiteral("/preview"),
-                                     Json{{"token", toStd(token)}});
+                                     std::move(body));
     co_return parse([&] { return InvitePreview::fromJson(reply); });
 }
 
@@ -91,9 +93,11 @@ QCoro::Task<InviteAcceptance> HttpWorkspaceInvitesApi::accept(QString commandId,
                                                               QString sessionToken, QString token)
 {
     static const QString kText = QStringLiteral("Не удалось присоединиться");
+    Json body = Json::object();
+    body["token"] = toStd(token);
+    body["commandId"] = toStd(commandId);
     const Json reply = co_await send(kText, "POST", kInvitesPath + QStringLiteral("/accept"),
-                                     Json{{"token", toStd(token)}, {"commandId", toStd(commandId)}},
-                                     sessionToken);
+                                     std::move(body), sessionToken);
     co_return parse([&] { return InviteAcceptance::fromJson(reply); });
 }
 

@@ -50,9 +50,10 @@ QCoro::Task<std::optional<CreatedWorkspace>> HttpWorkspacesApi::create(QString c
 {
     HttpResponse response;
     try {
-        response = co_await send("POST", kWorkspacesPath,
-                                 Json{{"commandId", toStd(commandId)}, {"name", toStd(name)}},
-                                 token);
+        Json body = Json::object();
+        body["commandId"] = toStd(commandId);
+        body["name"] = toStd(name);
+        response = co_await send("POST", kWorkspacesPath, std::move(body), token);
     } catch (const TransportException &error) {
         throw WorkspaceCreateException(kNoConnection, std::nullopt,
                                        kWorkspacesPath + QStringLiteral(": ") + error.message());
@@ -112,7 +113,9 @@ QCoro::Task<WorkspaceLifecycle> HttpWorkspacesApi::lifecycle(QByteArray method, 
 
     HttpResponse response;
     try {
-        response = co_await send(method, path, Json{{"commandId", toStd(commandId)}}, token);
+        Json body = Json::object();
+        body["commandId"] = toStd(commandId);
+        response = co_await send(method, path, std::move(body), token);
     } catch (const TransportException &error) {
         throw WorkspaceLifecycleException(kNoConnection, std::nullopt,
                                           path + QStringLiteral(": ") + error.message());

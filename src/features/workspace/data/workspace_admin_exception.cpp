@@ -4,10 +4,8 @@ namespace quillora {
 
 WorkspaceAdminException::WorkspaceAdminException(QString message, std::optional<QString> code,
                                                  std::optional<QString> detail)
-    : std::runtime_error(QStringLiteral("WorkspaceAdminException(%1): %2")
-                             .arg(code.value_or(QStringLiteral("null")), message)
-                             .toStdString()),
-      m_message(std::move(message)), m_code(std::move(code)), m_detail(std::move(detail))
+    : CodedException("WorkspaceAdminException", std::move(message), std::move(code),
+                     std::move(detail))
 {
 }
 
@@ -19,7 +17,8 @@ WorkspaceSessionInvalidException::WorkspaceSessionInvalidException()
 
 WorkspaceAccessRevokedException::WorkspaceAccessRevokedException()
     : WorkspaceAdminException(QStringLiteral("Доступ к рабочему пространству закрыт"),
-                              QStringLiteral("workspace_access_revoked"), QStringLiteral("HTTP 403"))
+                              QStringLiteral("workspace_access_revoked"),
+                              QStringLiteral("HTTP 403"))
 {
 }
 

@@ -309,33 +309,46 @@ bool WorkspaceAdminStore::accept(const SocketEvent &event)
     return m_seenEvents.insert(*id);
 }
 
-void WorkspaceAdminStore::onRoleChanged(const SocketEvent &event)
+std::optional<WorkspaceAdminStore::MemberChange>
+WorkspaceAdminStore::memberChangeOf(const SocketEvent &event)
 {
     if (!accept(event))
-        return;
-    const auto memberId = event.dataText("memberId");
+        return std::nullopt;
+    auto memberId = event.dataText("memberId");
     const auto version = lenientInt(event.data(), "version");
     if (!memberId || !version)
-        return;
-    const WorkspaceRole role = workspaceRoleOf(lenientString(event.data(), "role"));
-    if (m_signedInUserId && m_signedInUserId() == memberId)
-        runRevalidation(m_onOwnRoleChanged, "workspace members: own role changed");
-    if (m_disposed)
-        return;
-    if (const WorkspaceMember *held = m_members.find(*memberId)) {
-        const WorkspaceMember next = held->withRole(role, *version);
+        return std::nullopt;
+    return MemberChange{std::move(*memberId), *version};
+}
+
+void WorkspaceAdminStore::applyChange(const QString &memberId, const MemberUpdate &change)
+{
+    if (const WorkspaceMember *held = m_members.find(memberId)) {
+        const WorkspaceMember next = change(*held);
         if (!(next == *held))
             apply(next);
     }
 }
 
+void WorkspaceAdminStore::onRoleChanged(const SocketEvent &event)
+{
+    const auto change = memberChangeOf(event);
+    if (!change)
+        return;
+    const WorkspaceRole role = workspaceRoleOf(lenientString(event.data(), "role"));
+    if (m_signedInUserId && m_signedInUserId() == change->memberId)
+        runRevalidation(m_onOwnRoleChanged, "workspace members: own role changed");
+    if (m_disposed)
+        return;
+    applyChange(change->memberId, [&](const WorkspaceMember &held) {
+        return held.withRole(role, change->version);
+    });
+}
+
 void WorkspaceAdminStore::onStatusChanged(const SocketEvent &event)
 {
-    if (!accept(event))
-        return;
-    const auto memberId = event.dataText("memberId");
-    const auto version = lenientInt(event.data(), "version");
-    if (!memberId || !version)
+    const auto change = memberChangeOf(event);
+    if (!change)
         return;
     const auto status = lenientString(event.data(), "status");
     if (status != u"active" && status != u"inactive")
@@ -343,12 +356,9 @@ void WorkspaceAdminStore::onStatusChanged(const SocketEvent &event)
     std::optional<Instant> deactivatedAt;
     if (const auto text = lenientString(event.data(), "deactivatedAt"))
         deactivatedAt = parseIso8601(*text);
-    if (const WorkspaceMember *held = m_members.find(*memberId)) {
-        const WorkspaceMember next =
-            held->withStatus(workspaceMemberStatusOf(status), *version, deactivatedAt);
-        if (!(next == *held))
-            apply(next);
-    }
+    applyChange(change->memberId, [&](const WorkspaceMember &held) {
+        return held.withStatus(workspaceMemberStatusOf(status), change->version, deactivatedAt);
+    });
 }
 
 void WorkspaceAdminStore::onAccessRevoked(const SocketEvent &event)

@@ -111,7 +111,10 @@ public:
     const QString &query() const { return m_query; }
     // In the server's order, later pages appended.
     std::vector<WorkspaceMember> members() const { return m_members.values(); }
-    const WorkspaceMember *member(const QString &memberId) const { return m_members.find(memberId); }
+    const WorkspaceMember *member(const QString &memberId) const
+    {
+        return m_members.find(memberId);
+    }
     const std::optional<QString> &nextCursor() const { return m_nextCursor; }
     bool hasMore() const { return m_nextCursor.has_value(); }
     const std::optional<QString> &error() const { return m_error; }
@@ -146,6 +149,15 @@ private:
 
     void onEvent(const SocketEvent &event);
     bool accept(const SocketEvent &event);
+    // The member and the membership version a member event names, once it is accepted.
+    struct MemberChange {
+        QString memberId;
+        qint64 version = 0;
+    };
+    std::optional<MemberChange> memberChangeOf(const SocketEvent &event);
+    // Applies `change` to the loaded member, when there is one and it changes.
+    using MemberUpdate = std::function<WorkspaceMember(const WorkspaceMember &)>;
+    void applyChange(const QString &memberId, const MemberUpdate &change);
     void onRoleChanged(const SocketEvent &event);
     void onStatusChanged(const SocketEvent &event);
     void onAccessRevoked(const SocketEvent &event);

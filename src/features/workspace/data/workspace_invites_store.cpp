@@ -231,51 +231,59 @@ QCoro::Task<> WorkspaceInvitesStore::create(std::optional<QString> email,
 
 QCoro::Task<> WorkspaceInvitesStore::resend(WorkspaceInvite invite)
 {
-    const auto token = m_sessionToken ? m_sessionToken() : std::nullopt;
-    if (!token || m_disposed || m_resending.contains(invite.id))
-        co_return;
     const QString inviteId = invite.id;
-    m_resending.insert(inviteId);
-    const QString key = QStringLiteral("resend|") + inviteId;
-    const QString commandId = m_commandIds.take(key);
-    const quint64 epoch = m_cacheEpoch;
-    const quint64 clears = m_clears;
-    m_actionError.reset();
-    notify();
-
-    QPointer self(this);
-    const auto finish = [&] {
-        if (!self)
-            return;
-        if (m_clears == clears)
-            m_resending.remove(inviteId);
-        notify();
-    };
-    try {
-        co_await m_listing.resend(commandId, inviteId, *token);
-        if (self) {
-            m_commandIds.forget(key);
-            if (!m_disposed && m_cacheEpoch == epoch)
-                m_resent.insert(inviteId);
-        }
-    } catch (const WorkspaceInvitesException &failure) {
-        if (self)
-            onActionFailure(failure, key);
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
+    return perInvite(m_resending, QStringLiteral("resend|"), inviteId,
+                     [this, inviteId](QString commandId, QString token)
+                         -> QCoro::Task<std::optional<WorkspaceInvite>> {
+                         co_await m_listing.resend(std::move(commandId), inviteId,
+                                                   std::move(token));
+                         co_return std::nullopt;
+                     },
+                     [this, inviteId](const std::optional<WorkspaceInvite> &) {
+                         m_resent.insert(inviteId);
+                     });
 }
 
 QCoro::Task<> WorkspaceInvitesStore::revoke(WorkspaceInvite invite)
 {
-    const auto token = m_sessionToken ? m_sessionToken() : std::nullopt;
-    if (!token || m_disposed || m_revoking.contains(invite.id))
-        co_return;
     const QString inviteId = invite.id;
-    m_revoking.insert(inviteId);
-    const QString key = QStringLiteral("revoke|") + inviteId;
+    return perInvite(m_revoking, QStringLiteral("revoke|"), inviteId,
+                     [this, inviteId](QString commandId, QString token)
+                         -> QCoro::Task<std::optional<WorkspaceInvite>> {
+                         co_return co_await m_listing.revoke(std::move(commandId), inviteId,
+                                                             std::move(token));
+                     },
+                     [this](const std::optional<WorkspaceInvite> &revoked) {
+                         if (revoked)
+                             applyRevoked(*revoked);
+                     });
+}
+
+void WorkspaceInvitesStore::applyRevoked(const WorkspaceInvite &revoked)
+{
+    const auto listed =
+        std::find_if(m_invites.begin(), m_invites.end(),
+                     [&](const WorkspaceInvite &held) { return held.id == revoked.id; });
+    if (listed != m_invites.end())
+        *listed = revoked;
+    if (m_lastCreated && m_lastCreated->invite.id == revoked.id)
+        m_lastCreated.reset();
+    // A revoked link is worthless, and still a credential until it is gone.
+    m_links.remove(revoked.id);
+    if (m_cache)
+        spawn(forgetQuietly(m_cache, QStringList{revoked.id}),
+              "invites: forgetting a revoked link");
+}
+
+QCoro::Task<> WorkspaceInvitesStore::perInvite(QSet<QString> &inFlight, QString keyPrefix,
+                                               QString inviteId, InviteCall call,
+                                               Succeeded succeeded)
+{
+    const auto token = m_sessionToken ? m_sessionToken() : std::nullopt;
+    if (!token || m_disposed || inFlight.contains(inviteId))
+        co_return;
+    inFlight.insert(inviteId);
+    const QString key = keyPrefix + inviteId;
     const QString commandId = m_commandIds.take(key);
     const quint64 epoch = m_cacheEpoch;
     const quint64 clears = m_clears;
@@ -287,28 +295,15 @@ QCoro::Task<> WorkspaceInvitesStore::revoke(WorkspaceInvite invite)
         if (!self)
             return;
         if (m_clears == clears)
-            m_revoking.remove(inviteId);
+            inFlight.remove(inviteId);
         notify();
     };
     try {
-        const WorkspaceInvite revoked = co_await m_listing.revoke(commandId, inviteId, *token);
+        const std::optional<WorkspaceInvite> answer = co_await call(commandId, *token);
         if (self) {
             m_commandIds.forget(key);
-            if (!m_disposed && m_cacheEpoch == epoch) {
-                const auto listed = std::find_if(
-                    m_invites.begin(), m_invites.end(),
-                    [&](const WorkspaceInvite &held) { return held.id == inviteId; });
-                if (listed != m_invites.end())
-                    *listed = revoked;
-                if (m_lastCreated && m_lastCreated->invite.id == inviteId)
-                    m_lastCreated.reset();
-                // A revoked link is worthless, and still a credential until it is gone.
-                m_links.remove(inviteId);
-                if (const auto cache = m_cache) {
-                    const QStringList forgotten{inviteId};
-                    co_await forgetQuietly(cache, forgotten);
-                }
-            }
+            if (!m_disposed && m_cacheEpoch == epoch)
+                succeeded(answer);
         }
     } catch (const WorkspaceInvitesException &failure) {
         if (self)

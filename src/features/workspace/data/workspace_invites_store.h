@@ -118,6 +118,14 @@ private:
     QString phaseName() const { return toName(m_phase); }
     QString errorText() const { return m_error.value_or(QString()); }
 
+    // One resend or revoke of one invite: `inFlight` marks it, the command id is kept by
+    // `keyPrefix` + id, and `succeeded` applies the answer unless the cache was switched.
+    using InviteCall = std::function<QCoro::Task<std::optional<WorkspaceInvite>>(
+        QString commandId, QString token)>;
+    using Succeeded = std::function<void(const std::optional<WorkspaceInvite> &answer)>;
+    QCoro::Task<> perInvite(QSet<QString> &inFlight, QString keyPrefix, QString inviteId,
+                            InviteCall call, Succeeded succeeded);
+    void applyRevoked(const WorkspaceInvite &revoked);
     // What every action does with a failure: the command id, the revalidation, the message.
     void onActionFailure(const WorkspaceInvitesException &failure, const QString &key);
     // Drops the links of `invites` that are no longer active, here and in `cache`.

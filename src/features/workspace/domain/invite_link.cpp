@@ -65,9 +65,10 @@ std::optional<InviteLink> InviteLink::from(const QUrl &uri, const QString &webDo
     const QStringList segments = pathSegments(uri);
     if (segments.size() != 1)
         return std::nullopt;
+    const QString host = uri.host(QUrl::FullyEncoded).toLower();
     if (scheme == u"quillora")
-        return linkOf(uri.host(QUrl::FullyEncoded).toLower(), segments.first());
-    if (scheme == u"https" && isOnDomain(uri.host(QUrl::FullyEncoded).toLower(), webDomain.toLower()))
+        return linkOf(host, segments.first());
+    if (scheme == u"https" && isOnDomain(host, webDomain.toLower()))
         return linkOf(segments.first(), uri.fragment(QUrl::FullyEncoded));
     return std::nullopt;
 }
