@@ -145,8 +145,9 @@ QCoro::Task<> InviteInbox::join()
         notify();
     };
     if (!m_disposed && m_dismissals == dismissals && m_onJoined) {
+        const AdoptWorkspace adopt = m_onJoined; // lives as long as this join
         try {
-            co_await m_onJoined(accepted->workspaceId);
+            co_await adopt(accepted->workspaceId);
         } catch (...) {
             settle();
             throw;

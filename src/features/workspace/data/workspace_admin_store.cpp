@@ -11,7 +11,7 @@ namespace {
 void runRevalidation(const WorkspaceAdminStore::Revalidate &revalidate, const char *what)
 {
     if (revalidate)
-        spawn(revalidate(), what);
+        spawnCall(revalidate, what);
 }
 
 } // namespace

@@ -125,7 +125,7 @@ QCoro::Task<> WorkspaceInvitesStore::load()
             co_return;
         if (isSessionInvalid(failure)) {
             if (m_onSessionInvalid)
-                spawn(m_onSessionInvalid(), "invites: revalidation");
+                spawnCall(m_onSessionInvalid, "invites: revalidation");
             // Nothing is shown as loading while the sign-in is checked; the next showing loads.
             if (m_phase == WorkspaceInvitesPhase::loading) {
                 m_phase = WorkspaceInvitesPhase::idle;
@@ -170,7 +170,7 @@ void WorkspaceInvitesStore::onActionFailure(const WorkspaceInvitesException &fai
         return;
     if (isSessionInvalid(failure)) {
         if (m_onSessionInvalid)
-            spawn(m_onSessionInvalid(), "invites: revalidation");
+            spawnCall(m_onSessionInvalid, "invites: revalidation");
         return;
     }
     m_actionError = failure.message();

@@ -56,6 +56,7 @@ QCoro::Task<bool> WorkspaceLifecycleController::run(QString workspaceId, QString
     m_error.reset();
     notify();
 
+    const Revalidate revalidate = m_revalidate; // outlives this controller if need be
     QPointer self(this);
     const auto finish = [&] {
         if (!self)
@@ -67,9 +68,10 @@ QCoro::Task<bool> WorkspaceLifecycleController::run(QString workspaceId, QString
         co_await call(commandId, *token);
         if (self)
             m_commandIds.forget(key);
-        // The new state of the workspace reaches the whole system through the sign-in state.
-        if (self && m_revalidate)
-            co_await m_revalidate();
+        // The new state of the workspace reaches the whole system through the sign-in state,
+        // also when the screen that owns this controller has closed meanwhile.
+        if (revalidate)
+            co_await revalidate();
     } catch (const WorkspaceLifecycleException &failure) {
         if (self) {
             m_error = failure.message();
