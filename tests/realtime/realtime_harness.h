@@ -10,17 +10,13 @@
 #include "features/realtime/data/fake_ws_ticket_source.h"
 #include "event_loop.h"
 #include "features/realtime/data/realtime_connection.h"
+#include "auth/qt_printers.h"
 
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace quillora {
 inline void PrintTo(RealtimeStatus status, std::ostream *os)

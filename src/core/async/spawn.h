@@ -35,6 +35,23 @@ void spawn(QCoro::Task<T> &&task, const char *what = nullptr)
     detail::runDetached(std::move(task), what);
 }
 
+namespace detail {
+template<typename F>
+QCoro::Task<> callKeepingAlive(F call)
+{
+    co_await call();
+}
+} // namespace detail
+
+// Calls `call` and runs its task without awaiting it. The callable is copied into the task, so
+// the captures of a coroutine lambda live as long as its task, even when whoever held the
+// callable is gone before it ends.
+template<typename F>
+void spawnCall(F call, const char *what = nullptr)
+{
+    spawn(detail::callKeepingAlive(std::move(call)), what);
+}
+
 // Raised by withTimeout when the limit passes first.
 class TimeoutException : public std::runtime_error {
 public:

@@ -2,7 +2,6 @@
 
 #include "core/net/api_conventions.h"
 #include "core/util/cursor_walk.h"
-#include "core/util/trim_unicode.h"
 
 #include <chrono>
 
@@ -14,12 +13,6 @@ const QString kListText = QStringLiteral("Не удалось загрузить
 const QString kCreateText = QStringLiteral("Не удалось создать приглашение");
 const QString kRevokeText = QStringLiteral("Не удалось отозвать приглашение");
 const QString kResendText = QStringLiteral("Не удалось отправить письмо ещё раз");
-
-void addTrimmed(Json &body, const char *key, const std::optional<QString> &text)
-{
-    if (const auto trimmed = trimmedNonBlank(text))
-        body[key] = toStd(*trimmed);
-}
 
 } // namespace
 
@@ -62,15 +55,10 @@ QString GroupInvitesApi::invitesPath(const QString &fallbackText,
                                      const std::optional<QString> &inviteId,
                                      const QString &action) const
 {
-    try {
-        if (!inviteId)
-            return apiPath(u"/v1/chats/{}/invites", {m_chatId});
-        return apiPath(u"/v1/chats/{}/invites/{}/", {m_chatId, *inviteId}) + action;
-    } catch (const InvalidPathSegmentException &error) {
-        throw WorkspaceInvitesException(fallbackText, std::nullopt, std::nullopt,
-                                        QStringLiteral("/v1/chats/{chatId}/invites: %1")
-                                            .arg(QString::fromUtf8(error.what())));
-    }
+    if (!inviteId)
+        return endpointPath(fallbackText, u"/v1/chats/{}/invites", {m_chatId});
+    return endpointPath(fallbackText, u"/v1/chats/{}/invites/{}/", {m_chatId, *inviteId})
+           + action;
 }
 
 QCoro::Task<std::vector<WorkspaceInvite>> GroupInvitesApi::list(QString token)
@@ -86,17 +74,10 @@ QCoro::Task<std::vector<WorkspaceInvite>> GroupInvitesApi::list(QString token)
             query.append({QStringLiteral("cursor"), *cursor});
         const Json page =
             co_await endpoints.send(kListText, "GET", path, std::nullopt, token, query);
-        const Json *items = findMember(page, "invites");
-        if (!items || !items->is_array())
-            throw incompleteReply(QStringLiteral("invite list without invites"));
-        parse([&] {
-            for (const Json &element : *items) {
-                if (element.is_object())
-                    invites.push_back(WorkspaceInvite::fromJson(element));
-            }
-            cursor = optionalString(page, "nextCursor");
-            return 0;
-        });
+        std::vector<WorkspaceInvite> items = readInvites(page);
+        invites.insert(invites.end(), std::make_move_iterator(items.begin()),
+                       std::make_move_iterator(items.end()));
+        cursor = parse([&] { return optionalString(page, "nextCursor"); });
         if (!walk.follow(cursor))
             break;
     }
@@ -107,8 +88,7 @@ QCoro::Task<CreatedInvite> GroupInvitesApi::create(QString commandId, std::optio
                                                    std::optional<Duration> expiresIn,
                                                    std::optional<QString> label, QString token)
 {
-    Json body = Json::object();
-    body["commandId"] = toStd(commandId);
+    Json body = commandBody(commandId);
     addTrimmed(body, "email", email);
     addTrimmed(body, "label", label);
     if (expiresIn)
@@ -122,19 +102,15 @@ QCoro::Task<CreatedInvite> GroupInvitesApi::create(QString commandId, std::optio
 QCoro::Task<> GroupInvitesApi::resend(QString commandId, QString inviteId, QString token)
 {
     const QString path = invitesPath(kResendText, inviteId, QStringLiteral("resend"));
-    co_await send(kResendText, "POST", path, Json{{"commandId", toStd(commandId)}}, token);
+    co_await send(kResendText, "POST", path, commandBody(commandId), token);
 }
 
 QCoro::Task<WorkspaceInvite> GroupInvitesApi::revoke(QString commandId, QString inviteId,
                                                      QString token)
 {
     const QString path = invitesPath(kRevokeText, inviteId, QStringLiteral("revoke"));
-    const Json reply =
-        co_await send(kRevokeText, "POST", path, Json{{"commandId", toStd(commandId)}}, token);
-    const Json *invite = findMember(reply, "invite");
-    if (!invite || !invite->is_object())
-        throw incompleteReply(QStringLiteral("revoke without an invite"));
-    co_return parse([&] { return WorkspaceInvite::fromJson(*invite); });
+    const Json reply = co_await send(kRevokeText, "POST", path, commandBody(commandId), token);
+    co_return readRevokedInvite(reply);
 }
 
 } // namespace quillora

@@ -41,6 +41,55 @@ WorkspaceInvitesException InviteEndpoints::incompleteReply(const QString &detail
     return WorkspaceInvitesException(kIncompleteReply, std::nullopt, std::nullopt, detail);
 }
 
+QString InviteEndpoints::endpointPath(const QString &fallbackText, QStringView pattern,
+                                      std::initializer_list<QString> identifiers)
+{
+    try {
+        return apiPath(pattern, identifiers);
+    } catch (const InvalidPathSegmentException &error) {
+        throw WorkspaceInvitesException(fallbackText, std::nullopt, std::nullopt,
+                                        pattern.toString() + QStringLiteral(": ")
+                                            + QString::fromUtf8(error.what()));
+    }
+}
+
+std::vector<WorkspaceInvite> InviteEndpoints::readInvites(const Json &reply)
+{
+    const Json *items = findMember(reply, "invites");
+    if (!items || !items->is_array())
+        throw incompleteReply(QStringLiteral("invite list without invites"));
+    return parse([&] {
+        std::vector<WorkspaceInvite> invites;
+        for (const Json &element : *items) {
+            if (element.is_object())
+                invites.push_back(WorkspaceInvite::fromJson(element));
+        }
+        return invites;
+    });
+}
+
+WorkspaceInvite InviteEndpoints::readRevokedInvite(const Json &reply)
+{
+    const Json *invite = findMember(reply, "invite");
+    if (!invite || !invite->is_object())
+        throw incompleteReply(QStringLiteral("revoke without an invite"));
+    return parse([&] { return WorkspaceInvite::fromJson(*invite); });
+}
+
+Json InviteEndpoints::commandBody(const QString &commandId)
+{
+    return Json{{"commandId", toStd(commandId)}};
+}
+
+void InviteEndpoints::addTrimmed(Json &body, const char *key, const std::optional<QString> &text)
+{
+    if (!text)
+        return;
+    const QString trimmed = trimUnicode(*text);
+    if (!trimmed.isEmpty())
+        body[key] = toStd(trimmed);
+}
+
 std::optional<QString> InviteEndpoints::sharedMessage(const QString &code,
                                                       const std::optional<Duration> &retryAfter)
 {

@@ -13,14 +13,17 @@
 #include "core/net/http_client.h"
 #include "core/time/clock.h"
 #include "features/workspace/data/workspace_invites_exception.h"
+#include "features/workspace/domain/workspace_invite.h"
 
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
 #include <QUrl>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace quillora {
 
@@ -67,6 +70,23 @@ public:
 
     // "Сервер вернул неполный ответ" with `detail`, no code.
     static WorkspaceInvitesException incompleteReply(const QString &detail);
+
+    // --- what the invite clients share
+
+    // `pattern` with each "{}" filled by the next identifier as one encoded path segment. An
+    // identifier that cannot be one ("", "." or "..") fails with `fallbackText` and no code,
+    // the detail naming the pattern, not the identifier.
+    static QString endpointPath(const QString &fallbackText, QStringView pattern,
+                                std::initializer_list<QString> identifiers);
+    // The "invites" array of a list reply ("invite list without invites" when it is none);
+    // elements that are not objects are skipped, a malformed invite fails the whole reply.
+    static std::vector<WorkspaceInvite> readInvites(const Json &reply);
+    // The "invite" object of a revoke reply ("revoke without an invite" when it is none).
+    static WorkspaceInvite readRevokedInvite(const Json &reply);
+    // {"commandId": <id>}.
+    static Json commandBody(const QString &commandId);
+    // Sets `key` to the trimmed text when there is one that is not blank.
+    static void addTrimmed(Json &body, const char *key, const std::optional<QString> &text);
 
     // The shared texts: "invite_command_conflict", "invite_rate_limited" (with the wait in
     // whole seconds when there is one), "app_links_not_configured", "service_unavailable".
