@@ -1,0 +1,43 @@
+#include "features/users/data/desktop_presence_sources.h"
+
+#include "features/users/data/platform_desktop_idle_source.h"
+
+#if defined(QUILLORA_HAVE_XSS)
+#include "features/users/data/x11_idle_source.h"
+#endif
+
+namespace quillora {
+
+QCoro::Task<std::optional<Duration>> UnknownIdleSource::idleTime()
+{
+    co_return std::nullopt;
+}
+
+std::unique_ptr<SystemIdleSource> createSystemIdleSource(BinaryMessenger *hostMessenger)
+{
+#if defined(Q_OS_WIN)
+    if (hostMessenger)
+        return std::make_unique<PlatformDesktopIdleSource>(*hostMessenger);
+#else
+    Q_UNUSED(hostMessenger);
+#endif
+#if defined(QUILLORA_HAVE_XSS)
+    return std::make_unique<X11IdleSource>();
+#else
+    return std::make_unique<UnknownIdleSource>();
+#endif
+}
+
+std::unique_ptr<DesktopPowerSource> createDesktopPowerSource(BinaryMessenger *hostMessenger)
+{
+#if defined(Q_OS_WIN)
+    if (hostMessenger)
+        return std::make_unique<PlatformDesktopPowerSource>(*hostMessenger);
+#else
+    Q_UNUSED(hostMessenger);
+#endif
+    // Without a host nothing announces suspend and resume.
+    return std::make_unique<DesktopPowerSource>();
+}
+
+} // namespace quillora
