@@ -3,9 +3,9 @@
 //     a short backlog and as a burst claimed from a backlog of 10,000; argument 0 puts the file
 //     in the temporary folder (every commit waits for the disk), 1 in memory-backed storage
 //     (what the statements and the worker cost);
-//   - one claim next to 1,000 and 100,000 finished rows (memory-backed), through the store and
-//     as the claim's statements alone, to show that a claim does not grow with the rows a
-//     partition keeps.
+//   - one claim next to 1,000 and 100,000 finished rows (memory-backed), through the store
+//     (wall time) and as the claim's statements alone (the worker's CPU time), to show that a
+//     claim does not grow with the rows a partition keeps.
 
 #include "core/identity/uuid_v7_generator.h"
 #include "core/storage/sqlite_database.h"
@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <map>
 
@@ -31,6 +32,13 @@ namespace {
 constexpr int kOperations = 10'000;
 constexpr int kChats = 100;
 const QString kOwner = QStringLiteral("bench-worker");
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 QCoro::Task<CacheLocation> locateIn(QString folder, QString name)
 {
@@ -190,7 +198,10 @@ struct FinishedRows {
                     while (insert.step()) { }
                 }
             });
+            // Both sizes start alike: statistics gathered, the write-ahead log folded back into
+            // the file.
             c.exec(QStringLiteral("ANALYZE"));
+            c.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         };
         QCoro::waitFor(outbox.cache->database()->run(std::move(fill)));
         for (int i = 0; i < 20; ++i) {
@@ -221,20 +232,32 @@ FinishedRows &finishedRows(int finished)
     return *slot;
 }
 
-// One claim through the store: guard, worker, transaction and the event loop round trip.
-void BM_ClaimBesideFinishedRows(benchmark::State &state)
+// Claims one operation `timedClaim` times over and puts it back each time; `timedClaim` answers
+// the claimed operations and how long the measured part took.
+template<typename TimedClaim>
+void claimRepeatedly(benchmark::State &state, TimedClaim timedClaim)
 {
     auto &rows = finishedRows(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const auto claimed = QCoro::waitFor(
-            rows.outbox.store->claim(0, 1, Clock::system().now(), kOwner, rows.partition));
-        const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        const auto [claimed, seconds] = timedClaim(rows);
+        state.SetIterationTime(seconds);
         if (claimed.size() != 1)
             state.SkipWithError("nothing claimed");
         rows.putBack(claimed);
     }
+}
+
+// One claim through the store: guard, worker, transaction and the event loop round trip.
+void BM_ClaimBesideFinishedRows(benchmark::State &state)
+{
+    claimRepeatedly(state, [](FinishedRows &rows) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto claimed = QCoro::waitFor(
+            rows.outbox.store->claim(0, 1, Clock::system().now(), kOwner, rows.partition));
+        return std::make_pair(
+            claimed,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    });
 }
 BENCHMARK(BM_ClaimBesideFinishedRows)
     ->Arg(1'000)
@@ -242,31 +265,26 @@ BENCHMARK(BM_ClaimBesideFinishedRows)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-// The claim's statements alone, timed on the worker inside their transaction: no round trip
-// and no commit.
+// The claim's statements alone, inside their transaction on the worker, measured in the
+// worker thread's own CPU time: no round trip, no commit, and no time lost to other processes
+// of a busy machine.
 void BM_ClaimStatementsBesideFinishedRows(benchmark::State &state)
 {
-    auto &rows = finishedRows(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
+    claimRepeatedly(state, [](FinishedRows &rows) {
         const OutboxClaimRequest request{0, 1, Clock::system().now().millis(), kOwner,
                                          rows.partition};
         auto claim = [request](SqliteConnection &c) {
             double seconds = 0;
             auto claimed = c.transaction([&] {
-                const auto start = std::chrono::steady_clock::now();
+                const double start = threadCpuSeconds();
                 auto operations = claimOutboxOperations(c, request);
-                seconds =
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                seconds = threadCpuSeconds() - start;
                 return operations;
             });
             return std::make_pair(claimed, seconds);
         };
-        const auto [claimed, seconds] = QCoro::waitFor(rows.outbox.cache->database()->run(claim));
-        state.SetIterationTime(seconds);
-        if (claimed.size() != 1)
-            state.SkipWithError("nothing claimed");
-        rows.putBack(claimed);
-    }
+        return QCoro::waitFor(rows.outbox.cache->database()->run(claim));
+    });
 }
 BENCHMARK(BM_ClaimStatementsBesideFinishedRows)
     ->Arg(1'000)

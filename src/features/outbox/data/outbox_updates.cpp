@@ -39,6 +39,20 @@ void requireOneChanged(int changed)
         throw OutboxLeaseLostException();
 }
 
+// Sets `assignments` on the operation while `leaseOwner` holds it (and `condition` holds);
+// OutboxLeaseLostException when it is not exactly one row.
+void updateHeld(SqliteConnection &c, const OutboxPartition &partition, const QString &operationId,
+                const QString &leaseOwner, const QString &assignments, std::vector<SqlValue> values,
+                const QString &condition = {})
+{
+    requireLatestPartition(c, partition);
+    requireOneChanged(
+        c.execute(QStringLiteral("UPDATE durable_outbox_operations SET ") + assignments
+                      + QStringLiteral(" WHERE ") + partitionCondition()
+                      + QStringLiteral(" AND operation_id = ? AND lease_owner = ?") + condition,
+                  bindValues(std::move(values), partition, {operationId, leaseOwner})));
+}
+
 } // namespace
 
 void transitionOutboxOperation(SqliteConnection &c, const OutboxPartition &partition,
@@ -78,49 +92,30 @@ void renewOutboxLease(SqliteConnection &c, const OutboxPartition &partition,
                       const QString &operationId, const QString &leaseOwner,
                       qint64 leaseExpiresAtMs, qint64 nowMs)
 {
-    requireLatestPartition(c, partition);
-    std::vector<SqlValue> values =
-        bindValues({leaseExpiresAtMs, nowMs}, partition, {operationId, leaseOwner});
-    requireOneChanged(c.execute(
-        QStringLiteral("UPDATE durable_outbox_operations SET lease_expires_at = ?, updated_at = ? "
-                       "WHERE ")
-            + partitionCondition()
-            + QStringLiteral(" AND operation_id = ? AND lease_owner = ? AND state IN (%1)")
-                  .arg(OutboxStateSql::active()),
-        values));
+    updateHeld(c, partition, operationId, leaseOwner,
+               QStringLiteral("lease_expires_at = ?, updated_at = ?"), {leaseExpiresAtMs, nowMs},
+               QStringLiteral(" AND state IN (%1)").arg(OutboxStateSql::active()));
 }
 
 void updateOutboxProgress(SqliteConnection &c, const OutboxPartition &partition,
                           const QString &operationId, const QString &leaseOwner,
                           qint64 leaseExpiresAtMs, qint64 nowMs, double progress)
 {
-    requireLatestPartition(c, partition);
-    std::vector<SqlValue> values =
-        bindValues({progress, progress, leaseExpiresAtMs, leaseExpiresAtMs, nowMs}, partition,
-                   {operationId, leaseOwner});
-    requireOneChanged(
-        c.execute(QStringLiteral("UPDATE durable_outbox_operations SET "
-                                 "progress = max(coalesce(progress, ?), ?), "
-                                 "lease_expires_at = max(coalesce(lease_expires_at, ?), ?), "
-                                 "updated_at = ? WHERE ")
-                      + partitionCondition()
-                      + QStringLiteral(" AND operation_id = ? AND lease_owner = ? AND state = %1")
-                            .arg(OutboxStateSql::literal(OutboxState::Uploading)),
-                  values));
+    updateHeld(
+        c, partition, operationId, leaseOwner,
+        QStringLiteral("progress = max(coalesce(progress, ?), ?), "
+                       "lease_expires_at = max(coalesce(lease_expires_at, ?), ?), "
+                       "updated_at = ?"),
+        {progress, progress, leaseExpiresAtMs, leaseExpiresAtMs, nowMs},
+        QStringLiteral(" AND state = %1").arg(OutboxStateSql::literal(OutboxState::Uploading)));
 }
 
 void updateOutboxResult(SqliteConnection &c, const OutboxPartition &partition,
                         const QString &operationId, const QString &resultJson,
                         const QString &leaseOwner, qint64 nowMs)
 {
-    requireLatestPartition(c, partition);
-    std::vector<SqlValue> values =
-        bindValues({resultJson, nowMs}, partition, {operationId, leaseOwner});
-    requireOneChanged(c.execute(
-        QStringLiteral("UPDATE durable_outbox_operations SET result_json = ?, updated_at = ? "
-                       "WHERE ")
-            + partitionCondition() + QStringLiteral(" AND operation_id = ? AND lease_owner = ?"),
-        values));
+    updateHeld(c, partition, operationId, leaseOwner,
+               QStringLiteral("result_json = ?, updated_at = ?"), {resultJson, nowMs});
 }
 
 void retryOutboxOperation(SqliteConnection &c, const OutboxPartition &partition,
