@@ -32,33 +32,6 @@ Response error(int status, const char *code, const char *message = nullptr)
     return Response::errorJson(status, object);
 }
 
-std::optional<QString> bodyText(const FakeRequest &request, const char *key)
-{
-    const Json *value = findMember(request.jsonBody(), key);
-    if (!value || !value->is_string())
-        return std::nullopt;
-    return toQString(value->get_ref<const std::string &>());
-}
-
-// "<prefix><number>" -> number; none for anything else.
-std::optional<qint64> cursorNumber(const QString &cursor, QLatin1StringView prefix)
-{
-    if (!cursor.startsWith(prefix))
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = cursor.mid(prefix.size()).toLongLong(&ok);
-    if (!ok || value < 0)
-        return std::nullopt;
-    return value;
-}
-
-int limitOf(const FakeRequest &request, int fallback)
-{
-    bool ok = false;
-    const int limit = request.queryValue(QStringLiteral("limit")).value_or(QString()).toInt(&ok);
-    return ok && limit > 0 ? limit : fallback;
-}
-
 class Routes {
 public:
     explicit Routes(FakeGazebosState &state) : m_state(state) {}
@@ -215,8 +188,8 @@ private:
         const QString gazeboId = request.param(QStringLiteral("gazeboId"));
         if (!m_state.find(gazeboId))
             return error(404, "gazebo_not_found");
-        const auto recipient = bodyText(request, "recipientId");
-        if (!recipient || !bodyText(request, "commandId"))
+        const auto recipient = jsonBodyText(request, "recipientId");
+        if (!recipient || !jsonBodyText(request, "commandId"))
             return error(400, "invalid_request");
         Json invitation = Json::object();
         invitation["id"] = toStd(m_state.newId());
@@ -286,7 +259,7 @@ private:
     std::optional<Response> replayed(const FakeRequest &request, const QString &scope,
                                      const std::function<Response()> &again)
     {
-        const auto commandId = bodyText(request, "commandId");
+        const auto commandId = jsonBodyText(request, "commandId");
         if (!commandId)
             return std::nullopt;
         const QByteArray data = scope.toUtf8() + ' ' + writeCompactBytes(request.jsonBody());
@@ -310,12 +283,12 @@ private:
 
     Response create(const FakeRequest &request)
     {
-        const QString commandId = bodyText(request, "commandId").value_or(QString());
+        const QString commandId = jsonBodyText(request, "commandId").value_or(QString());
         if (auto again = replayed(request, QStringLiteral("create"), [&] {
                 return gazeboReply(m_state.createdBy.value(commandId), 201);
             }))
             return *again;
-        const auto title = bodyText(request, "title");
+        const auto title = jsonBodyText(request, "title");
         if (!title || title->trimmed().isEmpty())
             return error(400, "invalid_request", "title is required");
         Json gazebo = FakeGazebosState::gazebo(m_state.newId(), *title,

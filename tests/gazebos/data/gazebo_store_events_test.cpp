@@ -12,16 +12,6 @@ namespace {
 
 class GazeboStoreEvents : public GazeboStoreFixture {
 protected:
-    // A store that is live at `sequence` with the feed's gazebos.
-    void liveAt(int sequence)
-    {
-        for (int i = 1; i <= sequence; ++i)
-            upsert(QStringLiteral("G%1").arg(i), i);
-        store->useCache(cache);
-        load();
-        ASSERT_EQ(recovery(), GazeboRecoveryState::live);
-        ASSERT_EQ(cached()->sequence, sequence);
-    }
     // An event with the given sequence that is not in the server's feed.
     Json stray(qint64 sequence, const QString &title = QStringLiteral("Чужое"))
     {

@@ -86,6 +86,16 @@ protected:
             drain();
         }
     }
+    // A store that is live at `sequence`, holding the gazebos of that many feed events.
+    void liveAt(int sequence)
+    {
+        for (int i = 1; i <= sequence; ++i)
+            upsert(QStringLiteral("G%1").arg(i), i);
+        store->useCache(cache);
+        load();
+        ASSERT_EQ(store->recoveryState(), GazeboRecoveryState::live);
+        ASSERT_EQ(cached()->sequence, sequence);
+    }
     void load()
     {
         test::waitFor(store->load());

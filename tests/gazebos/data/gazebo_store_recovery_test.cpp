@@ -11,14 +11,6 @@ namespace {
 
 class GazeboStoreRecovery : public GazeboStoreFixture {
 protected:
-    void liveAt(int sequence)
-    {
-        for (int i = 1; i <= sequence; ++i)
-            upsert(QStringLiteral("G%1").arg(i), i);
-        store->useCache(cache);
-        load();
-        ASSERT_EQ(recovery(), GazeboRecoveryState::live);
-    }
     Json event(qint64 sequence, const QString &title = QStringLiteral("Событие"))
     {
         return state.listEvent("gazebo.list_item.upserted",

@@ -205,9 +205,8 @@ TEST_F(GazebosApiTest, RepliesAreReadIntoTheirRecords)
                   Json{{"title", "Новая"}, {"position", 4}, {"commandId", "c-1"}}, token))
                   .id,
               created.id);
-    const auto conflict = failureOf([&]() -> QCoro::Task<> {
-        co_await api.create(Json{{"title", "Другая"}, {"commandId", "c-1"}}, token);
-    });
+    const Json other{{"title", "Другая"}, {"commandId", "c-1"}};
+    const auto conflict = failureOf([&]() -> QCoro::Task<> { co_await api.create(other, token); });
     EXPECT_EQ(conflict, (ApiFailure{"Не удалось выполнить запрос", "gazebo_command_conflict",
                                     "HTTP 409"}));
 

@@ -303,15 +303,8 @@ QCoro::Task<> GazeboStore::load()
     }
     if (!self)
         co_return;
-    if (failure) {
-        if (gazebo_failures::isSessionInvalid(failure)) {
-            if (isCurrent(generation))
-                m_revalidate();
-            sessionInvalid(generation, QStringLiteral("snapshot"));
-        } else {
-            recoveryFailed(failure, generation, QStringLiteral("snapshot"));
-        }
-    }
+    if (failure)
+        failRecovery(failure, generation, QStringLiteral("snapshot"));
     if (isCurrent(generation)) {
         m_isLoading = false;
         notify();
@@ -347,10 +340,7 @@ QCoro::Task<> GazeboStore::runLoad(quint64 generation)
     }
     if (!self || !isCurrent(generation))
         co_return;
-    for (const QString &id : vanished) {
-        m_activity.removeGazebo(id);
-        emitForcedExit(id);
-    }
+    announceVanished(vanished);
     m_resetCount = 0;
     const SharedTask<> caughtUp = catchUp(std::nullopt, generation);
     co_await caughtUp;
@@ -358,31 +348,36 @@ QCoro::Task<> GazeboStore::runLoad(quint64 generation)
 
 // --- clear and dispose ---------------------------------------------------------------------
 
-void GazeboStore::clear()
+void GazeboStore::stopRunningWork()
 {
-    if (m_disposed)
-        return;
-    ++m_clearGeneration;
-    emit summaryUpdate(std::nullopt);
-    m_fence.begin();
+    m_fence.begin(); // every running load, recovery and write is stale from here
     cancelRetry();
     m_catchUp = SharedTask<>();
     m_catchUpGeneration.reset();
     ++m_catchUpSerial;
     m_pendingWakeup = false;
     m_writeChain = SharedTask<>();
-    m_gazebos.clear();
-    m_seenEventIds.clear();
     m_eventBuffer.clear();
     m_presenceBuffer.clear();
+    m_presenceRecovering = false;
+    m_resetRequired = false;
+    m_overflowVersion = 0;
+}
+
+void GazeboStore::clear()
+{
+    if (m_disposed)
+        return;
+    ++m_clearGeneration;
+    emit summaryUpdate(std::nullopt);
+    stopRunningWork();
+    m_gazebos.clear();
+    m_seenEventIds.clear();
     m_nextCursor.reset();
     m_lastSequence.reset();
     m_cursorSequence.reset();
-    m_presenceRecovering = false;
     m_activity.clear();
     m_recoveryState = GazeboRecoveryState::idle;
-    m_resetRequired = false;
-    m_overflowVersion = 0;
     m_retryAttempts = 0;
     m_resetCount = 0;
     m_recoveryAttempts = 0;
@@ -399,18 +394,7 @@ void GazeboStore::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
-    m_fence.begin();
-    cancelRetry();
-    m_catchUp = SharedTask<>();
-    m_catchUpGeneration.reset();
-    ++m_catchUpSerial;
-    m_pendingWakeup = false;
-    m_writeChain = SharedTask<>();
-    m_eventBuffer.clear();
-    m_presenceBuffer.clear();
-    m_presenceRecovering = false;
-    m_resetRequired = false;
-    m_overflowVersion = 0;
+    stopRunningWork();
     m_recoveryState = GazeboRecoveryState::disposed;
     // Realtime, status and lifecycle subscriptions end here; forced exits and summary updates
     // are never emitted again.
@@ -432,8 +416,7 @@ void GazeboStore::sessionRenewed()
 
 // --- commands ------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<QString>>
-GazeboStore::runCommand(std::function<QCoro::Task<Gazebo>(QString token)> send)
+QCoro::Task<std::optional<QString>> GazeboStore::runCommand(CommandBody body)
 {
     const quint64 generation = m_fence.current();
     const auto token = m_accessToken();
@@ -442,82 +425,71 @@ GazeboStore::runCommand(std::function<QCoro::Task<Gazebo>(QString token)> send)
     QPointer self(this);
     std::exception_ptr failure;
     try {
-        const Gazebo gazebo = co_await send(*token);
-        if (!self || !isCurrent(generation))
-            co_return std::nullopt;
-        // A gazebo of another kind is not listed: the command still succeeded.
-        if (gazebo.kind == GazeboKind::persistent) {
-            m_gazebos.insert(gazebo.id, gazebo);
-            enqueueWrite(
-                [gazebo](GazeboCache &cache) {
-                    return cache.apply(GazeboCacheChange{.upserted = {gazebo}});
-                },
-                generation);
-            notify();
-        }
+        co_await body(*token, generation);
         co_return std::nullopt;
     } catch (const std::logic_error &) {
         throw;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return gazebo_failures::userText(failure);
-    co_return commandFailureText(failure);
+    if (self && gazebo_failures::isSessionInvalid(failure))
+        m_revalidate();
+    co_return gazebo_failures::isSessionInvalid(failure) ? gazebo_texts::kSessionExpired
+                                                         : gazebo_failures::userText(failure);
 }
 
-std::optional<QString> GazeboStore::commandFailureText(const std::exception_ptr &failure)
+QCoro::Task<> GazeboStore::storeCommandReply(QCoro::Task<Gazebo> sent, quint64 generation)
 {
-    if (gazebo_failures::isSessionInvalid(failure)) {
-        m_revalidate();
-        return gazebo_texts::kSessionExpired;
-    }
-    return gazebo_failures::userText(failure);
+    QPointer self(this);
+    const Gazebo gazebo = co_await sent;
+    if (!self || !isCurrent(generation))
+        co_return; // success, nothing applied
+    // A gazebo of another kind is not listed: the command still succeeded.
+    if (gazebo.kind != GazeboKind::persistent)
+        co_return;
+    m_gazebos.insert(gazebo.id, gazebo);
+    enqueueWrite(
+        [gazebo](GazeboCache &cache) {
+            return cache.apply(GazeboCacheChange{.upserted = {gazebo}});
+        },
+        generation);
+    notify();
 }
 
 QCoro::Task<std::optional<QString>> GazeboStore::create(Json body)
 {
-    GazebosApi *api = &m_api;
-    return runCommand([api, body](QString token) { return api->create(body, token); });
+    return runCommand([this, body](QString token, quint64 generation) {
+        return storeCommandReply(m_api.create(body, token), generation);
+    });
 }
 
 QCoro::Task<std::optional<QString>> GazeboStore::update(QString gazeboId, Json body)
 {
-    GazebosApi *api = &m_api;
-    return runCommand(
-        [api, gazeboId, body](QString token) { return api->update(gazeboId, body, token); });
+    return runCommand([this, gazeboId, body](QString token, quint64 generation) {
+        return storeCommandReply(m_api.update(gazeboId, body, token), generation);
+    });
 }
 
 QCoro::Task<std::optional<QString>> GazeboStore::updateManagedGroup(QString chatId, Json body)
 {
-    GazebosApi *api = &m_api;
-    return runCommand([api, chatId, body](QString token) {
-        return api->updateManagedGroup(chatId, body, token);
+    return runCommand([this, chatId, body](QString token, quint64 generation) {
+        return storeCommandReply(m_api.updateManagedGroup(chatId, body, token), generation);
     });
 }
 
 QCoro::Task<std::optional<QString>> GazeboStore::deleteGazebo(QString gazeboId, QString commandId)
 {
-    const quint64 generation = m_fence.current();
-    const auto token = m_accessToken();
-    if (!token)
-        co_return gazebo_texts::kSessionExpired;
+    return runCommand([this, gazeboId, commandId](QString token, quint64 generation) {
+        return removeDeleted(m_api.deleteGazebo(commandId, gazeboId, token), gazeboId, generation);
+    });
+}
+
+QCoro::Task<> GazeboStore::removeDeleted(QCoro::Task<> sent, QString gazeboId, quint64 generation)
+{
     QPointer self(this);
-    std::exception_ptr failure;
-    try {
-        co_await m_api.deleteGazebo(commandId, gazeboId, *token);
-    } catch (const std::logic_error &) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        if (!self)
-            co_return gazebo_failures::userText(failure);
-        co_return commandFailureText(failure);
-    }
+    co_await sent;
     if (!self || !isCurrent(generation))
-        co_return std::nullopt;
+        co_return;
     // The server's list event announces the exit; a delete does not.
     m_gazebos.remove(gazeboId);
     m_activity.removeGazebo(gazeboId);
@@ -529,7 +501,6 @@ QCoro::Task<std::optional<QString>> GazeboStore::deleteGazebo(QString gazeboId, 
     co_await written;
     if (self && isCurrent(generation))
         notify();
-    co_return std::nullopt;
 }
 
 // --- recordings ----------------------------------------------------------------------------

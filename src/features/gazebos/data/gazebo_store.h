@@ -173,14 +173,19 @@ private:
     QStringList vanishedIds(const QList<Gazebo> &kept) const;
     void replaceGazebos(const QList<Gazebo> &gazebos);
     QCoro::Task<> runLoad(quint64 generation);
+    // Makes every running step stale and forgets what it was doing (clear, dispose).
+    void stopRunningWork();
     // Appends a write to the serial chain. With `propagate` the answer fails when the write
     // fails; otherwise the failure is reported and the answer completes.
     SharedTask<> enqueueWrite(CacheWrite write, quint64 generation, bool propagate = false);
     QCoro::Task<> runWrite(SharedTask<> previous, CacheWrite write, quint64 generation);
     QCoro::Task<> reportWriteFailure(SharedTask<> step);
-    QCoro::Task<std::optional<QString>>
-    runCommand(std::function<QCoro::Task<Gazebo>(QString token)> send);
-    std::optional<QString> commandFailureText(const std::exception_ptr &failure);
+    // Sends a command with the session token and applies its answer; none on success, else the
+    // text to show.
+    using CommandBody = std::function<QCoro::Task<>(QString token, quint64 generation)>;
+    QCoro::Task<std::optional<QString>> runCommand(CommandBody body);
+    QCoro::Task<> storeCommandReply(QCoro::Task<Gazebo> sent, quint64 generation);
+    QCoro::Task<> removeDeleted(QCoro::Task<> sent, QString gazeboId, quint64 generation);
 
     // --- live events (gazebo_store_events.cpp)
     void onEvent(const SocketEvent &event);
@@ -218,9 +223,15 @@ private:
     void recoveryFailed(const std::exception_ptr &failure, quint64 generation,
                         const QString &operation);
     void sessionInvalid(quint64 generation, const QString &operation);
+    // The session path for a refused session (after asking the sign-in owner), the
+    // recovery-failure path for anything else.
+    void failRecovery(const std::exception_ptr &failure, quint64 generation,
+                      const QString &operation);
     void setRecoveryState(GazeboRecoveryState state);
     void beginRecoveryTelemetry(quint64 generation);
     void onRealtimeStatus();
+    // Held gazebos that a fresh list no longer has: their presence goes, their exit is sent.
+    void announceVanished(const QStringList &gazeboIds);
     void emitForcedExit(const QString &gazeboId);
 
     // --- dependencies

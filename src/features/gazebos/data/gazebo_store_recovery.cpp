@@ -89,8 +89,15 @@ QCoro::Task<> GazeboStore::superviseRecovery(SharedTask<> step, quint64 generati
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure || !self || !isCurrent(generation))
-        co_return;
+    if (failure && self)
+        failRecovery(failure, generation, operation);
+}
+
+void GazeboStore::failRecovery(const std::exception_ptr &failure, quint64 generation,
+                               const QString &operation)
+{
+    if (!isCurrent(generation))
+        return;
     if (gazebo_failures::isSessionInvalid(failure)) {
         m_revalidate();
         sessionInvalid(generation, operation);
@@ -212,19 +219,20 @@ QCoro::Task<> GazeboStore::recover(std::optional<QString> cursor, quint64 genera
                 co_await resetAndReload(generation, handlingOverflow, overflowVersion, page);
                 co_return;
             }
+            // Applying a page only adds the ids of events not seen before, so taking them out
+            // again undoes it; the list is small and copied whole.
             const OrderedMap<QString, Gazebo> heldGazebos = m_gazebos;
-            const OrderedSet<QString> heldSeen = m_seenEventIds;
             const qint64 start = pageCursor ? m_cursorSequence.value_or(0) : 0;
             const Change change = reduceRecoveryPage(page, start).first;
             pageCursor = page.nextCursor;
 
             const SharedTask<> written = enqueueWrite(
-                [change, page](GazeboCache &cache) {
+                [change, cursor = page.nextCursor, sequence = page.sequence](GazeboCache &cache) {
                     return cache.apply(GazeboCacheChange{.upserted = change.upserted,
                                                          .removed = change.removed,
                                                          .eventIds = change.eventIds,
-                                                         .cursor = page.nextCursor,
-                                                         .sequence = page.sequence,
+                                                         .cursor = cursor,
+                                                         .sequence = sequence,
                                                          .saveCursor = true});
                 },
                 generation, true);
@@ -234,7 +242,8 @@ QCoro::Task<> GazeboStore::recover(std::optional<QString> cursor, quint64 genera
                 // The page is not applied when it is not on disk; the exits sent stay sent.
                 if (self && isCurrent(generation)) {
                     m_gazebos = heldGazebos;
-                    m_seenEventIds = heldSeen;
+                    for (const QString &id : change.eventIds)
+                        m_seenEventIds.remove(id);
                 }
                 throw;
             }
@@ -265,12 +274,8 @@ QCoro::Task<> GazeboStore::recover(std::optional<QString> cursor, quint64 genera
     }
     if (!self || !isCurrent(generation))
         co_return;
-    if (gazebo_failures::isSessionInvalid(failure)) {
-        m_revalidate();
-        sessionInvalid(generation, QStringLiteral("sync"));
-        co_return;
-    }
-    if (gazebo_failures::codeOf(failure) == QLatin1String("invalid_cursor")) {
+    if (!gazebo_failures::isSessionInvalid(failure)
+        && gazebo_failures::codeOf(failure) == QLatin1String("invalid_cursor")) {
         if (++m_resetCount > kMaxResetsPerCycle) {
             recoveryFailed(failure, generation, QStringLiteral("invalid cursor reset"));
             co_return;
@@ -279,7 +284,7 @@ QCoro::Task<> GazeboStore::recover(std::optional<QString> cursor, quint64 genera
         co_await resetAndReload(generation, handlingOverflow, overflowVersion);
         co_return;
     }
-    recoveryFailed(failure, generation, QStringLiteral("sync"));
+    failRecovery(failure, generation, QStringLiteral("sync"));
 }
 
 std::pair<GazeboStore::Change, qint64> GazeboStore::reduceRecoveryPage(const GazeboSyncPage &page,
@@ -367,10 +372,7 @@ QCoro::Task<> GazeboStore::resetAndReload(quint64 generation, bool handlingOverf
     }
     if (!self || !isCurrent(generation))
         co_return;
-    for (const QString &id : vanished) {
-        m_activity.removeGazebo(id);
-        emitForcedExit(id);
-    }
+    announceVanished(vanished);
     if (!boundary) {
         co_await recover(std::nullopt, generation, handlingOverflow, overflowVersion);
         if (!self)
@@ -483,6 +485,14 @@ void GazeboStore::beginRecoveryTelemetry(quint64 generation)
     m_telemetryGeneration = generation;
     m_recoveryStartedAt = m_clock.now();
     m_recoveryAttempts = 0;
+}
+
+void GazeboStore::announceVanished(const QStringList &gazeboIds)
+{
+    for (const QString &id : gazeboIds) {
+        m_activity.removeGazebo(id);
+        emitForcedExit(id);
+    }
 }
 
 void GazeboStore::emitForcedExit(const QString &gazeboId)

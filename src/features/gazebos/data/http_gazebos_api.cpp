@@ -151,8 +151,8 @@ QCoro::Task<GazeboSyncPage> HttpGazebosApi::sync(std::optional<QString> cursor, 
 
 QCoro::Task<GazeboPresenceSnapshot> HttpGazebosApi::presence(QString token)
 {
-    const Json reply =
-        co_await request({.path = QStringLiteral("/v1/gazebos/presence"), .token = token});
+    Call call{.path = QStringLiteral("/v1/gazebos/presence"), .token = token};
+    const Json reply = co_await request(std::move(call));
     co_return readPresence(reply);
 }
 
@@ -171,11 +171,11 @@ QCoro::Task<GazeboTicket> HttpGazebosApi::invitationTicket(QString commandId,
 {
     Json body = withCommandId(commandId);
     body["recordingConsent"] = true;
-    const Json reply = co_await request(
-        {.method = "POST",
-         .path = gazeboPath(u"/v1/gazebo-invitations/{}/ticket", {invitationId}),
-         .token = token,
-         .body = std::move(body)});
+    Call call{.method = "POST",
+              .path = gazeboPath(u"/v1/gazebo-invitations/{}/ticket", {invitationId}),
+              .token = token,
+              .body = std::move(body)};
+    const Json reply = co_await request(std::move(call));
     co_return readTicket(reply);
 }
 
@@ -197,19 +197,19 @@ QCoro::Task<GazeboInvitationCreated> HttpGazebosApi::createInvitation(QString co
     Json body = withCommandId(commandId);
     body["recipientId"] = toStd(recipientId);
     body["presentation"] = "message";
-    const Json reply =
-        co_await request({.method = "POST",
-                          .path = gazeboPath(u"/v1/gazebos/{}/invitations", {gazeboId}),
-                          .token = token,
-                          .body = std::move(body)});
+    Call call{.method = "POST",
+              .path = gazeboPath(u"/v1/gazebos/{}/invitations", {gazeboId}),
+              .token = token,
+              .body = std::move(body)};
+    const Json reply = co_await request(std::move(call));
     co_return readInvitationCreated(reply);
 }
 
 QCoro::Task<GazeboActiveRecordingState> HttpGazebosApi::activeRecording(QString gazeboId,
                                                                         QString token)
 {
-    const Json reply = co_await request(
-        {.path = gazeboPath(u"/v1/gazebos/{}/recording-sessions", {gazeboId}), .token = token});
+    Call call{.path = gazeboPath(u"/v1/gazebos/{}/recording-sessions", {gazeboId}), .token = token};
+    const Json reply = co_await request(std::move(call));
     co_return readActiveRecording(reply);
 }
 
@@ -228,60 +228,55 @@ HttpGazebosApi::recordingSessions(std::optional<QString> cursor, QString gazeboI
 QCoro::Task<std::optional<Json>> HttpGazebosApi::recordingSummary(QString gazeboId,
                                                                   QString sessionId, QString token)
 {
-    const Json reply = co_await request(
-        {.path = gazeboPath(u"/v1/gazebos/{}/recording-sessions/{}/summary", {gazeboId, sessionId}),
-         .token = token});
+    Call call{.path = gazeboPath(u"/v1/gazebos/{}/recording-sessions/{}/summary", {gazeboId, sessionId}),
+              .token = token};
+    const Json reply = co_await request(std::move(call));
     co_return readRecordingSummary(reply, sessionId);
 }
 
 QCoro::Task<GazeboRecordingExperience>
 HttpGazebosApi::recordingExperience(QString gazeboId, QString sessionId, QString token)
 {
-    const Json reply = co_await request(
-        {.path = gazeboPath(u"/v1/gazebos/{}/recording-sessions/{}/transcript",
-                            {gazeboId, sessionId}),
-         .token = token});
+    Call call{.path = gazeboPath(u"/v1/gazebos/{}/recording-sessions/{}/transcript",
+              {gazeboId, sessionId}),
+              .token = token};
+    const Json reply = co_await request(std::move(call));
     co_return readRecordingExperience(reply);
 }
 
 QCoro::Task<QUrl> HttpGazebosApi::recordingReplayUrl(QString gazeboId, QString sessionId,
                                                      QString token)
 {
-    const Json reply = co_await request(
-        {.path = gazeboPath(u"/v1/gazebos/{}/recording-sessions/{}/replay/playback",
-                            {gazeboId, sessionId}),
-         .token = token});
+    Call call{.path = gazeboPath(u"/v1/gazebos/{}/recording-sessions/{}/replay/playback",
+              {gazeboId, sessionId}),
+              .token = token};
+    const Json reply = co_await request(std::move(call));
     co_return readReplayUrl(reply, m_clock.now());
+}
+
+QCoro::Task<Gazebo> HttpGazebosApi::command(QByteArray method, QString path, Json body,
+                                            QString token)
+{
+    Call call{.method = method, .path = path, .token = token, .body = std::move(body)};
+    const Json reply = co_await request(std::move(call));
+    co_return readCommandGazebo(reply);
 }
 
 QCoro::Task<Gazebo> HttpGazebosApi::create(Json body, QString token)
 {
-    Call call{.method = "POST",
-              .path = QStringLiteral("/v1/gazebos"),
-              .token = token,
-              .body = std::move(body)};
-    const Json reply = co_await request(std::move(call));
-    co_return readCommandGazebo(reply);
+    co_return co_await command("POST", QStringLiteral("/v1/gazebos"), std::move(body), token);
 }
 
 QCoro::Task<Gazebo> HttpGazebosApi::update(QString gazeboId, Json body, QString token)
 {
-    Call call{.method = "PATCH",
-              .path = gazeboPath(u"/v1/gazebos/{}", {gazeboId}),
-              .token = token,
-              .body = std::move(body)};
-    const Json reply = co_await request(std::move(call));
-    co_return readCommandGazebo(reply);
+    const QString path = gazeboPath(u"/v1/gazebos/{}", {gazeboId});
+    co_return co_await command("PATCH", path, std::move(body), token);
 }
 
 QCoro::Task<Gazebo> HttpGazebosApi::updateManagedGroup(QString chatId, Json body, QString token)
 {
-    Call call{.method = "PUT",
-              .path = gazeboPath(u"/v1/chats/{}/gazebo", {chatId}),
-              .token = token,
-              .body = std::move(body)};
-    const Json reply = co_await request(std::move(call));
-    co_return readCommandGazebo(reply);
+    const QString path = gazeboPath(u"/v1/chats/{}/gazebo", {chatId});
+    co_return co_await command("PUT", path, std::move(body), token);
 }
 
 QCoro::Task<> HttpGazebosApi::deleteGazebo(QString commandId, QString gazeboId, QString token)

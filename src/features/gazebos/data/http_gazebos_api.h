@@ -64,6 +64,8 @@ private:
     // The common request: the reply object of a 2xx answer (an empty object for an accepted
     // 204), or the failure of the exchange or of the status.
     QCoro::Task<Json> request(Call call);
+    // A gazebo command: the caller's body, the stored gazebo back.
+    QCoro::Task<Gazebo> command(QByteArray method, QString path, Json body, QString token);
     QCoro::Task<> runPrewarm();
 
     QUrl m_baseUrl;
