@@ -6,9 +6,21 @@
 #include <QDebug>
 #include <QSet>
 
+#include <stdexcept>
+
 namespace quillora {
 
 namespace {
+
+// The copy lacks a table that a file of its version must have.
+class MissingFromSourceException : public std::runtime_error {
+public:
+    explicit MissingFromSourceException(const QString &table)
+        : std::runtime_error(
+              QStringLiteral("the quarantined cache has no %1").arg(table).toStdString())
+    {
+    }
+};
 
 struct CarriedTableRule {
     const char *name;
@@ -109,12 +121,6 @@ void insertCarriedTable(SqliteConnection &c, const CarriedTable &table)
 }
 
 } // namespace
-
-MissingFromSourceException::MissingFromSourceException(const QString &table)
-    : std::runtime_error(QStringLiteral("the quarantined cache has no %1").arg(table).toStdString()),
-      m_table(table)
-{
-}
 
 QString quoteSqlIdentifier(const QString &name)
 {
