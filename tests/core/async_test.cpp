@@ -4,6 +4,7 @@
 #include "core/async/spawn.h"
 #include "core/async/subscriptions.h"
 #include "event_loop.h"
+#include "pending.h"
 
 #include <QObject>
 
@@ -73,6 +74,52 @@ TEST(Completer, CompletesOnceAndResumesAwaitersFromTheEventLoop)
     EXPECT_FALSE(failed.complete());
     EXPECT_THROW(test::waitFor([](Completer<> c) -> QCoro::Task<> { co_await c; }(failed)),
                  std::runtime_error);
+}
+
+TEST(Completer, TheLastDroppedProducerBreaksThePromiseAndEndsItsAwaiters)
+{
+    bool bodyRunning = false;
+    auto await = [&bodyRunning](Completer<int>::Future result) -> QCoro::Task<int> {
+        bodyRunning = true;
+        struct Ended {
+            bool &running;
+            ~Ended() { running = false; }
+        } ended{bodyRunning};
+        co_return co_await result;
+    };
+
+    auto producer = std::make_unique<Completer<int>>();
+    Completer<int> copy = *producer;
+    test::Pending<int> waiting(await(producer->future()));
+    producer.reset(); // a copy still holds the promise
+    test::drain();
+    EXPECT_FALSE(waiting.isDone());
+
+    copy = Completer<int>(); // the last producer goes without an answer
+    ASSERT_TRUE(waiting.waitDone());
+    EXPECT_TRUE(waiting.errorAs<BrokenPromiseException>());
+    EXPECT_FALSE(bodyRunning); // the awaiter ran to its end instead of waiting for ever
+
+    // A result that was given outlives its producers, and so does a failure.
+    Completer<int>::Future kept = [] {
+        Completer<int> done;
+        done.complete(7);
+        return done.future();
+    }();
+    EXPECT_EQ(test::waitFor(await(kept)), 7);
+    Completer<int>::Future refused = [] {
+        Completer<int> failed;
+        failed.completeError(std::runtime_error("refused"));
+        return failed.future();
+    }();
+    try {
+        test::waitFor(await(refused));
+        ADD_FAILURE() << "no failure";
+    } catch (const BrokenPromiseException &) {
+        ADD_FAILURE() << "the failure given was replaced";
+    } catch (const std::runtime_error &error) {
+        EXPECT_STREQ(error.what(), "refused");
+    }
 }
 
 TEST(SharedTask, EveryAwaiterGetsTheValueAfterTheProducersStep)
