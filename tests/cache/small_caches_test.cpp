@@ -5,6 +5,8 @@
 #include "features/cache/data/timeline_cache.h"
 #include "features/cache/data/timeline_cache_scope.h"
 #include "features/messages/domain/message.h"
+#include "log_capture.h"
+#include "temp_dir.h"
 
 using namespace quillora;
 using namespace std::chrono_literals;
@@ -194,6 +196,22 @@ TEST_F(SmallCachesTest, RecentGifsKeepTheTwentyFourLastUsed)
     items = test::waitFor(gifs.read());
     EXPECT_EQ(items.size(), 23);
     EXPECT_EQ(items.front()["assetId"], "g24");
+}
+
+TEST(CacheLogging, DroppedFailuresAreLoggedUnderTheCacheCategory)
+{
+    test::TempDir dir;
+    // A file without the cache schema: every statement of the store fails.
+    auto bare = test::waitFor(SqliteDatabase::open(dir.filePath("bare.db")));
+    OutboxCache outbox(bare, "w1:u1");
+    {
+        test::CapturedLog log;
+        EXPECT_TRUE(test::waitFor(outbox.read("c1")).isEmpty());
+        ASSERT_EQ(log.lines().size(), 1);
+        EXPECT_TRUE(log.lines().first().startsWith("quillora.cache: read the outbox of c1 failed: "))
+            << log.lines().first().toStdString();
+    }
+    test::waitFor(bare->close());
 }
 
 TEST(TimelineCacheScopeTest, HoldsNoneUntilAttachedAndComparesByIdentity)

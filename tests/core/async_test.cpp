@@ -4,6 +4,7 @@
 #include "core/async/spawn.h"
 #include "core/async/subscriptions.h"
 #include "event_loop.h"
+#include "log_capture.h"
 #include "pending.h"
 
 #include <QObject>
@@ -30,23 +31,6 @@ struct Gate {
         return Awaiter{*this};
     }
     void open() { std::exchange(waiting, nullptr).resume(); }
-};
-
-// Collects log lines while alive.
-class MessageCapture {
-public:
-    MessageCapture() { s_lines.clear(); s_previous = qInstallMessageHandler(&handle); }
-    ~MessageCapture() { qInstallMessageHandler(s_previous); }
-    const QStringList &lines() const { return s_lines; }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
-    {
-        if (type == QtWarningMsg)
-            s_lines << QStringLiteral("%1: %2").arg(QString::fromUtf8(context.category), text);
-    }
-    static inline QStringList s_lines;
-    static inline QtMessageHandler s_previous = nullptr;
 };
 
 } // namespace
@@ -204,7 +188,7 @@ TEST(Subscriptions, DisconnectOnClearAndOnDestruction)
 
 TEST(Spawn, EscapingExceptionsAreLogged)
 {
-    MessageCapture capture;
+    test::CapturedLog capture;
     Gate gate;
     spawn([](Gate &g) -> QCoro::Task<int> {
         co_await g;

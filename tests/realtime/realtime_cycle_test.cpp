@@ -6,6 +6,7 @@
 #include "event_loop.h"
 #include "fake_server.h"
 #include "fake_server_realtime.h"
+#include "log_capture.h"
 #include "features/realtime/data/socket_url.h"
 #include "features/realtime/data/ws_ticket_api.h"
 #include "realtime_harness.h"
@@ -19,28 +20,6 @@ using namespace std::chrono_literals;
 namespace {
 
 using S = RealtimeStatus;
-
-// Every message logged while alive, with its category.
-class CapturedLog {
-public:
-    CapturedLog() : m_previous(qInstallMessageHandler(&CapturedLog::capture)) { s_lines = &m_lines; }
-    ~CapturedLog()
-    {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    const QStringList &lines() const { return m_lines; }
-
-private:
-    static void capture(QtMsgType, const QMessageLogContext &context, const QString &text)
-    {
-        if (s_lines)
-            s_lines->append(QString::fromLatin1(context.category ? context.category : "") + QStringLiteral(": ") + text);
-    }
-    static inline QStringList *s_lines = nullptr;
-    QStringList m_lines;
-    QtMessageHandler m_previous;
-};
 
 struct LiveRealtime {
     LiveRealtime()

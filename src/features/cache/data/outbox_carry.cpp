@@ -1,9 +1,9 @@
 #include "features/cache/data/outbox_carry.h"
 
 #include "core/storage/sqlite_database.h"
+#include "features/cache/data/cache_log.h"
 #include "features/cache/data/cache_schema.h"
 
-#include <QDebug>
 #include <QSet>
 
 #include <stdexcept>
@@ -170,7 +170,7 @@ QCoro::Task<OutboxCarryResult> carryOutboxAcross(QString quarantinedPath,
         co_await fresh->run(std::move(insert));
         result = OutboxCarryResult{true, 0, count};
     } catch (const std::exception &error) {
-        qWarning().noquote() << "[cache] carrying the outbox across failed:" << error.what();
+        qCWarning(lcCache).noquote() << "carrying the outbox across failed:" << error.what();
         result = OutboxCarryResult{false, allRead ? count : 0, 0};
     }
     if (copy) {
