@@ -1,8 +1,9 @@
 #pragma once
 // REST client of the workspace server's message endpoints. It holds no state beyond the server
 // origin and the shared HTTP client, never retries, and turns every failure into a
-// MessagesApiException (or one of its subclasses); a value of the wrong JSON type inside a
-// reply is a TypeError and passes through. Each call is bounded to 20 s on the given clock.
+// MessagesApiException (or one of its subclasses); a reply with a missing member or a value of
+// the wrong JSON type is the server's incomplete reply. Each call is bounded to 20 s on the
+// given clock.
 //
 // Identifiers go into paths percent-encoded, each as one segment. Requests carry the contract
 // header, the bearer token, "application/json; charset=utf-8" when they have a body, and
