@@ -23,4 +23,11 @@ HttpClientException::HttpClientException(QNetworkReply::NetworkError error, cons
 {
 }
 
+HttpBodyTooLargeException::HttpBodyTooLargeException(qint64 limit)
+    : HttpClientException(QNetworkReply::OperationCanceledError,
+                          QStringLiteral("response body exceeds %1 byte limit").arg(limit)),
+      m_limit(limit)
+{
+}
+
 } // namespace quillora

@@ -131,6 +131,23 @@ QCoro::Task<HttpResponse> QtHttpClient::send(HttpRequest request)
         })
                     : 0;
 
+    // The body is bounded while it arrives: a reply that announces or grows past the limit is
+    // aborted at once instead of being read to its end.
+    const qint64 bodyLimit = request.responseBodyLimit;
+    auto tooLarge = std::make_shared<bool>(false);
+    const auto checkBodySize = [guard, bodyLimit, tooLarge] {
+        if (!guard || *tooLarge)
+            return;
+        const QVariant announced = guard->header(QNetworkRequest::ContentLengthHeader);
+        if ((announced.isValid() && announced.toLongLong() > bodyLimit)
+            || guard->bytesAvailable() > bodyLimit) {
+            *tooLarge = true;
+            guard->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, checkBodySize);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, checkBodySize);
+
     Completer<> finished;
     QObject::connect(reply, &QNetworkReply::finished, reply,
                      [finished]() mutable { finished.complete(); });
@@ -156,6 +173,8 @@ QCoro::Task<HttpResponse> QtHttpClient::send(HttpRequest request)
     } cleanup{state, reply, guard, abortSignal, listener};
 
     co_await finished.future();
+    if (*tooLarge)
+        throw HttpBodyTooLargeException(bodyLimit);
     if (!guard)
         throw HttpClientException(QNetworkReply::OperationCanceledError);
 

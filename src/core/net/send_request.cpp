@@ -42,6 +42,10 @@ QCoro::Task<HttpResponse> sendRequest(HttpClient &client, HttpRequest request, C
     } catch (const TimeoutException &) {
         abort->abort();
         throw TransportException(TransportFailureKind::Timeout, timedOutText(limit));
+    } catch (const HttpBodyTooLargeException &error) {
+        throw TransportException(TransportFailureKind::Unexpected,
+                                 QStringLiteral("response exceeds %1 byte limit")
+                                     .arg(error.limit()));
     } catch (const HttpClientException &) {
         throw TransportException(TransportFailureKind::Network,
                                  QStringLiteral("network request failed"));
