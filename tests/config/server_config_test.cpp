@@ -29,7 +29,8 @@ struct ConfigFixture : ::testing::Test {
     InMemoryPreferences preferences;
     ReactionCatalogue catalogue;
     ServerConfigApi api{server.baseUrl(), http, clock};
-    ServerConfigStore store{api, adoptInto(catalogue), preferences, server.baseUrl().toString(), clock};
+    ServerConfigStore store{api, adoptInto(catalogue), preferences, server.baseUrl().toString(),
+                            clock};
 
     QString key() const
     {
@@ -61,7 +62,8 @@ TEST_F(ConfigFixture, FirstFetchAdoptsAndStoresThenRevalidatesWithTheTag)
 
     // A new store restores the copy before any network answer.
     ReactionCatalogue fresh;
-    ServerConfigStore restored{api, adoptInto(fresh), preferences, server.baseUrl().toString(), clock};
+    ServerConfigStore restored{api, adoptInto(fresh), preferences, server.baseUrl().toString(),
+                               clock};
     test::waitFor(restored.restore());
     EXPECT_EQ(fresh.emojis(), QStringList({"👍", "🙏"}));
 }

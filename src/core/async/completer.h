@@ -100,7 +100,10 @@ public:
         return true;
     }
 
-    bool completeError(std::exception_ptr error) { return m_producer->state->fail(std::move(error)); }
+    bool completeError(std::exception_ptr error)
+    {
+        return m_producer->state->fail(std::move(error));
+    }
 
     template<typename E>
     bool completeError(E error)
