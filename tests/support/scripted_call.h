@@ -51,9 +51,11 @@ class ScriptedCall {
 public:
     explicit ScriptedCall(std::string name = "call") : m_name(std::move(name)) {}
 
+    // The value is always taken as R: succeed(std::nullopt) for an optional R scripts an empty
+    // answer, not an outcome without a value.
     template<typename U = R>
         requires(!std::is_void_v<U>)
-    ScriptedCall &succeed(U value)
+    ScriptedCall &succeed(std::type_identity_t<U> value)
     {
         m_outcomes.push_back(Outcome{std::move(value), nullptr, std::nullopt});
         return *this;

@@ -21,6 +21,9 @@ TEST(FakeUsersApi, ScriptsAndLogs)
                  UsersSessionInvalidException);
     EXPECT_EQ(users.log.argsOf(QStringLiteral("list")).at(0),
               (Json{{"token", "t"}, {"query", "ан"}, {"cursor", nullptr}}));
+    // std::nullopt scripts the answer "nobody", not a missing answer.
+    users.onById.succeed(std::nullopt);
+    EXPECT_EQ(test::waitFor(users.byId(QStringLiteral("t"), QStringLiteral("u3"))), std::nullopt);
 
     FakeProfileApi profile;
     profile.onUpdate.immediate = true;

@@ -287,7 +287,7 @@ TEST(UserDirectoryStore, ResolveSharesOneFetchAndKeepsThePerson)
 TEST(UserDirectoryStore, ResolveFailures)
 {
     DirectoryFixture f;
-    f.api.onById.succeed(std::optional<WorkspaceUser>()); // the server does not know the person
+    f.api.onById.succeed(std::nullopt); // the server does not know the person
     EXPECT_EQ(test::waitFor(f.store->resolve("gone")), std::nullopt);
 
     f.api.onById.fail(UsersSessionInvalidException());
