@@ -3,11 +3,32 @@
 #include "core/async/completer.h"
 
 #include <QCoreApplication>
+#include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QSet>
 
 namespace quillora {
+
+namespace {
+
+std::string describe(QNetworkReply::NetworkError error, const QString &detail)
+{
+    const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
+    QString text = QStringLiteral("connection failed (%1)")
+                       .arg(name ? QString::fromLatin1(name) : QString::number(error));
+    if (!detail.isEmpty())
+        text += QStringLiteral(": ") + detail;
+    return text.toStdString();
+}
+
+} // namespace
+
+// Declared in http_client.h, beside the interface every client implements.
+HttpClientException::HttpClientException(QNetworkReply::NetworkError error, const QString &detail)
+    : std::runtime_error(describe(error, detail)), m_error(error)
+{
+}
 
 struct QtHttpClient::State {
     bool closed = false;
