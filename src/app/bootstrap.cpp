@@ -1,5 +1,7 @@
 #include "app/bootstrap.h"
 
+#include "app/app_services.h"
+
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -21,6 +23,9 @@ int runApplication(int argc, char **argv)
                                         QStringLiteral("FILE"));
     parser.addOption(screenshot);
     parser.process(app);
+
+    // Made after the application object, so the folders carry its names; outlives the engine.
+    AppServices services;
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));

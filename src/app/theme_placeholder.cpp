@@ -1,1 +1,0 @@
-#include "app/theme_placeholder.h"
