@@ -166,12 +166,15 @@ TEST(DevicePresence, NothingGoesOutWhileNotReadyAndReadySendsTheDecision)
 TEST(DevicePresence, BeforeTheFirstDecisionReadySendsNothing)
 {
     PresenceFixture f;
-    f.idle.script.hold(); // the first read does not answer
+    Completer<std::optional<Duration>> firstRead = f.idle.script.hold(); // no answer yet
     f.presence.start();
     drain();
     f.h.serverSendsReady();
     EXPECT_TRUE(f.frames().isEmpty());
     EXPECT_FALSE(f.presence.hasIntent());
+
+    firstRead.complete(std::nullopt); // let the read finish before the fixture goes
+    drain();
 }
 
 TEST(DevicePresence, SuspendIsIdleAtOnceAndResumeLooksAgain)

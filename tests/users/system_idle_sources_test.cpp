@@ -1,7 +1,7 @@
 // The idle-time and power sources: the host channel against a loopback host, the X11 source
 // without an X server, and the source that never knows.
 
-#include "core/platform/loopback_messenger.h"
+#include "loopback_messenger.h"
 #include "event_loop.h"
 #include "features/users/data/desktop_presence_sources.h"
 #include "features/users/data/platform_desktop_idle_source.h"
