@@ -11,13 +11,6 @@
 using namespace quillora;
 using namespace quillora::test;
 
-namespace quillora {
-inline void PrintTo(ArchivePhase phase, std::ostream *out)
-{
-    *out << toName(phase).toStdString();
-}
-} // namespace quillora
-
 namespace {
 
 class ArchiveTest : public StoresTest {

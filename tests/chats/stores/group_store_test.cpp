@@ -9,13 +9,6 @@
 using namespace quillora;
 using namespace quillora::test;
 
-namespace quillora {
-inline void PrintTo(GroupPhase phase, std::ostream *out)
-{
-    *out << toName(phase).toStdString();
-}
-} // namespace quillora
-
 namespace {
 
 const QString kGroup = QStringLiteral("g1");

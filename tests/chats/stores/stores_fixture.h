@@ -11,6 +11,7 @@
 #include "features/realtime/data/fake_socket_transport.h"
 #include "features/realtime/data/fake_ws_ticket_source.h"
 #include "features/realtime/data/realtime_connection.h"
+#include "core/util/load_phase.h"
 #include "pending.h"
 
 #include <QAbstractItemModelTester>
@@ -18,6 +19,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+namespace quillora {
+inline void PrintTo(LoadPhase phase, std::ostream *out)
+{
+    *out << toName(phase).toStdString();
+}
+} // namespace quillora
 
 namespace quillora::test {
 

@@ -50,38 +50,20 @@ QCoro::Task<> ArchivedChatsStore::refresh()
     m_phase = ArchivePhase::loading;
     m_error.reset();
     notify();
-
-    QPointer self(this);
-    const auto current = [&] {
-        return self && !m_disposed && m_generation.isCurrent(generation);
-    };
-    const auto settle = [&] {
-        if (!current())
-            return;
-        m_busy = false;
-        notify();
-    };
-    try {
-        ChatListPage page = co_await m_api.list(*token, true, std::nullopt);
-        if (current()) {
+    co_await readPage(
+        *token, std::nullopt, generation,
+        [this](ChatListPage page) {
             std::vector<ChatListItem> items;
             appendNew(items, std::move(page.items));
             m_items = std::move(items);
             m_walk = CursorWalk(kMaxArchivePages);
             m_nextCursor = m_walk.follow(page.nextCursor) ? page.nextCursor : std::nullopt;
             m_phase = ArchivePhase::ready;
-        }
-    } catch (const ChatsApiException &failure) {
-        // The rows already shown stay.
-        if (current()) {
-            m_error = failure.message();
+        },
+        [this](const QString &message) {
+            m_error = message; // the rows already shown stay
             m_phase = ArchivePhase::failed;
-        }
-    } catch (...) {
-        settle();
-        throw;
-    }
-    settle();
+        });
 }
 
 QCoro::Task<> ArchivedChatsStore::loadMore()
@@ -89,11 +71,20 @@ QCoro::Task<> ArchivedChatsStore::loadMore()
     const auto token = session();
     if (!token || !m_nextCursor || m_busy || m_disposed)
         co_return;
-    const quint64 generation = m_generation.current();
     m_busy = true;
     notify();
-    const QString cursor = *m_nextCursor;
+    co_await readPage(
+        *token, m_nextCursor, m_generation.current(),
+        [this](ChatListPage page) {
+            appendNew(m_items, std::move(page.items));
+            m_nextCursor = m_walk.follow(page.nextCursor) ? page.nextCursor : std::nullopt;
+        },
+        [this](const QString &message) { m_error = message; }); // the phase stays
+}
 
+QCoro::Task<> ArchivedChatsStore::readPage(QString token, std::optional<QString> cursor,
+                                           quint64 generation, Apply apply, Failed failed)
+{
     QPointer self(this);
     const auto current = [&] {
         return self && !m_disposed && m_generation.isCurrent(generation);
@@ -105,14 +96,12 @@ QCoro::Task<> ArchivedChatsStore::loadMore()
         notify();
     };
     try {
-        ChatListPage page = co_await m_api.list(*token, true, cursor);
-        if (current()) {
-            appendNew(m_items, std::move(page.items));
-            m_nextCursor = m_walk.follow(page.nextCursor) ? page.nextCursor : std::nullopt;
-        }
+        ChatListPage page = co_await m_api.list(token, true, cursor);
+        if (current())
+            apply(std::move(page));
     } catch (const ChatsApiException &failure) {
         if (current())
-            m_error = failure.message(); // the phase stays
+            failed(failure.message());
     } catch (...) {
         settle();
         throw;

@@ -8,7 +8,7 @@
 
 #include "core/async/operation_fence.h"
 #include "core/util/cursor_walk.h"
-#include "core/util/enum_names.h"
+#include "core/util/load_phase.h"
 #include "features/chats/data/chats_api.h"
 #include "features/chats/domain/chat_list_item.h"
 
@@ -23,17 +23,7 @@
 
 namespace quillora {
 
-enum class ArchivePhase {
-    idle,
-    loading,
-    ready,
-    failed,
-};
-QUILLORA_ENUM_NAMES(ArchivePhase,
-                    {ArchivePhase::idle, "idle"},
-                    {ArchivePhase::loading, "loading"},
-                    {ArchivePhase::ready, "ready"},
-                    {ArchivePhase::failed, "failed"});
+using ArchivePhase = LoadPhase;
 
 class ArchivedChatsStore : public QObject {
     Q_OBJECT
@@ -75,6 +65,13 @@ private:
     QString phaseName() const { return toName(m_phase); }
     QString errorText() const { return m_error.value_or(QString()); }
     std::optional<QString> session() const;
+    // Reads one archived page for `generation`. While it is current when the answer comes:
+    // `apply` takes the page or `failed` the chats client's text, then `busy` is released;
+    // other failures pass through after that.
+    using Apply = std::function<void(ChatListPage page)>;
+    using Failed = std::function<void(const QString &message)>;
+    QCoro::Task<> readPage(QString token, std::optional<QString> cursor, quint64 generation,
+                           Apply apply, Failed failed);
     void notify();
 
     ChatsApi &m_api;

@@ -253,20 +253,36 @@ void GroupStore::markBusy(const QStringList &ids, bool busy)
     }
 }
 
-QCoro::Task<std::optional<QString>> GroupStore::memberCommand(QString userId, Send send,
-                                                              Apply applied)
+namespace {
+
+// A command's reply object is of no further use.
+QCoro::Task<> sent(QCoro::Task<Json> command)
+{
+    co_await std::move(command);
+}
+
+QCoro::Task<std::optional<QString>> nothingSent()
+{
+    co_return std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> GroupStore::runCommand(QStringList busyIds, bool saving,
+                                                           Send send, Apply applied)
 {
     const auto token = session();
-    if (!token || m_disposed || m_busy.contains(userId))
+    if (!token || m_disposed || (saving ? m_saving : anyBusy(busyIds)))
         co_return std::nullopt;
-    m_busy.insert(userId);
+    m_saving = m_saving || saving;
+    markBusy(busyIds, true);
     notify();
     const quint64 generation = m_generation.current();
 
     QPointer self(this);
     std::optional<QString> text;
     try {
-        co_await send(m_newCommandId(), *token);
+        co_await send(*token);
         if (!alive(self))
             co_return std::nullopt;
         // After a newer load the roster may predate the command: read it again instead.
@@ -279,19 +295,19 @@ QCoro::Task<std::optional<QString>> GroupStore::memberCommand(QString userId, Se
             co_return std::nullopt;
         text = commandFailure(failure);
     }
-    m_busy.remove(userId);
+    if (saving)
+        m_saving = false;
+    markBusy(busyIds, false);
     notify();
     co_return text;
 }
 
 QCoro::Task<std::optional<QString>> GroupStore::setRole(QString userId, QString role)
 {
-    const QString chatId = m_chatId;
-    ChatsApi &api = m_api;
-    return memberCommand(
-        userId,
-        [&api, chatId, userId, role](QString commandId, QString token) {
-            return api.setMemberRole(chatId, std::move(commandId), userId, role, std::move(token));
+    return runCommand(
+        {userId}, false,
+        [this, userId, role](QString token) {
+            return sent(m_api.setMemberRole(m_chatId, m_newCommandId(), userId, role, token));
         },
         [this, userId, role] {
             const auto member = m_roster.find(userId);
@@ -306,12 +322,10 @@ QCoro::Task<std::optional<QString>> GroupStore::setRole(QString userId, QString 
 
 QCoro::Task<std::optional<QString>> GroupStore::removeMember(QString userId)
 {
-    const QString chatId = m_chatId;
-    ChatsApi &api = m_api;
-    return memberCommand(
-        userId,
-        [&api, chatId, userId](QString commandId, QString token) {
-            return api.removeMember(chatId, std::move(commandId), userId, std::move(token));
+    return runCommand(
+        {userId}, false,
+        [this, userId](QString token) {
+            return sent(m_api.removeMember(m_chatId, m_newCommandId(), userId, token));
         },
         [this, userId] {
             m_roster.remove(userId);
@@ -323,96 +337,56 @@ QCoro::Task<std::optional<QString>> GroupStore::removeMember(QString userId)
 
 QCoro::Task<std::optional<QString>> GroupStore::transferOwnership(QString userId)
 {
-    const QString chatId = m_chatId;
-    ChatsApi &api = m_api;
-    return memberCommand(
-        userId,
-        [&api, chatId, userId](QString commandId, QString token) {
-            return api.transferOwnership(chatId, std::move(commandId), std::move(token), userId);
+    return runCommand(
+        {userId}, false,
+        [this, userId](QString token) {
+            return sent(m_api.transferOwnership(m_chatId, m_newCommandId(), token, userId));
         },
         [this] { requestReload(); });
 }
 
 QCoro::Task<std::optional<QString>> GroupStore::addMembers(QStringList userIds)
 {
-    const auto token = session();
-    if (!token || m_disposed || userIds.isEmpty() || anyBusy(userIds))
-        co_return std::nullopt;
-    markBusy(userIds, true);
-    notify();
-
-    QPointer self(this);
-    std::optional<QString> text;
-    try {
-        co_await m_api.addMembers(m_chatId, m_newCommandId(), userIds, *token);
-        if (!alive(self))
-            co_return std::nullopt;
-        requestReload();
-    } catch (const ChatsApiException &failure) {
-        if (!alive(self))
-            co_return std::nullopt;
-        text = commandFailure(failure);
-    }
-    markBusy(userIds, false);
-    notify();
-    co_return text;
+    if (userIds.isEmpty())
+        return nothingSent();
+    return runCommand(
+        userIds, false,
+        [this, userIds](QString token) {
+            return sent(m_api.addMembers(m_chatId, m_newCommandId(), userIds, token));
+        },
+        [this] { requestReload(); });
 }
 
 QCoro::Task<std::optional<QString>> GroupStore::addBots(QStringList botIds)
 {
-    const auto token = session();
-    if (!token || m_disposed || botIds.isEmpty() || anyBusy(botIds))
-        co_return std::nullopt;
-    markBusy(botIds, true);
-    notify();
-
-    QPointer self(this);
-    std::optional<QString> text;
-    try {
-        // One at a time, in order; the first refusal stops the rest.
-        for (const QString &botId : std::as_const(botIds)) {
-            co_await m_api.addBot(m_chatId, botId, m_newCommandId(), *token);
-            if (!alive(self))
-                co_return std::nullopt;
-        }
-        requestReload();
-    } catch (const ChatsApiException &failure) {
-        if (!alive(self))
-            co_return std::nullopt;
-        text = commandFailure(failure);
-    }
-    markBusy(botIds, false);
-    notify();
-    co_return text;
+    if (botIds.isEmpty())
+        return nothingSent();
+    return runCommand(
+        botIds, false,
+        [this, botIds](QString token) -> QCoro::Task<> {
+            // One at a time, in order; the first refusal stops the rest.
+            QPointer self(this);
+            for (const QString &botId : botIds) {
+                co_await m_api.addBot(m_chatId, botId, m_newCommandId(), token);
+                if (!self || m_disposed)
+                    co_return;
+            }
+        },
+        [this] { requestReload(); });
 }
 
 QCoro::Task<std::optional<QString>> GroupStore::save(QString title, QString description,
                                                      std::optional<QString> avatarAttachmentId,
                                                      bool removeAvatar)
 {
-    const auto token = session();
-    if (!token || m_disposed || m_saving)
-        co_return std::nullopt;
-    m_saving = true;
-    notify();
-
-    QPointer self(this);
-    std::optional<QString> text;
-    try {
-        const bool clearDescription = description.isEmpty();
-        co_await m_api.updateGroup(avatarAttachmentId, m_chatId, removeAvatar, clearDescription,
-                                   m_newCommandId(), description, *token, title);
-        if (!alive(self))
-            co_return std::nullopt;
-        requestReload();
-    } catch (const ChatsApiException &failure) {
-        if (!alive(self))
-            co_return std::nullopt;
-        text = commandFailure(failure);
-    }
-    m_saving = false;
-    notify();
-    co_return text;
+    return runCommand(
+        {}, true,
+        [this, title, description, avatarAttachmentId, removeAvatar](QString token) {
+            return m_api.updateGroup(avatarAttachmentId, m_chatId, removeAvatar,
+                                     description.isEmpty(), m_newCommandId(), description, token,
+                                     title);
+        },
+        [this] { requestReload(); });
 }
 
 // --- events

@@ -16,7 +16,7 @@
 #include "core/async/subscriptions.h"
 #include "core/identity/command_ids.h"
 #include "core/util/cursor_walk.h"
-#include "core/util/enum_names.h"
+#include "core/util/load_phase.h"
 #include "features/chats/data/chats_api.h"
 #include "features/chats/domain/chat_member.h"
 #include "features/chats/domain/group_chat_details.h"
@@ -38,17 +38,7 @@ namespace quillora {
 
 class RealtimeConnection;
 
-enum class GroupPhase {
-    idle,
-    loading,
-    ready,
-    failed,
-};
-QUILLORA_ENUM_NAMES(GroupPhase,
-                    {GroupPhase::idle, "idle"},
-                    {GroupPhase::loading, "loading"},
-                    {GroupPhase::ready, "ready"},
-                    {GroupPhase::failed, "failed"});
+using GroupPhase = LoadPhase;
 
 class GroupStore : public QObject {
     Q_OBJECT
@@ -125,10 +115,13 @@ private:
     QCoro::Task<> runReloads();
     QCoro::Task<> runReload();
 
-    // One member command: marks the id busy, sends, applies, releases.
-    using Send = std::function<QCoro::Task<Json>(QString commandId, QString token)>;
+    // One command: marks `busyIds` busy (or the store saving), sends, applies the success
+    // (reading the group again when a newer load started meanwhile) and releases the marks.
+    // Nothing is sent while any of them is taken.
+    using Send = std::function<QCoro::Task<>(QString token)>;
     using Apply = std::function<void()>;
-    QCoro::Task<std::optional<QString>> memberCommand(QString userId, Send send, Apply applied);
+    QCoro::Task<std::optional<QString>> runCommand(QStringList busyIds, bool saving, Send send,
+                                                   Apply applied);
     // The text a failed command returns (revalidating after a session failure).
     std::optional<QString> commandFailure(const ChatsApiException &failure);
     bool anyBusy(const QStringList &ids) const;
