@@ -149,29 +149,33 @@ QCoro::Task<> ChatAttachmentStore::run(ChatAttachmentCategory category, bool fro
         if (!alive(self))
             co_return;
         // No error text: the tab simply stops, and is read again only on retry.
-        CatalogueTab::Changes stopped;
-        stopped.loading = false;
-        stopped.loadingMore = false;
-        Catalogue &arrived = catalogue(category);
-        arrived.tab = arrived.tab.copyWith(stopped);
-        notify();
+        stop(category, std::nullopt);
         if (m_revalidate)
             spawnCall(m_revalidate, "attachments: revalidation");
     } catch (const ChatsApiException &failure) {
         if (!alive(self))
             co_return;
-        if (failure.code() == u"chat_not_found") {
+        if (failure.code() == u"chat_not_found")
             lost();
-            co_return;
-        }
-        CatalogueTab::Changes failed;
-        failed.loading = false;
-        failed.loadingMore = false;
-        failed.error = failure.message();
-        Catalogue &arrived = catalogue(category);
-        arrived.tab = arrived.tab.copyWith(failed);
-        notify();
+        else
+            stop(category, failure.message());
+    } catch (...) {
+        // Not a failure of the chats client: passed on, but the tab is not left reading.
+        if (alive(self))
+            stop(category, std::nullopt);
+        throw;
     }
+}
+
+void ChatAttachmentStore::stop(ChatAttachmentCategory category, std::optional<QString> error)
+{
+    CatalogueTab::Changes stopped;
+    stopped.loading = false;
+    stopped.loadingMore = false;
+    stopped.error = std::move(error);
+    Catalogue &slot = catalogue(category);
+    slot.tab = slot.tab.copyWith(stopped);
+    notify();
 }
 
 // --- removals

@@ -87,6 +87,8 @@ private:
     }
     QCoro::Task<> read(ChatAttachmentCategory category, bool fromStart);
     QCoro::Task<> run(ChatAttachmentCategory category, bool fromStart);
+    // Ends a read of the tab: both flags reset, with the failure's text when there is one.
+    void stop(ChatAttachmentCategory category, std::optional<QString> error);
     bool isDropped(const ChatAttachmentEntry &entry) const;
     // Removes the entries that match from both tabs; notifies once when any went.
     void removeWhere(const std::function<bool(const ChatAttachmentEntry &)> &matches);
