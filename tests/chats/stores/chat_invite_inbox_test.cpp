@@ -3,6 +3,7 @@
 // retry, the accepted chat offered for 30 s on the fake clock, and late answers.
 
 #include "features/chats/data/chat_invite_inbox.h"
+#include "features/chats/presentation/chat_invite_scope.h"
 #include "features/workspace/data/http_chat_invites_api.h"
 #include "workspace/workspace_fixture.h"
 
@@ -334,4 +335,25 @@ TEST_F(ChatInviteInboxTest, ADisposedInboxIsSilent)
     EXPECT_EQ(changes, notified);
     EXPECT_EQ(acceptedChanges, acceptedNotified);
     EXPECT_EQ(accepts(), 1);
+}
+
+TEST_F(ChatInviteInboxTest, TheScopeChangesOnlyForAnotherInbox)
+{
+    EXPECT_EQ(ChatInviteScope::maybeOf(nullptr), nullptr);
+    ChatInviteScope scope;
+    EXPECT_EQ(ChatInviteScope::maybeOf(&scope), nullptr);
+    int scopeChanges = 0;
+    QObject::connect(&scope, &ChatInviteScope::changed, [&] { ++scopeChanges; });
+
+    scope.replace(inbox.get());
+    EXPECT_EQ(ChatInviteScope::maybeOf(&scope), inbox.get());
+    EXPECT_EQ(scopeChanges, 1);
+    scope.replace(inbox.get());
+    test::waitFor(inbox->offer(token)); // the inbox's own changes are not the scope's
+    EXPECT_EQ(scopeChanges, 1);
+
+    makeInbox();
+    scope.replace(inbox.get());
+    EXPECT_EQ(scopeChanges, 2);
+    EXPECT_EQ(ChatInviteScope::maybeOf(&scope), inbox.get());
 }

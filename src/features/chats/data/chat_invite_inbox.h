@@ -36,22 +36,22 @@ namespace quillora {
 enum class ChatInvitePhase {
     idle,
     needsSignIn,
-    ready, // the offer waits for the person's "join"
     accepting,
     chooseHome,
     createWorkspace,
     invalid,
     failed,
+    ready, // the offer waits for the person's "join"
 };
 QUILLORA_ENUM_NAMES(ChatInvitePhase,
                     {ChatInvitePhase::idle, "idle"},
                     {ChatInvitePhase::needsSignIn, "needsSignIn"},
-                    {ChatInvitePhase::ready, "ready"},
                     {ChatInvitePhase::accepting, "accepting"},
                     {ChatInvitePhase::chooseHome, "chooseHome"},
                     {ChatInvitePhase::createWorkspace, "createWorkspace"},
                     {ChatInvitePhase::invalid, "invalid"},
-                    {ChatInvitePhase::failed, "failed"});
+                    {ChatInvitePhase::failed, "failed"},
+                    {ChatInvitePhase::ready, "ready"});
 
 // A workspace of the person's own that can be the group's home.
 struct ChatInviteHome {
