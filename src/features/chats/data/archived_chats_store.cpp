@@ -34,10 +34,7 @@ ArchivedChatsStore::~ArchivedChatsStore() = default;
 
 std::optional<QString> ArchivedChatsStore::session() const
 {
-    auto token = m_sessionToken ? m_sessionToken() : std::nullopt;
-    if (token && token->isEmpty())
-        return std::nullopt;
-    return token;
+    return currentAccessToken(m_sessionToken);
 }
 
 QCoro::Task<> ArchivedChatsStore::refresh()

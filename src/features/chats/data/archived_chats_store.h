@@ -7,6 +7,7 @@
 // running when the refresh started, are dropped.
 
 #include "core/async/operation_fence.h"
+#include "core/net/access_token.h"
 #include "core/util/cursor_walk.h"
 #include "core/util/load_phase.h"
 #include "features/chats/data/chats_api.h"
@@ -33,7 +34,7 @@ class ArchivedChatsStore : public QObject {
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
 
 public:
-    using TokenProvider = std::function<std::optional<QString>()>;
+    using TokenProvider = AccessTokenGetter;
 
     // An archive that keeps handing out cursors is followed for at most this many pages.
     static constexpr int kMaxArchivePages = 1000;

@@ -46,10 +46,7 @@ const CatalogueTab &ChatAttachmentStore::tab(ChatAttachmentCategory category) co
 
 std::optional<QString> ChatAttachmentStore::session() const
 {
-    auto token = m_sessionToken ? m_sessionToken() : std::nullopt;
-    if (token && token->isEmpty())
-        return std::nullopt;
-    return token;
+    return currentAccessToken(m_sessionToken);
 }
 
 // --- reading

@@ -11,6 +11,7 @@
 
 #include "core/async/shared_task.h"
 #include "core/async/subscriptions.h"
+#include "core/net/access_token.h"
 #include "core/util/cursor_walk.h"
 #include "features/chats/data/catalogue_tab.h"
 #include "features/chats/data/chats_api.h"
@@ -35,7 +36,7 @@ class ChatAttachmentStore : public QObject {
     Q_PROPERTY(bool accessLost READ isAccessLost NOTIFY changed)
 
 public:
-    using TokenProvider = std::function<std::optional<QString>()>;
+    using TokenProvider = AccessTokenGetter;
     using Revalidate = std::function<QCoro::Task<>()>;
 
     // A catalogue that keeps handing out cursors is followed for at most this many pages.

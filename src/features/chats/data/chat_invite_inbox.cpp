@@ -32,10 +32,7 @@ ChatInviteInbox::~ChatInviteInbox() = default;
 
 std::optional<QString> ChatInviteInbox::session() const
 {
-    auto token = m_sessionToken ? m_sessionToken() : std::nullopt;
-    if (token && token->isEmpty())
-        return std::nullopt;
-    return token;
+    return currentAccessToken(m_sessionToken);
 }
 
 std::optional<QString> ChatInviteInbox::commandId() const

@@ -18,6 +18,7 @@
 
 #include "core/async/operation_fence.h"
 #include "core/identity/command_ids.h"
+#include "core/net/access_token.h"
 #include "core/time/clock.h"
 #include "core/util/enum_names.h"
 #include "features/workspace/data/chat_invites_api.h"
@@ -69,7 +70,7 @@ class ChatInviteInbox : public QObject {
     Q_PROPERTY(QString acceptedChatId READ acceptedChatIdText NOTIFY acceptedChatIdChanged)
 
 public:
-    using TokenProvider = std::function<std::optional<QString>()>;
+    using TokenProvider = AccessTokenGetter;
     // The person's own workspaces (active memberships), in the order to offer them.
     using OwnWorkspaces = std::function<QList<ChatInviteHome>()>;
     // The root's adoption of an accepted group: reload the chat list when its home is the

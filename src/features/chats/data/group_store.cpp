@@ -56,10 +56,7 @@ GroupStore::~GroupStore() = default;
 
 std::optional<QString> GroupStore::session() const
 {
-    auto token = m_sessionToken ? m_sessionToken() : std::nullopt;
-    if (token && token->isEmpty())
-        return std::nullopt;
-    return token;
+    return currentAccessToken(m_sessionToken);
 }
 
 const std::vector<ChatMember> &GroupStore::members() const

@@ -15,6 +15,7 @@
 #include "core/async/operation_fence.h"
 #include "core/async/subscriptions.h"
 #include "core/identity/command_ids.h"
+#include "core/net/access_token.h"
 #include "core/util/cursor_walk.h"
 #include "core/util/load_phase.h"
 #include "features/chats/data/chats_api.h"
@@ -48,7 +49,7 @@ class GroupStore : public QObject {
     Q_PROPERTY(bool saving READ isSaving NOTIFY changed)
 
 public:
-    using TokenProvider = std::function<std::optional<QString>()>;
+    using TokenProvider = AccessTokenGetter;
     using Revalidate = std::function<QCoro::Task<>()>;
 
     // A roster that keeps handing out cursors is followed for at most this many pages.

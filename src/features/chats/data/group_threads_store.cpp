@@ -16,10 +16,7 @@ GroupThreadsStore::~GroupThreadsStore() = default;
 
 std::optional<QString> GroupThreadsStore::session() const
 {
-    auto token = m_sessionToken ? m_sessionToken() : std::nullopt;
-    if (token && token->isEmpty())
-        return std::nullopt;
-    return token;
+    return currentAccessToken(m_sessionToken);
 }
 
 QCoro::Task<> GroupThreadsStore::load()

@@ -6,6 +6,7 @@
 //
 // Each section allows one read at a time; the two sections read independently.
 
+#include "core/net/access_token.h"
 #include "core/util/cursor_walk.h"
 #include "features/chats/data/chats_api.h"
 #include "features/chats/domain/chat_list_item.h"
@@ -35,7 +36,7 @@ class GroupThreadsStore : public QObject {
     Q_OBJECT
 
 public:
-    using TokenProvider = std::function<std::optional<QString>()>;
+    using TokenProvider = AccessTokenGetter;
 
     // A section that keeps handing out cursors is followed for at most this many pages.
     static constexpr int kMaxThreadPages = 1000;
