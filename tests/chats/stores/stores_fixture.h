@@ -4,14 +4,14 @@
 // watched by QAbstractItemModelTester, and their signals counted.
 
 #include "auth/qt_printers.h"
-#include "core/time/fake_clock.h"
+#include "fake_clock.h"
 #include "event_loop.h"
 #include "fake_chats_api.h"
-#include "features/realtime/data/fake_network_monitor.h"
-#include "features/realtime/data/fake_socket_transport.h"
-#include "features/realtime/data/fake_ws_ticket_source.h"
-#include "features/realtime/data/realtime_connection.h"
 #include "core/util/load_phase.h"
+#include "fake_network_monitor.h"
+#include "fake_socket_transport.h"
+#include "fake_ws_ticket_source.h"
+#include "features/realtime/data/realtime_connection.h"
 #include "pending.h"
 
 #include <QAbstractItemModelTester>
@@ -32,14 +32,13 @@ namespace quillora::test {
 inline std::unique_ptr<RealtimeConnection> idleConnection(FakeClock &clock)
 {
     RealtimeEnvironment environment;
-    environment.clock = &clock;
     environment.transport = std::make_unique<FakeSocketTransport>();
     environment.network = std::make_unique<FakeNetworkMonitor>();
     environment.random = [](qint64 maxInclusive) { return maxInclusive; };
     return std::make_unique<RealtimeConnection>(
         [] { return std::optional<QString>(QStringLiteral("s1")); }, [] {}, [] {},
         QUrl(QStringLiteral("wss://chat.example.com/ws")), false,
-        std::make_unique<FakeWsTicketSource>(clock), std::move(environment));
+        std::make_unique<FakeWsTicketSource>(clock), clock, std::move(environment));
 }
 
 // Hands `envelope` to every subscriber of the connection's events.

@@ -41,13 +41,13 @@ protected:
     void connectRealtime(const QString &chatId)
     {
         RealtimeEnvironment environment;
-        environment.clock = &clock;
         environment.network = std::make_unique<AlwaysOnlineNetworkMonitor>();
         environment.random = [](qint64 maxInclusive) { return maxInclusive; };
         realtime = std::make_unique<RealtimeConnection>(
             [this] { return std::optional<QString>(token); }, [] {}, [] {},
             socketUrlFor(server.baseUrl()), false,
-            std::make_unique<WsTicketApi>(server.baseUrl(), http, clock), std::move(environment));
+            std::make_unique<WsTicketApi>(server.baseUrl(), http, clock), clock,
+            std::move(environment));
         realtime->subscribeToChat(chatId);
         realtime->start();
         ASSERT_TRUE(runUntil([&] {
