@@ -24,10 +24,7 @@ InviteInbox::~InviteInbox() = default;
 
 std::optional<QString> InviteInbox::session() const
 {
-    auto token = m_sessionToken ? m_sessionToken() : std::nullopt;
-    if (token && token->isEmpty())
-        return std::nullopt;
-    return token;
+    return currentAccessToken(m_sessionToken);
 }
 
 QCoro::Task<> InviteInbox::offer(QString token)

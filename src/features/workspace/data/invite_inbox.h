@@ -13,6 +13,7 @@
 
 #include "core/async/subscriptions.h"
 #include "core/identity/command_ids.h"
+#include "core/net/access_token.h"
 #include "core/util/enum_names.h"
 #include "features/auth/domain/auth_state.h"
 #include "features/workspace/data/workspace_invites_api.h"
@@ -55,7 +56,7 @@ class InviteInbox : public QObject {
     Q_PROPERTY(QString workspaceName READ workspaceName NOTIFY changed)
 
 public:
-    using TokenProvider = std::function<std::optional<QString>()>;
+    using TokenProvider = AccessTokenGetter;
     // The root's adoption of a joined workspace: prefer it and enter it.
     using AdoptWorkspace = std::function<QCoro::Task<>(QString workspaceId)>;
 

@@ -1,0 +1,189 @@
+#pragma once
+// A list model over a vector of rows that follows its source change by change: callers hand
+// it the whole new list and it tells its views only what differs, as row removals, moves,
+// inserts and dataChanged with the roles that changed. It never resets.
+//
+// Two ways of matching rows:
+// - syncByKey: rows carry unique keys (a member's user id, a chat id). A row whose key left
+//   the list is removed, a new key is inserted where it stands, a row that changed place is
+//   moved, and a row that stayed gets dataChanged for the roles that differ.
+// - syncByIndex: rows are matched by position (a list that may show one item twice): the
+//   common prefix is compared row by row, and the tail is inserted or removed.
+//
+// Subclasses give roleNames() and the value of each role of a row (valueOf); a row's
+// dataChanged names the roles whose values differ between its two versions.
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+namespace quillora {
+
+template<typename Row>
+class RowListModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    }
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
+    {
+        const Row *row = rowOf(index);
+        return row ? valueOf(*row, role) : QVariant();
+    }
+
+    const std::vector<Row> &rows() const { return m_rows; }
+    // Null outside the rows.
+    const Row *rowAt(int row) const
+    {
+        if (row < 0 || row >= static_cast<int>(m_rows.size()))
+            return nullptr;
+        return &m_rows[static_cast<std::size_t>(row)];
+    }
+
+protected:
+    virtual QVariant valueOf(const Row &row, int role) const = 0;
+
+    // The roles whose values differ between two versions of a row, in role order.
+    QList<int> differingRoles(const Row &before, const Row &after) const
+    {
+        QList<int> roles = roleNames().keys();
+        std::sort(roles.begin(), roles.end());
+        QList<int> differing;
+        for (int role : std::as_const(roles)) {
+            if (valueOf(before, role) != valueOf(after, role))
+                differing.append(role);
+        }
+        return differing;
+    }
+
+    const Row *rowOf(const QModelIndex &index) const
+    {
+        if (!index.isValid() || index.parent().isValid() || index.column() != 0)
+            return nullptr;
+        return rowAt(index.row());
+    }
+
+    // `keyOf(row)` gives a row's key; of rows of `next` that share a key only the first is
+    // shown.
+    template<typename KeyOf>
+    void syncByKey(std::vector<Row> next, KeyOf keyOf)
+    {
+        // One row per key.
+        QSet<QString> nextKeys;
+        std::vector<Row> unique;
+        unique.reserve(next.size());
+        for (Row &row : next) {
+            const QString key = keyOf(row);
+            if (nextKeys.contains(key))
+                continue;
+            nextKeys.insert(key);
+            unique.push_back(std::move(row));
+        }
+
+        // Rows whose key left, in runs from the end.
+        for (int last = static_cast<int>(m_rows.size()) - 1; last >= 0;) {
+            if (nextKeys.contains(keyOf(m_rows[static_cast<std::size_t>(last)]))) {
+                --last;
+                continue;
+            }
+            int first = last;
+            while (first > 0 && !nextKeys.contains(keyOf(m_rows[static_cast<std::size_t>(first - 1)])))
+                --first;
+            beginRemoveRows(QModelIndex(), first, last);
+            m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+            endRemoveRows();
+            last = first - 1;
+        }
+
+        QSet<QString> shownKeys;
+        for (const Row &row : m_rows)
+            shownKeys.insert(keyOf(row));
+
+        std::size_t i = 0;
+        while (i < unique.size()) {
+            const QString key = keyOf(unique[i]);
+            if (i < m_rows.size() && keyOf(m_rows[i]) == key) {
+                update(i, std::move(unique[i]));
+                ++i;
+                continue;
+            }
+            if (shownKeys.contains(key)) {
+                std::size_t from = i + 1;
+                while (from < m_rows.size() && keyOf(m_rows[from]) != key)
+                    ++from;
+                // The model's move target is the row before which the moved row lands.
+                beginMoveRows(QModelIndex(), static_cast<int>(from), static_cast<int>(from),
+                              QModelIndex(), static_cast<int>(i));
+                Row moved = std::move(m_rows[from]);
+                m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(from));
+                m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(i), std::move(moved));
+                endMoveRows();
+                update(i, std::move(unique[i]));
+                ++i;
+                continue;
+            }
+            // A run of new keys goes in as one insert.
+            std::size_t end = i + 1;
+            while (end < unique.size() && !shownKeys.contains(keyOf(unique[end])))
+                ++end;
+            beginInsertRows(QModelIndex(), static_cast<int>(i), static_cast<int>(end - 1));
+            for (std::size_t k = i; k < end; ++k) {
+                shownKeys.insert(keyOf(unique[k]));
+                m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(k), std::move(unique[k]));
+            }
+            endInsertRows();
+            i = end;
+        }
+        removeTail(unique.size());
+    }
+
+    void syncByIndex(std::vector<Row> next)
+    {
+        removeTail(next.size());
+        const std::size_t common = std::min(m_rows.size(), next.size());
+        for (std::size_t i = 0; i < common; ++i)
+            update(i, std::move(next[i]));
+        if (next.size() > m_rows.size()) {
+            const int first = static_cast<int>(m_rows.size());
+            beginInsertRows(QModelIndex(), first, static_cast<int>(next.size()) - 1);
+            for (std::size_t k = m_rows.size(); k < next.size(); ++k)
+                m_rows.push_back(std::move(next[k]));
+            endInsertRows();
+        }
+    }
+
+private:
+    void update(std::size_t at, Row next)
+    {
+        const QList<int> roles = differingRoles(m_rows[at], next);
+        if (roles.isEmpty())
+            return;
+        m_rows[at] = std::move(next);
+        const QModelIndex changed = index(static_cast<int>(at));
+        emit dataChanged(changed, changed, roles);
+    }
+
+    void removeTail(std::size_t size)
+    {
+        if (m_rows.size() <= size)
+            return;
+        beginRemoveRows(QModelIndex(), static_cast<int>(size), static_cast<int>(m_rows.size()) - 1);
+        m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(size), m_rows.end());
+        endRemoveRows();
+    }
+
+    std::vector<Row> m_rows;
+};
+
+} // namespace quillora
