@@ -358,6 +358,7 @@ private:
     OperationFence m_epoch;
     Subscriptions m_eventSubscription;
     Subscriptions m_statusSubscription;
+    quint64 m_snapshots = 0; // first pages taken, to tell the latest
     std::optional<SharedTask<>> m_catchUpRun;
     quint64 m_catchUpRuns = 0;
     quint64 m_activeCatchUp = 0; // 0: none

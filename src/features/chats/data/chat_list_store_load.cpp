@@ -47,12 +47,15 @@ QCoro::Task<> ChatListStore::load()
         m_accountCursor = page.accountCursor;
         m_accountSequence = page.accountSequence;
         m_seenEvents.clear();
+        const quint64 snapshot = ++m_snapshots;
         rememberListOnDisk();
         m_phase = ChatListPhase::syncing;
         notify();
 
         co_await catchUp();
-        if (isStale(self, generation))
+        // A newer snapshot (a reset's reload, another load) settles the cache against its own
+        // first page; this one's ids would prune the newer rows.
+        if (isStale(self, generation) || snapshot != m_snapshots)
             co_return;
         co_await reconcileCache(firstPageIds);
     } catch (const ChatsSessionInvalidException &) {

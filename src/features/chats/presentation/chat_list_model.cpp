@@ -174,10 +174,9 @@ QList<int> ChatListModel::changedRoles(const ChatListItem &before, const ChatLis
     note(before.archived != after.archived, {ArchivedRole});
     note(before.unreadCount != after.unreadCount, {UnreadCountRole});
     note(before.mentionCount != after.mentionCount, {MentionCountRole});
-    if (before.lastActivityAt != after.lastActivityAt) {
-        roles.append(LastActivityAtRole);
-        note(valueOf(before, TimeLabelRole) != valueOf(after, TimeLabelRole), {TimeLabelRole});
-    }
+    // The label is not worked out here: reading the local time zone costs more than a view
+    // reading a label that did not change.
+    note(before.lastActivityAt != after.lastActivityAt, {LastActivityAtRole, TimeLabelRole});
     if (before.lastMessage != after.lastMessage) {
         for (int role : {PreviewRole, HasLastMessageRole, SenderIdRole, SenderNameRole,
                          ReceiptRole})
