@@ -9,10 +9,7 @@
 #include "features/cache/data/chat_list_cache.h"
 #include "features/chats/data/chat_list_store.h"
 #include "features/chats/presentation/chat_list_model.h"
-#include "features/realtime/data/fake_socket_transport.h"
-#include "features/realtime/data/fake_ws_ticket_source.h"
-#include "features/realtime/data/network_monitor.h"
-#include "features/realtime/data/realtime_connection.h"
+#include "../support/offline_realtime.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -104,13 +101,7 @@ CacheFixture &cacheFixture()
 struct ChatList {
     ChatList()
     {
-        RealtimeEnvironment environment;
-        environment.clock = &clock;
-        environment.transport = std::make_unique<FakeSocketTransport>();
-        environment.network = std::make_unique<AlwaysOnlineNetworkMonitor>();
-        realtime = std::make_unique<RealtimeConnection>(
-            [] { return std::optional<QString>(); }, [] {}, [] {}, QUrl("wss://chat.example/ws"),
-            false, std::make_unique<FakeWsTicketSource>(clock), std::move(environment));
+        realtime = bench::offlineRealtime(clock);
         store = std::make_unique<ChatListStore>(
             api, []() -> QCoro::Task<> { co_return; },
             *realtime, [] { return std::optional<QString>(QStringLiteral("t")); }, clock);
@@ -145,22 +136,32 @@ struct ChatList {
     qint64 resets = 0;
 };
 
-// The snapshot read from the cache into an empty store (no model).
-void BM_HydrateThousandFromCache(benchmark::State &state)
+// Rounds of: a new store (and model) on the cache, then its hydration, which alone is timed.
+void hydrateRounds(benchmark::State &state, bool withModel)
 {
     auto &cached = cacheFixture();
     for (auto _ : state) {
         state.PauseTiming();
         auto list = std::make_unique<ChatList>();
         list->store->useCache(cached.cache);
+        if (withModel)
+            list->showModel();
         state.ResumeTiming();
         QCoro::waitFor(list->store->hydrate());
         state.PauseTiming();
-        if (list->store->items().size() != kChats)
+        const qsizetype shown =
+            withModel ? list->model->rowCount() : list->store->items().size();
+        if (shown != kChats)
             state.SkipWithError("the list did not come back whole");
         list.reset();
         state.ResumeTiming();
     }
+}
+
+// The snapshot read from the cache into an empty store (no model).
+void BM_HydrateThousandFromCache(benchmark::State &state)
+{
+    hydrateRounds(state, false);
 }
 BENCHMARK(BM_HydrateThousandFromCache)->Unit(benchmark::kMillisecond);
 
@@ -188,20 +189,7 @@ BENCHMARK(BM_OrderThousand)->Unit(benchmark::kMicrosecond);
 // From the cache to the screen: read, ordered and shown by the model (one insert of 1,000 rows).
 void BM_HydrateThousandIntoModel(benchmark::State &state)
 {
-    auto &cached = cacheFixture();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto list = std::make_unique<ChatList>();
-        list->store->useCache(cached.cache);
-        list->showModel();
-        state.ResumeTiming();
-        QCoro::waitFor(list->store->hydrate());
-        state.PauseTiming();
-        if (list->model->rowCount() != kChats)
-            state.SkipWithError("the model does not show every chat");
-        list.reset();
-        state.ResumeTiming();
-    }
+    hydrateRounds(state, true);
 }
 BENCHMARK(BM_HydrateThousandIntoModel)->Unit(benchmark::kMillisecond);
 

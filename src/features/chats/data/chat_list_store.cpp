@@ -213,9 +213,7 @@ void ChatListStore::clear()
     m_accessEpochs.clear();
     m_revocationChecks.clear();
     m_seenEvents.clear();
-    m_mineRun.reset();
-    m_activeMine = 0;
-    m_mineRunEpoch.reset();
+    m_threadLoads.forget();
     m_mineOverlay.reset();
     m_nextCursor.reset();
     m_accountCursor.reset();

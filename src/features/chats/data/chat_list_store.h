@@ -31,6 +31,7 @@
 
 #include "core/async/operation_fence.h"
 #include "core/async/shared_task.h"
+#include "core/async/single_flight.h"
 #include "core/async/subscriptions.h"
 #include "core/time/clock.h"
 #include "core/util/bounded_fifo_set.h"
@@ -247,17 +248,17 @@ private:
     QCoro::Task<> loadSnapshot();
     SharedTask<> catchUp();
     void startCatchUp();
-    QCoro::Task<> driveCatchUp(quint64 run);
+    QCoro::Task<> driveCatchUp(quint64 flight);
     QCoro::Task<CatchUpEnd> runCatchUp();
     void finishCatchUp();
     void drainBuffer();
     void holdBack(const SocketEvent &event);
     void onRealtimeStatus();
-    QCoro::Task<> loadNextPage(quint64 run);
+    QCoro::Task<> loadNextPage();
 
     // --- threads (chat_list_store_threads.cpp)
     SharedTask<> readMine();
-    QCoro::Task<> loadMine(quint64 run);
+    QCoro::Task<> loadMine();
     void readParents(bool refresh);
     QCoro::Task<> readParent(QString parentId);
     void putMine(const ChatListItemPtr &thread);
@@ -294,6 +295,16 @@ private:
                                                 QString token)>;
     QCoro::Task<std::optional<QString>> changePreference(QString chatId, EarlyRow early,
                                                          PreferenceCall call);
+    using ServerCall = std::function<QCoro::Task<>(QString token)>;
+    // Sends a command that changes the list only once the server agreed (`succeeded`);
+    // `undo` takes back an early change after a failure.
+    QCoro::Task<std::optional<QString>> runChatCommand(ServerCall call,
+                                                       std::function<void()> succeeded,
+                                                       std::function<void()> undo = {});
+    // An invalid session: the early change is undone unless the list was cleared since, and
+    // the sign-in owner revalidates.
+    void sessionEnded(const QPointer<ChatListStore> &self, quint64 generation,
+                      const std::function<void()> &undo);
     using CreateCall = std::function<QCoro::Task<ChatListItem>(QString token)>;
     QCoro::Task<ChatListItemPtr> create(CreateCall call);
     void putRow(ChatListItemPtr row);
@@ -330,7 +341,21 @@ private:
     QCoro::Task<> reconcileCache(QSet<QString> firstPageIds);
     QList<ChatListItem> withSpentMarks(const QList<ChatListItemPtr> &rows) const;
     ChatListItem withSpentMark(const ChatListItem &row) const;
-    void enterFeedOverlay() { ++m_feedFetches; }
+    // Holds the page overlay up while a page of the list is fetched (also across a failure).
+    class FeedFetch {
+    public:
+        explicit FeedFetch(ChatListStore &store) : m_store(&store) { ++store.m_feedFetches; }
+        ~FeedFetch()
+        {
+            if (m_store)
+                m_store->leaveFeedOverlay();
+        }
+        FeedFetch(const FeedFetch &) = delete;
+        FeedFetch &operator=(const FeedFetch &) = delete;
+
+    private:
+        QPointer<ChatListStore> m_store;
+    };
     void leaveFeedOverlay();
     void recordInOverlay(const QString &chatId, const ChatListItemPtr &row);
     QList<ChatListItemPtr> overlaid(std::vector<ChatListItem> rows) const;
@@ -359,10 +384,7 @@ private:
     Subscriptions m_eventSubscription;
     Subscriptions m_statusSubscription;
     quint64 m_snapshots = 0; // first pages taken, to tell the latest
-    std::optional<SharedTask<>> m_catchUpRun;
-    quint64 m_catchUpRuns = 0;
-    quint64 m_activeCatchUp = 0; // 0: none
-    quint64 m_catchUpEpoch = 0;
+    SingleFlight m_catchUps;
     bool m_realtimeReady = false;
     bool m_disposed = false;
     bool m_creating = false;
@@ -379,15 +401,10 @@ private:
     int m_feedFetches = 0;
     Overlay m_feedOverlay;
 
-    std::optional<SharedTask<>> m_loadMoreRun;
-    quint64 m_loadMoreRuns = 0;
-    quint64 m_activeLoadMore = 0;
+    SingleFlight m_nextPages;
 
     RowMap m_mine;
-    std::optional<SharedTask<>> m_mineRun;
-    quint64 m_mineRuns = 0;
-    quint64 m_activeMine = 0;
-    std::optional<quint64> m_mineRunEpoch;
+    SingleFlight m_threadLoads;
     std::optional<Overlay> m_mineOverlay;
     quint64 m_mineOverlayRuns = 0;
     quint64 m_mineOverlayOwner = 0;

@@ -181,8 +181,8 @@ QCoro::Task<> ChatListStore::reconcileCache(QSet<QString> firstPageIds)
     QSet<QString> removedByFeed;
     QString cursor = *m_nextCursor;
     bool complete = false;
-    enterFeedOverlay();
     try {
+        const FeedFetch overlay(*this);
         for (int pages = 0; pages < kMaxReconcilePages;) {
             ChatListPage page = co_await m_api.list(*token, false, cursor);
             if (isStale(self, generation))
@@ -212,13 +212,7 @@ QCoro::Task<> ChatListStore::reconcileCache(QSet<QString> firstPageIds)
         }
     } catch (const ChatsApiException &) {
         // Cut short: cached rows stay until the next complete snapshot.
-    } catch (...) {
-        if (self)
-            leaveFeedOverlay();
-        throw;
     }
-    if (self)
-        leaveFeedOverlay();
     if (!complete || isStale(self, generation))
         co_return;
 

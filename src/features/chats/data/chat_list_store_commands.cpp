@@ -65,11 +65,7 @@ QCoro::Task<std::optional<QString>> ChatListStore::changePreference(QString chat
             putIfNotStale(answer);
         co_return std::nullopt;
     } catch (const ChatsSessionInvalidException &) {
-        if (self && !m_disposed) {
-            if (m_epoch.isCurrent(generation))
-                rollBack(before);
-            revalidate();
-        }
+        sessionEnded(self, generation, [this, before] { rollBack(before); });
         co_return sessionExpiredText();
     } catch (const ChatsApiException &error) {
         if (isStale(self, generation))
@@ -81,84 +77,76 @@ QCoro::Task<std::optional<QString>> ChatListStore::changePreference(QString chat
     }
 }
 
-// --- archive, delete, leave
+// --- archive, delete, leave: nothing changes early but the removal of a left chat
 
 QCoro::Task<std::optional<QString>> ChatListStore::setArchived(QString chatId, bool archived)
 {
-    const auto token = sessionToken();
-    if (!token)
-        co_return sessionExpiredText();
-    const quint64 generation = m_epoch.current();
-    QPointer self(this);
-    try {
-        co_await m_api.setArchived(archived, chatId, *token);
-        // Unarchiving changes nothing here: the row comes back through the feed.
-        if (!isStale(self, generation) && archived)
-            dropRow(chatId, false);
-        co_return std::nullopt;
-    } catch (const ChatsSessionInvalidException &) {
-        if (self && !m_disposed)
-            revalidate();
-        co_return sessionExpiredText();
-    } catch (const ChatsApiException &error) {
-        if (isStale(self, generation))
-            co_return std::nullopt;
-        co_return error.message();
-    }
+    return runChatCommand(
+        [this, chatId, archived](QString token) -> QCoro::Task<> {
+            co_await m_api.setArchived(archived, chatId, token);
+        },
+        [this, chatId, archived] {
+            // Unarchiving changes nothing here: the row comes back through the feed.
+            if (archived)
+                dropRow(chatId, false);
+        });
 }
 
 QCoro::Task<std::optional<QString>> ChatListStore::deleteChat(QString chatId)
 {
-    const auto token = sessionToken();
-    if (!token)
-        co_return sessionExpiredText();
-    const quint64 generation = m_epoch.current();
-    QPointer self(this);
-    try {
-        co_await m_api.deleteChat(chatId, *token);
-        if (!isStale(self, generation))
-            dropRow(chatId, true);
-        co_return std::nullopt;
-    } catch (const ChatsSessionInvalidException &) {
-        if (self && !m_disposed)
-            revalidate();
-        co_return sessionExpiredText();
-    } catch (const ChatsApiException &error) {
-        if (isStale(self, generation))
-            co_return std::nullopt;
-        co_return error.message();
-    }
+    return runChatCommand(
+        [this, chatId](QString token) -> QCoro::Task<> { co_await m_api.deleteChat(chatId, token); },
+        [this, chatId] { dropRow(chatId, true); });
 }
 
 QCoro::Task<std::optional<QString>> ChatListStore::leave(QString chatId)
 {
-    const auto token = sessionToken();
-    if (!token)
+    if (!sessionToken())
         co_return sessionExpiredText();
     // Gone from the list at once; the cache keeps it until the server has agreed.
     const ChatListItemPtr removed = takeRow(chatId);
     if (removed)
         notify();
+    co_return co_await runChatCommand(
+        [this, chatId](QString token) -> QCoro::Task<> { co_await m_api.leaveChat(chatId, token); },
+        [this, chatId] { dropRow(chatId, true); },
+        [this, removed] { restoreOptimisticLeave(removed); });
+}
+
+QCoro::Task<std::optional<QString>> ChatListStore::runChatCommand(ServerCall call,
+                                                                  std::function<void()> succeeded,
+                                                                  std::function<void()> undo)
+{
+    const auto token = sessionToken();
+    if (!token)
+        co_return sessionExpiredText();
     const quint64 generation = m_epoch.current();
     QPointer self(this);
     try {
-        co_await m_api.leaveChat(chatId, *token);
+        co_await call(*token);
         if (!isStale(self, generation))
-            dropRow(chatId, true);
+            succeeded();
         co_return std::nullopt;
     } catch (const ChatsSessionInvalidException &) {
-        if (self && !m_disposed) {
-            if (m_epoch.isCurrent(generation))
-                restoreOptimisticLeave(removed);
-            revalidate();
-        }
+        sessionEnded(self, generation, undo);
         co_return sessionExpiredText();
     } catch (const ChatsApiException &error) {
         if (isStale(self, generation))
             co_return std::nullopt;
-        restoreOptimisticLeave(removed);
+        if (undo)
+            undo();
         co_return error.message();
     }
+}
+
+void ChatListStore::sessionEnded(const QPointer<ChatListStore> &self, quint64 generation,
+                                 const std::function<void()> &undo)
+{
+    if (!self || m_disposed)
+        return;
+    if (undo && m_epoch.isCurrent(generation))
+        undo();
+    revalidate();
 }
 
 void ChatListStore::restoreOptimisticLeave(const ChatListItemPtr &removed)

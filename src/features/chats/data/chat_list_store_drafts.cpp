@@ -113,11 +113,7 @@ QCoro::Task<std::optional<QString>> ChatListStore::writeDraft(QString chatId, Dr
             putIfNotStale(answer);
         co_return std::nullopt;
     } catch (const ChatsSessionInvalidException &) {
-        if (self && !m_disposed) {
-            if (m_epoch.isCurrent(generation))
-                rollBack(before);
-            revalidate();
-        }
+        sessionEnded(self, generation, [this, before] { rollBack(before); });
         co_return sessionExpiredText();
     } catch (const ChatsApiException &) {
         // Not reported: the composer keeps the text and a later edit saves again.

@@ -77,15 +77,8 @@ QCoro::Task<> ChatListStore::load()
 SharedTask<> ChatListStore::catchUp()
 {
     // A catch-up of a list that was cleared since is not joined: it ends without going live.
-    if (m_catchUpRun && m_catchUpEpoch == m_epoch.current())
-        return *m_catchUpRun;
-    const quint64 run = ++m_catchUpRuns;
-    m_activeCatchUp = run;
-    m_catchUpEpoch = m_epoch.current();
-    SharedTask<> task(driveCatchUp(run));
-    if (m_activeCatchUp == run)
-        m_catchUpRun = task;
-    return task;
+    return m_catchUps.join(m_epoch.current(),
+                           [this](quint64 flight) { return driveCatchUp(flight); });
 }
 
 void ChatListStore::startCatchUp()
@@ -93,42 +86,32 @@ void ChatListStore::startCatchUp()
     spawn(catchUp().task(), "chat list: catch-up");
 }
 
-QCoro::Task<> ChatListStore::driveCatchUp(quint64 run)
+QCoro::Task<> ChatListStore::driveCatchUp(quint64 flight)
 {
     QPointer self(this);
     const quint64 generation = m_epoch.current();
-    const auto forget = [&] {
-        if (self && m_activeCatchUp == run) {
-            m_activeCatchUp = 0;
-            m_catchUpRun.reset();
-        }
-    };
-
     CatchUpEnd end = CatchUpEnd::finished;
-    int sessionRetries = 0;
-    try {
-        for (;;) {
-            end = co_await runCatchUp();
-            if (end != CatchUpEnd::sessionInvalid || !self || m_disposed)
-                break;
-            // An invalid session would leave the list syncing for ever while live events pile
-            // up: once the sign-in owner has confirmed the session, catch up again.
-            if (m_revalidate) {
-                const Revalidate call = m_revalidate; // its captures outlive the store
-                co_await call();
-            }
-            if (isStale(self, generation) || m_phase != ChatListPhase::syncing || !sessionToken())
-                break;
-            if (++sessionRetries > kCatchUpSessionRetries) {
-                finishCatchUp();
-                break;
-            }
+    for (int sessionRetries = 0;;) {
+        end = co_await runCatchUp();
+        if (end != CatchUpEnd::sessionInvalid || !self || m_disposed)
+            break;
+        // An invalid session would leave the list syncing for ever while live events pile up:
+        // once the sign-in owner has confirmed the session, catch up again.
+        if (m_revalidate) {
+            const Revalidate call = m_revalidate; // its captures outlive the store
+            co_await call();
         }
-    } catch (...) {
-        forget();
-        throw;
+        if (isStale(self, generation) || m_phase != ChatListPhase::syncing || !sessionToken())
+            break;
+        if (++sessionRetries > kCatchUpSessionRetries) {
+            finishCatchUp();
+            break;
+        }
     }
-    forget();
+    if (!self)
+        co_return;
+    // The catch-up is over: a reload below runs a catch-up of its own.
+    m_catchUps.finish(flight);
 
     if (end != CatchUpEnd::reset || isStale(self, generation))
         co_return;
@@ -265,37 +248,22 @@ QCoro::Task<> ChatListStore::recoverOnResume()
 
 QCoro::Task<> ChatListStore::loadMore()
 {
-    if (m_loadMoreRun)
-        return m_loadMoreRun->task();
-    const quint64 run = ++m_loadMoreRuns;
-    m_activeLoadMore = run;
-    SharedTask<> task(loadNextPage(run));
-    if (m_activeLoadMore == run)
-        m_loadMoreRun = task;
-    return task.task();
+    return m_nextPages.join(m_epoch.current(), [this](quint64) { return loadNextPage(); }).task();
 }
 
-QCoro::Task<> ChatListStore::loadNextPage(quint64 run)
+QCoro::Task<> ChatListStore::loadNextPage()
 {
-    QPointer self(this);
-    const auto forget = [&] {
-        if (self && m_activeLoadMore == run) {
-            m_activeLoadMore = 0;
-            m_loadMoreRun.reset();
-        }
-    };
     const auto token = sessionToken();
-    if (!m_nextCursor || !token || m_disposed) {
-        forget();
+    if (!m_nextCursor || !token || m_disposed)
         co_return;
-    }
     const quint64 generation = m_epoch.current();
     const QString cursor = *m_nextCursor;
     m_loadingMore = true;
     notify();
 
-    enterFeedOverlay();
+    QPointer self(this);
     try {
+        const FeedFetch overlay(*this);
         ChatListPage page = co_await m_api.list(*token, false, cursor);
         if (!isStale(self, generation)) {
             for (const ChatListItemPtr &row : overlaid(std::move(page.items))) {
@@ -318,19 +286,11 @@ QCoro::Task<> ChatListStore::loadNextPage(quint64 run)
             revalidate();
     } catch (const ChatsApiException &) {
         // Given up silently; the list pane offers the next page again.
-    } catch (...) {
-        if (self)
-            leaveFeedOverlay();
-        forget();
-        throw;
     }
-    if (self)
-        leaveFeedOverlay();
     if (!isStale(self, generation)) {
         m_loadingMore = false;
         notify();
     }
-    forget();
 }
 
 QCoro::Task<> ChatListStore::loadAllPages()

@@ -36,32 +36,15 @@ ChatListItemPtr ChatListStore::readRow(const Json &object)
 
 SharedTask<> ChatListStore::readMine()
 {
-    if (m_mineRun && m_mineRunEpoch == m_epoch.current())
-        return *m_mineRun;
-    const quint64 run = ++m_mineRuns;
-    m_activeMine = run;
-    m_mineRunEpoch = m_epoch.current();
-    SharedTask<> task(loadMine(run));
-    if (m_activeMine == run)
-        m_mineRun = task;
-    return task;
+    return m_threadLoads.join(m_epoch.current(), [this](quint64) { return loadMine(); });
 }
 
-QCoro::Task<> ChatListStore::loadMine(quint64 run)
+QCoro::Task<> ChatListStore::loadMine()
 {
     QPointer self(this);
-    const auto forget = [&] {
-        if (self && m_activeMine == run) {
-            m_activeMine = 0;
-            m_mineRun.reset();
-            m_mineRunEpoch.reset();
-        }
-    };
     const auto token = sessionToken();
-    if (!token || m_disposed) {
-        forget();
+    if (!token || m_disposed)
         co_return;
-    }
     const quint64 generation = m_epoch.current();
     // From here on every thread change is also recorded for this load to apply at its end.
     const quint64 overlay = ++m_mineOverlayRuns;
@@ -119,11 +102,9 @@ QCoro::Task<> ChatListStore::loadMine(quint64 run)
         // The threads stay as they were.
     } catch (...) {
         dropOverlay();
-        forget();
         throw;
     }
     dropOverlay();
-    forget();
 }
 
 void ChatListStore::readParents(bool refresh)

@@ -257,19 +257,18 @@ void DraftSync::park(QCoro::Task<> operation)
 QCoro::Task<> DraftSync::runParked(QCoro::Task<> operation)
 {
     QPointer self(this);
+    std::exception_ptr failure;
     try {
         co_await operation;
     } catch (...) {
-        if (self) {
-            --m_parked;
-            closeWhenSettled();
-        }
-        throw;
+        failure = std::current_exception();
     }
     if (self) {
         --m_parked;
         closeWhenSettled();
     }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void DraftSync::closeWhenSettled()
