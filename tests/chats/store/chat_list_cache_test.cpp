@@ -208,16 +208,28 @@ TEST_F(ChatListCaching, TheReconcileDropsWhatTheServerNoLongerLists)
 
 TEST_F(ChatListCaching, AReconcileThatMeetsARepeatedCursorDeletesNothing)
 {
-    seed(asList(many(1, 40)));
+    // The cursors the walk's pages name after the first page's "p2".
+    const QList<QStringList> walks = {
+        {QStringLiteral("p2")},                     // the same position at once
+        {QStringLiteral("p3"), QStringLiteral("p2")}, // back to an earlier one
+    };
     store->useCache(cache);
-    test::waitFor(store->hydrate());
-    api.onList.succeed(listPage(many(1, 30), QStringLiteral("p2")))
-        .succeed(listPage(many(31, 33), QStringLiteral("p2")));
-    api.onSync.succeed(syncPage());
+    api.onSync.answerAlways([] { return syncPage(); });
     api.onMyThreads.answerAlways([] { return ThreadPage{}; });
-    test::waitFor(store->load());
-    EXPECT_EQ(ids().size(), 40);
-    EXPECT_EQ(cachedIds().size(), 40);
+    for (const QStringList &walk : walks) {
+        SCOPED_TRACE(walk.join(u' ').toStdString());
+        store->clear();
+        seed(asList(many(1, 40)));
+        test::waitFor(store->hydrate());
+        api.log.clear();
+        api.onList.succeed(listPage(many(1, 30), QStringLiteral("p2")));
+        for (const QString &next : walk)
+            api.onList.succeed(listPage(many(31, 33), next));
+        test::waitFor(store->load());
+        EXPECT_EQ(api.log.count("list"), 1 + walk.size());
+        EXPECT_EQ(ids().size(), 40);
+        EXPECT_EQ(cachedIds().size(), 40);
+    }
 }
 
 TEST_F(ChatListCaching, AChatRemovedWhileTheReconcilePageIsOnItsWayDoesNotComeBack)

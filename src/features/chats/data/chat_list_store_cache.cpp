@@ -180,6 +180,7 @@ QCoro::Task<> ChatListStore::reconcileCache(QSet<QString> firstPageIds)
     QSet<QString> touchedByFeed;  // upserted while the walk ran: the feed says they exist
     QSet<QString> removedByFeed;
     QString cursor = *m_nextCursor;
+    QSet<QString> cursorsUsed;
     bool complete = false;
     try {
         const FeedFetch overlay(*this);
@@ -202,8 +203,10 @@ QCoro::Task<> ChatListStore::reconcileCache(QSet<QString> firstPageIds)
                 complete = true;
                 break;
             }
-            if (*page.nextCursor == cursor)
-                break; // a repeated position: stop without pruning
+            // A position named before would walk in a circle: stop without pruning.
+            cursorsUsed.insert(cursor);
+            if (cursorsUsed.contains(*page.nextCursor))
+                break;
             cursor = *page.nextCursor;
         }
         if (complete) {
