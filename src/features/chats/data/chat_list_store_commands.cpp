@@ -107,10 +107,12 @@ QCoro::Task<std::optional<QString>> ChatListStore::leave(QString chatId)
     const ChatListItemPtr removed = takeRow(chatId);
     if (removed)
         notify();
-    co_return co_await runChatCommand(
-        [this, chatId](QString token) -> QCoro::Task<> { co_await m_api.leaveChat(chatId, token); },
-        [this, chatId] { dropRow(chatId, true); },
-        [this, removed] { restoreOptimisticLeave(removed); });
+    ServerCall call = [this, chatId](QString token) -> QCoro::Task<> {
+        co_await m_api.leaveChat(chatId, token);
+    };
+    std::function<void()> succeeded = [this, chatId] { dropRow(chatId, true); };
+    std::function<void()> undo = [this, removed] { restoreOptimisticLeave(removed); };
+    co_return co_await runChatCommand(std::move(call), std::move(succeeded), std::move(undo));
 }
 
 QCoro::Task<std::optional<QString>> ChatListStore::runChatCommand(ServerCall call,
