@@ -65,6 +65,7 @@ Json chatJson(int index, qint64 second, qint64 sequence)
 
 struct CacheFixture {
     QTemporaryDir dir;
+    SystemClock clock;
     std::shared_ptr<CacheDatabase> database;
     std::shared_ptr<ChatListCache> cache;
     std::vector<ChatListItem> rows;
@@ -72,8 +73,8 @@ struct CacheFixture {
     CacheFixture()
     {
         const QString folder = dir.path();
-        CacheDatabase::locator = [folder](QString name) { return locateIn(folder, name); };
-        database = QCoro::waitFor(CacheDatabase::open(Clock::system()));
+        const CacheLocator locator = [folder](QString name) { return locateIn(folder, name); };
+        database = QCoro::waitFor(CacheDatabase::open(locator, clock));
         if (!database)
             std::abort();
         QCoro::waitFor(database->registerAccount("w1", "u1"));
@@ -83,7 +84,7 @@ struct CacheFixture {
             rows.push_back(ChatListItem::fromJson(chatJson(i, i * 7 % kChats, 100 + i)));
             items.append(rows.back());
         }
-        QCoro::waitFor(cache->writeSnapshot(items, QString("a0"), 0, Clock::system().now()));
+        QCoro::waitFor(cache->writeSnapshot(items, QString("a0"), 0, clock.now()));
     }
     ~CacheFixture() { QCoro::waitFor(database->close()); }
 };

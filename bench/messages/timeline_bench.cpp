@@ -5,7 +5,7 @@
 
 #include "core/net/qt_http_client.h"
 #include "core/storage/sqlite_database.h"
-#include "core/time/fake_clock.h"
+#include "fake_clock.h"
 #include "features/cache/data/cache_database.h"
 #include "features/cache/data/timeline_cache.h"
 #include "features/messages/data/messages_api.h"
@@ -71,8 +71,8 @@ struct CacheFixture {
     CacheFixture()
     {
         const QString folder = dir.path();
-        CacheDatabase::locator = [folder](QString name) { return locateIn(folder, name); };
-        database = QCoro::waitFor(CacheDatabase::open(clock));
+        const CacheLocator locator = [folder](QString name) { return locateIn(folder, name); };
+        database = QCoro::waitFor(CacheDatabase::open(locator, clock));
         if (!database)
             std::abort();
         QCoro::waitFor(database->registerAccount("w1", "u1"));

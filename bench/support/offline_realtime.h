@@ -3,8 +3,8 @@
 // transport, no session, nothing reaches a server.
 
 #include "core/time/clock.h"
-#include "features/realtime/data/fake_socket_transport.h"
-#include "features/realtime/data/fake_ws_ticket_source.h"
+#include "fake_socket_transport.h"
+#include "fake_ws_ticket_source.h"
 #include "features/realtime/data/network_monitor.h"
 #include "features/realtime/data/realtime_connection.h"
 
@@ -15,12 +15,11 @@ namespace quillora::bench {
 inline std::unique_ptr<RealtimeConnection> offlineRealtime(Clock &clock)
 {
     RealtimeEnvironment environment;
-    environment.clock = &clock;
     environment.transport = std::make_unique<FakeSocketTransport>();
     environment.network = std::make_unique<AlwaysOnlineNetworkMonitor>();
     return std::make_unique<RealtimeConnection>(
         [] { return std::optional<QString>(); }, [] {}, [] {}, QUrl("wss://chat.example/ws"), false,
-        std::make_unique<FakeWsTicketSource>(clock), std::move(environment));
+        std::make_unique<FakeWsTicketSource>(clock), clock, std::move(environment));
 }
 
 } // namespace quillora::bench

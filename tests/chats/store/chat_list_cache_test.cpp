@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         ChatListFixture::SetUp();
-        database = test::waitFor(CacheDatabase::open(rt.clock));
+        database = test::waitFor(CacheDatabase::open(folder.locator(), rt.clock));
         ASSERT_TRUE(database);
         test::waitFor(database->registerAccount(QStringLiteral("w1"), QStringLiteral("u1")));
         cache = std::make_shared<ChatListCache>(database->database(), QStringLiteral("w1:u1"));
