@@ -11,10 +11,7 @@
 #include "features/messages/data/messages_api.h"
 #include "features/messages/data/timeline_store.h"
 #include "features/messages/presentation/timeline_model.h"
-#include "fake_socket_transport.h"
-#include "fake_ws_ticket_source.h"
-#include "features/realtime/data/network_monitor.h"
-#include "features/realtime/data/realtime_connection.h"
+#include "../support/offline_realtime.h"
 #include "features/realtime/domain/socket_event.h"
 #include "message_fixtures.h"
 
@@ -104,13 +101,7 @@ CacheFixture &cacheFixture()
 struct OpenChat {
     explicit OpenChat(std::shared_ptr<TimelineCache> cache)
     {
-        RealtimeEnvironment environment;
-        environment.clock = &clock;
-        environment.transport = std::make_unique<FakeSocketTransport>();
-        environment.network = std::make_unique<AlwaysOnlineNetworkMonitor>();
-        realtime = std::make_unique<RealtimeConnection>(
-            [] { return std::optional<QString>(); }, [] {}, [] {}, QUrl("wss://chat.example/ws"),
-            false, std::make_unique<FakeWsTicketSource>(clock), std::move(environment));
+        realtime = bench::offlineRealtime(clock);
         TimelineStoreInputs inputs;
         inputs.chatId = kChat;
         inputs.cache = std::move(cache);

@@ -160,7 +160,7 @@ protected:
         inputs.sessionToken = [this] { return heldToken; };
         inputs.nameOf = [](const QString &) { return std::optional<QString>(); };
         inputs.onSessionInvalid = [this] { ++sessionInvalidCalls; };
-        inputs.chatList = &chatList;
+        inputs.chatList = chatListHooks ? chatListHooks : &chatList;
         inputs.sounds = &sounds;
         store = std::make_unique<TimelineStore>(api, *realtime, clock, std::move(inputs));
         model = std::make_unique<TimelineModel>(*store);
@@ -277,6 +277,8 @@ protected:
     QString token = messages.issueSession(kOwn, QStringLiteral("Анна"));
     std::optional<QString> heldToken = token;
     FakeChatListHooks chatList;
+    // The chat list the store reports to; none: `chatList` above.
+    TimelineChatListHooks *chatListHooks = nullptr;
     FakeSoundPlayer sounds;
     int sessionInvalidCalls = 0;
     int chatEventsSeen = 0;

@@ -3,6 +3,7 @@
 
 #include "core/util/enum_names.h"
 
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -37,3 +38,5 @@ struct ChatDeparture {
 };
 
 } // namespace quillora
+
+Q_DECLARE_METATYPE(quillora::ChatDeparture)
