@@ -27,7 +27,9 @@ PushDeepLink message(const QString &chatId, const QString &messageId)
 
 QString text(const char *pattern)
 {
-    return QString::fromLatin1(pattern).arg(kChat, kMessage);
+    return QString::fromLatin1(pattern)
+        .replace(QLatin1String("%1"), kChat)
+        .replace(QLatin1String("%2"), kMessage);
 }
 
 } // namespace
@@ -68,7 +70,8 @@ TEST(PushDeepLink, ParsesChatAndMessageLinks)
         {"a UUID without hyphens",
          QStringLiteral("quillora://chats/%1").arg(QString(kChat).remove(u'-')), std::nullopt},
         {"a UUID in braces", QStringLiteral("quillora://chats/{%1}").arg(kChat), std::nullopt},
-        {"a bad message id", text("quillora://chats/%1/messages/m1"), std::nullopt},
+        {"a bad message id", QStringLiteral("quillora://chats/%1/messages/m1").arg(kChat),
+         std::nullopt},
         {"a non-hex digit", QStringLiteral("quillora://chats/0190a1b2-c3d4-7e5f-8a9b-0c1d2e3f4a5g"),
          std::nullopt},
         {"a line break after the id", QStringLiteral("quillora://chats/") + kChat + "%0A",

@@ -1,6 +1,6 @@
 #pragma once
 // The push service of the platform: the device's push token, and the new tokens it hands out
-// later. The platform's own service sits behind it; this build has none, and tests use a fake.
+// later. FirebasePushTokenSource serves it over the platform's push service; tests use a fake.
 
 #include <QCoroTask>
 #include <QObject>
