@@ -41,6 +41,17 @@ std::optional<WavFormat> wavFormat(const QByteArray &bytes)
     return WavFormat{channels, rate, bits, double(size) / (rate * channels * bits / 8)};
 }
 
+// Opens the clip of `sound` and checks that its player is loaded under its name.
+std::shared_ptr<SoundClip> openLoaded(MessageSound sound, Clock &clock)
+{
+    const auto clip = test::waitFor(SoundEffectClip::open(sound, clock));
+    const QSoundEffect *effect = static_cast<SoundEffectClip *>(clip.get())->effect();
+    EXPECT_EQ(effect->objectName(), QStringLiteral("quillora-") + toName(sound));
+    EXPECT_EQ(effect->source(), assetUrl(sound));
+    EXPECT_EQ(effect->status(), QSoundEffect::Ready);
+    return clip;
+}
+
 } // namespace
 
 TEST(MessageSoundClips, BothClipsAreShortWavResourcesAtTheirAssetPaths)
@@ -67,11 +78,7 @@ TEST(MessageSoundClips, LoadsEachClipIntoASoundEffect)
     FakeClock clock;
     for (const MessageSound sound : kSounds) {
         SCOPED_TRACE(toName(sound).toStdString());
-        const auto clip = test::waitFor(SoundEffectClip::open(sound, clock));
-        auto *effect = static_cast<SoundEffectClip *>(clip.get())->effect();
-        EXPECT_EQ(effect->objectName(), QStringLiteral("quillora-") + toName(sound));
-        EXPECT_EQ(effect->source(), assetUrl(sound));
-        EXPECT_EQ(effect->status(), QSoundEffect::Ready);
+        const auto clip = openLoaded(sound, clock);
         clip->dispose();
         EXPECT_FALSE(static_cast<SoundEffectClip *>(clip.get())->effect());
         EXPECT_THROW(test::waitFor(clip->resume()), SoundOutputException);
@@ -88,10 +95,8 @@ TEST(MessageSoundClips, PlaysARealClipThroughQtMultimedia)
     FakeClock clock;
     for (const MessageSound sound : kSounds) {
         SCOPED_TRACE(toName(sound).toStdString());
-        const auto clip = test::waitFor(SoundEffectClip::open(sound, clock));
-        auto *effect = static_cast<SoundEffectClip *>(clip.get())->effect();
-        EXPECT_EQ(effect->objectName(), QStringLiteral("quillora-") + toName(sound));
-        EXPECT_EQ(effect->status(), QSoundEffect::Ready);
+        const auto clip = openLoaded(sound, clock);
+        const QSoundEffect *effect = static_cast<SoundEffectClip *>(clip.get())->effect();
         test::waitFor(clip->rewind());
         test::waitFor(clip->resume());
         // Real time here: the clip plays on the device (a quarter of a second at most).
