@@ -36,7 +36,15 @@ QCoro::Task<> WindowsUpdater::start(Prepare prepare)
         {codec::Value("feedUrl"), codec::Value(m_feedUrl.toStdString())},
         {codec::Value("publicKey"), codec::Value(m_publicKey.toStdString())},
     });
-    const std::optional<bool> answer = co_await invoke(QStringLiteral("start"), arguments);
+    std::optional<bool> answer;
+    try {
+        answer = co_await invoke(QStringLiteral("start"), arguments);
+    } catch (...) {
+        // An unexpected failure reaches the caller; a later start may try again.
+        if (self)
+            m_starting = false;
+        throw;
+    }
     if (!self)
         co_return;
     m_starting = false;
