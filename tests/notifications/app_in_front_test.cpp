@@ -1,4 +1,4 @@
-#include "core/platform/fake_app_lifecycle.h"
+#include "fake_app_lifecycle.h"
 #include "features/notifications/data/app_in_front.h"
 
 #include <QSignalSpy>

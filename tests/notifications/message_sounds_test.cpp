@@ -1,6 +1,7 @@
-#include "core/platform/fake_app_lifecycle.h"
-#include "core/platform/in_memory_preferences.h"
 #include "event_loop.h"
+#include "fake_app_lifecycle.h"
+#include "fake_clock.h"
+#include "in_memory_preferences.h"
 #include "features/notifications/data/message_sounds.h"
 #include "scripted_players.h"
 

@@ -1,4 +1,4 @@
-#include "core/time/fake_clock.h"
+#include "fake_clock.h"
 #include "event_loop.h"
 #include "features/notifications/data/audio_sound_output.h"
 #include "features/notifications/data/sound_effect_clip.h"

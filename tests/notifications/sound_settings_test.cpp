@@ -1,5 +1,5 @@
 #include "core/async/completer.h"
-#include "core/platform/in_memory_preferences.h"
+#include "in_memory_preferences.h"
 #include "event_loop.h"
 #include "features/notifications/data/sound_settings.h"
 

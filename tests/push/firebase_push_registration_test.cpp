@@ -1,6 +1,6 @@
 #include "api_fixture.h"
 #include "core/async/spawn.h"
-#include "core/platform/in_memory_preferences.h"
+#include "in_memory_preferences.h"
 #include "fake_push_token_source.h"
 #include "fake_server_push.h"
 #include "features/push/data/firebase_push_registration.h"

@@ -1,4 +1,4 @@
-#include "core/time/fake_clock.h"
+#include "fake_clock.h"
 #include "event_loop.h"
 #include "fake_push_messages.h"
 #include "features/push/data/push_inbox.h"

@@ -47,7 +47,7 @@ class ShutdownBarrierTest : public ::testing::Test {
 protected:
     test::CacheFolder folder;
     FakeClock clock;
-    std::shared_ptr<CacheDatabase> cache = test::waitFor(CacheDatabase::open(clock));
+    std::shared_ptr<CacheDatabase> cache = test::waitFor(CacheDatabase::open(folder.locator(), clock));
     ShutdownServices services;
 
     void SetUp() override { ASSERT_TRUE(cache); }
@@ -117,7 +117,7 @@ TEST_F(ShutdownBarrierTest, WaitsForARunningWriteUpToTwoSeconds)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         test::CacheFolder caseFolder;
-        auto caseCache = test::waitFor(CacheDatabase::open(clock));
+        auto caseCache = test::waitFor(CacheDatabase::open(caseFolder.locator(), clock));
         ASSERT_TRUE(caseCache);
         cache = caseCache;
         services.ran.clear();
@@ -169,7 +169,7 @@ TEST_F(ShutdownBarrierTest, AFailedStepIsLoggedAndTheOthersStillRun)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.failing);
         test::CacheFolder caseFolder;
-        cache = test::waitFor(CacheDatabase::open(clock));
+        cache = test::waitFor(CacheDatabase::open(caseFolder.locator(), clock));
         ASSERT_TRUE(cache);
         services.ran.clear();
         services.failing = QString::fromLatin1(c.failing);

@@ -3,7 +3,7 @@
 // answers them as scripted, and sends "prepareForUpdate" like the host's update hand-off.
 
 #include "core/async/spawn.h"
-#include "core/platform/loopback_messenger.h"
+#include "loopback_messenger.h"
 #include "core/platform/method_channel.h"
 #include "event_loop.h"
 #include "features/updates/data/windows_updater.h"
