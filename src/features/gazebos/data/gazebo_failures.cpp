@@ -3,13 +3,8 @@
 #include "core/async/spawn.h"
 #include "core/net/http_client.h"
 #include "core/net/transport_exception.h"
+#include "core/util/exception_type_name.h"
 #include "features/gazebos/data/gazebos_api_exception.h"
-
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
-#include <typeinfo>
 
 namespace quillora::gazebo_failures {
 
@@ -78,23 +73,7 @@ std::optional<QString> reportedCode(const std::exception_ptr &failure)
 
 QString typeName(const std::exception_ptr &failure)
 {
-    const std::type_info *type = nullptr;
-    try {
-        if (failure)
-            std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        type = &typeid(error);
-    } catch (...) {
-    }
-    if (!type)
-        return QStringLiteral("Object");
-    int status = 0;
-    std::unique_ptr<char, void (*)(void *)> demangled(
-        abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), std::free);
-    QString name = QString::fromUtf8(status == 0 && demangled ? demangled.get() : type->name());
-    if (const qsizetype colon = name.lastIndexOf(QLatin1String("::")); colon >= 0)
-        name = name.mid(colon + 2);
-    return name;
+    return exceptionTypeName(failure);
 }
 
 bool isSessionInvalid(const std::exception_ptr &failure)
