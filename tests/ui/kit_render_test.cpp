@@ -9,12 +9,12 @@
 #include "core/ui/qml_types/glass_motion.h"
 #include "core/ui/qml_types/ui_kit.h"
 #include "event_loop.h"
+#include "kit_render_support.h"
 #include "render_harness.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSGRendererInterface>
 
 #include <gtest/gtest.h>
 
@@ -24,45 +24,6 @@ using namespace quillora::test;
 namespace {
 
 const QString kGallery = QStringLiteral("qrc:/Quillora/qml/GalleryPage.qml");
-
-QString fixture(const char *name)
-{
-    return QStringLiteral(QUILLORA_UI_TEST_QML_DIR "/") + QLatin1String(name);
-}
-
-bool openGl()
-{
-    return QQuickWindow::graphicsApi() != QSGRendererInterface::Software
-           && qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("offscreen");
-}
-
-QString pictureName(const QString &base)
-{
-    return base + (openGl() ? QStringLiteral("-gl.png") : QStringLiteral(".png"));
-}
-
-QQuickItem *findIn(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findIn(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-// Searches the visual tree (delegates of repeaters have no QObject parent to search through).
-QQuickItem *findItem(QQuickItem &root, const char *name)
-{
-    QQuickItem *top = root.window() ? root.window()->contentItem() : &root;
-    return findIn(top, QLatin1String(name));
-}
-
-QRectF sceneRect(QQuickItem *item)
-{
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-}
 
 // Overlays appear without their transitions, so one frame shows them settled.
 void stillOverlays(QQuickItem &root)
@@ -96,24 +57,21 @@ public:
     OverlayHost host;
 };
 
-struct Themed {
-    Brightness brightness;
-    const char *name;
-};
-const Themed kThemes[] = {{Brightness::Light, "light"}, {Brightness::Dark, "dark"}};
-
 } // namespace
 
 TEST(KitRender, EveryGroupOfControlsInBothThemes)
 {
-    const char *sections[] = {"text", "buttons", "surfaces", "navigation", "toasts", "menus", "modal"};
+    const char *sections[] = {"text", "buttons", "surfaces", "navigation", "toasts", "menus", "modal",
+                              "fields", "avatars", "patterns", "compact"};
     RenderHarness harness;
     for (const Themed &theme : kThemes) {
         AppTheme::forEngine(harness.engine())->showBrightness(theme.brightness);
         for (const char *section : sections) {
             SCOPED_TRACE(std::string(section) + " " + theme.name);
-            // Blur needs the OpenGL run; the rest is drawn by the software one.
-            const bool blurred = std::string(section) == "surfaces" || std::string(section) == "navigation";
+            // Blur and the patterns' shaders need the OpenGL run; the rest is drawn by the
+            // software one.
+            const std::string name(section);
+            const bool blurred = name == "surfaces" || name == "navigation" || name == "patterns";
             if (openGl() && !blurred)
                 continue;
             const RenderResult result = harness.render(
