@@ -9,6 +9,8 @@
 //    CPU time per frame (pointer move, polish, sync, render commands). Run under Xvfb:
 //        xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb build/bench/ui/ui_bench
 //    With Mesa's llvmpipe the pixels are filled by its own threads, which are not counted.
+//    Argument 0 draws a plain fill instead of the pattern: the per-frame cost of the window
+//    system, the scene graph and the driver, to read the pattern's own share against.
 
 #include "core/ui/patterns/chat_dot_field.h"
 #include "core/ui/qml_types/app_theme.h"
@@ -64,8 +66,11 @@ void BM_ChatDotsFrame(benchmark::State &state)
 }
 BENCHMARK(BM_ChatDotsFrame)->Unit(benchmark::kMicrosecond);
 
+// state.range(0): 1 draws the pattern, 0 a plain fill of the same window (the baseline of what
+// the window system, the scene graph and the driver cost per frame without the pattern).
 void BM_ChatPatternFrameOpenGL(benchmark::State &state)
 {
+    const bool withPattern = state.range(0) == 1;
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         state.SkipWithError("needs a window system with OpenGL (QT_QPA_PLATFORM=xcb under Xvfb)");
         return;
@@ -75,17 +80,25 @@ void BM_ChatPatternFrameOpenGL(benchmark::State &state)
     engine.addImportPath(QStringLiteral("qrc:/"));
     AppTheme::forEngine(engine)->showBrightness(Brightness::Light);
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Quillora\nChatDotPattern { }", QUrl(QStringLiteral("bench:ChatDotPattern.qml")));
+    component.setData(withPattern ? "import QtQuick\nimport Quillora\nChatDotPattern { }"
+                                  : "import QtQuick\nimport Quillora\nRectangle { color: Theme.colors.chatBackground }",
+                      QUrl(QStringLiteral("bench:ChatDotPattern.qml")));
+    while (component.isLoading()) // the module's imports may resolve asynchronously
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     std::unique_ptr<QQuickItem> pattern(qobject_cast<QQuickItem *>(component.create()));
     if (!pattern) {
-        state.SkipWithError(qPrintable(component.errorString()));
+        // The message must outlive the run: the library keeps the pointer.
+        static std::string error;
+        error = component.errorString().toStdString();
+        state.SkipWithError(error.c_str());
         return;
     }
     QQuickWindow window;
     window.resize(int(kScreen.width()), int(kScreen.height()));
     pattern->setParentItem(window.contentItem());
     pattern->setSize(kScreen);
-    auto *field = qobject_cast<ChatDotFieldItem *>(pattern->property("field").value<QQuickItem *>());
+    auto *field = withPattern ? qobject_cast<ChatDotFieldItem *>(pattern->property("field").value<QQuickItem *>())
+                              : nullptr;
     bool swapped = false;
     QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&swapped] { swapped = true; });
     window.show();
@@ -93,7 +106,7 @@ void BM_ChatPatternFrameOpenGL(benchmark::State &state)
         swapped = false;
         window.update();
         while (!swapped)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // sleeps, never spins
     };
     nextFrame();
     if (window.rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL) {
@@ -101,18 +114,20 @@ void BM_ChatPatternFrameOpenGL(benchmark::State &state)
         return;
     }
     qint64 now = 0;
-    field->setClock([&now] { return now; });
+    if (field)
+        field->setClock([&now] { return now; });
     int frame = 0;
     for (auto _ : state) {
         ++frame;
         now += 16;
-        field->movePointer(pointerAt(frame));
+        if (field)
+            field->movePointer(pointerAt(frame));
         nextFrame();
     }
-    state.counters["rings"] = field->trailLength();
+    state.counters["rings"] = field ? field->trailLength() : 0;
     pattern.reset();
 }
-BENCHMARK(BM_ChatPatternFrameOpenGL)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ChatPatternFrameOpenGL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 } // namespace
 

@@ -72,7 +72,7 @@ TEST_F(AvatarRender, PictureInitialsReadyMarkAndPresenceInBothThemes)
         const RenderResult result = harness.render(
             fixture("AvatarFixture.qml"),
             {.initialProperties = {{"url", url}, {"brokenUrl", apiPath(QStringLiteral("text"))}},
-             .screenshotName = QStringLiteral("KitRender.avatars.%1.png").arg(QLatin1String(theme.name)),
+             .screenshotName = QStringLiteral("AvatarRender.%1.png").arg(QLatin1String(theme.name)),
              .prepare = [&](QQuickItem &root) {
                  ASSERT_TRUE(runUntil([&] { return pictureShown(root, "picture") && pictureShown(root, "same"); }, 20'000));
              }});
@@ -101,7 +101,7 @@ TEST_F(AvatarRender, ANewSizeDecodesAgainWithoutASecondDownload)
     const RenderResult result = harness.render(
         fixture("AvatarFixture.qml"),
         {.initialProperties = {{"url", url}},
-         .screenshotName = QStringLiteral("KitRender.avatarResized.png"),
+         .screenshotName = QStringLiteral("AvatarRender.resized.png"),
          .prepare = [&](QQuickItem &root) {
              ASSERT_TRUE(runUntil([&] { return pictureShown(root, "picture"); }, 20'000));
              QQuickItem *picture = findItem(root, "avatar-picture");
@@ -120,7 +120,7 @@ TEST_F(AvatarRender, SignedOutShowsInitialsAndAsksForNothing)
     const RenderResult result = harness.render(
         fixture("AvatarFixture.qml"),
         {.initialProperties = {{"url", apiPath(QStringLiteral("eva"))}},
-         .screenshotName = QStringLiteral("KitRender.avatarSignedOut.png"),
+         .screenshotName = QStringLiteral("AvatarRender.signedOut.png"),
          .prepare = [&](QQuickItem &root) {
              QQuickItem *picture = findItem(root, "avatar-picture");
              ASSERT_TRUE(picture);
@@ -134,7 +134,7 @@ TEST_F(AvatarRender, SignedOutShowsInitialsAndAsksForNothing)
 TEST_F(AvatarRender, AnEmptyAddressStartsNoDownload)
 {
     const RenderResult result = harness.render(fixture("AvatarFixture.qml"),
-                                               {.screenshotName = QStringLiteral("KitRender.avatarNoPicture.png")});
+                                               {.screenshotName = QStringLiteral("AvatarRender.noPicture.png")});
     ASSERT_TRUE(result.ok()) << result.report().toStdString();
     EXPECT_TRUE(server.requests().isEmpty());
 }

@@ -216,7 +216,7 @@ TEST_F(FieldsRender, CodeFieldWithNoneThreeAndSixDigitsInBothThemes)
             QStringLiteral("qrc:/Quillora/qml/GalleryPage.qml"),
             {.size = QSize(440, 720),
              .initialProperties = {{"section", QStringLiteral("fields")}},
-             .screenshotName = QStringLiteral("KitRender.otp.%1.png").arg(QLatin1String(theme.name)),
+             .screenshotName = QStringLiteral("FieldsRender.otp.%1.png").arg(QLatin1String(theme.name)),
              .inspect = [&](QQuickItem &root) {
                  for (const auto &[name, typed] : {std::pair{"gallery-otp-empty", 0}, std::pair{"gallery-otp-three", 3},
                                                    std::pair{"gallery-otp-full", 6}}) {

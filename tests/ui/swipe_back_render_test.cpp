@@ -107,6 +107,11 @@ void runSwipe(const SwipeCase &c)
         {.size = QSize(400, 600),
          .initialProperties = {{"edgeWidth", c.edgeWidth}},
          .screenshotName = QStringLiteral("SwipeBack.%1.png").arg(QLatin1String(c.name)),
+         // The picture shows the page slid in over the list, before the drag.
+         .prepare = [](QQuickItem &root) {
+             SwipeBackState *state = stateOf(root);
+             ASSERT_TRUE(state && settled(*state));
+         },
          .inspect = [&](QQuickItem &root) {
              SwipeBackState *state = stateOf(root);
              ASSERT_TRUE(state);
