@@ -11,6 +11,8 @@ namespace {
 const QByteArray kGarbage = QByteArray("this is not a database file. ").repeated(200);
 // The quarantine name at the test clock's time, 2026-03-01T08:05:09.042Z.
 const QString kCopy = QStringLiteral("quillora-cache.db.broken-2026-03-01T08-05-09.042Z");
+const QString kQuarantined =
+    QStringLiteral("cache.quarantined schema=%1 kept=").arg(kCacheSchemaVersion);
 
 void insertOperation(SqliteConnection &c, const QString &id, qint64 generation,
                      const QString &chatId, qint64 ordinal)
@@ -72,7 +74,7 @@ TEST_F(CacheDatabaseTest, FileOfANewerSchemaIsLeftUntouchedAndNoCacheRuns)
 {
     test::buildFile(folder.databasePath(), [](SqliteConnection &c) {
         c.exec("CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (1);");
-        c.setUserVersion(11);
+        c.setUserVersion(kCacheSchemaVersion + 1);
     });
     const QByteArray before = test::readBytes(folder.databasePath());
     const QStringList files = folder.files();
@@ -94,7 +96,8 @@ TEST_F(CacheDatabaseTest, FileThatRefusesWritesIsKeptAndNoCacheRuns)
     });
 
     EXPECT_EQ(open(), nullptr);
-    EXPECT_EQ(folder.events(), QStringList({"cache.write_refused schema=10"}));
+    EXPECT_EQ(folder.events(),
+              QStringList({"cache.write_refused schema=" + QString::number(kCacheSchemaVersion)}));
     EXPECT_FALSE(folder.files().join(' ').contains(".broken-"));
     auto kept = test::waitFor(SqliteDatabase::open(folder.databasePath(), SqliteDatabase::Mode::ReadOnly));
     EXPECT_EQ(test::countRows(*kept, "SELECT count(*) FROM accounts"), 1);
@@ -126,7 +129,7 @@ TEST_F(CacheDatabaseTest, FileThatIsNotADatabaseIsQuarantinedAndAFreshFileBuilt)
         cache->database()->run([](SqliteConnection &c) { return c.userVersion(); }));
     EXPECT_EQ(version, kCacheSchemaVersion);
     EXPECT_EQ(folder.events(),
-              QStringList({"cache.quarantined schema=10 kept=" + kCopy,
+              QStringList({kQuarantined + kCopy,
                            "cache.outbox_carried moved=0 left=0 complete=false"}));
 }
 
@@ -251,7 +254,7 @@ TEST_F(CacheDatabaseTest, OutboxIsCarriedOutOfAQuarantinedCopy)
         EXPECT_TRUE(QFileInfo::exists(caseFolder.filePath(kCopy)));
         EXPECT_EQ(QFileInfo::exists(caseFolder.filePath(kCopy + ".salvaged")), c.salvaged);
         EXPECT_EQ(caseFolder.events(),
-                  QStringList({"cache.quarantined schema=10 kept=" + kCopy,
+                  QStringList({kQuarantined + kCopy,
                                QStringLiteral("cache.outbox_carried ") + c.carried}));
         c.check(*cache->database());
         test::waitFor(cache->close());
@@ -338,7 +341,8 @@ TEST_F(CacheDatabaseTest, ForgetAccountRemovesOnlyThatAccountsRows)
             for (const char *sql : statements)
                 c.execute(sql, {key});
         }
-        c.exec("INSERT INTO outbox_partitions VALUES ('s1', 'w1', 0, 1, 1)");
+        c.exec("INSERT INTO outbox_partitions (account_subject, workspace_id, generation, "
+               "is_latest, created_at) VALUES ('s1', 'w1', 0, 1, 1)");
         insertOperation(c, "op1", 0, "c1", 1);
     }));
 

@@ -39,6 +39,11 @@ const char *kOperationColumns =
     "payload_version, fingerprint, fingerprint_version, state, lease_owner, lease_expires_at, "
     "last_failure_retryable, progress, created_at, updated_at) VALUES ";
 
+// The partition columns of every schema version from 5 on (`user_id` came later).
+const QString kPartitionColumns = QStringLiteral(
+    "INSERT INTO outbox_partitions (account_subject, workspace_id, generation, is_latest, "
+    "created_at) VALUES ");
+
 class CacheSchemaTest : public ::testing::Test {
 protected:
     std::shared_ptr<CacheDatabase> open()
@@ -75,6 +80,9 @@ TEST_F(CacheSchemaTest, NewFileHasTheWholeSchema)
               QStringList({"durable_outbox_due", "durable_outbox_legacy_identity",
                            "messages_by_position", "outbox_by_chat", "outbox_latest_partition"}));
     EXPECT_EQ(names(db(), "trigger"), QStringList({"durable_outbox_immutable"}));
+    EXPECT_EQ(test::countRows(db(), "SELECT count(*) FROM pragma_table_info('outbox_partitions') "
+                                    "WHERE name = 'user_id' AND type = 'TEXT'"),
+              1);
     const auto metadata = test::waitFor(db().run([](SqliteConnection &c) {
         return c.query("SELECT key, value FROM durable_outbox_metadata");
     }));
@@ -164,7 +172,8 @@ TEST_F(CacheSchemaTest, OlderFilesAreMigratedWithTheirRows)
                "DROP TABLE delivery_reports;"); // some early files lack it; step 4 adds it
     });
     ASSERT_TRUE(open());
-    EXPECT_EQ(test::waitFor(db().run([](SqliteConnection &c) { return c.userVersion(); })), 10);
+    EXPECT_EQ(test::waitFor(db().run([](SqliteConnection &c) { return c.userVersion(); })),
+              kCacheSchemaVersion);
     EXPECT_EQ(test::countRows(db(), "SELECT count(*) FROM gazebo_recovery "
                                     "WHERE cursor = 'cur' AND sequence IS NULL"), 1);
     EXPECT_EQ(test::countRows(db(), "SELECT count(*) FROM accounts"), 1);
@@ -172,6 +181,24 @@ TEST_F(CacheSchemaTest, OlderFilesAreMigratedWithTheirRows)
                             "INSERT INTO delivery_reports VALUES ('w1:u1', 'c1', 4)"),
               QString());
     EXPECT_EQ(names(db(), "table").size(), 20);
+}
+
+TEST_F(CacheSchemaTest, PartitionsOfOlderFilesKeepNoUserAfterStepEleven)
+{
+    test::buildFile(folder.databasePath(), [](SqliteConnection &c) {
+        migrateCache(c, 0, 10);
+        c.exec("INSERT INTO outbox_partitions VALUES ('s1', 'w1', 0, 1, 1)");
+    });
+    ASSERT_TRUE(open());
+    EXPECT_EQ(test::countRows(db(), "SELECT count(*) FROM outbox_partitions "
+                                    "WHERE account_subject = 's1' AND user_id IS NULL"),
+              1);
+    // Running the step again over a file that has the column changes nothing.
+    EXPECT_EQ(test::waitFor(db().run([](SqliteConnection &c) {
+                  c.transaction([&] { runCacheMigrationStep(c, 11); });
+                  return c.userVersion();
+              })),
+              kCacheSchemaVersion);
 }
 
 TEST_F(CacheSchemaTest, GenerationCountersAreBackFilledAtStepSeven)
@@ -218,7 +245,7 @@ TEST_F(CacheSchemaTest, GenerationCountersAreBackFilledAtStepSeven)
 TEST_F(CacheSchemaTest, OperationChecksAndTheImmutableTrigger)
 {
     ASSERT_TRUE(open());
-    ASSERT_EQ(tryExec(db(), "INSERT INTO outbox_partitions VALUES ('s1', 'w1', 0, 1, 1)"), QString());
+    ASSERT_EQ(tryExec(db(), kPartitionColumns + "('s1', 'w1', 0, 1, 1)"), QString());
     struct Case {
         const char *name;
         const char *values;
@@ -263,8 +290,8 @@ TEST_F(CacheSchemaTest, OperationChecksAndTheImmutableTrigger)
                             "result_json = '{}' WHERE operation_id = 'a'"),
               QString());
     // At most one latest partition per subject and workspace.
-    EXPECT_FALSE(tryExec(db(), "INSERT INTO outbox_partitions VALUES ('s1', 'w1', 1, 1, 1)").isEmpty());
-    EXPECT_EQ(tryExec(db(), "INSERT INTO outbox_partitions VALUES ('s1', 'w1', 1, 0, 1)"), QString());
+    EXPECT_FALSE(tryExec(db(), kPartitionColumns + "('s1', 'w1', 1, 1, 1)").isEmpty());
+    EXPECT_EQ(tryExec(db(), kPartitionColumns + "('s1', 'w1', 1, 0, 1)"), QString());
 }
 
 TEST_F(CacheSchemaTest, ForeignKeysRestrictAndCascade)
@@ -279,7 +306,7 @@ TEST_F(CacheSchemaTest, ForeignKeysRestrictAndCascade)
     }
 
     ASSERT_EQ(tryExec(db(),
-                      QStringLiteral("INSERT INTO outbox_partitions VALUES ('s1', 'w1', 0, 1, 1);") +
+                      kPartitionColumns + "('s1', 'w1', 0, 1, 1);" +
                           kOperationColumns +
                           "('a', 'message', 'r', NULL, 's1', 'w1', 0, NULL, NULL, '{}', 1, 'f', 1, "
                           "'queued', NULL, NULL, NULL, NULL, 1, 1),"

@@ -114,4 +114,30 @@ bool matchPathPattern(const QString &pattern, const QStringList &segments,
     return true;
 }
 
+std::optional<QString> jsonBodyText(const FakeRequest &request, const char *key)
+{
+    const Json *value = findMember(request.jsonBody(), key);
+    if (!value || !value->is_string())
+        return std::nullopt;
+    return toQString(value->get_ref<const std::string &>());
+}
+
+std::optional<qint64> cursorNumber(const QString &cursor, QLatin1StringView prefix)
+{
+    if (!cursor.startsWith(prefix))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = cursor.mid(prefix.size()).toLongLong(&ok);
+    if (!ok || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+int limitOf(const FakeRequest &request, int fallback)
+{
+    bool ok = false;
+    const int limit = request.queryValue(QStringLiteral("limit")).value_or(QString()).toInt(&ok);
+    return ok && limit > 0 ? limit : fallback;
+}
+
 } // namespace quillora::test

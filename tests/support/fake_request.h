@@ -66,4 +66,12 @@ struct FakeResponse {
 bool matchPathPattern(const QString &pattern, const QStringList &segments,
                       QHash<QString, QString> *params = nullptr);
 
+// --- small readers the route files share
+// A string member of the JSON body; none when absent or of another type.
+std::optional<QString> jsonBodyText(const FakeRequest &request, const char *key);
+// "<prefix><number>" -> number; none for anything else (a negative number included).
+std::optional<qint64> cursorNumber(const QString &cursor, QLatin1StringView prefix);
+// The "limit" query item when it is a positive number, else `fallback`.
+int limitOf(const FakeRequest &request, int fallback);
+
 } // namespace quillora::test

@@ -27,33 +27,6 @@ Response badRequest()
     return error(400, "invalid_request");
 }
 
-std::optional<QString> bodyText(const FakeRequest &request, const char *key)
-{
-    const Json *value = findMember(request.jsonBody(), key);
-    if (!value || !value->is_string())
-        return std::nullopt;
-    return toQString(value->get_ref<const std::string &>());
-}
-
-// "<prefix><number>" -> number; none for anything else.
-std::optional<qint64> cursorNumber(const QString &cursor, QLatin1StringView prefix)
-{
-    if (!cursor.startsWith(prefix))
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = cursor.mid(prefix.size()).toLongLong(&ok);
-    if (!ok || value < 0)
-        return std::nullopt;
-    return value;
-}
-
-int limitOf(const FakeRequest &request, int fallback)
-{
-    bool ok = false;
-    const int limit = request.queryValue(QStringLiteral("limit")).value_or(QString()).toInt(&ok);
-    return ok && limit > 0 ? limit : fallback;
-}
-
 Json snippetOf(const QString &messageText, const QString &needle)
 {
     Json highlights = Json::array();
@@ -365,8 +338,8 @@ private:
     // The id a create or forward request names: "messageId" or "clientId", exactly one.
     std::optional<std::pair<QString, bool>> requestedId(const FakeRequest &request)
     {
-        const auto messageId = bodyText(request, "messageId");
-        const auto clientId = bodyText(request, "clientId");
+        const auto messageId = jsonBodyText(request, "messageId");
+        const auto clientId = jsonBodyText(request, "clientId");
         if (messageId.has_value() == clientId.has_value())
             return std::nullopt;
         if (messageId)
@@ -399,7 +372,7 @@ private:
         if (FakeMessage *earlier = existingSend(*chat, id->first, id->second, caller))
             return Response::json(Json{{"message", messageJson(*earlier, caller)}}, 200);
 
-        const auto replyTo = bodyText(request, "replyToMessageId");
+        const auto replyTo = jsonBodyText(request, "replyToMessageId");
         if (replyTo && !chat->message(*replyTo))
             return error(404, "reply_not_found");
 
@@ -458,8 +431,8 @@ private:
         if (!chat)
             return error(404, "chat_not_found");
         const auto id = requestedId(request);
-        const auto sourceId = bodyText(request, "sourceMessageId");
-        const auto mode = bodyText(request, "mode");
+        const auto sourceId = jsonBodyText(request, "sourceMessageId");
+        const auto mode = jsonBodyText(request, "mode");
         if (!id || !sourceId || !mode)
             return badRequest();
         if (FakeMessage *earlier = existingSend(*chat, id->first, id->second, caller))
@@ -572,7 +545,7 @@ private:
         if (auto *failure = std::get_if<Response>(&found))
             return *failure;
         auto [chat, message] = std::get<0>(found);
-        const auto editId = bodyText(request, "editId");
+        const auto editId = jsonBodyText(request, "editId");
         const Json *expected = findMember(request.jsonBody(), "expectedRevision");
         const Json *content = findMember(request.jsonBody(), "content");
         if (!editId || !expected || !expected->is_number_integer() || !content
@@ -648,7 +621,7 @@ private:
         auto [chat, message] = std::get<0>(found);
         if (auto refused = refuseReaction(*message))
             return *refused;
-        const auto emoji = bodyText(request, "emoji");
+        const auto emoji = jsonBodyText(request, "emoji");
         if (!emoji || emoji->isEmpty())
             return error(422, "invalid_reaction");
         if (!m_state.allowedReactions.contains(*emoji))
@@ -684,7 +657,7 @@ private:
         if (auto *failure = std::get_if<Response>(&found))
             return *failure;
         auto [chat, message] = std::get<0>(found);
-        if (!bodyText(request, "commandId"))
+        if (!jsonBodyText(request, "commandId"))
             return badRequest();
         if (message->deletedAt)
             return error(409, "message_deleted");
@@ -702,7 +675,7 @@ private:
         if (auto *failure = std::get_if<Response>(&found))
             return *failure;
         auto [chat, message] = std::get<0>(found);
-        if (!bodyText(request, "commandId"))
+        if (!jsonBodyText(request, "commandId"))
             return badRequest();
         chat->pins.removeIf([&](const FakePin &pin) { return pin.messageId == message->id; });
         return Response::noContent();
@@ -710,7 +683,7 @@ private:
 
     Response linkPreview(const FakeRequest &request, const Caller &)
     {
-        const auto url = bodyText(request, "url");
+        const auto url = jsonBodyText(request, "url");
         if (!url)
             return badRequest();
         const auto preview = m_state.linkPreviews.constFind(*url);

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <mutex>
 
 namespace quillora {
 
@@ -103,8 +104,11 @@ QString UuidV7Generator::generate()
 QString newUuidV7()
 {
     // Made on first use and kept for the process; its memory of the last identifier is what
-    // keeps identifiers of one run in order.
+    // keeps identifiers of one run in order. The durable outbox also draws identifiers inside
+    // its transactions on the database worker, so the generator is shared under a lock.
     static UuidV7Generator canonicalIdGenerator;
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> held(lock);
     return canonicalIdGenerator.generate();
 }
 

@@ -48,7 +48,8 @@ private:
     std::optional<Entropy> m_lastEntropy;
 };
 
-// The next identifier of the process's shared generator (made on first use). UI thread only.
+// The next identifier of the process's shared generator (made on first use). Safe from any
+// thread; identifiers of one process are in order whichever thread draws them.
 QString newUuidV7();
 
 // True for the lower-case canonical text of a version-7 UUID with the RFC variant:

@@ -46,6 +46,12 @@ QString encodePathSegment(const QString &identifier)
     return QString::fromLatin1(QUrl::toPercentEncoding(identifier));
 }
 
+bool isUsablePathSegment(const QString &identifier)
+{
+    return !identifier.isEmpty() && identifier != QLatin1String(".")
+        && identifier != QLatin1String("..");
+}
+
 QString apiPath(QStringView pattern, std::initializer_list<QString> identifiers)
 {
     QString path;

@@ -55,6 +55,10 @@ public:
 // InvalidPathSegmentException for "", "." and "..".
 QString encodePathSegment(const QString &identifier);
 
+// Whether an identifier from outside may stand as one path segment at all: not empty, and not
+// "." or "..", which a server or proxy may resolve as a step up the path however encoded.
+bool isUsablePathSegment(const QString &identifier);
+
 // Fills each "{}" of `pattern`, in order, with the next identifier encoded as one segment:
 // apiPath(u"/v1/chats/{}/messages", {chatId}). A count that does not match is a programming
 // error (std::invalid_argument); a refused identifier raises InvalidPathSegmentException.

@@ -11,9 +11,9 @@ namespace quillora {
 class Clock;
 struct OutboxCarryResult;
 
-// "cache.write_refused" schema=10
+// "cache.write_refused" schema=<current schema version>
 QCoro::Task<> recordCacheWriteRefused(Clock &clock);
-// "cache.quarantined" schema=10 kept=<copy's file name, or "no">
+// "cache.quarantined" schema=<current schema version> kept=<copy's file name, or "no">
 QCoro::Task<> recordCacheQuarantined(std::optional<QString> keptFileName, Clock &clock);
 // "cache.outbox_carried" moved=<n> left=<n> complete=<true|false>
 QCoro::Task<> recordOutboxCarried(OutboxCarryResult result, Clock &clock);

@@ -153,6 +153,9 @@ void runCacheMigrationStep(SqliteConnection &c, int step)
     case 10:
         createMovedSends(c);
         break;
+    case 11:
+        addPartitionUserIds(c);
+        break;
     default:
         break;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Layout of the cache database file and the migration that brings any older file up to date.
 //
-// Each step k (1..10) runs when the file's version is below k; a step and the new
+// Each step k (1..11) runs when the file's version is below k; a step and the new
 // `user_version` are committed together, so a failing step leaves the file at the version of the
 // last step that succeeded and the open fails.
 
@@ -12,7 +12,7 @@ namespace quillora {
 
 class SqliteConnection;
 
-inline constexpr int kCacheSchemaVersion = 10;
+inline constexpr int kCacheSchemaVersion = 11;
 
 // Tables every usable cache file has once it is open.
 QStringList requiredCacheTables();
@@ -20,7 +20,7 @@ QStringList requiredCacheTables();
 // Applies the steps above `fromVersion` up to `toVersion`, one transaction per step.
 void migrateCache(SqliteConnection &connection, int fromVersion, int toVersion);
 
-// One step on its own (1..10), inside the caller's transaction.
+// One step on its own (1..11), inside the caller's transaction.
 void runCacheMigrationStep(SqliteConnection &connection, int step);
 
 // Step groups of the durable outbox and the later tables; each creates only what is missing.
@@ -29,6 +29,10 @@ void createOutboxGenerationCounters(SqliteConnection &connection);
 void createInviteLinks(SqliteConnection &connection);
 void createRecentGifs(SqliteConnection &connection);
 void createMovedSends(SqliteConnection &connection);
+// Adds `user_id` to `outbox_partitions` when it is missing: the workspace user an outbox
+// partition was activated for, so that partitions of another account subject are only taken
+// over when they provably belong to the same person.
+void addPartitionUserIds(SqliteConnection &connection);
 
 // Raises every subject's and workspace's generation counter to one above its highest partition
 // generation, keeping a larger stored value.

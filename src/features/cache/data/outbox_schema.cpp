@@ -175,4 +175,13 @@ CREATE TABLE IF NOT EXISTS durable_outbox_moved_sends (
 )sql"));
 }
 
+void addPartitionUserIds(SqliteConnection &c)
+{
+    const SqlValue present = c.scalar(QStringLiteral(
+        "SELECT count(*) FROM pragma_table_info('outbox_partitions') WHERE name = 'user_id'"));
+    if (std::get_if<qint64>(&present) && std::get<qint64>(present) > 0)
+        return;
+    c.exec(QStringLiteral("ALTER TABLE outbox_partitions ADD COLUMN user_id TEXT"));
+}
+
 } // namespace quillora

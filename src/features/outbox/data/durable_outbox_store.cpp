@@ -1,0 +1,262 @@
+#include "features/outbox/data/durable_outbox_store.h"
+
+#include "core/identity/uuid_v7_generator.h"
+#include "core/util/errors.h"
+#include "features/outbox/data/outbox_claims.h"
+#include "features/outbox/data/outbox_moves.h"
+#include "features/outbox/data/outbox_partition_rows.h"
+#include "features/outbox/data/outbox_rows.h"
+#include "features/outbox/data/outbox_write.h"
+
+#include <cmath>
+
+// Each coroutine below builds its closure and its task before the first await and touches no
+// member afterwards.
+
+namespace quillora {
+
+DurableOutboxStore::DurableOutboxStore(CacheDatabase &cache, Clock &clock)
+    : m_cache(cache), m_clock(clock)
+{
+}
+
+QCoro::Task<OutboxPartition> DurableOutboxStore::resume(QString accountSubject, QString userId,
+                                                        QString workspaceId,
+                                                        std::optional<GuardScope> scope)
+{
+    const qint64 now = m_clock.now().millis();
+    auto work = [accountSubject, userId, workspaceId, now](SqliteConnection &c) {
+        const auto highest = highestGeneration(c, accountSubject, workspaceId);
+        const bool fresh = !highest;
+        const qint64 generation =
+            highest ? *highest : reserveGeneration(c, accountSubject, workspaceId);
+        const OutboxPartition partition =
+            activatePartition(c, accountSubject, generation, fresh, userId, workspaceId, now);
+        // Work held by a run that ended (an upload aborted at shutdown, a crash) is due again
+        // once its lease lapsed, whatever state it was held in.
+        recoverExpiredOutboxLeases(c, partition, now);
+        return partition;
+    };
+    co_return co_await outboxWrite(m_cache, scope, std::move(work));
+}
+
+QCoro::Task<bool> DurableOutboxStore::isLatest(OutboxPartition partition)
+{
+    auto work = [partition](SqliteConnection &c) { return isLatestPartition(c, partition); };
+    co_return co_await outboxRead(m_cache.database(), std::move(work));
+}
+
+QCoro::Task<> DurableOutboxStore::fence(OutboxPartition partition, std::optional<GuardScope> scope)
+{
+    // One statement, without a transaction of its own.
+    auto action = [database = m_cache.database(), partition](GuardScope) -> QCoro::Task<> {
+        auto update = [partition](SqliteConnection &c) {
+            c.execute(QStringLiteral("UPDATE outbox_partitions SET is_latest = 0 "
+                                     "WHERE account_subject = ? AND workspace_id = ? "
+                                     "AND generation = ?"),
+                      partitionValues(partition));
+        };
+        co_await database->run(std::move(update));
+    };
+    if (scope)
+        co_await m_cache.guard(*scope, std::move(action));
+    else
+        co_await m_cache.guard(std::move(action));
+}
+
+QCoro::Task<> DurableOutboxStore::deletePartition(OutboxPartition partition,
+                                                  std::optional<GuardScope> scope)
+{
+    auto work = [partition](SqliteConnection &c) { deletePartitionRows(c, partition); };
+    co_await outboxWrite(m_cache, scope, std::move(work));
+}
+
+QCoro::Task<DurableOutboxOperation> DurableOutboxStore::enqueue(QString fingerprint,
+                                                                OutboxKind kind,
+                                                                OutboxPartition partition,
+                                                                QString payload, QString resourceId,
+                                                                OutboxEnqueueOptions options)
+{
+    if (!isCanonicalUuidV7(resourceId))
+        throw ArgumentError("new operation resource id must be UUIDv7");
+    const qint64 now = options.now.value_or(m_clock.now()).millis();
+    auto work = [fingerprint, kind, partition, payload, resourceId, options,
+                 now](SqliteConnection &c) {
+        requireLatestPartition(c, partition);
+        NewOutboxRow row;
+        if (options.chatId)
+            row.enqueueOrdinal = nextChatOrdinal(c, partition, *options.chatId);
+        row.operationId = newUuidV7();
+        row.kind = kind;
+        row.resourceId = resourceId;
+        row.partition = partition;
+        row.chatId = options.chatId;
+        row.payload = payload;
+        row.fingerprint = fingerprint;
+        row.createdAtMs = now;
+        row.updatedAtMs = now;
+        insertOutboxRow(c, row);
+        for (const QString &dependency : options.dependencies) {
+            if (!readOperation(c, partition, dependency))
+                throw ArgumentError("dependency is outside the account partition");
+            c.execute(QStringLiteral("INSERT INTO durable_outbox_dependencies "
+                                     "(operation_id, depends_on_operation_id) VALUES (?, ?)"),
+                      {row.operationId, dependency});
+        }
+        const auto stored = readOperation(c, partition, row.operationId);
+        if (!stored)
+            throw StateError("operation does not exist");
+        return *stored;
+    };
+    co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work));
+}
+
+QCoro::Task<QList<DurableOutboxOperation>> DurableOutboxStore::list(OutboxPartition partition)
+{
+    auto work = [partition](SqliteConnection &c) {
+        if (!isLatestPartition(c, partition))
+            return QList<DurableOutboxOperation>();
+        return readOperations(c,
+                              QStringLiteral("SELECT * FROM durable_outbox_operations WHERE ")
+                                  + partitionCondition()
+                                  + QStringLiteral(" ORDER BY created_at, operation_id"),
+                              partitionValues(partition));
+    };
+    co_return co_await outboxRead(m_cache.database(), std::move(work));
+}
+
+QCoro::Task<std::optional<DurableOutboxOperation>> DurableOutboxStore::get(
+    OutboxPartition partition, QString operationId)
+{
+    auto work = [partition, operationId](SqliteConnection &c) {
+        if (!isLatestPartition(c, partition))
+            return std::optional<DurableOutboxOperation>();
+        return readOperation(c, partition, operationId);
+    };
+    co_return co_await outboxRead(m_cache.database(), std::move(work));
+}
+
+QCoro::Task<QStringList> DurableOutboxStore::dependencies(OutboxPartition partition,
+                                                          QString operationId)
+{
+    auto work = [partition, operationId](SqliteConnection &c) {
+        QStringList ids;
+        if (!isLatestPartition(c, partition))
+            return ids;
+        for (const SqlRow &row :
+             c.query(QStringLiteral("SELECT depends_on_operation_id FROM "
+                                    "durable_outbox_dependencies WHERE operation_id = ? "
+                                    "ORDER BY rowid"),
+                     {operationId})) {
+            if (const auto id = row.text(QStringLiteral("depends_on_operation_id")))
+                ids << *id;
+        }
+        return ids;
+    };
+    co_return co_await outboxRead(m_cache.database(), std::move(work));
+}
+
+QCoro::Task<QList<DurableOutboxOperation>> DurableOutboxStore::claim(int freeAttachmentSlots,
+                                                                     int freeSlots, Instant now,
+                                                                     QString leaseOwner,
+                                                                     OutboxPartition partition)
+{
+    if (freeSlots <= 0 || freeAttachmentSlots < 0)
+        co_return QList<DurableOutboxOperation>();
+    const OutboxClaimRequest request{freeAttachmentSlots, freeSlots, now.millis(), leaseOwner,
+                                     partition};
+    auto work = [request](SqliteConnection &c) { return claimOutboxOperations(c, request); };
+    co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work));
+}
+
+QCoro::Task<> DurableOutboxStore::renewLease(OutboxPartition partition, QString operationId,
+                                             QString leaseOwner, Instant leaseExpiresAt,
+                                             Instant now)
+{
+    auto work = [partition, operationId, leaseOwner, expiry = leaseExpiresAt.millis(),
+                 now = now.millis()](SqliteConnection &c) {
+        renewOutboxLease(c, partition, operationId, leaseOwner, expiry, now);
+    };
+    co_await outboxWrite(m_cache, std::nullopt, std::move(work));
+}
+
+QCoro::Task<int> DurableOutboxStore::recoverExpiredLeases(OutboxPartition partition, Instant now)
+{
+    auto work = [partition, now = now.millis()](SqliteConnection &c) {
+        if (!isLatestPartition(c, partition))
+            return 0;
+        return recoverExpiredOutboxLeases(c, partition, now);
+    };
+    co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work));
+}
+
+QCoro::Task<> DurableOutboxStore::transition(OutboxPartition partition, QString operationId,
+                                             OutboxState next, OutboxTransitionOptions options)
+{
+    const qint64 now = options.now.value_or(m_clock.now()).millis();
+    auto work = [partition, operationId, next, options, now](SqliteConnection &c) {
+        transitionOutboxOperation(c, partition, operationId, next, options, now);
+    };
+    co_await outboxWrite(m_cache, std::nullopt, std::move(work));
+}
+
+QCoro::Task<> DurableOutboxStore::updateProgress(OutboxPartition partition, QString operationId,
+                                                 QString leaseOwner, Instant leaseExpiresAt,
+                                                 Instant now, double progress)
+{
+    if (!std::isfinite(progress) || progress < 0 || progress > 1)
+        throw ArgumentError("progress: must be within [0, 1]");
+    auto work = [partition, operationId, leaseOwner, expiry = leaseExpiresAt.millis(),
+                 now = now.millis(), progress](SqliteConnection &c) {
+        updateOutboxProgress(c, partition, operationId, leaseOwner, expiry, now, progress);
+    };
+    co_await outboxWrite(m_cache, std::nullopt, std::move(work));
+}
+
+QCoro::Task<> DurableOutboxStore::updateResult(OutboxPartition partition, QString operationId,
+                                               QString resultJson, QString leaseOwner, Instant now)
+{
+    auto work = [partition, operationId, resultJson, leaseOwner,
+                 now = now.millis()](SqliteConnection &c) {
+        updateOutboxResult(c, partition, operationId, resultJson, leaseOwner, now);
+    };
+    co_await outboxWrite(m_cache, std::nullopt, std::move(work));
+}
+
+QCoro::Task<> DurableOutboxStore::retry(OutboxPartition partition, QString operationId)
+{
+    auto work = [partition, operationId, now = m_clock.now().millis()](SqliteConnection &c) {
+        retryOutboxOperation(c, partition, operationId, now);
+    };
+    co_await outboxWrite(m_cache, std::nullopt, std::move(work));
+}
+
+QCoro::Task<> DurableOutboxStore::cancel(OutboxPartition partition, QString operationId)
+{
+    auto work = [partition, operationId, now = m_clock.now().millis()](SqliteConnection &c) {
+        cancelOutboxOperation(c, partition, operationId, now);
+    };
+    co_await outboxWrite(m_cache, std::nullopt, std::move(work));
+}
+
+QCoro::Task<QStringList> DurableOutboxStore::moveChat(QString chatId, OutboxPartition source,
+                                                      QString targetWorkspaceId)
+{
+    auto work = [chatId, source, targetWorkspaceId,
+                 now = m_clock.now().millis()](SqliteConnection &c) {
+        return moveOutboxChat(c, chatId, source, targetWorkspaceId, now);
+    };
+    co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work));
+}
+
+QCoro::Task<bool> DurableOutboxStore::supersedeMovedSend(OutboxPartition partition,
+                                                         QString operationId, QString leaseOwner,
+                                                         Instant now)
+{
+    auto work = [partition, operationId, leaseOwner, now = now.millis()](SqliteConnection &c) {
+        return supersedeOutboxMovedSend(c, partition, operationId, leaseOwner, now);
+    };
+    co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work));
+}
+
+} // namespace quillora

@@ -1,0 +1,103 @@
+#pragma once
+// The durable outbox: every piece of work that must reach the workspace server even if the
+// application stops in between, kept in the cache database and grouped into partitions (one
+// per account subject, workspace and generation).
+//
+// Every write names the partition it works for, runs as one transaction inside the cache's
+// guard, and first tests that its partition is still the latest one (OutboxFencedException
+// otherwise). Reads bypass the guard and answer empty for a partition that is not latest. The
+// store keeps no state in memory: everything lives in the tables, and no coroutine of the store
+// touches the store object after its first await, so it may be dropped while calls run.
+
+#include "core/time/clock.h"
+#include "features/cache/data/cache_guard.h"
+#include "features/outbox/data/outbox_updates.h"
+#include "features/outbox/domain/durable_outbox_operation.h"
+#include "features/outbox/domain/outbox_exceptions.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+namespace quillora {
+
+class CacheDatabase;
+
+struct OutboxEnqueueOptions {
+    std::optional<QString> chatId; // messages: gives the operation its place in the chat
+    QStringList dependencies; // operations of the same partition it waits for
+    std::optional<Instant> now; // the current time when not given
+};
+
+class DurableOutboxStore {
+public:
+    static constexpr Duration kLeaseLength = std::chrono::seconds(30);
+
+    DurableOutboxStore(CacheDatabase &cache, Clock &clock);
+
+    // --- partitions -------------------------------------------------------------------------
+
+    // Makes the account's partition of the workspace the latest one (the newest generation,
+    // fenced or not, or a new one when the pair has none), records the user it is for, converts
+    // the account's legacy outbox rows and takes back leases that lapsed while nobody ran.
+    // Pass `scope` when the caller holds the cache's guard (the account attach).
+    QCoro::Task<OutboxPartition> resume(QString accountSubject, QString userId, QString workspaceId,
+                                        std::optional<GuardScope> scope = {});
+    QCoro::Task<bool> isLatest(OutboxPartition partition);
+    // Marks the partition as no longer latest: one update inside the guard.
+    QCoro::Task<> fence(OutboxPartition partition, std::optional<GuardScope> scope = {});
+    // Removes the partition and everything in it; the generation counter stays.
+    QCoro::Task<> deletePartition(OutboxPartition partition, std::optional<GuardScope> scope = {});
+
+    // --- enqueue and reads ------------------------------------------------------------------
+
+    // A new queued operation. ArgumentError "new operation resource id must be UUIDv7" or
+    // "dependency is outside the account partition"; nothing is written on any failure.
+    QCoro::Task<DurableOutboxOperation> enqueue(QString fingerprint, OutboxKind kind,
+                                                OutboxPartition partition, QString payload,
+                                                QString resourceId,
+                                                OutboxEnqueueOptions options = {});
+    // Ordered by creation time, then identifier.
+    QCoro::Task<QList<DurableOutboxOperation>> list(OutboxPartition partition);
+    QCoro::Task<std::optional<DurableOutboxOperation>> get(OutboxPartition partition,
+                                                           QString operationId);
+    // The operations it depends on, in the order they were given.
+    QCoro::Task<QStringList> dependencies(OutboxPartition partition, QString operationId);
+
+    // --- claims and leases ------------------------------------------------------------------
+
+    QCoro::Task<QList<DurableOutboxOperation>> claim(int freeAttachmentSlots, int freeSlots,
+                                                     Instant now, QString leaseOwner,
+                                                     OutboxPartition partition);
+    QCoro::Task<> renewLease(OutboxPartition partition, QString operationId, QString leaseOwner,
+                             Instant leaseExpiresAt, Instant now);
+    QCoro::Task<int> recoverExpiredLeases(OutboxPartition partition, Instant now);
+
+    // --- changes ----------------------------------------------------------------------------
+
+    QCoro::Task<> transition(OutboxPartition partition, QString operationId, OutboxState next,
+                             OutboxTransitionOptions options = {});
+    // ArgumentError "progress: must be within [0, 1]" before anything is read or written.
+    QCoro::Task<> updateProgress(OutboxPartition partition, QString operationId, QString leaseOwner,
+                                 Instant leaseExpiresAt, Instant now, double progress);
+    QCoro::Task<> updateResult(OutboxPartition partition, QString operationId, QString resultJson,
+                               QString leaseOwner, Instant now);
+    QCoro::Task<> retry(OutboxPartition partition, QString operationId);
+    QCoro::Task<> cancel(OutboxPartition partition, QString operationId);
+
+    // --- moves ------------------------------------------------------------------------------
+
+    QCoro::Task<QStringList> moveChat(QString chatId, OutboxPartition source,
+                                      QString targetWorkspaceId);
+    QCoro::Task<bool> supersedeMovedSend(OutboxPartition partition, QString operationId,
+                                         QString leaseOwner, Instant now);
+
+private:
+    CacheDatabase &m_cache;
+    Clock &m_clock;
+};
+
+} // namespace quillora

@@ -1,0 +1,231 @@
+#include "features/outbox/data/outbox_claims.h"
+
+#include "features/outbox/data/outbox_partition_rows.h"
+#include "features/outbox/data/outbox_rows.h"
+
+#include <algorithm>
+
+namespace quillora {
+
+namespace {
+
+using S = OutboxState;
+
+// ?1 ?2 ?3: the partition; ?4: now in milliseconds.
+//
+// Every statement that looks for rows of a partition goes through `durable_outbox_due`, whose
+// state column keeps finished rows out of reach: a claim costs the same however many sent
+// messages the partition has kept. INDEXED BY turns a lost index into an error instead of a
+// silent full scan.
+const QString kPartitionOf = QStringLiteral(
+    "%1.account_subject = ?1 AND %1.workspace_id = ?2 AND %1.account_generation = ?3");
+
+QString partitionOf(const QString &alias)
+{
+    return kPartitionOf.arg(alias);
+}
+
+// Due now, and every operation it depends on is ready, sent or consumed.
+QString dueWithSettledDependencies(const QString &alias)
+{
+    return QStringLiteral("(%1.next_attempt_at IS NULL OR %1.next_attempt_at <= ?4) "
+                          "AND NOT EXISTS (SELECT 1 FROM durable_outbox_dependencies AS d "
+                          "JOIN durable_outbox_operations AS p "
+                          "ON p.operation_id = d.depends_on_operation_id "
+                          "WHERE d.operation_id = %1.operation_id AND p.state NOT IN (%2))")
+        .arg(alias, OutboxStateSql::list({S::Ready, S::Sent, S::Consumed}));
+}
+
+QString claimableMessage(const QString &alias)
+{
+    return QStringLiteral("%1.kind = 'message' AND %1.state IN (%2) AND %3")
+        .arg(alias, OutboxStateSql::list({S::Queued, S::Ready, S::RetryWait}),
+             dueWithSettledDependencies(alias));
+}
+
+// States in which a message still holds back the later messages of its chat. Sent, cancelled,
+// cancel-requested, permanently failed and consumed operations will never go out again.
+QString blockingStates()
+{
+    return OutboxStateSql::list({S::Queued, S::WaitingAttachments, S::Ready, S::Sending,
+                                 S::Granting, S::Uploading, S::Completing, S::Processing,
+                                 S::RetryWait});
+}
+
+// ?5: how many; ?6: how many to skip. A message is eligible only when it is the earliest
+// unfinished operation of its chat, so the candidates are each chat's head (one per chat, found
+// among the unfinished rows) plus the messages without a chat.
+QString eligibleMessagesSql()
+{
+    return QStringLiteral(
+               "WITH heads AS MATERIALIZED ("
+               " SELECT h.chat_id, min(h.enqueue_ordinal) AS ordinal"
+               " FROM durable_outbox_operations AS h INDEXED BY durable_outbox_due"
+               " WHERE %1 AND h.state IN (%2) AND h.chat_id IS NOT NULL"
+               " GROUP BY h.chat_id) "
+               "SELECT operation_id, state FROM ("
+               " SELECT o.operation_id, o.state, o.created_at"
+               " FROM heads CROSS JOIN durable_outbox_operations AS o"
+               " WHERE %3 AND o.chat_id = heads.chat_id AND o.enqueue_ordinal = heads.ordinal"
+               " AND %4"
+               " UNION ALL"
+               " SELECT c.operation_id, c.state, c.created_at"
+               " FROM durable_outbox_operations AS c INDEXED BY durable_outbox_due"
+               " WHERE %5 AND c.chat_id IS NULL AND %6) "
+               "ORDER BY created_at, operation_id LIMIT ?5 OFFSET ?6")
+        .arg(partitionOf(QStringLiteral("h")), blockingStates(), partitionOf(QStringLiteral("o")),
+             claimableMessage(QStringLiteral("o")), partitionOf(QStringLiteral("c")),
+             claimableMessage(QStringLiteral("c")));
+}
+
+// ?5: how many.
+QString eligibleAttachmentsSql()
+{
+    return QStringLiteral("SELECT a.operation_id, a.state "
+                          "FROM durable_outbox_operations AS a INDEXED BY durable_outbox_due "
+                          "WHERE %1 AND a.kind = 'attachment' AND a.state IN (%2) AND %3 "
+                          "ORDER BY a.created_at, a.operation_id LIMIT ?5")
+        .arg(partitionOf(QStringLiteral("a")), OutboxStateSql::list({S::Queued, S::RetryWait}),
+             dueWithSettledDependencies(QStringLiteral("a")));
+}
+
+QString failBrokenDependenciesSql()
+{
+    return QStringLiteral(
+               "UPDATE durable_outbox_operations AS b INDEXED BY durable_outbox_due SET state = %1,"
+               " last_failure_code = 'dependency_failed',"
+               " last_failure_message = 'A required attachment did not complete',"
+               " last_failure_retryable = 0, lease_owner = NULL, lease_expires_at = NULL,"
+               " next_attempt_at = NULL, updated_at = ?4"
+               " WHERE %2 AND b.state IN (%3) AND EXISTS ("
+               " SELECT 1 FROM durable_outbox_dependencies AS d"
+               " JOIN durable_outbox_operations AS p ON p.operation_id = d.depends_on_operation_id"
+               " WHERE d.operation_id = b.operation_id AND p.state IN (%4))")
+        .arg(OutboxStateSql::literal(S::PermanentFailure), partitionOf(QStringLiteral("b")),
+             OutboxStateSql::list({S::Queued, S::WaitingAttachments, S::Ready, S::Sending,
+                                   S::Granting, S::Uploading, S::Completing, S::Processing,
+                                   S::RetryWait, S::CancelRequested}),
+             OutboxStateSql::list({S::Cancelled, S::PermanentFailure}));
+}
+
+QString recoverExpiredLeasesSql()
+{
+    return QStringLiteral("UPDATE durable_outbox_operations AS r INDEXED BY durable_outbox_due"
+                          " SET state = %1, lease_owner = NULL,"
+                          " lease_expires_at = NULL, next_attempt_at = ?4,"
+                          " last_failure_code = 'lease_expired',"
+                          " last_failure_message = 'The previous attempt was interrupted',"
+                          " last_failure_retryable = 1, updated_at = ?4"
+                          " WHERE %2 AND r.state IN (%3) AND r.lease_expires_at IS NOT NULL"
+                          " AND r.lease_expires_at <= ?4")
+        .arg(OutboxStateSql::literal(S::RetryWait), partitionOf(QStringLiteral("r")),
+             OutboxStateSql::active());
+}
+
+struct Candidate {
+    QString operationId;
+    QString state;
+};
+
+std::vector<Candidate> select(SqliteConnection &c, const QString &sql,
+                              const std::vector<SqlValue> &values)
+{
+    std::vector<Candidate> candidates;
+    for (const SqlRow &row : c.query(sql, values)) {
+        candidates.push_back(Candidate{row.text(QStringLiteral("operation_id")).value_or(QString()),
+                                       row.text(QStringLiteral("state")).value_or(QString())});
+    }
+    return candidates;
+}
+
+std::vector<SqlValue> values(const OutboxPartition &partition, qint64 nowMs,
+                             std::vector<SqlValue> more = {})
+{
+    return withPartition(partition, [&] {
+        std::vector<SqlValue> rest{nowMs};
+        rest.insert(rest.end(), more.begin(), more.end());
+        return rest;
+    }());
+}
+
+} // namespace
+
+int failBrokenDependencies(SqliteConnection &c, const OutboxPartition &partition, qint64 nowMs)
+{
+    return c.execute(failBrokenDependenciesSql(), values(partition, nowMs));
+}
+
+int recoverExpiredOutboxLeases(SqliteConnection &c, const OutboxPartition &partition, qint64 nowMs)
+{
+    return c.execute(recoverExpiredLeasesSql(), values(partition, nowMs));
+}
+
+QList<DurableOutboxOperation> claimOutboxOperations(SqliteConnection &c,
+                                                    const OutboxClaimRequest &request)
+{
+    QList<DurableOutboxOperation> claimed;
+    if (request.freeSlots <= 0 || request.freeAttachmentSlots < 0)
+        return claimed;
+    if (!isLatestPartition(c, request.partition))
+        return claimed;
+    const qint64 now = request.nowMs;
+    failBrokenDependencies(c, request.partition, now);
+
+    const QString messagesSql = eligibleMessagesSql();
+    const int messageSlots = std::max(0, request.freeSlots - request.freeAttachmentSlots);
+    const auto firstMessages =
+        select(c, messagesSql, values(request.partition, now, {qint64(messageSlots), qint64(0)}));
+    const int firstCount = static_cast<int>(firstMessages.size());
+
+    std::vector<Candidate> attachments;
+    if (request.freeAttachmentSlots != 0) {
+        const int attachmentSlots =
+            std::min(request.freeAttachmentSlots, request.freeSlots - firstCount);
+        if (attachmentSlots > 0)
+            attachments = select(c, eligibleAttachmentsSql(),
+                                 values(request.partition, now, {qint64(attachmentSlots)}));
+    }
+
+    std::vector<Candidate> moreMessages;
+    const int left = request.freeSlots - firstCount - static_cast<int>(attachments.size());
+    if (left > 0) {
+        moreMessages = select(c, messagesSql,
+                              values(request.partition, now, {qint64(left), qint64(firstCount)}));
+    }
+
+    auto take = [&](const Candidate &candidate, OutboxState leasedState) {
+        const int changed = c.execute(
+            QStringLiteral("UPDATE durable_outbox_operations SET state = ?, attempt = attempt + 1, "
+                           "lease_owner = ?, lease_expires_at = ?, updated_at = ? "
+                           "WHERE operation_id = ? AND state = ?"),
+            {persistedName(leasedState), request.leaseOwner, now + kOutboxLeaseMillis, now,
+             candidate.operationId, candidate.state});
+        if (changed != 1)
+            return;
+        if (auto operation = readOperation(c, request.partition, candidate.operationId))
+            claimed.append(*operation);
+    };
+    for (const Candidate &candidate : firstMessages)
+        take(candidate, OutboxState::Sending);
+    for (const Candidate &candidate : moreMessages)
+        take(candidate, OutboxState::Sending);
+    for (const Candidate &candidate : attachments)
+        take(candidate, OutboxState::Granting);
+    return claimed;
+}
+
+std::vector<OutboxStatement> outboxClaimStatements(const OutboxPartition &partition, qint64 nowMs)
+{
+    return {
+        {QStringLiteral("fail broken dependencies"), failBrokenDependenciesSql(),
+         values(partition, nowMs)},
+        {QStringLiteral("eligible messages"), eligibleMessagesSql(),
+         values(partition, nowMs, {qint64(4), qint64(0)})},
+        {QStringLiteral("eligible attachments"), eligibleAttachmentsSql(),
+         values(partition, nowMs, {qint64(2)})},
+        {QStringLiteral("recover expired leases"), recoverExpiredLeasesSql(),
+         values(partition, nowMs)},
+    };
+}
+
+} // namespace quillora

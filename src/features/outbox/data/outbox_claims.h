@@ -1,0 +1,52 @@
+#pragma once
+// Handing due operations to a worker, inside one transaction on the database worker: the
+// claim with its order and slot counts, the failure of operations whose dependencies broke,
+// and the recovery of lapsed leases.
+
+#include "core/storage/sqlite_connection.h"
+#include "features/outbox/domain/durable_outbox_operation.h"
+
+#include <QList>
+
+#include <vector>
+
+namespace quillora {
+
+// How long a claim holds an operation unless the worker renews it.
+inline constexpr qint64 kOutboxLeaseMillis = 30'000;
+
+struct OutboxClaimRequest {
+    int freeAttachmentSlots = 0;
+    int freeSlots = 0;
+    qint64 nowMs = 0;
+    QString leaseOwner;
+    OutboxPartition partition;
+};
+
+// Leases due operations to `leaseOwner` for 30 s: eligible messages first, then attachments
+// (at most the free attachment slots), then further messages; each taken only when its state
+// is still the one just read. Answers the operations as stored after the claim; an empty list
+// when no slot is free or the partition is not latest.
+QList<DurableOutboxOperation> claimOutboxOperations(SqliteConnection &connection,
+                                                    const OutboxClaimRequest &request);
+
+// Every unfinished operation of the partition that depends on a cancelled or permanently
+// failed one becomes a permanent failure "dependency_failed", held or not. Answers how many.
+int failBrokenDependencies(SqliteConnection &connection, const OutboxPartition &partition,
+                           qint64 nowMs);
+
+// Every operation of the partition in an active state whose lease expired at or before now
+// becomes due again at once ("lease_expired", retryable). Answers how many.
+int recoverExpiredOutboxLeases(SqliteConnection &connection, const OutboxPartition &partition,
+                               qint64 nowMs);
+
+// The statements a claim and a lease recovery run, with values for `partition` at `nowMs`, so
+// a test can check that their query plans stay on indexes.
+struct OutboxStatement {
+    QString name;
+    QString sql;
+    std::vector<SqlValue> values;
+};
+std::vector<OutboxStatement> outboxClaimStatements(const OutboxPartition &partition, qint64 nowMs);
+
+} // namespace quillora
