@@ -182,3 +182,28 @@ TEST(SwipeBackRender, ControllerClosesThePageOnce)
          }});
     ASSERT_TRUE(result.ok()) << result.report().toStdString();
 }
+
+TEST(SwipeBackRender, TheMouseBackButtonClosesThePage)
+{
+    if (openGl())
+        GTEST_SKIP() << "drawn by the software run";
+    RenderHarness harness;
+    const RenderResult result = harness.render(
+        fixture("SwipeFixture.qml"),
+        {.size = QSize(400, 600),
+         .inspect = [&](QQuickItem &root) {
+             SwipeBackState *state = stateOf(root);
+             ASSERT_TRUE(state);
+             ASSERT_TRUE(settled(*state));
+             QQuickWindow &window = *root.window();
+             const QPointF at(200, 300);
+             for (const auto &[type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::MouseButtons(Qt::BackButton)},
+                                                 std::pair{QEvent::MouseButtonRelease, Qt::MouseButtons()}}) {
+                 QMouseEvent event(type, at, at, window.mapToGlobal(at), Qt::BackButton, buttons, Qt::NoModifier);
+                 QCoreApplication::sendEvent(&window, &event);
+             }
+             EXPECT_TRUE(state->closing());
+             ASSERT_TRUE(runUntil([&] { return root.property("backs").toInt() == 1; }, 5'000));
+         }});
+    ASSERT_TRUE(result.ok()) << result.report().toStdString();
+}

@@ -18,6 +18,7 @@ import Quillora
 // With `edgeWidth` above 0 only drags that start in a strip that wide along the page's left edge
 // move it.
 // `controller.close()` slides the page out from outside; `controller.open()` slides it in again.
+// The desktop's "back" (the mouse's back button, the Back key) closes the page the same way.
 Item {
     id: root
     default property alias content: page.data
@@ -91,6 +92,17 @@ Item {
                 id: page
                 anchors.fill: parent
             }
+        }
+    }
+    TapHandler {
+        objectName: "swipe-back-button"
+        acceptedButtons: Qt.BackButton
+        onTapped: swipe.close()
+    }
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Back) {
+            swipe.close()
+            event.accepted = true
         }
     }
     Component.onCompleted: swipe.start()
