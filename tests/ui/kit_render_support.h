@@ -45,7 +45,7 @@ inline QQuickItem *findIn(QQuickItem *item, const QString &name)
 inline QQuickItem *findItem(QQuickItem &root, const char *name)
 {
     QQuickItem *top = root.window() ? root.window()->contentItem() : &root;
-    return findIn(top, QLatin1String(name));
+    return findIn(top, QString::fromUtf8(name));
 }
 
 inline QRectF sceneRect(QQuickItem *item)

@@ -12,9 +12,11 @@
 #include "kit_render_support.h"
 #include "render_harness.h"
 
+#include <QMouseEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,41 @@ TEST(KitRender, ButtonColoursFollowTheirState)
             sawDisabled = result.pixel(300, y) == disabled;
         EXPECT_TRUE(sawDisabled);
     }
+}
+
+TEST(KitRender, GlassTabGrowsWhileHeldAndAnswersATap)
+{
+    if (openGl())
+        GTEST_SKIP() << "drawn by the software run";
+    RenderHarness harness;
+    AppTheme::forEngine(harness.engine())->showBrightness(Brightness::Light);
+    const RenderResult result = harness.render(
+        kGallery,
+        {.size = QSize(440, 720),
+         .initialProperties = {{"section", QStringLiteral("compact")}},
+         .inspect = [](QQuickItem &root) {
+             QQuickItem *chats = findItem(root, "bottom-bar-tab-Чаты");
+             QQuickItem *threads = findItem(root, "bottom-bar-tab-Ветки");
+             ASSERT_TRUE(chats && threads);
+             const auto &palette = AppColorPalette::light();
+             EXPECT_EQ(chats->property("inkColor").value<QColor>(), palette.textPrimary);
+             EXPECT_EQ(threads->property("inkColor").value<QColor>(), palette.controlIcon);
+             QSignalSpy taps(threads, SIGNAL(tapped()));
+             QQuickWindow &window = *root.window();
+             const QPointF at = threads->mapToScene(QPointF(threads->width() / 2, threads->height() / 2));
+             const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+                 QMouseEvent event(type, at, at, window.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+                 QCoreApplication::sendEvent(&window, &event);
+             };
+             send(QEvent::MouseButtonPress, Qt::LeftButton);
+             EXPECT_TRUE(threads->property("pressed").toBool());
+             ASSERT_TRUE(runUntil([&] { return threads->scale() == 1.06; }, 5'000)); // 120 ms in
+             send(QEvent::MouseButtonRelease, Qt::NoButton);
+             EXPECT_FALSE(threads->property("pressed").toBool());
+             ASSERT_TRUE(runUntil([&] { return threads->scale() == 1.0; }, 5'000)); // 180 ms back
+             EXPECT_EQ(taps.count(), 1);
+         }});
+    ASSERT_TRUE(result.ok()) << result.report().toStdString();
 }
 
 TEST(KitRender, ToastSitsBottomLeftFrom720AndCentredBelow)
