@@ -5,10 +5,12 @@
 #include "app/window_screenshot.h"
 #include "core/platform/app_paths.h"
 #include "core/platform/qt_platform_brightness.h"
+#include "core/platform/qt_platform_motion.h"
 #include "core/platform/settings_preferences.h"
 #include "core/ui/overlay_host.h"
 #include "core/ui/qml_types/app_theme.h"
 #include "core/ui/qml_types/ui_kit.h"
+#include "features/attachments/presentation/avatar_image_provider.h"
 #include "theme/active_theme.h"
 #include "theme/theme_controller.h"
 
@@ -47,6 +49,7 @@ int runApplication(int argc, char **argv)
     // The theme: the stored mode, the system brightness and the theme in force.
     SettingsPreferences preferences(SettingsPreferences::defaultFilePath(services.paths));
     QtPlatformBrightness platformBrightness;
+    QtPlatformMotion platformMotion;
     ThemeController themeController(preferences);
     ActiveTheme activeTheme(themeController, platformBrightness, services.clock);
     OverlayHost overlays(services.clock);
@@ -54,7 +57,17 @@ int runApplication(int argc, char **argv)
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     AppTheme::forEngine(engine)->follow(&activeTheme);
-    UiKit::forEngine(engine)->setOverlays(&overlays);
+    UiKit *kit = UiKit::forEngine(engine);
+    kit->setOverlays(&overlays);
+    // The platform's reduce-motion setting stills the patterns and the toasts' transitions.
+    const auto followMotion = [kit, &overlays](bool disabled) {
+        kit->setDisableAnimations(disabled);
+        overlays.toasts()->setDisableAnimations(disabled);
+    };
+    followMotion(platformMotion.animationsDisabled());
+    QObject::connect(&platformMotion, &PlatformMotion::changed, kit, followMotion);
+    // Until the composition root hands over the attachments scope, pictures show as initials.
+    installAvatarImages(engine, nullptr);
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/Quillora/qml/Main.qml")));

@@ -5,6 +5,7 @@
 #include "core/ui/overlay_host.h"
 #include "core/ui/qml_types/app_theme.h"
 #include "core/ui/qml_types/ui_kit.h"
+#include "features/attachments/presentation/avatar_image_provider.h"
 
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>
@@ -29,6 +30,8 @@ Half makeHalf(Brightness brightness, Clock &clock)
     half.engine->addImportPath(QStringLiteral("qrc:/"));
     AppTheme::forEngine(*half.engine)->showBrightness(brightness);
     UiKit::forEngine(*half.engine)->setOverlays(half.overlays.get());
+    // No session here: stored pictures show their initials.
+    installAvatarImages(*half.engine, nullptr);
     return half;
 }
 

@@ -9,12 +9,14 @@
 #include "core/ui/qml_types/glass_motion.h"
 #include "core/ui/qml_types/ui_kit.h"
 #include "event_loop.h"
+#include "kit_render_support.h"
 #include "render_harness.h"
 
+#include <QMouseEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSGRendererInterface>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -24,45 +26,6 @@ using namespace quillora::test;
 namespace {
 
 const QString kGallery = QStringLiteral("qrc:/Quillora/qml/GalleryPage.qml");
-
-QString fixture(const char *name)
-{
-    return QStringLiteral(QUILLORA_UI_TEST_QML_DIR "/") + QLatin1String(name);
-}
-
-bool openGl()
-{
-    return QQuickWindow::graphicsApi() != QSGRendererInterface::Software
-           && qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("offscreen");
-}
-
-QString pictureName(const QString &base)
-{
-    return base + (openGl() ? QStringLiteral("-gl.png") : QStringLiteral(".png"));
-}
-
-QQuickItem *findIn(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findIn(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-// Searches the visual tree (delegates of repeaters have no QObject parent to search through).
-QQuickItem *findItem(QQuickItem &root, const char *name)
-{
-    QQuickItem *top = root.window() ? root.window()->contentItem() : &root;
-    return findIn(top, QLatin1String(name));
-}
-
-QRectF sceneRect(QQuickItem *item)
-{
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-}
 
 // Overlays appear without their transitions, so one frame shows them settled.
 void stillOverlays(QQuickItem &root)
@@ -96,24 +59,21 @@ public:
     OverlayHost host;
 };
 
-struct Themed {
-    Brightness brightness;
-    const char *name;
-};
-const Themed kThemes[] = {{Brightness::Light, "light"}, {Brightness::Dark, "dark"}};
-
 } // namespace
 
 TEST(KitRender, EveryGroupOfControlsInBothThemes)
 {
-    const char *sections[] = {"text", "buttons", "surfaces", "navigation", "toasts", "menus", "modal"};
+    const char *sections[] = {"text", "buttons", "surfaces", "navigation", "toasts", "menus", "modal",
+                              "fields", "avatars", "patterns", "compact"};
     RenderHarness harness;
     for (const Themed &theme : kThemes) {
         AppTheme::forEngine(harness.engine())->showBrightness(theme.brightness);
         for (const char *section : sections) {
             SCOPED_TRACE(std::string(section) + " " + theme.name);
-            // Blur needs the OpenGL run; the rest is drawn by the software one.
-            const bool blurred = std::string(section) == "surfaces" || std::string(section) == "navigation";
+            // Blur and the patterns' shaders need the OpenGL run; the rest is drawn by the
+            // software one.
+            const std::string name(section);
+            const bool blurred = name == "surfaces" || name == "navigation" || name == "patterns";
             if (openGl() && !blurred)
                 continue;
             const RenderResult result = harness.render(
@@ -167,6 +127,41 @@ TEST(KitRender, ButtonColoursFollowTheirState)
             sawDisabled = result.pixel(300, y) == disabled;
         EXPECT_TRUE(sawDisabled);
     }
+}
+
+TEST(KitRender, GlassTabGrowsWhileHeldAndAnswersATap)
+{
+    if (openGl())
+        GTEST_SKIP() << "drawn by the software run";
+    RenderHarness harness;
+    AppTheme::forEngine(harness.engine())->showBrightness(Brightness::Light);
+    const RenderResult result = harness.render(
+        kGallery,
+        {.size = QSize(440, 720),
+         .initialProperties = {{"section", QStringLiteral("compact")}},
+         .inspect = [](QQuickItem &root) {
+             QQuickItem *chats = findItem(root, "bottom-bar-tab-Чаты");
+             QQuickItem *threads = findItem(root, "bottom-bar-tab-Ветки");
+             ASSERT_TRUE(chats && threads);
+             const auto &palette = AppColorPalette::light();
+             EXPECT_EQ(chats->property("inkColor").value<QColor>(), palette.textPrimary);
+             EXPECT_EQ(threads->property("inkColor").value<QColor>(), palette.controlIcon);
+             QSignalSpy taps(threads, SIGNAL(tapped()));
+             QQuickWindow &window = *root.window();
+             const QPointF at = threads->mapToScene(QPointF(threads->width() / 2, threads->height() / 2));
+             const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+                 QMouseEvent event(type, at, at, window.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+                 QCoreApplication::sendEvent(&window, &event);
+             };
+             send(QEvent::MouseButtonPress, Qt::LeftButton);
+             EXPECT_TRUE(threads->property("pressed").toBool());
+             ASSERT_TRUE(runUntil([&] { return threads->scale() == 1.06; }, 5'000)); // 120 ms in
+             send(QEvent::MouseButtonRelease, Qt::NoButton);
+             EXPECT_FALSE(threads->property("pressed").toBool());
+             ASSERT_TRUE(runUntil([&] { return threads->scale() == 1.0; }, 5'000)); // 180 ms back
+             EXPECT_EQ(taps.count(), 1);
+         }});
+    ASSERT_TRUE(result.ok()) << result.report().toStdString();
 }
 
 TEST(KitRender, ToastSitsBottomLeftFrom720AndCentredBelow)

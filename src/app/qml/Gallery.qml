@@ -5,7 +5,7 @@ import Quillora
 // The kit gallery's window: the light half on the left, the dark half on the right. Each half is
 // a GalleryPage made by an engine of its own (see gallery.cpp).
 Window {
-    width: 1680
+    width: 2528
     height: 1440
     visible: true
     title: "Quillora — галерея интерфейса"

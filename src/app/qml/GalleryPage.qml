@@ -2,13 +2,14 @@ import QtQuick
 import Quillora
 
 // Every control of the kit in the current theme. `section` limits the page to one group
-// ("buttons", "surfaces", "navigation", "toasts", "menus", "modal", "text"), for render tests.
+// ("buttons", "surfaces", "navigation", "toasts", "menus", "modal", "text", "fields",
+// "avatars", "patterns", "compact"), for render tests.
 Rectangle {
     id: page
     property string title: ""
     property string section: ""
     color: Theme.colors.background
-    implicitWidth: 840
+    implicitWidth: 1264
     implicitHeight: 1440
 
     function shows(name) { return section === "" || section === name }
@@ -287,6 +288,158 @@ Rectangle {
                         message: "Подсказка появляется через 2 секунды"
                         shown: true
                         delay: 0
+                    }
+                }
+            }
+        }
+
+        // ---- Text fields -----------------------------------------------------------------
+        GallerySection {
+            visible: page.shows("fields")
+            heading: "Поля ввода"
+            SearchField { width: 360; hint: "Поиск по людям" }
+            SearchField { width: 360; value: "Анна"; hint: "Поиск" }
+            TextFieldControl {
+                width: 360
+                hintText: "Электронная почта"
+            }
+            TextFieldControl {
+                width: 360
+                obscureText: true
+                controller: TextEditingController { text: "секрет" }
+                suffixIcon: Component {
+                    AppIconAction { glyph: 0xE0BA; tooltip: "Показать пароль" }
+                }
+            }
+            TextFormFieldControl {
+                width: 360
+                label: "Название группы"
+                required: true
+                counter: "12/64"
+                hint: "Например, «Дизайн»"
+                controller: TextEditingController { text: "Команда ядра" }
+                inputFilters: [CodePointLimit { maxCodePoints: 64 }]
+            }
+            TextFormFieldControl {
+                width: 360
+                label: "Описание"
+                hint: "Пара слов о группе"
+                minLines: 2
+                maxLines: 4
+                errorText: "Описание не сохранилось"
+            }
+            OtpCodeField {
+                objectName: "gallery-otp-empty"
+                width: 360
+            }
+            OtpCodeField {
+                objectName: "gallery-otp-three"
+                width: 360
+                controller: TextEditingController { text: "482" }
+            }
+            OtpCodeField {
+                objectName: "gallery-otp-full"
+                width: 360
+                controller: TextEditingController { text: "482913" }
+            }
+        }
+
+        // ---- Avatars ---------------------------------------------------------------------
+        GallerySection {
+            visible: page.shows("avatars")
+            heading: "Аватары"
+            Row {
+                spacing: 12
+                Avatar { seed: "u-anna"; initials: Kit.initialsOf("Анна Петрова"); presence: "online" }
+                Avatar { seed: "u-boris"; initials: Kit.initialsOf("Борис"); presence: "away" }
+                Avatar { seed: "u-vera"; initials: Kit.initialsOf("Вера Н."); presence: "busy" }
+                Avatar { seed: "u-gleb"; initials: Kit.initialsOf("глеб"); showOffline: true }
+                Avatar { seed: "c-design"; initials: Kit.initialsOf("👩‍💻 Дизайн"); size: 48; statusSize: 12; online: true }
+                Avatar { seed: "u-none"; initials: Kit.initialsOf("   "); size: 28 }
+            }
+            Row {
+                spacing: 12
+                AuthenticatedAvatar { name: "Дарья Смирнова"; color: Kit.identityColor("u-daria"); size: 40 }
+                AuthenticatedAvatar { name: "Ева"; color: Kit.identityColor("u-eva"); size: 40 }
+                AuthenticatedAvatar { name: "Ева"; showReadyMark: true; size: 40 }
+                AvatarReadyMark { size: 64 }
+                AvatarInitials { size: 64; initials: "QW"; color: Kit.identityColor("") }
+            }
+        }
+
+        // ---- Patterns --------------------------------------------------------------------
+        GallerySection {
+            visible: page.shows("patterns")
+            heading: "Фоны"
+            Rectangle {
+                width: 360; height: 150; radius: 12; clip: true
+                color: "transparent"; border.color: Theme.colors.border
+                ChatDotPattern {
+                    objectName: "gallery-chat-pattern"
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    AppText { x: 16; y: 12; text: "Переписка"; textStyle: Theme.typography.cardTitle }
+                }
+            }
+            Rectangle {
+                width: 360; height: 150; radius: 12; clip: true
+                color: "transparent"; border.color: Theme.colors.border
+                BrandDotPattern {
+                    objectName: "gallery-brand-pattern"
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    AppText { anchors.centerIn: parent; text: "Quillora"; textStyle: Theme.typography.titleLarge }
+                }
+            }
+            Rectangle {
+                width: 360; height: 120; radius: 12; clip: true
+                color: "transparent"; border.color: Theme.colors.border
+                ProfileHeaderBackground {
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    Row {
+                        x: 16; anchors.verticalCenter: parent.verticalCenter; spacing: 12
+                        Avatar { seed: "u-anna"; initials: "АП"; size: 56; presence: "online"; statusSize: 14; surface: Theme.profileHeader.base }
+                        Column {
+                            anchors.verticalCenter: parent.verticalCenter
+                            AppText { text: "Анна Петрова"; textStyle: Theme.typography.titleSmall }
+                            AppText { text: "anna@example.com"; textStyle: Theme.typography.secondary }
+                        }
+                    }
+                }
+            }
+        }
+
+        // ---- Compact navigation ----------------------------------------------------------
+        GallerySection {
+            visible: page.shows("compact")
+            heading: "Узкое окно"
+            Rectangle {
+                width: 360; height: 64; radius: 12
+                color: Theme.colors.background; border.color: Theme.colors.border
+                Row {
+                    anchors.centerIn: parent
+                    GlassTab { width: 84; glyph: 0xE116; label: "Чаты"; selected: true }
+                    GlassTab { width: 84; glyph: 0xE0E2; label: "Ветки" }
+                    GlassTab { width: 84; glyph: 0xE227; label: "Беседки" }
+                    GlassTab { width: 84; glyph: 0xE154; label: "Настройки" }
+                }
+            }
+            Rectangle {
+                width: 360; height: 200; radius: 12; clip: true
+                color: Theme.colors.background; border.color: Theme.colors.border
+                SwipeBack {
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    background: Rectangle {
+                        anchors.fill: parent
+                        color: Theme.colors.background
+                        AppText { x: 16; y: 16; text: "Список чатов"; textStyle: Theme.typography.titleSmall }
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        color: Theme.colors.cardSurface
+                        AppText { x: 16; y: 16; text: "Открытый чат — потяните вправо"; textStyle: Theme.typography.titleSmall }
                     }
                 }
             }

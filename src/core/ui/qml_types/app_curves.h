@@ -1,6 +1,8 @@
 #pragma once
 // Named animation curves as cubic Bézier control points, in the form QML's
-// `easing.bezierCurve` takes: [x1, y1, x2, y2, 1, 1].
+// `easing.bezierCurve` takes: [x1, y1, x2, y2, 1, 1] (values from core/ui/motion_curves.h).
+
+#include "core/ui/motion_curves.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -18,16 +20,18 @@ class AppCurves {
     Q_PROPERTY(QVariantList easeInOutCubic MEMBER easeInOutCubic CONSTANT)
     Q_PROPERTY(QVariantList fastOutSlowIn MEMBER fastOutSlowIn CONSTANT)
     Q_PROPERTY(QVariantList easeOutBack MEMBER easeOutBack CONSTANT)
+    Q_PROPERTY(QVariantList linearToEaseOut MEMBER linearToEaseOut CONSTANT)
 public:
-    QVariantList linear{0.0, 0.0, 1.0, 1.0, 1.0, 1.0};
-    QVariantList easeOut{0.0, 0.0, 0.58, 1.0, 1.0, 1.0};
-    QVariantList easeIn{0.42, 0.0, 1.0, 1.0, 1.0, 1.0};
-    QVariantList easeInOut{0.42, 0.0, 0.58, 1.0, 1.0, 1.0};
-    QVariantList easeOutCubic{0.215, 0.61, 0.355, 1.0, 1.0, 1.0};
-    QVariantList easeInCubic{0.55, 0.055, 0.675, 0.19, 1.0, 1.0};
-    QVariantList easeInOutCubic{0.645, 0.045, 0.355, 1.0, 1.0, 1.0};
-    QVariantList fastOutSlowIn{0.4, 0.0, 0.2, 1.0, 1.0, 1.0};
-    QVariantList easeOutBack{0.175, 0.885, 0.32, 1.275, 1.0, 1.0};
+    QVariantList linear = curves::linear.toBezierList();
+    QVariantList easeOut = curves::easeOut.toBezierList();
+    QVariantList easeIn = curves::easeIn.toBezierList();
+    QVariantList easeInOut = curves::easeInOut.toBezierList();
+    QVariantList easeOutCubic = curves::easeOutCubic.toBezierList();
+    QVariantList easeInCubic = curves::easeInCubic.toBezierList();
+    QVariantList easeInOutCubic = curves::easeInOutCubic.toBezierList();
+    QVariantList fastOutSlowIn = curves::fastOutSlowIn.toBezierList();
+    QVariantList easeOutBack = curves::easeOutBack.toBezierList();
+    QVariantList linearToEaseOut = curves::linearToEaseOut.toBezierList();
 };
 
 } // namespace quillora

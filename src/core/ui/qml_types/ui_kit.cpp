@@ -1,7 +1,11 @@
 #include "core/ui/qml_types/ui_kit.h"
 
 #include "core/async/spawn.h"
+#include "core/ui/avatar_rules.h"
+#include "core/ui/otp_code_rules.h"
 #include "core/ui/qml_types/engine_instance.h"
+#include "core/util/identity_color.h"
+#include "core/util/initials.h"
 #include "theme/media_metrics.h"
 
 #include <QQmlEngine>
@@ -18,6 +22,14 @@ UiKit *UiKit::forEngine(QQmlEngine &engine)
 UiKit *UiKit::create(QQmlEngine *qmlEngine, QJSEngine *)
 {
     return forEngine(*qmlEngine);
+}
+
+void UiKit::setDisableAnimations(bool on)
+{
+    if (m_disableAnimations == on)
+        return;
+    m_disableAnimations = on;
+    emit disableAnimationsChanged();
 }
 
 void UiKit::setOverlays(OverlayHost *overlays)
@@ -157,6 +169,39 @@ QSizeF UiKit::mediaSize(int width, int height, double fallbackAspect, double max
 {
     const auto known = [](int v) { return v >= 1 ? std::optional<int>(v) : std::nullopt; };
     return messageMediaSize(known(width), known(height), fallbackAspect, maxWidth, maxHeight);
+}
+
+QColor UiKit::identityColor(const QString &seed) const
+{
+    return QColor::fromRgba(quillora::identityColor(seed));
+}
+
+QString UiKit::initialsOf(const QString &name) const
+{
+    return quillora::initialsOf(name);
+}
+
+QVariantMap UiKit::presenceMark(const QString &presence, bool online, bool showOffline) const
+{
+    const PresenceMark mark = quillora::presenceMark(presence, online, showOffline);
+    return {{QStringLiteral("shown"), mark.shown},
+            {QStringLiteral("colorRole"), mark.colorRole},
+            {QStringLiteral("label"), mark.label}};
+}
+
+QUrl UiKit::avatarSource(const QString &avatarUrl) const
+{
+    return avatarImageSource(avatarUrl);
+}
+
+int UiKit::otpActiveCell(int typedCharacters, bool focused) const
+{
+    return quillora::otpActiveCell(typedCharacters, focused);
+}
+
+double UiKit::otpShakeOffset(double progress) const
+{
+    return quillora::otpShakeOffset(progress);
 }
 
 } // namespace quillora

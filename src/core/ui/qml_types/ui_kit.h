@@ -1,15 +1,20 @@
 #pragma once
 // The QML singleton `Kit`: the window's overlay service (`Kit.overlays`, `Kit.toasts`), the
-// detail pane lookup and pane modals, the platform rules of the kit and the media size rules.
+// detail pane lookup and pane modals, the platform rules of the kit (and whether the platform
+// asks for animations off), the media size rules and the rules the avatars and the code field
+// draw by.
 // One instance per QML engine; the composition root (or a test) installs the overlay host.
 
 #include "core/ui/overlay_host.h"
 
+#include <QColor>
 #include <QJSValue>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QSizeF>
+#include <QUrl>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -26,6 +31,8 @@ class UiKit : public QObject {
     Q_PROPERTY(QQuickItem *activePane READ activePane NOTIFY activePaneChanged)
     Q_PROPERTY(bool desktop READ isDesktop CONSTANT)
     Q_PROPERTY(double navBarActionExtent READ navBarActionExtent CONSTANT)
+    // The platform's accessibility setting that turns animations off (reduce motion).
+    Q_PROPERTY(bool disableAnimations READ disableAnimations NOTIFY disableAnimationsChanged)
 public:
     // Toast tones, as QML passes them: Kit.Neutral, Kit.Success, Kit.Caution, Kit.Failure.
     enum Tone { Neutral, Success, Caution, Failure };
@@ -40,6 +47,9 @@ public:
     void setOverlays(OverlayHost *overlays);
     OverlayHost *overlays() const { return m_overlays; }
     ToastHost *toasts() const { return m_overlays ? m_overlays->toasts() : nullptr; }
+
+    bool disableAnimations() const { return m_disableAnimations; }
+    void setDisableAnimations(bool on);
 
     // Linux, macOS and Windows: pop-up menus, 40 px nav-bar action squares.
     bool isDesktop() const { return !isSoftKeyboardPlatform(); }
@@ -78,8 +88,21 @@ public:
     Q_INVOKABLE QSizeF mediaSize(int width, int height, double fallbackAspect, double maxWidth,
                                  double maxHeight) const;
 
+    // Avatars: identityColor of a person's or chat's id, the initials of a name, the status
+    // dot ({shown, colorRole, label}; `presence` a PresenceStatus name or "") and the image
+    // source of a stored picture (empty for none).
+    Q_INVOKABLE QColor identityColor(const QString &seed) const;
+    Q_INVOKABLE QString initialsOf(const QString &name) const;
+    Q_INVOKABLE QVariantMap presenceMark(const QString &presence, bool online, bool showOffline) const;
+    Q_INVOKABLE QUrl avatarSource(const QString &avatarUrl) const;
+
+    // The one-time-code field: its active cell (-1 without focus) and the shake's offset.
+    Q_INVOKABLE int otpActiveCell(int typedCharacters, bool focused) const;
+    Q_INVOKABLE double otpShakeOffset(double progress) const;
+
 signals:
     void overlaysChanged();
+    void disableAnimationsChanged();
     void activePaneChanged();
 
 private:
@@ -87,6 +110,7 @@ private:
 
     QPointer<OverlayHost> m_overlays;
     QPointer<QQuickItem> m_activePane;
+    bool m_disableAnimations = false;
 };
 
 } // namespace quillora

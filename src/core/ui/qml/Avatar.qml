@@ -1,0 +1,63 @@
+import QtQuick
+import Quillora
+
+// The round avatar of a person, chat or workspace: the initials on `color` (or the stored
+// picture at `pictureUrl`, see AuthenticatedAvatar) and, when a `presence` is given or `online`
+// or `showOffline` is set, a status dot `statusSize` across at the bottom right with a 2 px ring
+// in `surface`: danger for busy, success for online, warning for away, placeholderSurface for
+// offline or unknown, announced as "Занят", "В сети", "Отошёл" or "Не в сети".
+//
+//     Avatar { seed: user.id; initials: Kit.initialsOf(user.displayName); presence: "online" }
+//
+// `seed` (the id) gives the identity colour; `presence` is a PresenceStatus name or "".
+Item {
+    id: root
+    property string seed: ""
+    property string initials: ""
+    property color color: Kit.identityColor(seed)
+    property real size: 38
+    property bool online: false
+    property string presence: ""
+    property bool showOffline: false
+    property real statusSize: 10
+    property real statusOpacity: 1
+    property color surface: Theme.colors.menuSurface
+    property string pictureUrl: ""
+    readonly property var mark: Kit.presenceMark(presence, online, showOffline)
+
+    implicitWidth: size
+    implicitHeight: size
+    width: size
+    height: size
+    Accessible.role: Accessible.Graphic
+    Accessible.name: mark.shown ? mark.label : ""
+
+    AvatarInitials {
+        visible: root.pictureUrl.length === 0
+        size: root.size
+        color: root.color
+        initials: root.initials
+    }
+    Loader {
+        active: root.pictureUrl.length > 0
+        sourceComponent: AuthenticatedAvatar {
+            avatarUrl: root.pictureUrl
+            initials: root.initials
+            size: root.size
+            color: root.color
+        }
+    }
+    Rectangle {
+        objectName: "avatar-status"
+        visible: root.mark.shown
+        x: root.size - width
+        y: root.size - height
+        width: root.statusSize
+        height: root.statusSize
+        radius: width / 2
+        opacity: root.statusOpacity
+        color: Theme.colors[root.mark.colorRole]
+        border.width: 2
+        border.color: root.surface
+    }
+}
