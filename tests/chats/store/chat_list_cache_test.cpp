@@ -251,7 +251,9 @@ TEST_F(ChatListCaching, AChatRemovedWhileTheReconcilePageIsOnItsWayDoesNotComeBa
     EXPECT_FALSE(store->contains("c36"));
     EXPECT_FALSE(cachedIds().contains("c36"));
     EXPECT_EQ(store->byId("c39")->title, QStringLiteral("свежее"));
-    for (const ChatListItem &row : cached()->items) {
+    const std::optional<CachedChatList> list = cached();
+    ASSERT_TRUE(list);
+    for (const ChatListItem &row : list->items) {
         if (row.id == QStringLiteral("c39"))
             EXPECT_EQ(row.title, QStringLiteral("свежее"));
     }
