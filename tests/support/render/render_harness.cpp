@@ -99,10 +99,14 @@ QSize windowSizeFor(const QQuickItem &item, const std::optional<QSize> &requeste
 QImage drawOneFrame(QQuickWindow &window)
 {
     bool swapped = false;
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&swapped] { swapped = true; });
+    // Dropped before returning: tests keep driving the window, and later frames must not write
+    // to this finished call's stack.
+    const QMetaObject::Connection watch = QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window, [&swapped] { swapped = true; });
     window.show();
     // Real time only bounds a hung render; the frame normally comes within a few turns.
     runUntil([&] { return swapped; }, 5'000);
+    QObject::disconnect(watch);
     return window.grabWindow();
 }
 
