@@ -3,10 +3,10 @@
 #include "features/cache/data/outbox_cache.h"
 #include "features/cache/data/recent_gifs_cache.h"
 #include "features/cache/data/timeline_cache.h"
-#include "features/cache/presentation/timeline_cache_scope.h"
+#include "features/cache/data/timeline_cache_scope.h"
 #include "features/messages/domain/message.h"
-
-#include <QSignalSpy>
+#include "log_capture.h"
+#include "temp_dir.h"
 
 using namespace quillora;
 using namespace std::chrono_literals;
@@ -198,31 +198,36 @@ TEST_F(SmallCachesTest, RecentGifsKeepTheTwentyFourLastUsed)
     EXPECT_EQ(items.front()["assetId"], "g24");
 }
 
-TEST(TimelineCacheScopeTest, ValuesAreNoneUntilAttachedAndChangesAreAnnounced)
+TEST(CacheLogging, DroppedFailuresAreLoggedUnderTheCacheCategory)
 {
-    EXPECT_EQ(TimelineCacheScope::maybeOf(nullptr), nullptr);
-    TimelineCacheScope scope;
-    EXPECT_EQ(TimelineCacheScope::maybeOf(&scope), nullptr);
-    EXPECT_EQ(TimelineCacheScope::outboxOf(&scope), nullptr);
-    EXPECT_EQ(TimelineCacheScope::durableOutboxOf(&scope), nullptr);
-    EXPECT_EQ(TimelineCacheScope::durableAttachmentsOf(&scope), nullptr);
-    EXPECT_EQ(TimelineCacheScope::inviteLinksOf(&scope), nullptr);
+    test::TempDir dir;
+    // A file without the cache schema: every statement of the store fails.
+    auto bare = test::waitFor(SqliteDatabase::open(dir.filePath("bare.db")));
+    OutboxCache outbox(bare, "w1:u1");
+    {
+        test::CapturedLog log;
+        EXPECT_TRUE(test::waitFor(outbox.read("c1")).isEmpty());
+        ASSERT_EQ(log.lines().size(), 1);
+        EXPECT_TRUE(log.lines().first().startsWith("quillora.cache: read the outbox of c1 failed: "))
+            << log.lines().first().toStdString();
+    }
+    test::waitFor(bare->close());
+}
+
+TEST(TimelineCacheScopeTest, HoldsNoneUntilAttachedAndComparesByIdentity)
+{
+    const TimelineCacheScope detached;
+    EXPECT_EQ(detached.timelineCache, nullptr);
+    EXPECT_EQ(detached.inviteLinks, nullptr);
+    EXPECT_EQ(detached.outbox, nullptr);
 
     FakeClock clock;
-    QSignalSpy changed(&scope, &TimelineCacheScope::changed);
     auto timeline = std::make_shared<TimelineCache>(nullptr, "w1:u1", clock);
     auto outbox = std::make_shared<OutboxCache>(nullptr, "w1:u1");
-    scope.replace({timeline, nullptr, outbox, nullptr, nullptr});
-    EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(TimelineCacheScope::maybeOf(&scope), timeline);
-    EXPECT_EQ(TimelineCacheScope::outboxOf(&scope), outbox);
-
-    scope.replace({timeline, nullptr, outbox, nullptr, nullptr}); // the same objects
-    EXPECT_EQ(changed.count(), 1);
-    scope.replace({std::make_shared<TimelineCache>(nullptr, "w1:u1", clock), nullptr, outbox,
-                   nullptr, nullptr});
-    EXPECT_EQ(changed.count(), 2);
-    scope.clear();
-    EXPECT_EQ(changed.count(), 3);
-    EXPECT_EQ(TimelineCacheScope::maybeOf(&scope), nullptr);
+    const TimelineCacheScope attached{timeline, nullptr, outbox};
+    EXPECT_NE(attached, detached);
+    EXPECT_EQ(attached, (TimelineCacheScope{timeline, nullptr, outbox}));
+    // A cache of the same account but another object is a change its dependents rebuild for.
+    EXPECT_NE(attached, (TimelineCacheScope{std::make_shared<TimelineCache>(nullptr, "w1:u1", clock),
+                                            nullptr, outbox}));
 }

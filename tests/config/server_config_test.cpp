@@ -15,6 +15,12 @@ using namespace quillora::test;
 
 namespace {
 
+// What the composition root wires: the store hands the allowed reactions to the catalogue.
+ServerConfigStore::AdoptReactions adoptInto(ReactionCatalogue &catalogue)
+{
+    return [&catalogue](const QStringList &reactions) { catalogue.adopt(reactions); };
+}
+
 struct ConfigFixture : ::testing::Test {
     FakeWorkspaceServer server;
     FakeConfigState &config = installConfigRoutes(server);
@@ -23,7 +29,8 @@ struct ConfigFixture : ::testing::Test {
     InMemoryPreferences preferences;
     ReactionCatalogue catalogue;
     ServerConfigApi api{server.baseUrl(), http, clock};
-    ServerConfigStore store{api, catalogue, preferences, server.baseUrl().toString(), clock};
+    ServerConfigStore store{api, adoptInto(catalogue), preferences, server.baseUrl().toString(),
+                            clock};
 
     QString key() const
     {
@@ -55,7 +62,8 @@ TEST_F(ConfigFixture, FirstFetchAdoptsAndStoresThenRevalidatesWithTheTag)
 
     // A new store restores the copy before any network answer.
     ReactionCatalogue fresh;
-    ServerConfigStore restored{api, fresh, preferences, server.baseUrl().toString(), clock};
+    ServerConfigStore restored{api, adoptInto(fresh), preferences, server.baseUrl().toString(),
+                               clock};
     test::waitFor(restored.restore());
     EXPECT_EQ(fresh.emojis(), QStringList({"👍", "🙏"}));
 }
@@ -130,12 +138,12 @@ TEST_F(ConfigFixture, TimeoutAndBrokenStoredCopies)
                              R"({"reactions":"👍","fetchedAt":"2026-01-01T00:00:00Z"})"}) {
         SCOPED_TRACE(text);
         test::waitFor(preferences.setString(key(), QString::fromUtf8(text)));
-        ServerConfigStore restored{api, catalogue, preferences, server.baseUrl().toString(), clock};
+        ServerConfigStore restored{api, adoptInto(catalogue), preferences, server.baseUrl().toString(), clock};
         test::waitFor(restored.restore());
         EXPECT_FALSE(restored.current());
     }
     preferences.failures().failAlways();
-    ServerConfigStore failing{api, catalogue, preferences, server.baseUrl().toString(), clock};
+    ServerConfigStore failing{api, adoptInto(catalogue), preferences, server.baseUrl().toString(), clock};
     test::waitFor(failing.restore());
     EXPECT_FALSE(failing.current());
 }

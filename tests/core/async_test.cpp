@@ -4,6 +4,8 @@
 #include "core/async/spawn.h"
 #include "core/async/subscriptions.h"
 #include "event_loop.h"
+#include "log_capture.h"
+#include "pending.h"
 
 #include <QObject>
 
@@ -31,23 +33,6 @@ struct Gate {
     void open() { std::exchange(waiting, nullptr).resume(); }
 };
 
-// Collects log lines while alive.
-class MessageCapture {
-public:
-    MessageCapture() { s_lines.clear(); s_previous = qInstallMessageHandler(&handle); }
-    ~MessageCapture() { qInstallMessageHandler(s_previous); }
-    const QStringList &lines() const { return s_lines; }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
-    {
-        if (type == QtWarningMsg)
-            s_lines << QStringLiteral("%1: %2").arg(QString::fromUtf8(context.category), text);
-    }
-    static inline QStringList s_lines;
-    static inline QtMessageHandler s_previous = nullptr;
-};
-
 } // namespace
 
 TEST(Completer, CompletesOnceAndResumesAwaitersFromTheEventLoop)
@@ -73,6 +58,52 @@ TEST(Completer, CompletesOnceAndResumesAwaitersFromTheEventLoop)
     EXPECT_FALSE(failed.complete());
     EXPECT_THROW(test::waitFor([](Completer<> c) -> QCoro::Task<> { co_await c; }(failed)),
                  std::runtime_error);
+}
+
+TEST(Completer, TheLastDroppedProducerBreaksThePromiseAndEndsItsAwaiters)
+{
+    bool bodyRunning = false;
+    auto await = [&bodyRunning](Completer<int>::Future result) -> QCoro::Task<int> {
+        bodyRunning = true;
+        struct Ended {
+            bool &running;
+            ~Ended() { running = false; }
+        } ended{bodyRunning};
+        co_return co_await result;
+    };
+
+    auto producer = std::make_unique<Completer<int>>();
+    Completer<int> copy = *producer;
+    test::Pending<int> waiting(await(producer->future()));
+    producer.reset(); // a copy still holds the promise
+    test::drain();
+    EXPECT_FALSE(waiting.isDone());
+
+    copy = Completer<int>(); // the last producer goes without an answer
+    ASSERT_TRUE(waiting.waitDone());
+    EXPECT_TRUE(waiting.errorAs<BrokenPromiseException>());
+    EXPECT_FALSE(bodyRunning); // the awaiter ran to its end instead of waiting for ever
+
+    // A result that was given outlives its producers, and so does a failure.
+    Completer<int>::Future kept = [] {
+        Completer<int> done;
+        done.complete(7);
+        return done.future();
+    }();
+    EXPECT_EQ(test::waitFor(await(kept)), 7);
+    Completer<int>::Future refused = [] {
+        Completer<int> failed;
+        failed.completeError(std::runtime_error("refused"));
+        return failed.future();
+    }();
+    try {
+        test::waitFor(await(refused));
+        ADD_FAILURE() << "no failure";
+    } catch (const BrokenPromiseException &) {
+        ADD_FAILURE() << "the failure given was replaced";
+    } catch (const std::runtime_error &error) {
+        EXPECT_STREQ(error.what(), "refused");
+    }
 }
 
 TEST(SharedTask, EveryAwaiterGetsTheValueAfterTheProducersStep)
@@ -157,7 +188,7 @@ TEST(Subscriptions, DisconnectOnClearAndOnDestruction)
 
 TEST(Spawn, EscapingExceptionsAreLogged)
 {
-    MessageCapture capture;
+    test::CapturedLog capture;
     Gate gate;
     spawn([](Gate &g) -> QCoro::Task<int> {
         co_await g;

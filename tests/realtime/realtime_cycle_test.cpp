@@ -1,14 +1,9 @@
 // The whole realtime path over loopback: the real ticket client, HTTP client and QWebSocket
 // against the fake workspace server, with the connection's timers on the fake clock.
 
-#include "core/net/qt_http_client.h"
-#include "core/net/workspace_scoped_client.h"
-#include "event_loop.h"
-#include "fake_server.h"
-#include "fake_server_realtime.h"
 #include "features/realtime/data/socket_url.h"
-#include "features/realtime/data/ws_ticket_api.h"
-#include "realtime_harness.h"
+#include "live_realtime.h"
+#include "log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,61 +14,6 @@ using namespace std::chrono_literals;
 namespace {
 
 using S = RealtimeStatus;
-
-// Every message logged while alive, with its category.
-class CapturedLog {
-public:
-    CapturedLog() : m_previous(qInstallMessageHandler(&CapturedLog::capture)) { s_lines = &m_lines; }
-    ~CapturedLog()
-    {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    const QStringList &lines() const { return m_lines; }
-
-private:
-    static void capture(QtMsgType, const QMessageLogContext &context, const QString &text)
-    {
-        if (s_lines)
-            s_lines->append(QString::fromLatin1(context.category ? context.category : "") + QStringLiteral(": ") + text);
-    }
-    static inline QStringList *s_lines = nullptr;
-    QStringList m_lines;
-    QtMessageHandler m_previous;
-};
-
-struct LiveRealtime {
-    LiveRealtime()
-    {
-        RealtimeEnvironment environment;
-        environment.clock = &clock;
-        environment.network = std::make_unique<AlwaysOnlineNetworkMonitor>();
-        environment.random = [](qint64 maxInclusive) { return maxInclusive; };
-        connection = std::make_unique<RealtimeConnection>(
-            [] { return std::optional<QString>(QStringLiteral("s1")); }, [] {},
-            [this] { ++accessRevoked; }, socketUrlFor(server.baseUrl()), false,
-            std::make_unique<WsTicketApi>(server.baseUrl(), http, clock), std::move(environment));
-        QObject::connect(connection.get(), &RealtimeConnection::events, connection.get(),
-                         [this](const SocketEvent &event) { events.append(event); });
-    }
-    bool waitForStatus(S status)
-    {
-        return runUntil([&] { return connection->status() == status; });
-    }
-    bool waitForConfirmed(const QString &chatId)
-    {
-        return runUntil([&] { return connection->subscribedChats().contains(chatId); });
-    }
-
-    FakeWorkspaceServer server;
-    FakeClock clock;
-    FakeRealtimeState &realtime = installRealtimeRoutes(server, clock);
-    QtHttpClient inner;
-    WorkspaceScopedClient http{inner, server.baseUrl(), [] { return std::optional<QString>("w1"); }};
-    QList<SocketEvent> events;
-    int accessRevoked = 0;
-    std::unique_ptr<RealtimeConnection> connection; // goes first, before what it reports to
-};
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "event_loop.h"
 #include "fake_server.h"
 #include "fake_server_realtime.h"
+#include "features/realtime/data/qt_socket_connection.h"
 #include "features/realtime/data/qt_socket_transport.h"
 #include "features/realtime/data/ws_ticket_api.h"
 #include "features/realtime/data/socket_url.h"
@@ -84,18 +85,43 @@ TEST(QtSocketTransport, DeliversTextFramesUpToTheLimitAndDropsTheRest)
         socket.sendTextMessage(textOfSize(65'536));
         socket.sendTextMessage(textOfSize(65'537));
         socket.sendBinaryMessage(QByteArray("{\"type\":\"binary\"}"));
-        socket.sendTextMessage(QStringLiteral("last"));
     });
     QtSocketTransport transport;
     const SocketConnectionPtr connection = test::waitFor(transport.connect(server.url()));
-    runUntil([] { return false; }, 200); // let everything arrive before anyone listens
+    // Frames arrive in order: once the socket has taken the last one, all the others are held.
+    bool lastArrived = false;
+    QWebSocket &socket = static_cast<QtSocketConnection &>(*connection).socket();
+    QObject::connect(&socket, &QWebSocket::textMessageReceived, &socket,
+                     [&lastArrived](const QString &text) { lastArrived = text == "last"; });
+    ASSERT_TRUE(server.waitForConnection());
+    server.last().sendTextMessage(QStringLiteral("last"));
+    ASSERT_TRUE(runUntil([&] { return lastArrived; }));
+
     Collected got;
     collect(*connection, got);
     EXPECT_TRUE(got.frames.isEmpty()); // handed over from the event loop, not inside listen()
-    ASSERT_TRUE(runUntil([&] { return got.frames.size() >= 3; }));
-    runUntil([] { return false; }, 100);
+    ASSERT_TRUE(runUntil([&] { return got.frames.contains(QStringLiteral("last")); }));
     EXPECT_EQ(got.frames, (QStringList{"first", textOfSize(65'536), "last"}));
     EXPECT_FALSE(connection->closeCode());
+}
+
+TEST(QtSocketTransport, TheSocketRefusesAFloodInsteadOfBufferingIt)
+{
+    LocalSocketServer server;
+    QtSocketTransport transport;
+    EXPECT_EQ(transport.socketSizeCeiling(), 4 * 65'536);
+    const SocketConnectionPtr connection = test::waitFor(transport.connect(server.url()));
+    Collected got;
+    collect(*connection, got);
+    ASSERT_TRUE(server.waitForConnection());
+    server.last().sendTextMessage(textOfSize(65'537)); // a little over: dropped quietly
+    server.last().sendTextMessage(QStringLiteral("after"));
+    server.last().sendTextMessage(textOfSize(4 * 65'536 + 1)); // past the ceiling: refused
+    server.last().sendTextMessage(QStringLiteral("tail"));
+    ASSERT_TRUE(runUntil([&] { return got.finished || got.frames.contains(QStringLiteral("tail")); }));
+    EXPECT_TRUE(got.finished);
+    EXPECT_EQ(got.frames, QStringList{"after"});
+    EXPECT_EQ(connection->closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
 }
 
 TEST(QtSocketTransport, ServerCloseFinishesWithItsCodeAndCloseStillCompletes)

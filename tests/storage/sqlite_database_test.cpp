@@ -1,5 +1,6 @@
 #include "core/storage/sqlite_database.h"
 #include "event_loop.h"
+#include "pending.h"
 #include "temp_dir.h"
 
 #include <QThread>
@@ -100,6 +101,35 @@ TEST(SqliteDatabase, ResultsArriveThroughTheEventLoopAndForeignKeysAreOn)
         return std::get<qint64>(c.scalar("PRAGMA foreign_keys"));
     }));
     EXPECT_EQ(foreignKeys, 1);
+}
+
+TEST(SqliteDatabase, CallsInFlightKeepTheDatabaseUntilTheirResultsAreBack)
+{
+    test::TempDir dir;
+    auto db = openIn(dir);
+    const std::weak_ptr<SqliteDatabase> watch = db;
+    test::Pending<int> create(db->run([](SqliteConnection &c) {
+        c.exec("CREATE TABLE t (n INTEGER)");
+        return 0;
+    }));
+    test::Pending<int> insert(db->run([](SqliteConnection &c) {
+        return c.execute("INSERT INTO t VALUES (1)");
+    }));
+    db.reset(); // the owner lets go with both jobs queued
+
+    ASSERT_TRUE(insert.waitDone());
+    EXPECT_TRUE(create.succeeded());
+    ASSERT_TRUE(insert.succeeded());
+    EXPECT_EQ(*insert.value(), 1);
+    // The last call back lets the database go: its worker stops and the file is closed.
+    EXPECT_TRUE(test::runUntil([&] { return watch.expired(); }));
+
+    auto reopened = openIn(dir);
+    EXPECT_EQ(test::waitFor(reopened->run([](SqliteConnection &c) {
+                  return c.query("SELECT n FROM t").size();
+              })),
+              1u);
+    test::waitFor(reopened->close());
 }
 
 TEST(SqliteDatabase, OpenFailuresAndClosedDatabaseFail)

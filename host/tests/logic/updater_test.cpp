@@ -138,9 +138,14 @@ TEST_F(UpdaterTest, TheHandOffAsksTheApplicationOnceOrQuitsWithoutIt)
     EXPECT_EQ(messenger.sent.size(), 1u);
 }
 
-TEST_F(UpdaterTest, TheQuitMessageIsRegisteredByName)
+TEST_F(UpdaterTest, TheQuitMessageIsTheOneWindowsRegistersUnderItsName)
 {
-    EXPECT_EQ(UpdaterQuitMessage(), FakeWin32::kRegisteredMessage);
+    // Windows gives every name its own message number, the same to every caller.
+    const UINT message = UpdaterQuitMessage();
+    EXPECT_EQ(message, ::RegisterWindowMessageW(L"QuilloraUpdaterQuit"));
+    EXPECT_NE(message, ::RegisterWindowMessageW(L"QuilloraUpdaterQuitLater"));
+    EXPECT_GE(message, 0xC000u); // the range of registered messages
+    EXPECT_EQ(UpdaterQuitMessage(), message); // kept
 }
 
 } // namespace

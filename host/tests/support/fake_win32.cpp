@@ -234,9 +234,11 @@ void FakeWin32::build()
         return TRUE;
     };
     api.PostQuitMessage = [this](int code) { quitCodes.push_back(code); };
+    // Passed on to the system: a registration has no effect worth faking, and a real number
+    // lets tests tell one name's message from another's.
     api.RegisterWindowMessageW = [this](LPCWSTR name) -> UINT {
         events.push_back("RegisterWindowMessage " + narrow(name));
-        return kRegisteredMessage;
+        return ::RegisterWindowMessageW(name);
     };
     api.MonitorDpiAt = [this](POINT point) -> UINT {
         dpiQueries.push_back(point);

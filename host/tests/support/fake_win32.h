@@ -56,7 +56,6 @@ public:
     static inline const HANDLE kMutex = reinterpret_cast<HANDLE>(0x7200);
     static inline const HANDLE kThread = reinterpret_cast<HANDLE>(0x7100);
     static inline const HANDLE kErrorOutput = reinterpret_cast<HANDLE>(0x7300);
-    static constexpr UINT kRegisteredMessage = 0xC0DE;
 
     FakeWin32(); // installs itself as the table in use
     FakeWin32(const FakeWin32 &) = delete;

@@ -28,6 +28,11 @@ void logDetachedFailure(const char *what, const std::exception *error)
 
 } // namespace detail
 
+BrokenPromiseException::BrokenPromiseException()
+    : std::runtime_error("the result was abandoned before it was produced")
+{
+}
+
 TimeoutException::TimeoutException(Duration limit)
     : std::runtime_error("operation timed out"), m_limit(limit)
 {

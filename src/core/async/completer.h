@@ -2,6 +2,13 @@
 // A one-shot result that any number of coroutines can await. Completing it twice is ignored,
 // so racing producers (a reply and a time-out) need no extra bookkeeping. Awaiters resume from
 // the event loop, never inside `complete`, so the producer finishes its own step first.
+//
+// A `Completer` is the producer side; its copies share the one result. When the last copy goes
+// without having completed it (a job dropped from a queue, a signal connection that died with
+// its sender), the result becomes a BrokenPromiseException, so an awaiter never hangs for
+// ever. An awaiter therefore keeps only the `Future`: a producer copy kept in the awaiting
+// coroutine would keep the promise from ever breaking. A moved-from completer may only be
+// destroyed or assigned to.
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -10,6 +17,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -19,6 +27,12 @@ namespace quillora {
 namespace detail {
 void resumeLater(std::coroutine_handle<> handle);
 }
+
+// Raised in the awaiters of a Completer whose producers were all dropped before completing it.
+class BrokenPromiseException : public std::runtime_error {
+public:
+    BrokenPromiseException();
+};
 
 template<typename T = void>
 class Completer {
@@ -36,19 +50,41 @@ class Completer {
             for (auto handle : waiters)
                 detail::resumeLater(handle);
         }
+        bool fail(std::exception_ptr failure)
+        {
+            if (done())
+                return false;
+            error = std::move(failure);
+            wake();
+            return true;
+        }
+    };
+
+    // Shared by the producer copies only; the last one to go breaks a pending promise.
+    struct Producer {
+        std::shared_ptr<State> state = std::make_shared<State>();
+        Producer() = default;
+        Producer(const Producer &) = delete;
+        Producer &operator=(const Producer &) = delete;
+        ~Producer()
+        {
+            if (!state->done())
+                state->fail(std::make_exception_ptr(BrokenPromiseException()));
+        }
     };
 
 public:
-    Completer() : m_state(std::make_shared<State>()) {}
+    Completer() : m_producer(std::make_shared<Producer>()) {}
 
     template<typename U = T>
         requires(!std::is_void_v<U>)
     bool complete(U value)
     {
-        if (m_state->done())
+        State &state = *m_producer->state;
+        if (state.done())
             return false;
-        m_state->value.emplace(std::move(value));
-        m_state->wake();
+        state.value.emplace(std::move(value));
+        state.wake();
         return true;
     }
 
@@ -56,20 +92,17 @@ public:
         requires std::is_void_v<U>
     bool complete()
     {
-        if (m_state->done())
+        State &state = *m_producer->state;
+        if (state.done())
             return false;
-        m_state->value.emplace();
-        m_state->wake();
+        state.value.emplace();
+        state.wake();
         return true;
     }
 
     bool completeError(std::exception_ptr error)
     {
-        if (m_state->done())
-            return false;
-        m_state->error = std::move(error);
-        m_state->wake();
-        return true;
+        return m_producer->state->fail(std::move(error));
     }
 
     template<typename E>
@@ -78,9 +111,9 @@ public:
         return completeError(std::make_exception_ptr(std::move(error)));
     }
 
-    bool isCompleted() const { return m_state->done(); }
+    bool isCompleted() const { return m_producer->state->done(); }
 
-    // The awaitable side; copies share the one result.
+    // The awaitable side; copies share the one result and never keep the promise alive.
     class Future {
     public:
         explicit Future(std::shared_ptr<State> state) : m_state(std::move(state)) {}
@@ -99,11 +132,11 @@ public:
         std::shared_ptr<State> m_state;
     };
 
-    Future future() const { return Future(m_state); }
+    Future future() const { return Future(m_producer->state); }
     Future operator co_await() const { return future(); }
 
 private:
-    std::shared_ptr<State> m_state;
+    std::shared_ptr<Producer> m_producer;
 };
 
 } // namespace quillora

@@ -12,6 +12,23 @@ FormatException::FormatException(const QString &message)
 
 TypeError::TypeError(const QString &message) : std::runtime_error(message.toStdString()) {}
 
+std::optional<QString> malformedInputDetail(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const FormatException &failure) {
+        return failure.message();
+    } catch (const TypeError &failure) {
+        return failure.message();
+    } catch (const Json::type_error &failure) {
+        return QString::fromUtf8(failure.what());
+    } catch (const Json::out_of_range &failure) {
+        return QString::fromUtf8(failure.what());
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 Json parseJson(std::string_view text)
 {
     try {

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,26 @@ public:
     explicit TypeError(const QString &message);
     QString message() const { return QString::fromUtf8(what()); }
 };
+
+// Outside input (a server reply or event) is malformed when reading it fails with a
+// FormatException, a TypeError or a type or range check of the JSON library itself. That is
+// the server's fault, not a programming error: every decode site turns it into its own format
+// failure. Gives the failure's text for such a failure, none for any other.
+std::optional<QString> malformedInputDetail(const std::exception_ptr &error);
+
+// Runs `read` over outside input. A malformed input raises `malformed(detail)`, the caller's
+// own format failure; any other failure passes through unchanged.
+template<typename Read, typename Malformed>
+auto readOutsideInput(Read &&read, Malformed &&malformed) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (...) {
+        if (const std::optional<QString> detail = malformedInputDetail(std::current_exception()))
+            throw malformed(*detail);
+        throw;
+    }
+}
 
 inline constexpr std::size_t kMaxJsonObjectBytes = 1'048'576;
 

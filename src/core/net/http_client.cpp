@@ -30,4 +30,11 @@ QCoro::Task<HttpStreamedResponse> HttpClient::sendStreamed(HttpRequest request)
                                    std::make_shared<BufferedBodyStream>(std::move(response.body))};
 }
 
+HttpBodyTooLargeException::HttpBodyTooLargeException(qint64 limit)
+    : HttpClientException(QNetworkReply::OperationCanceledError,
+                          QStringLiteral("response body exceeds %1 byte limit").arg(limit)),
+      m_limit(limit)
+{
+}
+
 } // namespace quillora

@@ -26,6 +26,16 @@ private:
     QNetworkReply::NetworkError m_error;
 };
 
+// The response body outgrew the request's limit; the exchange was aborted.
+class HttpBodyTooLargeException : public HttpClientException {
+public:
+    explicit HttpBodyTooLargeException(qint64 limit);
+    qint64 limit() const { return m_limit; }
+
+private:
+    qint64 m_limit;
+};
+
 class HttpClient {
 public:
     virtual ~HttpClient() = default;

@@ -11,6 +11,12 @@
 
 namespace quillora {
 
+// The most of a response body a request takes in by default. Every JSON reply fits in a
+// quarter of it (decodeJsonObject refuses more than 1 MiB), so an over-long reply still
+// reaches its reader and fails there as the format failure it is; the limit only keeps a
+// runaway body from filling memory.
+inline constexpr qint64 kDefaultResponseBodyLimit = 4 * 1024 * 1024;
+
 struct HttpRequest {
     QByteArray method = "GET";
     QUrl url;
@@ -18,6 +24,9 @@ struct HttpRequest {
     QByteArray body;
     // Fired by whoever gives up on the request (a time limit); the client then aborts it.
     std::shared_ptr<HttpAbortSignal> abortSignal;
+    // Enforced while the body arrives: a response announced or grown past it is aborted and
+    // fails with HttpBodyTooLargeException.
+    qint64 responseBodyLimit = kDefaultResponseBodyLimit;
 };
 
 } // namespace quillora

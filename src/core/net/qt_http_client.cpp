@@ -259,10 +259,24 @@ QCoro::Task<HttpStreamedResponse> QtHttpClient::sendStreamed(HttpRequest request
 
 QCoro::Task<HttpResponse> QtHttpClient::send(HttpRequest request)
 {
+    // The body is bounded while it arrives: a reply that announces or grows past the limit is
+    // stopped at once instead of being read to its end.
+    const qint64 bodyLimit = request.responseBodyLimit;
     HttpStreamedResponse streamed = co_await sendStreamed(std::move(request));
+    const QByteArray announced = streamed.headers.value("Content-Length").value_or(QByteArray());
+    bool announcedOk = false;
+    if (const qint64 length = announced.toLongLong(&announcedOk); announcedOk && length > bodyLimit) {
+        streamed.body->cancel();
+        throw HttpBodyTooLargeException(bodyLimit);
+    }
     HttpResponse response{streamed.status, std::move(streamed.headers), {}};
-    while (auto piece = co_await streamed.body->next())
+    while (auto piece = co_await streamed.body->next()) {
+        if (response.body.size() + piece->size() > bodyLimit) {
+            streamed.body->cancel();
+            throw HttpBodyTooLargeException(bodyLimit);
+        }
         response.body += *piece;
+    }
     co_return response;
 }
 

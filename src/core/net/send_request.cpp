@@ -39,6 +39,10 @@ QCoro::Task<T> bounded(HttpRequest request, Clock &clock, Duration limit, Exchan
     } catch (const TimeoutException &) {
         abort->abort();
         throw TransportException(TransportFailureKind::Timeout, timedOutText(limit));
+    } catch (const HttpBodyTooLargeException &error) {
+        throw TransportException(TransportFailureKind::Unexpected,
+                                 QStringLiteral("response exceeds %1 byte limit")
+                                     .arg(error.limit()));
     } catch (const HttpClientException &) {
         throw TransportException(TransportFailureKind::Network,
                                  QStringLiteral("network request failed"));

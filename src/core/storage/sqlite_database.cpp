@@ -63,12 +63,13 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> SqliteDatabase::open(QString path, 
     std::shared_ptr<SqliteDatabase> database(new SqliteDatabase(path, mode));
     auto *raw = database.get();
     Completer<> opened;
-    QMetaObject::invokeMethod(raw->m_worker, [raw, path, mode, opened]() mutable {
-        raw->deliver<void>(opened, [&] {
+    auto result = opened.future();
+    raw->post([raw, path, mode, opened = std::move(opened)]() mutable {
+        raw->deliver<void>(std::move(opened), [&] {
             raw->m_connection = std::make_unique<SqliteConnection>(path, mode);
         });
-    }, Qt::QueuedConnection);
-    co_await opened.future();
+    });
+    co_await result;
     co_return database;
 }
 
@@ -76,12 +77,14 @@ QCoro::Task<> SqliteDatabase::close()
 {
     if (m_closed)
         co_return;
+    const std::shared_ptr<SqliteDatabase> keep = shared_from_this();
     Completer<> closed;
-    QMetaObject::invokeMethod(m_worker, [this, closed]() mutable {
-        deliver<void>(closed, [&] { m_connection.reset(); });
-    }, Qt::QueuedConnection);
+    auto result = closed.future();
+    post([this, closed = std::move(closed)]() mutable {
+        deliver<void>(std::move(closed), [&] { m_connection.reset(); });
+    });
     m_closed = true;
-    co_await closed.future();
+    co_await result;
 }
 
 } // namespace quillora

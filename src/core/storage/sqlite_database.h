@@ -3,6 +3,10 @@
 // callers on the UI thread `co_await db.run(...)` and get the closure's result by value (or
 // its exception). Results always come back through the event loop, even when the work is
 // trivial, so callers see the same order of events in tests and in production.
+//
+// A call in flight keeps the database alive: its owner may let go of it meanwhile, and the
+// call still gets its result; the worker stops once the last call is back. A job that the
+// worker drops all the same fails its caller with BrokenPromiseException.
 
 #include "core/async/completer.h"
 #include "core/storage/sqlite_connection.h"
@@ -40,7 +44,7 @@ void computeAndDeliver(QObject *owner, Completer<R> completer, Compute &&compute
     } catch (...) {
         error = std::current_exception();
     }
-    postTo(owner, [completer, value, error]() mutable {
+    postTo(owner, [completer = std::move(completer), value, error]() mutable {
         if (error)
             completer.completeError(error);
         else if constexpr (std::is_void_v<R>)
@@ -51,7 +55,7 @@ void computeAndDeliver(QObject *owner, Completer<R> completer, Compute &&compute
 }
 } // namespace detail
 
-class SqliteDatabase {
+class SqliteDatabase : public std::enable_shared_from_this<SqliteDatabase> {
 public:
     using Mode = SqliteConnection::Mode;
 
@@ -67,11 +71,13 @@ public:
     auto run(F work) -> QCoro::Task<std::invoke_result_t<F, SqliteConnection &>>
     {
         using R = std::invoke_result_t<F, SqliteConnection &>;
+        const std::shared_ptr<SqliteDatabase> keep = shared_from_this();
         Completer<R> completer;
-        post([this, work = std::move(work), completer]() mutable {
-            deliver<R>(completer, [&]() -> R { return work(connection()); });
+        auto result = completer.future();
+        post([this, work = std::move(work), completer = std::move(completer)]() mutable {
+            deliver<R>(std::move(completer), [&]() -> R { return work(connection()); });
         });
-        co_return co_await completer.future();
+        co_return co_await result;
     }
 
     // Closes the connection and stops the worker. Further `run` calls fail.
@@ -90,7 +96,8 @@ private:
     template<typename R, typename Compute>
     void deliver(Completer<R> completer, Compute &&compute)
     {
-        detail::computeAndDeliver<R>(m_ownerContext.get(), completer, std::forward<Compute>(compute));
+        detail::computeAndDeliver<R>(m_ownerContext.get(), std::move(completer),
+                                     std::forward<Compute>(compute));
     }
 
     QString m_path;
@@ -112,11 +119,12 @@ auto runBlocking(F job) -> QCoro::Task<std::invoke_result_t<F>>
 {
     using R = std::invoke_result_t<F>;
     Completer<R> completer;
+    auto result = completer.future();
     QObject *owner = QCoreApplication::instance();
-    detail::postToPool([job = std::move(job), completer, owner]() mutable {
-        detail::computeAndDeliver<R>(owner, completer, job);
+    detail::postToPool([job = std::move(job), completer = std::move(completer), owner]() mutable {
+        detail::computeAndDeliver<R>(owner, std::move(completer), job);
     });
-    co_return co_await completer.future();
+    co_return co_await result;
 }
 
 } // namespace quillora

@@ -58,7 +58,7 @@ QCoro::Task<OverlayHost::Result> OverlayHost::request(QString kind, QVariantMap 
     const int id = m_nextId++;
     Completer<Result> completer;
     auto future = completer.future();
-    m_pending.emplace(id, completer);
+    m_pending.emplace(id, std::move(completer));
     m_requests.append(id, kind, data);
     co_return co_await future;
 }

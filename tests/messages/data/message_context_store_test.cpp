@@ -67,7 +67,7 @@ TEST_F(MessageContextStoreTest, WithoutATokenNothingHappens)
     test::waitFor(store->load());
     EXPECT_EQ(store->phase(), MessageContextPhase::Loading);
     EXPECT_EQ(spy->count(), 0);
-    EXPECT_EQ(server.requests().size(), 0);
+    EXPECT_EQ(sent.sentCount(), 0);
 }
 
 TEST_F(MessageContextStoreTest, FailuresOfTheWindow)
@@ -146,10 +146,10 @@ TEST_F(MessageContextStoreTest, PagesTowardsOlderAndNewerMessages)
     EXPECT_FALSE(store->olderCursor());
 
     // Both ends reached: nothing more to ask.
-    server.clearRequests();
+    sent.forget();
     test::waitFor(store->loadOlder());
     test::waitFor(store->loadNewer());
-    EXPECT_EQ(server.requests().size(), 0);
+    EXPECT_EQ(sent.sentCount(), 0);
 }
 
 TEST_F(MessageContextStoreTest, OneLoadPerEndAtATimeBothEndsTogether)
@@ -163,7 +163,7 @@ TEST_F(MessageContextStoreTest, OneLoadPerEndAtATimeBothEndsTogether)
     ASSERT_TRUE(server.waitForHeld(2));
     test::waitFor(store->loadOlder());
     test::waitFor(store->loadNewer());
-    EXPECT_EQ(server.requestCount(kHistory), 3);
+    EXPECT_EQ(sent.sentCount(kHistory), 3);
 
     server.release(kHistory);
     test::waitFor(std::move(older));
@@ -273,7 +273,7 @@ TEST_F(MessageContextStoreTest, NothingIsNotifiedAfterDispose)
     EXPECT_EQ(spy->count(), 0);
     EXPECT_EQ(store->phase(), MessageContextPhase::Loading);
     test::waitFor(store->load());
-    EXPECT_EQ(server.requestCount(kHistory), 1);
+    EXPECT_EQ(sent.sentCount(kHistory), 1);
 }
 
 } // namespace

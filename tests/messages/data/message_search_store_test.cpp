@@ -61,8 +61,7 @@ TEST_F(MessageSearchStoreTest, SearchesTheTrimmedTextAfterThePause)
     EXPECT_EQ(spy->count(), 1);
 
     clock.advance(299ms);
-    drain();
-    EXPECT_EQ(server.requestCount(kAllChats), 0);
+    EXPECT_EQ(sent.sentCount(kAllChats), 0);
     clock.advance(1ms);
     ASSERT_TRUE(runUntil([&] { return store->phase() == MessageSearchPhase::Ready; }));
 
@@ -80,7 +79,7 @@ TEST_F(MessageSearchStoreTest, ShortTextsClearTheHitsWithoutARequest)
     search(*store, QStringLiteral("pie"));
     ASSERT_EQ(store->phase(), MessageSearchPhase::Ready);
     ASSERT_FALSE(store->results().isEmpty());
-    server.clearRequests();
+    sent.forget();
 
     for (const QString &text : {QStringLiteral("p"), QStringLiteral("  x  "), QString()}) {
         SCOPED_TRACE(text.toStdString());
@@ -92,8 +91,7 @@ TEST_F(MessageSearchStoreTest, ShortTextsClearTheHitsWithoutARequest)
         EXPECT_EQ(spy->count(), 1);
     }
     clock.advance(1s);
-    drain();
-    EXPECT_EQ(server.requests().size(), 0);
+    EXPECT_EQ(sent.sentCount(), 0);
     EXPECT_EQ(clock.pendingTimers(), 0);
 }
 
@@ -106,8 +104,7 @@ TEST_F(MessageSearchStoreTest, QuickTypingMakesOneRequestForTheLastText)
     clock.advance(100ms);
     store->ask(QStringLiteral("appl"));
     clock.advance(299ms);
-    drain();
-    EXPECT_EQ(server.requestCount(kChatSearch), 0);
+    EXPECT_EQ(sent.sentCount(kChatSearch), 0);
     clock.advance(1ms);
     ASSERT_TRUE(runUntil([&] { return store->phase() == MessageSearchPhase::Ready; }));
     ASSERT_EQ(server.requestCount(kChatSearch), 1);
@@ -119,12 +116,11 @@ TEST_F(MessageSearchStoreTest, TheSameTextNeitherNotifiesNorSearches)
     auto store = makeStore();
     search(*store, QStringLiteral("apple"));
     spy->clear();
-    server.clearRequests();
+    sent.forget();
     store->ask(QStringLiteral("apple"));
     clock.advance(1s);
-    drain();
     EXPECT_EQ(spy->count(), 0);
-    EXPECT_EQ(server.requests().size(), 0);
+    EXPECT_EQ(sent.sentCount(), 0);
 }
 
 TEST_F(MessageSearchStoreTest, ALateReplyToAnEarlierTextIsDropped)
@@ -184,8 +180,7 @@ TEST_F(MessageSearchStoreTest, WithoutATokenTheSearchWaits)
     heldToken.reset();
     store->ask(QStringLiteral("apple"));
     clock.advance(1s);
-    drain();
-    EXPECT_EQ(server.requests().size(), 0);
+    EXPECT_EQ(sent.sentCount(), 0);
     EXPECT_EQ(store->phase(), MessageSearchPhase::Searching);
 }
 
@@ -218,7 +213,7 @@ TEST_F(MessageSearchStoreTest, LoadMoreDoesNothingWhenNoPageCanBeLoaded)
     // Searching: no page yet.
     store->ask(QStringLiteral("apple"));
     test::waitFor(store->loadMore());
-    EXPECT_EQ(server.requests().size(), 0);
+    EXPECT_EQ(sent.sentCount(), 0);
 
     clock.advance(kMessageSearchPause);
     ASSERT_TRUE(runUntil([&] { return store->phase() == MessageSearchPhase::Ready; }));
@@ -229,7 +224,7 @@ TEST_F(MessageSearchStoreTest, LoadMoreDoesNothingWhenNoPageCanBeLoaded)
     EXPECT_TRUE(store->loadingMore());
     ASSERT_TRUE(server.waitForHeld(1));
     test::waitFor(store->loadMore());
-    EXPECT_EQ(server.requestCount(kChatSearch), 2);
+    EXPECT_EQ(sent.sentCount(kChatSearch), 2);
     server.release(kChatSearch);
     test::waitFor(std::move(first));
     EXPECT_FALSE(store->loadingMore());
@@ -237,7 +232,7 @@ TEST_F(MessageSearchStoreTest, LoadMoreDoesNothingWhenNoPageCanBeLoaded)
     // The last page is in: no cursor.
     ASSERT_FALSE(store->hasMore());
     test::waitFor(store->loadMore());
-    EXPECT_EQ(server.requestCount(kChatSearch), 2);
+    EXPECT_EQ(sent.sentCount(kChatSearch), 2);
 }
 
 TEST_F(MessageSearchStoreTest, AStaleCursorEndsPagingButKeepsTheHits)
@@ -253,6 +248,29 @@ TEST_F(MessageSearchStoreTest, AStaleCursorEndsPagingButKeepsTheHits)
     EXPECT_EQ(store->phase(), MessageSearchPhase::Ready);
     EXPECT_FALSE(store->loadingMore());
     EXPECT_GE(spy->count(), 2);
+}
+
+TEST_F(MessageSearchStoreTest, AReplyWithAValueOfTheWrongTypeIsAnIncompleteReply)
+{
+    auto store = makeStore(QStringLiteral("c1"));
+    auto odd = hit("m1", "apple");
+    odd["senderId"] = 42; // a sender id must be a text
+    server.respondNext(kChatSearch, FakeResponse::json(Json{{"results", {odd}}}));
+    search(*store, QStringLiteral("apple"));
+    EXPECT_EQ(store->phase(), MessageSearchPhase::Failed);
+    EXPECT_EQ(store->error(), QStringLiteral("Сервер вернул неполный ответ"));
+    EXPECT_TRUE(store->results().isEmpty());
+
+    test::waitFor(store->retry());
+    ASSERT_EQ(store->phase(), MessageSearchPhase::Ready);
+    const auto cursor = store->nextCursor();
+    server.respondNext(kChatSearch,
+                       FakeResponse::json(Json{{"results", Json::array()}, {"nextCursor", 7}}));
+    test::waitFor(store->loadMore());
+    EXPECT_EQ(store->error(), QStringLiteral("Сервер вернул неполный ответ"));
+    EXPECT_FALSE(store->loadingMore());
+    EXPECT_EQ(store->nextCursor(), cursor);
+    EXPECT_EQ(store->results().size(), 30);
 }
 
 TEST_F(MessageSearchStoreTest, AnotherPageFailureKeepsTheCursorForAnotherTry)

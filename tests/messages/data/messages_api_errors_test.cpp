@@ -498,16 +498,36 @@ TEST_F(MessagesApiErrors, TextForm)
                  "MessagesApiException: Сообщение не найдено (HTTP 404)");
 }
 
-TEST_F(MessagesApiErrors, ValuesOfTheWrongTypePassThroughUnconverted)
+TEST_F(MessagesApiErrors, ValuesOfTheWrongTypeAreIncompleteReplies)
 {
-    server.respondNext(QStringLiteral("/*"),
-                       FakeResponse::json(Json{{"messages", Json::array()}, {"olderCursor", 5}}));
-    EXPECT_THROW(test::waitFor(api.history(c1, token)), TypeError);
-    server.respondNext(QStringLiteral("/*"),
-                       FakeResponse::json(Json{{"events", Json::array()},
-                                               {"nextCursor", "ev:1"},
-                                               {"hasMore", "yes"}}));
-    EXPECT_THROW(test::waitFor(api.sync(c1, QStringLiteral("ev:0"), token)), TypeError);
+    struct Case {
+        const char *name;
+        Call call;
+        Json reply;
+        QString detail;
+    };
+    const Json message{{"id", "m9"}, {"chatId", "c1"}, {"clientId", 5},
+                       {"content", Json{{"type", "text"}, {"data", Json{{"text", "hi"}}}}}};
+    const Case cases[] = {
+        {"history", history(), Json{{"messages", Json::array()}, {"olderCursor", 5}},
+         QStringLiteral("olderCursor must be a string, not number")},
+        {"sync", sync(), Json{{"events", Json::array()}, {"nextCursor", "ev:1"}, {"hasMore", "yes"}},
+         QStringLiteral("hasMore must be a boolean, not string")},
+        {"search", search(),
+         Json{{"results", {Json{{"messageId", "m1"}, {"chatId", "c1"}, {"senderId", 42}}}}},
+         QStringLiteral("senderId must be a string, not number")},
+        {"send", sendText(), Json{{"message", message}},
+         QStringLiteral("clientId must be a string, not number")},
+        {"pin", pin(),
+         Json{{"pin", Json{{"messageId", "m1"}, {"chatId", "c1"}, {"preview", 3}}}},
+         QStringLiteral("preview must be a string, not number")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.respondNext(QStringLiteral("/*"), FakeResponse::json(c.reply));
+        expectFailure(c.call, {typeOf<MessagesApiException>(),
+                               QStringLiteral("Сервер вернул неполный ответ"), c.detail});
+    }
 }
 
 TEST_F(MessagesApiErrors, LinkPreviewNeverFails)

@@ -6,6 +6,7 @@
 #include "event_loop.h"
 #include "fake_server.h"
 #include "fake_server_messages.h"
+#include "recording_http_client.h"
 #include "features/messages/data/messages_api.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@ protected:
     FakeClock clock;
     FakeMessagesState &state = installMessagesRoutes(server, clock);
     QtHttpClient http;
-    MessagesApi api{server.baseUrl(), http, clock};
+    RecordingHttpClient sent{http}; // sees a request as soon as it is made
+    MessagesApi api{server.baseUrl(), sent, clock};
     QString token = state.issueSession(QStringLiteral("u1"), QStringLiteral("Ann"));
     std::optional<QString> heldToken = token;
 

@@ -10,8 +10,9 @@ void FakeOverlays::showToast(const QString &message, AppToastTone tone, ToastAct
 QCoro::Task<std::optional<QVariant>> FakeOverlays::held()
 {
     Completer<std::optional<QVariant>> completer;
-    m_open.push_back(completer);
-    co_return co_await completer.future();
+    auto answer = completer.future(); // the fake keeps the producer: dropped with it, it fails
+    m_open.push_back(std::move(completer));
+    co_return co_await answer;
 }
 
 void FakeOverlays::answerModal(std::optional<QVariant> result)

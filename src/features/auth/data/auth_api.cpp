@@ -46,13 +46,9 @@ void checkStatus(const HttpResponse &response, const Json &body, const QString &
 template<typename Read>
 auto readReply(const QString &text, Read read)
 {
-    try {
-        return read();
-    } catch (const FormatException &error) {
-        throw AuthException(text, error.message());
-    } catch (const TypeError &error) {
-        throw AuthException(text, error.message());
-    }
+    return readOutsideInput(read, [&text](const QString &detail) {
+        return AuthException(text, detail);
+    });
 }
 
 } // namespace

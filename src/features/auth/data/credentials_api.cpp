@@ -131,13 +131,9 @@ CredentialsException refusal(const HttpResponse &response, const QString &path,
 template<typename Read>
 auto readReply(Read read)
 {
-    try {
-        return read();
-    } catch (const FormatException &error) {
-        throw CredentialsException(kIncompleteReply, std::nullopt, std::nullopt, error.message());
-    } catch (const TypeError &error) {
-        throw CredentialsException(kIncompleteReply, std::nullopt, std::nullopt, error.message());
-    }
+    return readOutsideInput(read, [](const QString &detail) {
+        return CredentialsException(kIncompleteReply, std::nullopt, std::nullopt, detail);
+    });
 }
 
 Json object(std::initializer_list<std::pair<const char *, QString>> members)

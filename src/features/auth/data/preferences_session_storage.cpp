@@ -12,28 +12,47 @@ QCoro::Task<std::optional<QString>> readPreferenceText(Preferences &preferences,
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<StoredAccount>> PreferencesSessionStorage::readAccount()
+namespace {
+
+QCoro::Task<std::optional<StoredAccount>> readAccountFrom(Preferences &preferences)
 {
-    const auto workspaceId = co_await readPreferenceText(m_preferences, kPrefSessionWorkspaceId);
-    const auto userId = co_await readPreferenceText(m_preferences, kPrefSessionUserId);
+    const auto workspaceId = co_await readPreferenceText(preferences, kPrefSessionWorkspaceId);
+    const auto userId = co_await readPreferenceText(preferences, kPrefSessionUserId);
     if (!workspaceId || workspaceId->isEmpty() || !userId || userId->isEmpty())
         co_return std::nullopt;
     co_return StoredAccount{*workspaceId, *userId};
 }
 
-QCoro::Task<> PreferencesSessionStorage::writeAccount(StoredAccount account)
+QCoro::Task<> writeAccountTo(Preferences &preferences, StoredAccount account)
 {
-    co_await m_preferences.setString(kPrefSessionWorkspaceId, account.workspaceId);
-    co_await m_preferences.setString(kPrefSessionUserId, account.userId);
+    co_await preferences.setString(kPrefSessionWorkspaceId, account.workspaceId);
+    co_await preferences.setString(kPrefSessionUserId, account.userId);
 }
 
-QCoro::Task<> PreferencesSessionStorage::clearSession()
+QCoro::Task<> clearSessionIn(Preferences &preferences)
 {
     const QString keys[] = {kPrefLegacySessionToken, kPrefLegacySessionExpiresAt,
                             kPrefLegacySessionIssuedAt, kPrefSessionWorkspaceId,
                             kPrefSessionUserId};
     for (const QString &key : keys)
-        co_await m_preferences.remove(key);
+        co_await preferences.remove(key);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<StoredAccount>> PreferencesSessionStorage::readAccount()
+{
+    return readAccountFrom(m_preferences);
+}
+
+QCoro::Task<> PreferencesSessionStorage::writeAccount(StoredAccount account)
+{
+    return writeAccountTo(m_preferences, std::move(account));
+}
+
+QCoro::Task<> PreferencesSessionStorage::clearSession()
+{
+    return clearSessionIn(m_preferences);
 }
 
 } // namespace quillora

@@ -18,6 +18,8 @@ inline const QString kPrefLegacySessionToken = QStringLiteral("quillora.session_
 inline const QString kPrefLegacySessionExpiresAt = QStringLiteral("quillora.session_expires_at");
 inline const QString kPrefLegacySessionIssuedAt = QStringLiteral("quillora.session_issued_at");
 
+// A small handle on the preferences. Its operations keep only the preferences, never the
+// handle: they run to their end even when the handle's owner is destroyed while they wait.
 class PreferencesSessionStorage {
 public:
     explicit PreferencesSessionStorage(Preferences &preferences) : m_preferences(preferences) {}

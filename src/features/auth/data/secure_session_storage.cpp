@@ -37,61 +37,13 @@ QString encode(const Session &session)
     return QString::fromUtf8(writeCompactBytes(json));
 }
 
-} // namespace
-
-QCoro::Task<std::optional<Session>> SecureSessionStorage::readSession()
+QCoro::Task<> writeSessionTo(SecureStore &secureStore, Session session)
 {
-    if (const auto stored = co_await m_secureStore.read(kSecureSessionKey)) {
-        if (auto session = decode(*stored)) {
-            co_await forgetLegacySession();
-            co_return session;
-        }
-        qCInfo(lcSessionStorage, "stored session unreadable; deleted");
-        co_await m_secureStore.remove(kSecureSessionKey);
-    }
-
-    const std::optional<Session> legacy = co_await takeLegacySession();
-    if (!legacy) {
-        co_await forgetLegacySession();
-        co_return std::nullopt;
-    }
-    // The plain keys go even when the move fails, so a token never stays in a plain file.
-    std::exception_ptr failure;
-    try {
-        co_await writeSession(*legacy);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_await forgetLegacySession();
-    if (failure)
-        std::rethrow_exception(failure);
-    qCInfo(lcSessionStorage, "legacy session moved into the secure store");
-    co_return legacy;
+    co_await secureStore.write(kSecureSessionKey, encode(session));
 }
 
-QCoro::Task<> SecureSessionStorage::writeSession(Session session)
+QCoro::Task<std::optional<Session>> takeLegacySession(Preferences &preferences)
 {
-    co_await m_secureStore.write(kSecureSessionKey, encode(session));
-}
-
-QCoro::Task<> SecureSessionStorage::clearSession()
-{
-    // The preference keys are cleared even when the secure store fails; the first failure is
-    // raised afterwards.
-    std::exception_ptr failure;
-    try {
-        co_await m_secureStore.remove(kSecureSessionKey);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_await m_preferences.clearSession();
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
-QCoro::Task<std::optional<Session>> SecureSessionStorage::takeLegacySession()
-{
-    Preferences &preferences = m_preferences.preferences();
     const auto token = co_await readPreferenceText(preferences, kPrefLegacySessionToken);
     const auto expiresText = co_await readPreferenceText(preferences, kPrefLegacySessionExpiresAt);
     if (!token || token->isEmpty() || !expiresText)
@@ -103,9 +55,8 @@ QCoro::Task<std::optional<Session>> SecureSessionStorage::takeLegacySession()
     co_return Session{*token, *expiresAt, issuedText ? parseIso8601(*issuedText) : std::nullopt};
 }
 
-QCoro::Task<> SecureSessionStorage::forgetLegacySession()
+QCoro::Task<> forgetLegacySession(Preferences &preferences)
 {
-    Preferences &preferences = m_preferences.preferences();
     const QString keys[] = {kPrefLegacySessionToken, kPrefLegacySessionExpiresAt,
                             kPrefLegacySessionIssuedAt};
     bool present = false;
@@ -117,6 +68,69 @@ QCoro::Task<> SecureSessionStorage::forgetLegacySession()
         co_return;
     for (const QString &key : keys)
         co_await preferences.remove(key);
+}
+
+QCoro::Task<std::optional<Session>> readSessionFrom(SecureStore &secureStore,
+                                                    Preferences &preferences)
+{
+    if (const auto stored = co_await secureStore.read(kSecureSessionKey)) {
+        if (auto session = decode(*stored)) {
+            co_await forgetLegacySession(preferences);
+            co_return session;
+        }
+        qCInfo(lcSessionStorage, "stored session unreadable; deleted");
+        co_await secureStore.remove(kSecureSessionKey);
+    }
+
+    const std::optional<Session> legacy = co_await takeLegacySession(preferences);
+    if (!legacy) {
+        co_await forgetLegacySession(preferences);
+        co_return std::nullopt;
+    }
+    // The plain keys go even when the move fails, so a token never stays in a plain file.
+    std::exception_ptr failure;
+    try {
+        co_await writeSessionTo(secureStore, *legacy);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await forgetLegacySession(preferences);
+    if (failure)
+        std::rethrow_exception(failure);
+    qCInfo(lcSessionStorage, "legacy session moved into the secure store");
+    co_return legacy;
+}
+
+QCoro::Task<> clearSessionIn(SecureStore &secureStore, PreferencesSessionStorage preferences)
+{
+    // The preference keys are cleared even when the secure store fails; the first failure is
+    // raised afterwards.
+    std::exception_ptr failure;
+    try {
+        co_await secureStore.remove(kSecureSessionKey);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await preferences.clearSession();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<Session>> SecureSessionStorage::readSession()
+{
+    return readSessionFrom(m_secureStore, m_preferences.preferences());
+}
+
+QCoro::Task<> SecureSessionStorage::writeSession(Session session)
+{
+    return writeSessionTo(m_secureStore, std::move(session));
+}
+
+QCoro::Task<> SecureSessionStorage::clearSession()
+{
+    return clearSessionIn(m_secureStore, m_preferences);
 }
 
 } // namespace quillora

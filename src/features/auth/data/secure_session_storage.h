@@ -14,6 +14,8 @@ namespace quillora {
 
 inline const QString kSecureSessionKey = QStringLiteral("quillora.session");
 
+// A small handle on the two stores. Its operations keep only the stores, never the handle:
+// they run to their end even when the handle's owner is destroyed while they wait.
 class SecureSessionStorage {
 public:
     SecureSessionStorage(SecureStore &secureStore, Preferences &preferences)
@@ -31,9 +33,6 @@ public:
     PreferencesSessionStorage &preferences() { return m_preferences; }
 
 private:
-    QCoro::Task<std::optional<Session>> takeLegacySession();
-    QCoro::Task<> forgetLegacySession();
-
     SecureStore &m_secureStore;
     PreferencesSessionStorage m_preferences;
 };

@@ -2,11 +2,11 @@
 
 #include "core/storage/sqlite_database.h"
 #include "features/cache/data/cache_events.h"
+#include "features/cache/data/cache_log.h"
 #include "features/cache/data/cache_quarantine.h"
 #include "features/cache/data/cache_schema.h"
 #include "features/cache/data/outbox_carry.h"
 
-#include <QDebug>
 #include <QFileInfo>
 #include <QSet>
 
@@ -49,7 +49,7 @@ QCoro::Task<> closeQuietly(std::shared_ptr<SqliteDatabase> database)
     try {
         co_await database->close();
     } catch (const std::exception &error) {
-        qWarning().noquote() << "[cache] closing the database failed:" << error.what();
+        qCWarning(lcCache).noquote() << "closing the database failed:" << error.what();
     }
 }
 
@@ -170,7 +170,7 @@ QCoro::Task<std::shared_ptr<CacheDatabase>> CacheDatabase::open(Clock &clock)
         const CacheLocation location = co_await locator(kFileName);
         path = location.path;
     } catch (const std::exception &error) {
-        qWarning().noquote() << "[cache] no cache folder:" << error.what();
+        qCWarning(lcCache).noquote() << "no cache folder:" << error.what();
         co_return std::shared_ptr<CacheDatabase>();
     }
     if (co_await hasNewerSchema(path))
@@ -188,7 +188,7 @@ QCoro::Task<std::shared_ptr<CacheDatabase>> CacheDatabase::open(Clock &clock)
     } catch (const NewerCacheVersion &) {
         newer = true;
     } catch (const std::exception &error) {
-        qWarning().noquote() << "[cache] the cache file is unusable:" << error.what();
+        qCWarning(lcCache).noquote() << "the cache file is unusable:" << error.what();
     }
     if (newer)
         co_return std::shared_ptr<CacheDatabase>();
@@ -211,7 +211,7 @@ QCoro::Task<std::shared_ptr<CacheDatabase>> CacheDatabase::open(Clock &clock)
         }
         co_return std::shared_ptr<CacheDatabase>(new CacheDatabase(fresh, clock));
     } catch (const std::exception &error) {
-        qWarning().noquote() << "[cache] a fresh cache file cannot be built:" << error.what();
+        qCWarning(lcCache).noquote() << "a fresh cache file cannot be built:" << error.what();
     }
     co_return std::shared_ptr<CacheDatabase>();
 }

@@ -11,6 +11,7 @@
 // expression twice, which corrupts what it captured.
 
 #include "core/async/completer.h"
+#include "features/cache/data/cache_sealed_exception.h"
 #include "core/time/clock.h"
 
 #include <QCoroTask>
@@ -22,12 +23,6 @@
 #include <type_traits>
 
 namespace quillora {
-
-// The failure of guarded cache work while the cache is sealed for an update.
-class CacheSealedException : public std::runtime_error {
-public:
-    CacheSealedException() : std::runtime_error("the cache is closed while the app stops") {}
-};
 
 class CacheGuard;
 

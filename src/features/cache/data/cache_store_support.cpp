@@ -1,8 +1,9 @@
 #include "features/cache/data/cache_store_support.h"
 
 #include "core/storage/sqlite_connection.h"
+#include "features/cache/data/cache_log.h"
 
-#include <QDebug>
+Q_LOGGING_CATEGORY(lcCache, "quillora.cache")
 
 namespace quillora {
 
@@ -16,7 +17,7 @@ void logCacheFailure(const QString &what, std::exception_ptr error)
         detail = QString::fromUtf8(failure.what());
     } catch (...) {
     }
-    qWarning().noquote() << "[cache]" << what << "failed:" << detail;
+    qCWarning(lcCache).noquote() << what << "failed:" << detail;
 }
 
 std::optional<Json> decodeStoredObject(const SqlValue &payload)

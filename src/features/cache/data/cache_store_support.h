@@ -21,7 +21,7 @@
 
 namespace quillora {
 
-// Logs a cache operation that was dropped ("[cache] <what> failed: ...").
+// Logs a cache operation that was dropped ("<what> failed: ...", category quillora.cache).
 void logCacheFailure(const QString &what, std::exception_ptr error);
 
 // Runs `work` on the database's worker for a store that never fails its caller: a failure is

@@ -1,14 +1,26 @@
 #include "features/cache/data/outbox_carry.h"
 
 #include "core/storage/sqlite_database.h"
+#include "features/cache/data/cache_log.h"
 #include "features/cache/data/cache_schema.h"
 
-#include <QDebug>
 #include <QSet>
+
+#include <stdexcept>
 
 namespace quillora {
 
 namespace {
+
+// The copy lacks a table that a file of its version must have.
+class MissingFromSourceException : public std::runtime_error {
+public:
+    explicit MissingFromSourceException(const QString &table)
+        : std::runtime_error(
+              QStringLiteral("the quarantined cache has no %1").arg(table).toStdString())
+    {
+    }
+};
 
 struct CarriedTableRule {
     const char *name;
@@ -110,12 +122,6 @@ void insertCarriedTable(SqliteConnection &c, const CarriedTable &table)
 
 } // namespace
 
-MissingFromSourceException::MissingFromSourceException(const QString &table)
-    : std::runtime_error(QStringLiteral("the quarantined cache has no %1").arg(table).toStdString()),
-      m_table(table)
-{
-}
-
 QString quoteSqlIdentifier(const QString &name)
 {
     QString escaped = name;
@@ -164,7 +170,7 @@ QCoro::Task<OutboxCarryResult> carryOutboxAcross(QString quarantinedPath,
         co_await fresh->run(std::move(insert));
         result = OutboxCarryResult{true, 0, count};
     } catch (const std::exception &error) {
-        qWarning().noquote() << "[cache] carrying the outbox across failed:" << error.what();
+        qCWarning(lcCache).noquote() << "carrying the outbox across failed:" << error.what();
         result = OutboxCarryResult{false, allRead ? count : 0, 0};
     }
     if (copy) {

@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <memory>
-#include <stdexcept>
 
 namespace quillora {
 
@@ -17,16 +16,6 @@ struct OutboxCarryResult {
     bool complete = false;
     int left = 0;  // operations read but not carried
     int moved = 0; // operations carried
-};
-
-// The copy lacks a table that a file of its version must have.
-class MissingFromSourceException : public std::runtime_error {
-public:
-    explicit MissingFromSourceException(const QString &table);
-    const QString &table() const { return m_table; }
-
-private:
-    QString m_table;
 };
 
 // Reads every carried table of the copy (opened read-only) and inserts the rows into `fresh`

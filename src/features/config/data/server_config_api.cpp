@@ -33,7 +33,8 @@ QCoro::Task<ServerConfigResult> ServerConfigApi::fetch(std::optional<QString> et
 
     std::optional<ServerConfig> config;
     try {
-        config = ServerConfig::tryFrom(decodeJsonObject(response));
+        config = readOutsideInput([&] { return ServerConfig::tryFrom(decodeJsonObject(response)); },
+                                  [](const QString &detail) { return FormatException(detail); });
     } catch (const FormatException &error) {
         co_return ServerConfigUnavailable{error.message()};
     }

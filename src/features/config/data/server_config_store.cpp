@@ -1,15 +1,14 @@
 #include "features/config/data/server_config_store.h"
 
-#include "features/messages/domain/reaction_catalogue.h"
-
 #include <QPointer>
 
 namespace quillora {
 
-ServerConfigStore::ServerConfigStore(ServerConfigApi &api, ReactionCatalogue &catalogue,
+ServerConfigStore::ServerConfigStore(ServerConfigApi &api, AdoptReactions adoptReactions,
                                      Preferences &preferences, const QString &baseUrl,
                                      Clock &clock, QObject *parent)
-    : QObject(parent), m_api(api), m_catalogue(catalogue), m_storage(preferences),
+    : QObject(parent), m_api(api), m_adoptReactions(std::move(adoptReactions)),
+      m_storage(preferences),
       m_origin(serverConfigOrigin(baseUrl)), m_clock(clock)
 {
 }
@@ -21,7 +20,7 @@ QCoro::Task<> ServerConfigStore::restore()
     if (!self || !stored)
         co_return;
     m_current = std::move(stored);
-    m_catalogue.adopt(m_current->reactions);
+    m_adoptReactions(m_current->reactions);
 }
 
 QCoro::Task<> ServerConfigStore::refresh(QString token)
@@ -53,7 +52,7 @@ QCoro::Task<> ServerConfigStore::refresh(QString token)
             co_return;
         co_await keep(fetched->config.allowedReactions, fetched->etag);
         if (self)
-            m_catalogue.adopt(fetched->config.allowedReactions);
+            m_adoptReactions(fetched->config.allowedReactions);
     }
 }
 

@@ -8,8 +8,8 @@
 #include "core/async/operation_fence.h"
 #include "core/time/clock.h"
 #include "core/util/enum_names.h"
-#include "features/messages/data/message_search_page.h"
-#include "features/messages/data/message_search_query.h"
+#include "features/messages/domain/message_search_page.h"
+#include "features/messages/domain/message_search_query.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -85,15 +85,12 @@ Json decodeReply(MessagesOperation operation, const HttpResponse &response)
                               codeOf(response));
 }
 
-// Runs a reader; its format failure is the server's incomplete reply.
+// Runs a reader; a reply it finds malformed (a missing member, a value of the wrong JSON type)
+// is the server's incomplete reply.
 template<typename Read>
 auto readOrIncomplete(Read read)
 {
-    try {
-        return read();
-    } catch (const FormatException &error) {
-        throw messagesIncompleteReply(error.message());
-    }
+    return readOutsideInput(read, messagesIncompleteReply);
 }
 
 // A member that must be an object; otherwise the incomplete reply with the fixed detail.
@@ -524,7 +521,7 @@ QCoro::Task<MessageReactions> MessagesApi::changeReaction(MessagesOperation oper
     const Json reply = decodeReply(operation, response);
     std::optional<MessageReactions> reactions;
     if (const Json *member = findMember(reply, "reaction"))
-        reactions = MessageReactions::tryFrom(*member);
+        reactions = readOrIncomplete([&] { return MessageReactions::tryFrom(*member); });
     if (!reactions)
         throw messagesIncompleteReply(QStringLiteral("reaction response without a reaction"));
     co_return std::move(*reactions);

@@ -1,8 +1,9 @@
 #pragma once
 // REST client of the workspace server's message endpoints. It holds no state beyond the server
 // origin and the shared HTTP client, never retries, and turns every failure into a
-// MessagesApiException (or one of its subclasses); a value of the wrong JSON type inside a
-// reply is a TypeError and passes through. Each call is bounded to 20 s on the given clock.
+// MessagesApiException (or one of its subclasses); a reply with a missing member or a value of
+// the wrong JSON type is the server's incomplete reply. Each call is bounded to 20 s on the
+// given clock.
 //
 // Identifiers go into paths percent-encoded, each as one segment. Requests carry the contract
 // header, the bearer token, "application/json; charset=utf-8" when they have a body, and
@@ -15,8 +16,8 @@
 #include "core/net/http_client.h"
 #include "core/time/clock.h"
 #include "features/chats/domain/read_state.h"
-#include "features/messages/data/chat_recovery_page.h"
-#include "features/messages/data/message_search_page.h"
+#include "features/messages/domain/chat_recovery_page.h"
+#include "features/messages/domain/message_search_page.h"
 #include "features/messages/data/messages_api_exception.h"
 #include "features/messages/domain/code_snippet.h"
 #include "features/messages/domain/forward_mode.h"

@@ -72,7 +72,7 @@ QCoro::Task<SocketConnectionPtr> FakeSocketTransport::connect(QUrl url,
         break;
     }
     Completer<SocketConnectionPtr> result;
-    m_pending.push_back(Pending{url, result});
+    auto opened = result.future(); // the fake keeps the producer: dropped with it, it fails
     int listener = 0;
     if (abort) {
         listener = abort->onAbort([result]() mutable {
@@ -80,10 +80,11 @@ QCoro::Task<SocketConnectionPtr> FakeSocketTransport::connect(QUrl url,
                                                    QStringLiteral("socket handshake abandoned")));
         });
     }
+    m_pending.push_back(Pending{url, std::move(result)});
     std::exception_ptr failure;
     SocketConnectionPtr connection;
     try {
-        connection = co_await result.future();
+        connection = co_await opened;
     } catch (...) {
         failure = std::current_exception();
     }

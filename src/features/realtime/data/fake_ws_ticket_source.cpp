@@ -25,8 +25,9 @@ QCoro::Task<WsTicket> FakeWsTicketSource::issue(QString token)
         break;
     }
     Completer<WsTicket> result;
-    m_pending.push_back(result);
-    co_return co_await result.future();
+    auto ticket = result.future(); // the fake keeps the producer: dropped with it, it fails
+    m_pending.push_back(std::move(result));
+    co_return co_await ticket;
 }
 
 int FakeWsTicketSource::pendingCount() const

@@ -31,6 +31,8 @@ QCoro::Task<SocketConnectionPtr> QtSocketTransport::connect(QUrl url,
         throw handshakeFailed(QStringLiteral("OperationError"));
 
     auto socket = std::make_unique<QWebSocket>(QString(), QWebSocketProtocol::VersionLatest);
+    socket->setMaxAllowedIncomingFrameSize(static_cast<quint64>(socketSizeCeiling()));
+    socket->setMaxAllowedIncomingMessageSize(static_cast<quint64>(socketSizeCeiling()));
     QWebSocket *raw = socket.get();
     Completer<> opened;
     auto lastError = std::make_shared<QAbstractSocket::SocketError>(

@@ -32,12 +32,12 @@ QCoro::Task<WsTicket> WsTicketApi::issue(QString token)
         throw RealtimeException(realtimeConnectFailedText(),
                                 QStringLiteral("ticket request failed with HTTP %1")
                                     .arg(response.status));
-    try {
-        co_return WsTicket::fromJson(decodeJsonObject(response));
-    } catch (const FormatException &error) {
-        throw RealtimeException(realtimeConnectFailedText(),
-                                QStringLiteral("malformed ticket response: ") + error.message());
-    }
+    co_return readOutsideInput([&] { return WsTicket::fromJson(decodeJsonObject(response)); },
+                               [](const QString &detail) {
+                                   return RealtimeException(
+                                       realtimeConnectFailedText(),
+                                       QStringLiteral("malformed ticket response: ") + detail);
+                               });
 }
 
 } // namespace quillora

@@ -1,4 +1,4 @@
-#include "features/messages/data/message_snippet.h"
+#include "features/messages/domain/message_snippet.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "features/messages/data/message_search_query.h"
+#include "features/messages/domain/message_search_query.h"
 
 #include "core/util/trim_unicode.h"
 

@@ -1,6 +1,5 @@
-#include "features/messages/domain/mention_candidates_store.h"
+#include "features/messages/data/mention_candidates_store.h"
 
-#include "core/util/initials.h"
 #include "core/util/trim_unicode.h"
 
 #include <QPointer>
@@ -8,20 +7,6 @@
 #include <stdexcept>
 
 namespace quillora {
-
-namespace {
-
-bool separatesInitials(char32_t c)
-{
-    return isUnicodeWhiteSpace(c) || c == U'@' || c == U'.' || c == U'_' || c == U'-';
-}
-
-} // namespace
-
-QString MentionCandidate::initials() const
-{
-    return initialsOf(title, separatesInitials, QStringLiteral("@"));
-}
 
 MentionCandidatesStore::MentionCandidatesStore(QObject *parent) : QObject(parent) {}
 

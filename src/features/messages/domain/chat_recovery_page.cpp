@@ -1,4 +1,4 @@
-#include "features/messages/data/chat_recovery_page.h"
+#include "features/messages/domain/chat_recovery_page.h"
 
 namespace quillora {
 

@@ -3,7 +3,7 @@
 
 #include "core/json/json.h"
 #include "core/time/instant.h"
-#include "features/messages/data/message_snippet.h"
+#include "features/messages/domain/message_snippet.h"
 
 #include <QList>
 #include <QString>

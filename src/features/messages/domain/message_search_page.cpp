@@ -1,4 +1,4 @@
-#include "features/messages/data/message_search_page.h"
+#include "features/messages/domain/message_search_page.h"
 
 namespace quillora {
 

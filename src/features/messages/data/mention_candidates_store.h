@@ -2,6 +2,9 @@
 // The people offered in the mention panel while typing "@": a group's roster page by page, or
 // the other person of a direct chat.
 
+#include "features/messages/domain/mention_candidate.h"
+#include "features/messages/domain/mention_roster_page.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
@@ -13,31 +16,6 @@
 #include <optional>
 
 namespace quillora {
-
-struct MentionCandidate {
-    QString id;
-    QString title;
-    std::optional<QString> avatarUrl;
-
-    // Up to two upper-case letters from the title's pieces (split at white space, "@", ".",
-    // "_", "-"): two characters of a single piece, the first of each of the first two pieces,
-    // "@" when there is none. Characters are user-perceived characters.
-    QString initials() const;
-
-    bool operator==(const MentionCandidate &) const = default;
-};
-
-// One member of a group as the roster loader gives it.
-struct MentionRosterMember {
-    QString userId;
-    QString displayName; // may be empty: such members are not offered
-    std::optional<QString> avatarUrl;
-};
-
-struct MentionRosterPage {
-    QList<MentionRosterMember> members;
-    std::optional<QString> nextCursor; // none on the last page
-};
 
 class MentionCandidatesStore : public QObject {
     Q_OBJECT
