@@ -104,13 +104,25 @@ QCoro::Task<> MessageOutboxRuntime::drain()
     OutboxScheduler &scheduler = *m_scheduler;
     try {
         // Claimed operations run in the background, so passes go on until nothing more can be
-        // claimed; the list goes out once everything started here has ended.
+        // claimed; the list goes out once everything started here has ended. A pass that finds
+        // every slot taken claims nothing although more is due: once the running operations
+        // have ended, one more pass looks again, so a backlog goes out at the speed of the
+        // server instead of four operations per timer wake.
         for (;;) {
             const int claimed = co_await scheduler.tick();
             if (!self)
                 co_return;
-            if (claimed == 0)
-                break;
+            if (claimed == 0) {
+                if (scheduler.running() == 0)
+                    break;
+                co_await scheduler.waitForIdle();
+                if (!self)
+                    co_return;
+                if (co_await scheduler.tick() == 0)
+                    break;
+                if (!self)
+                    co_return;
+            }
             co_await EventLoopTurn();
             if (!self)
                 co_return;
