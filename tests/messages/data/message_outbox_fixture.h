@@ -16,6 +16,8 @@ namespace quillora::test {
 
 class MessageOutboxFixture : public MessagesFixture {
 protected:
+    const QString kCreatePath = QStringLiteral("/v1/chats/c1/messages");
+
     void SetUp() override
     {
         cache = test::waitFor(CacheDatabase::open(clock));
@@ -76,9 +78,14 @@ protected:
             throw std::runtime_error("no such operation");
         return *operation;
     }
-    int createRequests()
+    int createRequests() { return server.requestCount(kCreatePath, "POST"); }
+    // Holds the server's answers to sends in chat c1, wakes the pump and waits until the first
+    // send is held.
+    bool wakeWithSendsHeld()
     {
-        return server.requestCount(QStringLiteral("/v1/chats/c1/messages"), "POST");
+        server.hold(kCreatePath);
+        runtime->wake();
+        return server.waitForHeld(1, kCreatePath);
     }
 
     CacheFolder folder;

@@ -165,11 +165,8 @@ TEST_F(MessageOutboxRuntimeTest, ARevokedSessionAlsoPauses)
 TEST_F(MessageOutboxRuntimeTest, TheLeaseIsRenewedWhileTheServerTakesItsTime)
 {
     start();
-    const QString path = QStringLiteral("/v1/chats/c1/messages");
-    server.hold(path);
     const auto op = enqueue(text("slow"));
-    runtime->wake();
-    ASSERT_TRUE(server.waitForHeld(1, path));
+    ASSERT_TRUE(wakeWithSendsHeld());
     const Instant claimedAt = clock.now();
     EXPECT_EQ(get(op.operationId).leaseExpiresAt, claimedAt + 30s);
     // (A request is bounded to 20 s, so one renewal is what a held request sees.)
@@ -179,7 +176,7 @@ TEST_F(MessageOutboxRuntimeTest, TheLeaseIsRenewedWhileTheServerTakesItsTime)
     clock.advance(9s);
     EXPECT_EQ(get(op.operationId).leaseExpiresAt, renewed);
     EXPECT_EQ(get(op.operationId).state, OutboxState::Sending);
-    server.release(path);
+    server.release(kCreatePath);
     settleDrain();
     EXPECT_EQ(get(op.operationId).state, OutboxState::Sent);
     EXPECT_EQ(state.chat(QStringLiteral("c1"))->messages.size(), 1);
@@ -188,17 +185,14 @@ TEST_F(MessageOutboxRuntimeTest, TheLeaseIsRenewedWhileTheServerTakesItsTime)
 TEST_F(MessageOutboxRuntimeTest, AnOutcomeIsDroppedWhenTheLeaseWasLost)
 {
     start();
-    const QString path = QStringLiteral("/v1/chats/c1/messages");
-    server.hold(path);
     const auto op = enqueue(text("withdrawn"));
-    runtime->wake();
-    ASSERT_TRUE(server.waitForHeld(1, path));
+    ASSERT_TRUE(wakeWithSendsHeld());
     // The user withdraws the send while it is on its way; the store takes the lease away.
     test::waitFor(store->cancel(partition, op.operationId));
     const auto withdrawn = get(op.operationId);
     EXPECT_FALSE(withdrawn.leaseOwner.has_value());
     // The scheduler's write of the success meets the lost lease and ends quietly.
-    server.release(path);
+    server.release(kCreatePath);
     EXPECT_NO_THROW(settleDrain());
     EXPECT_EQ(get(op.operationId).state, withdrawn.state);
     EXPECT_EQ(runtime->scheduler().running(), 0);
@@ -259,11 +253,8 @@ TEST_F(MessageOutboxRuntimeTest, AMessageWaitsForItsUploadAndFailsWithIt)
 TEST_F(MessageOutboxRuntimeTest, WakesDuringADrainStartNoSecondOne)
 {
     start();
-    const QString path = QStringLiteral("/v1/chats/c1/messages");
-    server.hold(path);
     enqueue(text("one"));
-    runtime->wake();
-    ASSERT_TRUE(server.waitForHeld(1, path));
+    ASSERT_TRUE(wakeWithSendsHeld());
     const auto before = published.size();
     for (int i = 0; i < 10; ++i)
         runtime->wake();
@@ -271,10 +262,10 @@ TEST_F(MessageOutboxRuntimeTest, WakesDuringADrainStartNoSecondOne)
     for (int i = 0; i < 10; ++i)
         runtime->wake();
     drain();
-    EXPECT_EQ(server.heldCount(path), 1);
+    EXPECT_EQ(server.heldCount(kCreatePath), 1);
     EXPECT_TRUE(runtime->isDraining());
-    server.stopHolding(path);
-    server.release(path);
+    server.stopHolding(kCreatePath);
+    server.release(kCreatePath);
     settleDrain();
     // The running drain took the later send along once its slot was free, and published once.
     EXPECT_FALSE(runtime->isDraining());
@@ -361,11 +352,8 @@ TEST_F(MessageOutboxRuntimeTest, FinishedOperationsArePurgedAfterAWeek)
 TEST_F(MessageOutboxRuntimeTest, DisposeAwaitsTheRunningSendThenGoesQuiet)
 {
     start();
-    const QString path = QStringLiteral("/v1/chats/c1/messages");
-    server.hold(path);
     const auto op = enqueue(text("in flight"));
-    runtime->wake();
-    ASSERT_TRUE(server.waitForHeld(1, path));
+    ASSERT_TRUE(wakeWithSendsHeld());
 
     bool disposed = false;
     // A named closure: the coroutine refers to it until it ends.
@@ -376,7 +364,7 @@ TEST_F(MessageOutboxRuntimeTest, DisposeAwaitsTheRunningSendThenGoesQuiet)
     auto disposing = dispose();
     drain();
     EXPECT_FALSE(disposed);
-    server.release(path);
+    server.release(kCreatePath);
     ASSERT_TRUE(runUntil([&] { return disposed; }));
     EXPECT_EQ(get(op.operationId).state, OutboxState::Sent);
     EXPECT_EQ(commits.size(), 1);
