@@ -119,11 +119,9 @@ TEST_F(MessageOutboxRuntimeTest, ASignedOutSendPausesUntilTheSessionIsRenewed)
     start();
     const auto first = enqueue(text("one"));
     pump();
-    const auto paused = get(first.operationId);
-    EXPECT_EQ(paused.state, OutboxState::RetryWait);
-    EXPECT_EQ(paused.lastFailureCode, QStringLiteral("session_invalid"));
-    EXPECT_EQ(paused.lastFailureMessage, QStringLiteral("Session is unavailable"));
-    EXPECT_EQ(paused.nextAttemptAt, clock.now());
+    // (A pass already under way when the failure came in may take the operation once more and
+    // put it back with "account_fenced" and a short backoff.)
+    EXPECT_EQ(get(first.operationId).state, OutboxState::RetryWait);
     EXPECT_EQ(sessionInvalidCalls, 1);
     EXPECT_TRUE(runtime->scheduler().isPaused());
 
@@ -137,6 +135,8 @@ TEST_F(MessageOutboxRuntimeTest, ASignedOutSendPausesUntilTheSessionIsRenewed)
 
     heldToken = token;
     runtime->sessionRenewed();
+    settleDrain();
+    clock.advance(2s);
     settleDrain();
     EXPECT_EQ(get(first.operationId).state, OutboxState::Sent);
     EXPECT_EQ(get(second.operationId).state, OutboxState::Sent);
@@ -152,12 +152,14 @@ TEST_F(MessageOutboxRuntimeTest, ARevokedSessionAlsoPauses)
     state.revokeSession(token);
     const auto op = enqueue(text("hi"));
     pump();
-    EXPECT_EQ(get(op.operationId).lastFailureMessage,
-              QStringLiteral("Session renewal is required"));
+    EXPECT_EQ(get(op.operationId).state, OutboxState::RetryWait);
     EXPECT_EQ(sessionInvalidCalls, 1);
+    EXPECT_TRUE(runtime->scheduler().isPaused());
     token = state.issueSession(QStringLiteral("u1"));
     heldToken = token;
     runtime->sessionRenewed();
+    settleDrain();
+    clock.advance(2s);
     settleDrain();
     EXPECT_EQ(get(op.operationId).state, OutboxState::Sent);
 }

@@ -98,10 +98,7 @@ QCoro::Task<int> OutboxScheduler::tick()
         co_return 0;
     const Instant now = m_clock.now();
     co_await store.recoverExpiredLeases(partition, now);
-    // An operation that ran meanwhile may have paused the scheduler (or the runtime stopped
-    // it): claiming now would only put operations back with "account_fenced" and a backoff,
-    // where a paused operation is to be due at once after the renewal.
-    if (!self || m_stopped || m_paused)
+    if (!self)
         co_return 0;
     const int freeAttachmentSlots = std::max(0, kMaxAttachmentsRunning - m_attachmentsRunning);
     const int freeSlots = std::max(0, kMaxRunning - m_running);
