@@ -187,17 +187,43 @@ TEST_F(MessageOutboxRuntimeTest, TheLeaseIsRenewedWhileTheServerTakesItsTime)
 TEST_F(MessageOutboxRuntimeTest, AnOutcomeIsDroppedWhenTheLeaseWasLost)
 {
     start();
-    const auto op = enqueue(text("withdrawn"));
-    ASSERT_TRUE(wakeWithSendsHeld());
-    // The user withdraws the send while it is on its way; the store takes the lease away.
-    test::waitFor(store->cancel(partition, op.operationId));
-    const auto withdrawn = get(op.operationId);
-    EXPECT_FALSE(withdrawn.leaseOwner.has_value());
-    // The scheduler's write of the success meets the lost lease and ends quietly.
-    server.release(kCreatePath);
-    EXPECT_NO_THROW(settleDrain());
-    EXPECT_EQ(get(op.operationId).state, withdrawn.state);
-    EXPECT_EQ(runtime->scheduler().running(), 0);
+    // Directly on the file: another worker (a scheduler of an older attach) holds the send now.
+    auto setRow = [this](const QString &operationId, const char *assignments) {
+        test::waitFor(cache->database()->run([operationId, assignments](SqliteConnection &c) {
+            c.execute(QStringLiteral("UPDATE durable_outbox_operations SET %1 "
+                                     "WHERE operation_id = ?")
+                          .arg(QLatin1String(assignments)),
+                      {operationId});
+        }));
+    };
+    auto takeOver = [&](const QString &operationId) {
+        setRow(operationId, "lease_owner = 'app-outbox-worker-0'");
+    };
+    // The user withdraws the send while it is on its way: the store takes the lease away.
+    auto withdraw = [this](const QString &operationId) {
+        test::waitFor(store->cancel(partition, operationId));
+    };
+    const struct {
+        const char *name;
+        std::function<void(const QString &)> loseLease;
+    } cases[] = {{"taken over", takeOver}, {"withdrawn", withdraw}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto op = enqueue(text(c.name));
+        ASSERT_TRUE(wakeWithSendsHeld());
+        c.loseLease(op.operationId);
+        const auto lost = get(op.operationId);
+        // The scheduler's write of the success is refused and the outcome dropped quietly.
+        server.stopHolding(kCreatePath);
+        server.release(kCreatePath);
+        EXPECT_NO_THROW(settleDrain());
+        EXPECT_EQ(get(op.operationId), lost);
+        EXPECT_EQ(runtime->scheduler().running(), 0);
+        EXPECT_EQ(commits.size(), 1); // the server did take it
+        commits.clear();
+        // Out of the way of the chat's later sends.
+        setRow(op.operationId, "state = 'cancelled', lease_owner = NULL, lease_expires_at = NULL");
+    }
     // The next pass still works.
     const auto next = enqueue(text("next"));
     pump();
