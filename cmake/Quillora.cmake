@@ -1,20 +1,36 @@
 # Project-wide helpers: one static library per layer or feature, one test binary per area,
-# and benchmark programs. Every static library made here is linked into the `app` library.
+# test-support libraries, and benchmark programs. Every static library made with
+# quillora_add_library is linked into the `app` library.
 
 set_property(GLOBAL PROPERTY QUILLORA_LIBRARIES "")
 
-# Precompiled Qt and standard headers, shared by every static library of src/.
-set(QUILLORA_QT_LIBS Qt6::Core Qt6::Network QCoro6::Core QCoro6::Network nlohmann_json::nlohmann_json)
-add_library(quillora_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
-target_link_libraries(quillora_pch PUBLIC ${QUILLORA_QT_LIBS})
-target_precompile_headers(quillora_pch PUBLIC
-  <QtCore/QObject> <QtCore/QString> <QtCore/QByteArray> <QtCore/QList> <QtCore/QHash>
-  <QtCore/QPointer> <QtCore/QDateTime> <QtCore/QUrl> <QtNetwork/QNetworkReply>
-  <nlohmann/json.hpp> <QCoro/QCoroTask> <functional> <memory> <optional> <string> <vector> <chrono>)
+# What every library of src/ builds on.
+set(QUILLORA_QT_LIBS Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
 
 set(QUILLORA_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 if(QUILLORA_WERROR)
   list(APPEND QUILLORA_WARNINGS -Werror)
+endif()
+
+# Precompiled headers. Each is built once and reused by every target of its kind; a target may
+# add definitions and include folders of its own, but must compile with the same flags.
+set(QUILLORA_PCH_HEADERS
+  <QtCore/QObject> <QtCore/QString> <QtCore/QByteArray> <QtCore/QList> <QtCore/QHash>
+  <QtCore/QPointer> <QtCore/QDateTime> <QtCore/QUrl> <QtCore/QVariant>
+  <nlohmann/json.hpp> <QCoro/QCoroTask>
+  <functional> <memory> <optional> <string> <vector> <chrono>)
+# src/: the Qt, QCoro and JSON headers nearly every file includes.
+add_library(quillora_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+target_link_libraries(quillora_pch PUBLIC ${QUILLORA_QT_LIBS})
+target_compile_options(quillora_pch PRIVATE ${QUILLORA_WARNINGS})
+target_precompile_headers(quillora_pch PUBLIC ${QUILLORA_PCH_HEADERS})
+# tests/: the same, with GoogleTest and GoogleMock.
+if(QUILLORA_TESTS OR QUILLORA_BENCHMARKS)
+  add_library(quillora_test_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+  target_link_libraries(quillora_test_pch PUBLIC ${QUILLORA_QT_LIBS} GTest::gmock)
+  target_compile_options(quillora_test_pch PRIVATE ${QUILLORA_WARNINGS})
+  target_precompile_headers(quillora_test_pch PUBLIC ${QUILLORA_PCH_HEADERS}
+    <gtest/gtest.h> <gmock/gmock.h>)
 endif()
 
 # Adds every sub-folder of DIR that has a CMakeLists.txt, in name order.
@@ -28,7 +44,7 @@ function(quillora_add_subdirectories dir)
   endforeach()
 endfunction()
 
-# quillora_add_library(name SOURCES ... [DEPS ...] [PCH])
+# quillora_add_library(name SOURCES ... [DEPS ...])
 function(quillora_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
@@ -39,22 +55,75 @@ function(quillora_add_library name)
   set_property(GLOBAL APPEND PROPERTY QUILLORA_LIBRARIES ${name})
 endfunction()
 
-# quillora_add_test(name SOURCES ... [DEPS ...])
+# quillora_add_test_library(name SOURCES ... [DEPS ...]): a library of tests/support. Its folder
+# is an include folder of whoever links it (`#include "fake_server.h"`). Never part of `app`.
+function(quillora_add_test_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${QUILLORA_QT_LIBS} ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE ${QUILLORA_WARNINGS})
+  target_precompile_headers(${name} REUSE_FROM quillora_test_pch)
+  set_target_properties(${name} PROPERTIES QUILLORA_TEST_ONLY ON)
+endfunction()
+
+# quillora_add_test(name SOURCES ... [DEPS ...]): one test binary. DEPS names the product
+# libraries it tests and the support it needs beyond quillora_test_support: quillora_testing
+# (doubles), quillora_fake_server, quillora_render_harness.
 function(quillora_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quillora_test_support ${ARG_DEPS} GTest::gmock)
   target_compile_options(${name} PRIVATE ${QUILLORA_WARNINGS})
+  target_precompile_headers(${name} REUSE_FROM quillora_test_pch)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLORA_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots;QT_QUICK_BACKEND=software"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLORA_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots;QT_QUICK_BACKEND=software;${QUILLORA_TEST_ENVIRONMENT}"
     TIMEOUT 300)
 endfunction()
 
-# quillora_add_bench(name SOURCES ... [DEPS ...])
+# quillora_add_bench(name SOURCES ... [DEPS ...]); scripts/bench builds and runs them.
 function(quillora_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   target_compile_options(${name} PRIVATE ${QUILLORA_WARNINGS})
+  target_precompile_headers(${name} REUSE_FROM quillora_pch)
+  set_property(GLOBAL APPEND PROPERTY QUILLORA_BENCHMARK_LIST ${name})
+endfunction()
+
+# Stops the configure step when `target` reaches a test-support library through its links:
+# test doubles and the fake server never end up in the product.
+function(quillora_check_no_test_code target)
+  set(pending ${target})
+  set(seen "")
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(test_only ${current} QUILLORA_TEST_ONLY)
+    if(test_only)
+      message(FATAL_ERROR "${target} links the test-support library ${current}")
+    endif()
+    get_target_property(type ${current} TYPE)
+    set(links "")
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${current} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND links ${direct})
+      endif()
+    endif()
+    get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND links ${interface})
+    endif()
+    foreach(link IN LISTS links)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+      if(TARGET ${link})
+        list(APPEND pending ${link})
+      endif()
+    endforeach()
+  endwhile()
 endfunction()

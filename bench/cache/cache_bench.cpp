@@ -1,11 +1,11 @@
 // Writing and reading back a 1,000-message timeline page and a 1,000-chat snapshot through the
 // cache's table stores, on a real file, with the statements on the SQLite worker.
 
+#include "core/storage/sqlite_database.h"
 #include "core/time/clock.h"
 #include "features/cache/data/cache_database.h"
 #include "features/cache/data/chat_list_cache.h"
 #include "features/cache/data/timeline_cache.h"
-#include "core/storage/sqlite_database.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,6 +29,7 @@ QCoro::Task<CacheLocation> locateIn(QString folder, QString name)
 }
 
 struct Fixture {
+    SystemClock clock;
     QTemporaryDir dir;
     std::shared_ptr<CacheDatabase> cache;
     QList<Message> messages;
@@ -37,8 +38,8 @@ struct Fixture {
     Fixture()
     {
         const QString folder = dir.path();
-        CacheDatabase::locator = [folder](QString name) { return locateIn(folder, name); };
-        cache = QCoro::waitFor(CacheDatabase::open());
+        cache = QCoro::waitFor(CacheDatabase::open(
+            [folder](QString name) { return locateIn(folder, name); }, clock));
         if (!cache)
             std::abort();
         QCoro::waitFor(cache->registerAccount("w1", "u1"));
@@ -83,17 +84,17 @@ Fixture &fixture()
 void BM_TimelineRemember1000(benchmark::State &state)
 {
     auto &f = fixture();
-    TimelineCache timeline(f.cache->database(), "w1:u1", Clock::system(), kCount);
+    TimelineCache timeline(f.cache->database(), "w1:u1", f.clock, kCount);
     for (auto _ : state)
-        QCoro::waitFor(timeline.remember("c1", f.messages, QString("cur"), Clock::system().now(), kCount));
+        QCoro::waitFor(timeline.remember("c1", f.messages, QString("cur"), f.clock.now(), kCount));
 }
 BENCHMARK(BM_TimelineRemember1000)->Unit(benchmark::kMillisecond);
 
 void BM_TimelineRead1000(benchmark::State &state)
 {
     auto &f = fixture();
-    TimelineCache timeline(f.cache->database(), "w1:u1", Clock::system(), kCount);
-    QCoro::waitFor(timeline.remember("c1", f.messages, QString("cur"), Clock::system().now(), kCount));
+    TimelineCache timeline(f.cache->database(), "w1:u1", f.clock, kCount);
+    QCoro::waitFor(timeline.remember("c1", f.messages, QString("cur"), f.clock.now(), kCount));
     for (auto _ : state) {
         auto read = QCoro::waitFor(timeline.read("c1"));
         if (!read || read->messages.size() != kCount)
@@ -108,7 +109,7 @@ void BM_ChatSnapshotWrite1000(benchmark::State &state)
     auto &f = fixture();
     ChatListCache list(f.cache->database(), "w1:u1");
     for (auto _ : state)
-        QCoro::waitFor(list.writeSnapshot(f.chats, QString("cur"), 1, Clock::system().now()));
+        QCoro::waitFor(list.writeSnapshot(f.chats, QString("cur"), 1, f.clock.now()));
 }
 BENCHMARK(BM_ChatSnapshotWrite1000)->Unit(benchmark::kMillisecond);
 
@@ -116,7 +117,7 @@ void BM_ChatListRead1000(benchmark::State &state)
 {
     auto &f = fixture();
     ChatListCache list(f.cache->database(), "w1:u1");
-    QCoro::waitFor(list.writeSnapshot(f.chats, QString("cur"), 1, Clock::system().now()));
+    QCoro::waitFor(list.writeSnapshot(f.chats, QString("cur"), 1, f.clock.now()));
     for (auto _ : state) {
         auto read = QCoro::waitFor(list.read());
         if (!read || read->items.size() != kCount)

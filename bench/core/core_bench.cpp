@@ -12,7 +12,7 @@ using namespace quillora;
 // The shared generator's usual case: many identifiers within one millisecond.
 void uuidV7Generate(benchmark::State &state)
 {
-    UuidV7Generator generator;
+    UuidV7Generator generator(&UuidV7Generator::systemMillis);
     for (auto _ : state)
         benchmark::DoNotOptimize(generator.generate());
 }

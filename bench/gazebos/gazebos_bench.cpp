@@ -4,11 +4,11 @@
 
 #include "core/async/completer.h"
 #include "core/json/json.h"
-#include "core/time/fake_clock.h"
+#include "fake_clock.h"
 #include "features/gazebos/data/gazebo_store.h"
 #include "features/gazebos/data/gazebos_api.h"
-#include "features/realtime/data/fake_socket_transport.h"
-#include "features/realtime/data/fake_ws_ticket_source.h"
+#include "fake_socket_transport.h"
+#include "fake_ws_ticket_source.h"
 #include "features/realtime/data/realtime_connection.h"
 
 #include <QCoreApplication>

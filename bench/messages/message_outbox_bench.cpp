@@ -10,7 +10,7 @@
 
 #include "core/identity/uuid_v7_generator.h"
 #include "core/net/qt_http_client.h"
-#include "core/time/fake_clock.h"
+#include "fake_clock.h"
 #include "fake_server.h"
 #include "fake_server_messages.h"
 #include "features/cache/data/cache_database.h"
@@ -74,9 +74,8 @@ struct Bench {
     Bench()
     {
         const QString folder = dir.path();
-        CacheDatabase::locator = [folder](QString name) { return locateIn(folder, name); };
-        cache = QCoro::waitFor(CacheDatabase::open(clock));
-        CacheDatabase::resetLocator();
+        const CacheLocator locator = [folder](QString name) { return locateIn(folder, name); };
+        cache = QCoro::waitFor(CacheDatabase::open(locator, clock));
         if (!cache)
             std::abort();
         store = std::make_unique<DurableOutboxStore>(*cache, clock);

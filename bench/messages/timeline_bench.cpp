@@ -5,14 +5,14 @@
 
 #include "core/net/qt_http_client.h"
 #include "core/storage/sqlite_database.h"
-#include "core/time/fake_clock.h"
+#include "fake_clock.h"
 #include "features/cache/data/cache_database.h"
 #include "features/cache/data/timeline_cache.h"
 #include "features/messages/data/messages_api.h"
 #include "features/messages/data/timeline_store.h"
 #include "features/messages/presentation/timeline_model.h"
-#include "features/realtime/data/fake_socket_transport.h"
-#include "features/realtime/data/fake_ws_ticket_source.h"
+#include "fake_socket_transport.h"
+#include "fake_ws_ticket_source.h"
 #include "features/realtime/data/network_monitor.h"
 #include "features/realtime/data/realtime_connection.h"
 #include "features/realtime/domain/socket_event.h"
@@ -74,8 +74,8 @@ struct CacheFixture {
     CacheFixture()
     {
         const QString folder = dir.path();
-        CacheDatabase::locator = [folder](QString name) { return locateIn(folder, name); };
-        database = QCoro::waitFor(CacheDatabase::open(clock));
+        const CacheLocator locator = [folder](QString name) { return locateIn(folder, name); };
+        database = QCoro::waitFor(CacheDatabase::open(locator, clock));
         if (!database)
             std::abort();
         QCoro::waitFor(database->registerAccount("w1", "u1"));

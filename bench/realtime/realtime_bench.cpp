@@ -1,8 +1,8 @@
 // The realtime hot path: server frames decoded and fanned out to the stores' subscribers.
 
 #include "core/json/json.h"
-#include "features/realtime/data/fake_socket_transport.h"
-#include "features/realtime/data/fake_ws_ticket_source.h"
+#include "fake_socket_transport.h"
+#include "fake_ws_ticket_source.h"
 #include "features/realtime/data/realtime_connection.h"
 
 #include <QCoreApplication>
@@ -83,16 +83,15 @@ BENCHMARK(socketEventDecode);
 void decodeAndFanOut(benchmark::State &state)
 {
     const std::vector<QString> frames = sampleFrames();
-    Clock &clock = Clock::system();
+    SystemClock clock;
     RealtimeEnvironment environment;
-    environment.clock = &clock;
     auto transportOwned = std::make_unique<FakeSocketTransport>();
     FakeSocketTransport *transport = transportOwned.get();
     environment.transport = std::move(transportOwned);
     environment.network = std::make_unique<AlwaysOnlineNetworkMonitor>();
     RealtimeConnection connection([] { return std::optional<QString>(QStringLiteral("s1")); },
                                   [] {}, [] {}, QUrl(QStringLiteral("wss://chat.example.com/ws")),
-                                  false, std::make_unique<FakeWsTicketSource>(clock),
+                                  false, std::make_unique<FakeWsTicketSource>(clock), clock,
                                   std::move(environment));
     connection.start();
     transport->last()->receive(QStringLiteral(R"({"type":"connection.ready"})"));

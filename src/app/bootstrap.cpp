@@ -1,11 +1,11 @@
 #include "app/bootstrap.h"
 
+#include "app/app_services.h"
 #include "app/gallery.h"
 #include "app/window_screenshot.h"
 #include "core/platform/app_paths.h"
 #include "core/platform/qt_platform_brightness.h"
 #include "core/platform/settings_preferences.h"
-#include "core/time/clock.h"
 #include "core/ui/overlay_host.h"
 #include "core/ui/qml_types/app_theme.h"
 #include "core/ui/qml_types/ui_kit.h"
@@ -36,17 +36,20 @@ int runApplication(int argc, char **argv)
     parser.addOption(gallery);
     parser.process(app);
 
+    // Made after the application object, so the folders carry its names; outlives the engine.
+    AppServices services;
+
     AppTheme::loadFonts();
     QGuiApplication::setFont(QFont(QStringLiteral("Inter")));
     if (parser.isSet(gallery))
-        return runGallery(parser.value(screenshot));
+        return runGallery(parser.value(screenshot), services.clock);
 
     // The theme: the stored mode, the system brightness and the theme in force.
-    SettingsPreferences preferences(SettingsPreferences::defaultFilePath(AppPaths::standard()));
+    SettingsPreferences preferences(SettingsPreferences::defaultFilePath(services.paths));
     QtPlatformBrightness platformBrightness;
     ThemeController themeController(preferences);
-    ActiveTheme activeTheme(themeController, platformBrightness, Clock::system());
-    OverlayHost overlays(Clock::system());
+    ActiveTheme activeTheme(themeController, platformBrightness, services.clock);
+    OverlayHost overlays(services.clock);
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));

@@ -23,9 +23,9 @@ struct Half {
     std::unique_ptr<OverlayHost> overlays;
 };
 
-Half makeHalf(Brightness brightness)
+Half makeHalf(Brightness brightness, Clock &clock)
 {
-    Half half{std::make_unique<QQmlEngine>(), std::make_unique<OverlayHost>(Clock::system())};
+    Half half{std::make_unique<QQmlEngine>(), std::make_unique<OverlayHost>(clock)};
     half.engine->addImportPath(QStringLiteral("qrc:/"));
     AppTheme::forEngine(*half.engine)->showBrightness(brightness);
     UiKit::forEngine(*half.engine)->setOverlays(half.overlays.get());
@@ -48,10 +48,10 @@ QQuickItem *createPage(QQmlEngine &engine, const QString &title)
 
 } // namespace
 
-int runGallery(const QString &screenshotFile)
+int runGallery(const QString &screenshotFile, Clock &clock)
 {
-    Half light = makeHalf(Brightness::Light);
-    Half dark = makeHalf(Brightness::Dark);
+    Half light = makeHalf(Brightness::Light, clock);
+    Half dark = makeHalf(Brightness::Dark, clock);
 
     QQmlComponent windowComponent(light.engine.get(),
                                   QUrl(QStringLiteral("qrc:/Quillora/qml/Gallery.qml")));

@@ -7,8 +7,10 @@
 
 namespace quillora {
 
+class Clock;
+
 // Runs the gallery until its window closes; with `screenshotFile`, saves the first complete
 // frame there and quits.
-int runGallery(const QString &screenshotFile);
+int runGallery(const QString &screenshotFile, Clock &clock);
 
 } // namespace quillora

@@ -21,7 +21,7 @@ struct AuthApiTest : ::testing::Test {
 
 TEST_F(AuthApiTest, ReadsTheSessionContextWithTheSessionHeaders)
 {
-    const auto chosen = test::waitFor(api.sessionContext(token, QStringLiteral("w2")));
+    const auto chosen = test::waitFor(api.sessionContext(QStringLiteral("w2"), token));
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->workspace.id, QStringLiteral("w2")); // the server left the choice to us
     EXPECT_EQ(chosen->user.id, userId);
@@ -35,14 +35,14 @@ TEST_F(AuthApiTest, ReadsTheSessionContextWithTheSessionHeaders)
 
     // With the workspace header the server names the active workspace itself.
     env.workspaceId = QStringLiteral("w1");
-    const auto active = test::waitFor(api.sessionContext(token, QStringLiteral("w2")));
+    const auto active = test::waitFor(api.sessionContext(QStringLiteral("w2"), token));
     EXPECT_EQ(active->workspace.id, QStringLiteral("w1"));
     EXPECT_EQ(active->role, QStringLiteral("admin"));
     EXPECT_TRUE(active->canAdministerMembers());
 
     // A person without any workspace has no context.
     const QString loner = env.auth.addAccount(QStringLiteral("solo@example.com"), std::nullopt);
-    EXPECT_EQ(test::waitFor(api.sessionContext(env.auth.issueSession(loner), std::nullopt)),
+    EXPECT_EQ(test::waitFor(api.sessionContext(std::nullopt, env.auth.issueSession(loner))),
               std::nullopt);
 }
 
@@ -123,7 +123,7 @@ TEST_F(AuthApiTest, FailuresBecomeAuthExceptions)
                 if (renewal)
                     test::waitFor(api.renew(token));
                 else
-                    test::waitFor(api.sessionContext(token, std::nullopt));
+                    test::waitFor(api.sessionContext(std::nullopt, token));
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -153,7 +153,7 @@ TEST_F(AuthApiTest, FailuresBecomeAuthExceptions)
 TEST_F(AuthApiTest, TimesOutAfterTwentySecondsOnTheClock)
 {
     env.server.hold("/v1/session/me");
-    Pending<std::optional<SessionContext>> pending(api.sessionContext(token, std::nullopt));
+    Pending<std::optional<SessionContext>> pending(api.sessionContext(std::nullopt, token));
     ASSERT_TRUE(env.server.waitForHeld(1));
     env.clock.advance(20s - 1us);
     EXPECT_FALSE(pending.isDone());
@@ -173,7 +173,7 @@ TEST_F(AuthApiTest, NeverCarriesTheSessionToARedirectTargetOnAnotherOrigin)
     env.server.respondNext("/v1/session/me", FakeResponse::redirect(target, 307));
     env.workspaceId = QStringLiteral("w1");
 
-    const auto error = failureOf<AuthException>(api.sessionContext(token, std::nullopt));
+    const auto error = failureOf<AuthException>(api.sessionContext(std::nullopt, token));
     EXPECT_EQ(error.message(), QStringLiteral("Не удалось получить профиль"));
     EXPECT_EQ(error.detail(), QStringLiteral("HTTP 307"));
     // The request to our own server carried both headers; the other origin saw nothing.

@@ -3,14 +3,14 @@
 // and the real HTTP client stack (QtHttpClient inside a WorkspaceScopedClient, as the product
 // wires it).
 
-#include "qt_printers.h"
 #include "core/net/qt_http_client.h"
 #include "core/net/workspace_scoped_client.h"
-#include "core/time/fake_clock.h"
 #include "event_loop.h"
+#include "fake_clock.h"
 #include "fake_server.h"
 #include "fake_server_auth.h"
 #include "pending.h"
+#include "qt_printers.h"
 
 #include <QCoroTask>
 

@@ -5,9 +5,9 @@
 // use of freed memory.
 
 #include "auth_fixture.h"
-#include "core/platform/fake_app_lifecycle.h"
-#include "core/platform/in_memory_preferences.h"
-#include "core/platform/in_memory_secure_store.h"
+#include "fake_app_lifecycle.h"
+#include "in_memory_preferences.h"
+#include "in_memory_secure_store.h"
 #include "features/auth/data/auth_repository.h"
 #include "wait_gate.h"
 

@@ -1,8 +1,8 @@
-#include "qt_printers.h"
-#include "core/platform/in_memory_preferences.h"
-#include "core/platform/in_memory_secure_store.h"
 #include "event_loop.h"
 #include "features/auth/data/secure_session_storage.h"
+#include "in_memory_preferences.h"
+#include "in_memory_secure_store.h"
+#include "qt_printers.h"
 
 #include <gtest/gtest.h>
 

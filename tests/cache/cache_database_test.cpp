@@ -37,7 +37,7 @@ class CacheDatabaseTest : public ::testing::Test {
 protected:
     std::shared_ptr<CacheDatabase> open()
     {
-        auto cache = test::waitFor(CacheDatabase::open(clock));
+        auto cache = test::waitFor(CacheDatabase::open(locator, clock));
         if (cache)
             opened.push_back(cache);
         return cache;
@@ -50,6 +50,7 @@ protected:
     bool exists(const QString &name) const { return QFileInfo::exists(folder.filePath(name)); }
 
     test::CacheFolder folder;
+    CacheLocator locator = folder.locator();
     FakeClock clock{*parseIso8601(QStringLiteral("2026-03-01T08:05:09.042Z"))};
     std::vector<std::shared_ptr<CacheDatabase>> opened;
 };
@@ -106,7 +107,7 @@ TEST_F(CacheDatabaseTest, FileThatRefusesWritesIsKeptAndNoCacheRuns)
 
 TEST_F(CacheDatabaseTest, NoFolderMeansNoCache)
 {
-    CacheDatabase::locator = [](QString) -> QCoro::Task<CacheLocation> {
+    locator = [](QString) -> QCoro::Task<CacheLocation> {
         throw std::runtime_error("no application-support folder");
         co_return CacheLocation{};
     };
@@ -249,7 +250,7 @@ TEST_F(CacheDatabaseTest, OutboxIsCarriedOutOfAQuarantinedCopy)
         test::CacheFolder caseFolder;
         test::buildFile(caseFolder.databasePath(), c.build);
 
-        auto cache = test::waitFor(CacheDatabase::open(clock));
+        auto cache = test::waitFor(CacheDatabase::open(caseFolder.locator(), clock));
         ASSERT_TRUE(cache);
         EXPECT_TRUE(QFileInfo::exists(caseFolder.filePath(kCopy)));
         EXPECT_EQ(QFileInfo::exists(caseFolder.filePath(kCopy + ".salvaged")), c.salvaged);

@@ -1,4 +1,5 @@
 #include "event_loop.h"
+#include "fake_clock.h"
 #include "features/cache/data/cache_guard.h"
 
 #include <gtest/gtest.h>

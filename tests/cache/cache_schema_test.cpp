@@ -48,7 +48,7 @@ class CacheSchemaTest : public ::testing::Test {
 protected:
     std::shared_ptr<CacheDatabase> open()
     {
-        cache = test::waitFor(CacheDatabase::open(clock));
+        cache = test::waitFor(CacheDatabase::open(folder.locator(), clock));
         return cache;
     }
     void TearDown() override
@@ -122,7 +122,7 @@ TEST_F(CacheSchemaTest, FilesOfEveryOlderVersionEndWithTheLayoutOfANewFile)
                 c.exec("INSERT INTO accounts VALUES ('w1:u1', 'w1', 'u1', 1);"
                        "INSERT INTO outbox VALUES ('w1:u1', 'k1', 'c1', '{}', 0, 1)");
         });
-        auto migrated = test::waitFor(CacheDatabase::open(clock));
+        auto migrated = test::waitFor(CacheDatabase::open(caseFolder.locator(), clock));
         ASSERT_TRUE(migrated);
         EXPECT_EQ(test::waitFor(migrated->database()->run(
                       [](SqliteConnection &c) { return c.userVersion(); })),
@@ -227,7 +227,7 @@ TEST_F(CacheSchemaTest, GenerationCountersAreBackFilledAtStepSeven)
                 s.execute("INSERT INTO durable_outbox_generation_counters VALUES ('s1', 'w1', ?)",
                           {c.stored});
         });
-        auto caseCache = test::waitFor(CacheDatabase::open(clock));
+        auto caseCache = test::waitFor(CacheDatabase::open(caseFolder.locator(), clock));
         ASSERT_TRUE(caseCache);
         EXPECT_EQ(test::countRows(*caseCache->database(),
                                   "SELECT next_generation FROM durable_outbox_generation_counters "

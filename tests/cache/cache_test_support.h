@@ -4,8 +4,8 @@
 
 #include "core/diagnostics/diagnostic_log.h"
 #include "core/storage/sqlite_database.h"
-#include "core/time/fake_clock.h"
 #include "event_loop.h"
+#include "fake_clock.h"
 #include "features/cache/data/cache_database.h"
 #include "temp_dir.h"
 
@@ -21,21 +21,21 @@ inline QCoro::Task<CacheLocation> locateIn(QString folder, QString name)
     co_return CacheLocation{QDir(folder).filePath(name)};
 }
 
-// Points the cache locator and the diagnostics log at a temporary folder for one test.
+// A temporary folder for the cache file (locator()) and the diagnostics log of one test.
 class CacheFolder {
 public:
     CacheFolder()
     {
         const QString folder = m_dir.path();
-        CacheDatabase::locator = [folder](QString name) { return locateIn(folder, name); };
         QDir(folder).mkpath(QStringLiteral("logs"));
         const QString logs = QDir(folder).filePath(QStringLiteral("logs"));
         setDiagnosticDirectory([logs] { return logs; });
     }
-    ~CacheFolder()
+    ~CacheFolder() { setDiagnosticDirectory({}); }
+
+    CacheLocator locator() const
     {
-        CacheDatabase::resetLocator();
-        setDiagnosticDirectory({});
+        return [folder = m_dir.path()](QString name) { return locateIn(folder, name); };
     }
 
     QString path() const { return m_dir.path(); }

@@ -29,7 +29,7 @@ class ChatListCacheTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        cache = test::waitFor(CacheDatabase::open(clock));
+        cache = test::waitFor(CacheDatabase::open(folder.locator(), clock));
         ASSERT_TRUE(cache);
         test::waitFor(cache->registerAccount("w1", "u1"));
         test::waitFor(cache->registerAccount("w1", "u2"));

@@ -17,7 +17,7 @@ class SmallCachesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        cache = test::waitFor(CacheDatabase::open(clock));
+        cache = test::waitFor(CacheDatabase::open(folder.locator(), clock));
         ASSERT_TRUE(cache);
         test::waitFor(cache->registerAccount("w1", "u1"));
     }

@@ -1,10 +1,10 @@
 #include "core/net/qt_http_client.h"
-#include "core/platform/in_memory_preferences.h"
-#include "core/time/fake_clock.h"
 #include "event_loop.h"
+#include "fake_clock.h"
 #include "fake_server_config.h"
 #include "features/config/data/server_config_store.h"
 #include "features/messages/domain/reaction_catalogue.h"
+#include "in_memory_preferences.h"
 
 #include <gtest/gtest.h>
 

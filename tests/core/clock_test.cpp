@@ -1,8 +1,8 @@
 #include "core/async/completer.h"
 #include "core/async/spawn.h"
 #include "core/async/with_timeout.h"
-#include "core/time/fake_clock.h"
 #include "event_loop.h"
+#include "fake_clock.h"
 
 #include <gtest/gtest.h>
 

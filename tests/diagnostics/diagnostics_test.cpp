@@ -2,8 +2,8 @@
 #include "core/diagnostics/diagnostic_log.h"
 #include "core/diagnostics/diagnostic_record.h"
 #include "core/storage/sqlite_exception.h"
-#include "core/time/fake_clock.h"
 #include "event_loop.h"
+#include "fake_clock.h"
 #include "temp_dir.h"
 
 #include <QDir>

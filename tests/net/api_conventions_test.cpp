@@ -1,9 +1,9 @@
 #include "core/net/api_conventions.h"
 #include "core/net/qt_http_client.h"
 #include "core/net/send_request.h"
-#include "core/time/fake_clock.h"
-#include "fake_server.h"
 #include "event_loop.h"
+#include "fake_clock.h"
+#include "fake_server.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "core/net/qt_http_client.h"
 #include "core/net/send_request.h"
 #include "core/net/transport_exception.h"
-#include "core/time/fake_clock.h"
+#include "fake_clock.h"
 #include "fake_server.h"
 #include "pending.h"
 

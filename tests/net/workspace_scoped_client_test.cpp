@@ -3,9 +3,9 @@
 #include "core/net/send_request.h"
 #include "core/net/transport_exception.h"
 #include "core/net/workspace_scoped_client.h"
-#include "core/time/fake_clock.h"
-#include "fake_server.h"
 #include "event_loop.h"
+#include "fake_clock.h"
+#include "fake_server.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 
 #include "core/identity/uuid_v7_generator.h"
 #include "core/storage/sqlite_database.h"
-#include "core/time/fake_clock.h"
+#include "fake_clock.h"
 #include "core/util/errors.h"
 #include "features/cache/data/cache_database.h"
 #include "features/outbox/data/durable_outbox_store.h"
@@ -197,11 +197,11 @@ struct Writer {
 
 QCoro::Task<int> run(QString folder, unsigned seed, int runIndex, long countdown)
 {
-    CacheDatabase::locator = [folder](QString name) { return locateIn(folder, name); };
+    const CacheLocator locator = [folder](QString name) { return locateIn(folder, name); };
     // Each run starts an hour after the last one, so leases of a killed run have lapsed.
     FakeClock clock(Instant::fromMillis(1'767'225'600'000) + std::chrono::hours(runIndex));
     report("O");
-    auto cache = co_await CacheDatabase::open(clock);
+    auto cache = co_await CacheDatabase::open(locator, clock);
     if (!cache) {
         report("F", QStringLiteral("no cache"));
         co_return 2;

@@ -265,9 +265,8 @@ TEST(OutboxCrashTest, WritersKilledAtRandomMomentsNeverLeaveAnInconsistentOutbox
         EXPECT_GT(lane->operationsSeen(), 2 * kKillsPerLane);
         // And the application opens the file as it is: migrated, writable, not quarantined.
         const QString folder = lane->folder();
-        CacheDatabase::locator = [folder](QString name) { return locateIn(folder, name); };
-        auto cache = test::waitFor(CacheDatabase::open(clock));
-        CacheDatabase::resetLocator();
+        const CacheLocator locator = [folder](QString name) { return locateIn(folder, name); };
+        auto cache = test::waitFor(CacheDatabase::open(locator, clock));
         ASSERT_TRUE(cache);
         test::waitFor(cache->close());
         EXPECT_FALSE(QDir(folder).entryList().join(' ').contains(".broken-"));

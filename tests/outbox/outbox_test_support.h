@@ -18,7 +18,7 @@ class OutboxTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        cache = test::waitFor(CacheDatabase::open(clock));
+        cache = test::waitFor(CacheDatabase::open(folder.locator(), clock));
         ASSERT_TRUE(cache);
         store = std::make_unique<DurableOutboxStore>(*cache, clock);
         partition = test::waitFor(

@@ -1,5 +1,5 @@
-#include "core/platform/fake_app_lifecycle.h"
 #include "core/platform/qt_app_lifecycle.h"
+#include "fake_app_lifecycle.h"
 
 #include <QGuiApplication>
 

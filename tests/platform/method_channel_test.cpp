@@ -1,7 +1,7 @@
 #include "core/async/completer.h"
-#include "core/platform/loopback_messenger.h"
 #include "core/platform/method_channel.h"
 #include "event_loop.h"
+#include "loopback_messenger.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/platform/fake_platform_brightness.h"
 #include "core/platform/qt_platform_brightness.h"
+#include "fake_platform_brightness.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,8 +1,8 @@
 #include "core/json/json.h"
 #include "core/platform/app_paths.h"
-#include "core/platform/in_memory_preferences.h"
 #include "core/platform/settings_preferences.h"
 #include "event_loop.h"
+#include "in_memory_preferences.h"
 #include "temp_dir.h"
 
 #include <QFile>

@@ -59,8 +59,10 @@ PrivateKeyring::PrivateKeyring()
     environment.insert(QStringLiteral("QUILLORA_KEYRING_PASSWORD"),
                        QUuid::createUuid().toString(QUuid::WithoutBraces));
 
-    // Never deleted: deleting would end the session while this process still uses the bus.
-    auto *session = new QProcess;
+    // Never deleted: deleting would end the session while this process still uses the bus. The
+    // member keeps it reachable, so the leak checker does not count it.
+    m_session = new QProcess;
+    QProcess *session = m_session;
     session->setProcessEnvironment(environment);
     session->setStandardErrorFile(QProcess::nullDevice());
     session->start(QStringLiteral("dbus-run-session"),

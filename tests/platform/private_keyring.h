@@ -11,6 +11,8 @@
 
 #include <QString>
 
+class QProcess;
+
 namespace quillora::test {
 
 class PrivateKeyring {
@@ -30,6 +32,7 @@ private:
     bool m_running = false;
     QString m_failure;
     QString m_configFolder;
+    QProcess *m_session = nullptr;
 };
 
 } // namespace quillora::test

@@ -1,6 +1,6 @@
-#include "core/platform/in_memory_secure_store.h"
 #include "core/platform/keychain_secure_store.h"
 #include "event_loop.h"
+#include "in_memory_secure_store.h"
 #include "private_keyring.h"
 
 #include <QDirIterator>

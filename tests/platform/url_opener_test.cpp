@@ -1,6 +1,6 @@
 #include "core/platform/desktop_url_opener.h"
-#include "core/platform/recording_url_opener.h"
 #include "event_loop.h"
+#include "recording_url_opener.h"
 
 #include <gtest/gtest.h>
 

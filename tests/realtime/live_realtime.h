@@ -21,13 +21,13 @@ struct LiveRealtime {
     explicit LiveRealtime(std::optional<QUrl> socketUrl = std::nullopt)
     {
         RealtimeEnvironment environment;
-        environment.clock = &clock;
         environment.network = std::make_unique<AlwaysOnlineNetworkMonitor>();
         environment.random = [](qint64 maxInclusive) { return maxInclusive; };
         connection = std::make_unique<RealtimeConnection>(
             [] { return std::optional<QString>(QStringLiteral("s1")); }, [] {},
             [this] { ++accessRevoked; }, socketUrl.value_or(socketUrlFor(server.baseUrl())), false,
-            std::make_unique<WsTicketApi>(server.baseUrl(), http, clock), std::move(environment));
+            std::make_unique<WsTicketApi>(server.baseUrl(), http, clock), clock,
+            std::move(environment));
         QObject::connect(connection.get(), &RealtimeConnection::events, connection.get(),
                          [this](const SocketEvent &event) { events.append(event); });
     }

@@ -3,12 +3,12 @@
 // lifecycle: every timer moves only when the test advances the clock.
 
 #include "core/async/spawn.h"
-#include "core/platform/fake_app_lifecycle.h"
-#include "core/time/fake_clock.h"
-#include "features/realtime/data/fake_network_monitor.h"
-#include "features/realtime/data/fake_socket_transport.h"
-#include "features/realtime/data/fake_ws_ticket_source.h"
 #include "event_loop.h"
+#include "fake_app_lifecycle.h"
+#include "fake_clock.h"
+#include "fake_network_monitor.h"
+#include "fake_socket_transport.h"
+#include "fake_ws_ticket_source.h"
 #include "features/realtime/data/realtime_connection.h"
 #include "auth/qt_printers.h"
 
@@ -37,7 +37,6 @@ struct RealtimeHarness {
         network = networkOwned.get();
         tickets = ticketsOwned.get();
         RealtimeEnvironment environment;
-        environment.clock = &clock;
         environment.transport = std::move(transportOwned);
         environment.network = std::move(networkOwned);
         environment.lifecycle = &lifecycle;
@@ -48,7 +47,7 @@ struct RealtimeHarness {
         connection = std::make_unique<RealtimeConnection>(
             [this] { return token; }, [this] { ++sessionInvalidCalls; },
             [this] { ++accessRevokedCalls; }, QUrl(QStringLiteral("wss://chat.example.com/ws?region=eu")),
-            suspendWhenHidden, std::move(ticketsOwned), std::move(environment));
+            suspendWhenHidden, std::move(ticketsOwned), clock, std::move(environment));
         QObject::connect(connection.get(), &RealtimeConnection::changed, connection.get(), [this] {
             ++changes;
             if (statuses.isEmpty() || statuses.last() != connection->status())

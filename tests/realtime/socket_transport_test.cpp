@@ -2,14 +2,14 @@
 
 #include "core/async/subscriptions.h"
 #include "core/net/qt_http_client.h"
-#include "core/time/fake_clock.h"
 #include "event_loop.h"
+#include "fake_clock.h"
 #include "fake_server.h"
 #include "fake_server_realtime.h"
 #include "features/realtime/data/qt_socket_connection.h"
 #include "features/realtime/data/qt_socket_transport.h"
-#include "features/realtime/data/ws_ticket_api.h"
 #include "features/realtime/data/socket_url.h"
+#include "features/realtime/data/ws_ticket_api.h"
 #include "features/realtime/domain/realtime_exception.h"
 #include "realtime_harness.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/net/qt_http_client.h"
 #include "core/net/workspace_scoped_client.h"
-#include "core/time/fake_clock.h"
 #include "event_loop.h"
+#include "fake_clock.h"
 #include "fake_server.h"
 #include "fake_server_realtime.h"
 #include "features/realtime/data/ws_ticket_api.h"

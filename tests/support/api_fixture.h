@@ -5,7 +5,7 @@
 
 #include "core/net/qt_http_client.h"
 #include "core/net/workspace_scoped_client.h"
-#include "core/time/fake_clock.h"
+#include "fake_clock.h"
 #include "event_loop.h"
 #include "failures.h"
 #include "fake_server.h"

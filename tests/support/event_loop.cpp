@@ -2,6 +2,20 @@
 
 #include <QThread>
 
+namespace quillora {
+
+void drainEventLoop()
+{
+    if (!QCoreApplication::instance())
+        return;
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+} // namespace quillora
+
 namespace quillora::test {
 
 bool runUntil(const std::function<bool()> &done, int limitMs)

@@ -1,14 +1,23 @@
 #pragma once
 // Drives the Qt event loop from tests: run until a condition holds, or await a task.
 
-#include "core/time/fake_clock.h"
-
 #include <QCoroTask>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <exception>
 #include <functional>
+#include <optional>
 #include <stdexcept>
+#include <type_traits>
+
+namespace quillora {
+
+// Lets queued work (coroutine resumptions, queued signals) run; FakeClock::advance does this
+// after each timer it fires.
+void drainEventLoop();
+
+} // namespace quillora
 
 namespace quillora::test {
 

@@ -1,7 +1,8 @@
 // The stored mode, the system brightness and the animated change between the two themes.
 
-#include "core/platform/fake_platform_brightness.h"
-#include "core/platform/in_memory_preferences.h"
+#include "fake_clock.h"
+#include "fake_platform_brightness.h"
+#include "in_memory_preferences.h"
 #include "event_loop.h"
 #include "theme/active_theme.h"
 #include "theme/theme_controller.h"

@@ -3,7 +3,7 @@
 // drawn again through OpenGL by the `ui_render_gl` run (xcb under Xvfb), which saves its
 // pictures with a "-gl" suffix.
 
-#include "core/time/fake_clock.h"
+#include "fake_clock.h"
 #include "core/ui/overlay_host.h"
 #include "core/ui/qml_types/app_theme.h"
 #include "core/ui/qml_types/glass_motion.h"

@@ -1,7 +1,7 @@
 // The overlay service: requests become rows for the QML layer, answers come back as results,
 // desktop action menus run the chosen handler after closing. And the scripted fake.
 
-#include "core/time/fake_clock.h"
+#include "fake_clock.h"
 #include "core/ui/overlay_host.h"
 #include "event_loop.h"
 #include "fake_overlays.h"

@@ -1,6 +1,6 @@
 // Toast timing, replacement and the run-once action, on the fake clock.
 
-#include "core/time/fake_clock.h"
+#include "fake_clock.h"
 #include "core/ui/toast_host.h"
 #include "core/ui/toast_tone_style.h"
 #include "core/ui/lucide_glyphs.h"

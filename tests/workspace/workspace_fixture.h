@@ -5,7 +5,7 @@
 #include "auth/auth_fixture.h"
 #include "core/net/qt_http_client.h"
 #include "core/net/workspace_scoped_client.h"
-#include "core/time/fake_clock.h"
+#include "fake_clock.h"
 #include "event_loop.h"
 #include "fake_server.h"
 #include "fake_server_workspace.h"

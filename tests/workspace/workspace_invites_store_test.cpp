@@ -20,7 +20,7 @@ class InvitesStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        database = test::waitFor(CacheDatabase::open(env.clock));
+        database = test::waitFor(CacheDatabase::open(folder.locator(), env.clock));
         ASSERT_TRUE(database);
         test::waitFor(database->registerAccount("w1", "u1"));
         cache = std::make_shared<InviteLinkCache>(database->database(), "w1:u1", env.clock);

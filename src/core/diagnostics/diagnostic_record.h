@@ -27,8 +27,7 @@ class DiagnosticRecord {
 public:
     // Appends the record (appendDiagnostic). Callers may await it or `spawn` it; it never
     // throws. The time is read from `clock` at the call.
-    static QCoro::Task<> write(QString event, DiagnosticFacts facts = {},
-                               Clock &clock = Clock::system());
+    static QCoro::Task<> write(QString event, DiagnosticFacts facts, Clock &clock);
 
     // The record's line, without its line feed.
     static QString format(Instant at, const QString &event, const DiagnosticFacts &facts);

@@ -44,14 +44,14 @@ bool isLowerHex(QChar c)
 } // namespace
 
 UuidV7Generator::UuidV7Generator(ClockFunction clock, EntropyFunction entropy)
-    : m_clock(clock ? std::move(clock) : ClockFunction(&UuidV7Generator::systemMillis)),
+    : m_clock(std::move(clock)),
       m_entropy(entropy ? std::move(entropy) : EntropyFunction(&UuidV7Generator::randomSecureBytes))
 {
 }
 
 qint64 UuidV7Generator::systemMillis()
 {
-    return Clock::system().now().millis();
+    return SystemClock().now().millis();
 }
 
 std::vector<int> UuidV7Generator::randomSecureBytes(int count)
@@ -106,7 +106,7 @@ QString newUuidV7()
     // Made on first use and kept for the process; its memory of the last identifier is what
     // keeps identifiers of one run in order. The durable outbox also draws identifiers inside
     // its transactions on the database worker, so the generator is shared under a lock.
-    static UuidV7Generator canonicalIdGenerator;
+    static UuidV7Generator canonicalIdGenerator(&UuidV7Generator::systemMillis);
     static std::mutex lock;
     const std::lock_guard<std::mutex> held(lock);
     return canonicalIdGenerator.generate();

@@ -23,9 +23,8 @@ public:
     // Returns `count` values, each meant to be a byte (0..255).
     using EntropyFunction = std::function<std::vector<int>(int count)>;
 
-    // Empty functions take the defaults: the system clock and a cryptographically secure
-    // random generator.
-    explicit UuidV7Generator(ClockFunction clock = {}, EntropyFunction entropy = {});
+    // An empty entropy function takes the process's cryptographically secure generator.
+    explicit UuidV7Generator(ClockFunction clock, EntropyFunction entropy = {});
 
     // The next identifier. Throws StateError when the clock is outside the 48-bit range
     // ("UUIDv7 timestamp is outside its 48-bit range"), when the last millisecond of that range
@@ -33,6 +32,7 @@ public:
     // source misbehaves ("UUIDv7 entropy source must return exactly 10 bytes").
     QString generate();
 
+    // The wall clock, for the process's shared generator (newUuidV7) and benchmarks.
     static qint64 systemMillis();
     // `count` bytes from the process's cryptographically secure generator.
     static std::vector<int> randomSecureBytes(int count);

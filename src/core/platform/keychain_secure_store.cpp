@@ -65,7 +65,7 @@ QString codeFor(QKeychain::Error error)
     return QStringLiteral("other_error");
 }
 
-// Throws from a plain function rather than in the coroutine body (GCC 12 coroutine codegen).
+// Logs the job's failure and raises it as a SecureStoreException.
 [[noreturn]] void fail(const char *operation, const QKeychain::Job &job)
 {
     QString detail = job.errorString().trimmed();

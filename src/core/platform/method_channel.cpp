@@ -56,8 +56,7 @@ QCoro::Task<> answerCall(MethodChannel::MethodCallHandler handler, QString chann
     reply(toByteArray(codec::encodeEnvelope(result)));
 }
 
-// The success value of an answer, or the exception it stands for. A plain function, so the
-// throw expressions stay out of coroutine bodies (GCC 12 coroutine codegen).
+// The success value of an answer, or the exception it stands for.
 codec::Value resultOf(const QByteArray &answer, const QString &method, const QString &channel)
 {
     auto result = codec::decodeEnvelope(bytesOf(answer));

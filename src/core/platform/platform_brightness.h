@@ -9,7 +9,10 @@ namespace quillora {
 enum class Brightness { Light, Dark };
 
 // "light", "dark".
-QString toName(Brightness brightness);
+inline QString toName(Brightness brightness)
+{
+    return brightness == Brightness::Dark ? QStringLiteral("dark") : QStringLiteral("light");
+}
 
 class PlatformBrightness : public QObject {
     Q_OBJECT

@@ -15,7 +15,10 @@ namespace quillora {
 class SecureStoreException : public PlatformException {
 public:
     // `code` is a short machine name ("no_backend", "access_denied", ...); `reason` is readable.
-    SecureStoreException(QString code, QString reason);
+    SecureStoreException(QString code, QString reason)
+        : PlatformException(std::move(code), std::move(reason))
+    {
+    }
 };
 
 class SecureStore {

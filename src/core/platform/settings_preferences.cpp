@@ -256,23 +256,16 @@ void SettingsPreferences::finishLoad(std::map<QString, PreferenceValue> values,
     m_loaded.complete();
 }
 
-// Throws from a plain function: GCC 12 at -O2 corrupted the frames of this coroutine chain
-// when the throw expressions stood in the coroutine body.
-[[noreturn]] static void throwUnusable(const QString &reason)
-{
-    throw PreferencesException(reason);
-}
-
 QCoro::Task<> SettingsPreferences::ready()
 {
     if (!m_loaded.isCompleted()) {
         QPointer self(this);
         co_await m_loaded.future();
         if (!self)
-            throwUnusable(QStringLiteral("the preferences store is closed"));
+            throw PreferencesException(QStringLiteral("the preferences store is closed"));
     }
     if (m_loadError)
-        throwUnusable(*m_loadError);
+        throw PreferencesException(*m_loadError);
 }
 
 QCoro::Task<std::optional<PreferenceValue>> SettingsPreferences::value(QString key)
@@ -282,23 +275,17 @@ QCoro::Task<std::optional<PreferenceValue>> SettingsPreferences::value(QString k
     const auto found = m_values.find(key);
     if (found == m_values.end())
         co_return std::nullopt;
-    // An explicit copy: QCoro 0.8 moves out of an lvalue given to co_return when its type
-    // is not exactly the task's, which would empty the stored entry.
     co_return std::optional<PreferenceValue>(found->second);
 }
 
-// The change is a named local: GCC 12 destroys an aggregate built in braces inside a co_await
-// expression twice.
 QCoro::Task<> SettingsPreferences::setValue(QString key, PreferenceValue value)
 {
-    detail::PreferenceChange change{std::move(key), std::move(value)};
-    co_await write(std::move(change));
+    co_await write({std::move(key), std::move(value)});
 }
 
 QCoro::Task<> SettingsPreferences::remove(QString key)
 {
-    detail::PreferenceChange change{std::move(key), std::nullopt};
-    co_await write(std::move(change));
+    co_await write({std::move(key), std::nullopt});
 }
 
 QCoro::Task<QStringList> SettingsPreferences::keys()

@@ -49,12 +49,6 @@ QCoro::Task<> Clock::sleep(Duration delay)
     co_await done.future();
 }
 
-Clock &Clock::system()
-{
-    static SystemClock clock;
-    return clock;
-}
-
 Instant SystemClock::now() const
 {
     const auto since = std::chrono::system_clock::now().time_since_epoch();

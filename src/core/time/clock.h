@@ -58,11 +58,10 @@ public:
                                          std::function<void()> callback) = 0;
 
     QCoro::Task<> sleep(Duration delay);
-
-    // The production clock, shared by the process.
-    static Clock &system();
 };
 
+// The production clock. The composition root makes one and hands it to every service; nothing
+// picks it on its own.
 class SystemClock final : public Clock {
 public:
     Instant now() const override;

@@ -114,7 +114,8 @@ QCoro::Task<std::optional<QVariant>> OverlayHost::showContextMenu(QPointF positi
     const auto index = chosenIndex(result, entries.size());
     if (!index || entries[*index].kind != MenuEntry::Kind::Item)
         co_return std::nullopt;
-    co_return entries[*index].value;
+    auto chosen = entries[*index].value;
+    co_return chosen;
 }
 
 QCoro::Task<> OverlayHost::showDesktopActionMenu(QList<DesktopActionMenuItem> items,

@@ -1,6 +1,6 @@
 #include "core/platform/app_paths.h"
 #include "core/platform/platform_exception.h"
-#include "core/time/fake_clock.h"
+#include "fake_clock.h"
 #include "event_loop.h"
 #include "features/attachments/data/attachment_file_exceptions.h"
 #include "features/attachments/data/attachment_saver.h"

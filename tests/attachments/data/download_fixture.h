@@ -4,7 +4,7 @@
 
 #include "core/net/qt_http_client.h"
 #include "core/net/workspace_scoped_client.h"
-#include "core/time/fake_clock.h"
+#include "fake_clock.h"
 #include "event_loop.h"
 #include "fake_server_attachments.h"
 #include "features/attachments/data/attachment_downloader.h"

@@ -25,7 +25,7 @@ class GazeboCacheTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        database = test::waitFor(CacheDatabase::open(clock));
+        database = test::waitFor(CacheDatabase::open(folder.locator(), clock));
         ASSERT_TRUE(database);
         test::waitFor(database->registerAccount("w1", "u1"));
         test::waitFor(database->registerAccount("w1", "u2"));

@@ -1,7 +1,7 @@
 // Presence ordered by revision: snapshots replace, events win only when newer, malformed
 // events are reported, the local user's moves show at once.
 
-#include "core/time/fake_clock.h"
+#include "fake_clock.h"
 #include "fake_server_gazebos.h"
 #include "features/gazebos/data/gazebo_presence_reducer.h"
 #include "features/realtime/domain/socket_event.h"

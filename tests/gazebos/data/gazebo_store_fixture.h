@@ -27,7 +27,7 @@ protected:
     {
         state.tokens << QStringLiteral("t1");
         h.connectReady();
-        database = test::waitFor(CacheDatabase::open(h.clock));
+        database = test::waitFor(CacheDatabase::open(folder.locator(), h.clock));
         ASSERT_TRUE(database);
         test::waitFor(database->registerAccount("w1", "u1"));
         cache = std::make_shared<GazeboCache>(database->database(), "w1:u1", h.clock);

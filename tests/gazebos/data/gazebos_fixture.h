@@ -2,7 +2,7 @@
 // The gazebo REST client against the fake workspace server, on a fake clock.
 
 #include "core/net/qt_http_client.h"
-#include "core/time/fake_clock.h"
+#include "fake_clock.h"
 #include "event_loop.h"
 #include "fake_server.h"
 #include "fake_server_gazebos.h"

@@ -20,7 +20,7 @@ protected:
 
     void SetUp() override
     {
-        cache = test::waitFor(CacheDatabase::open(clock));
+        cache = test::waitFor(CacheDatabase::open(folder.locator(), clock));
         ASSERT_TRUE(cache);
         store = std::make_unique<DurableOutboxStore>(*cache, clock);
         partition = test::waitFor(

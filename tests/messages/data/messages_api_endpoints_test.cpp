@@ -59,12 +59,12 @@ TEST_F(MessagesApiEndpoints, MethodPathQueryHeadersAndBody)
 
     const EndpointCase cases[] = {
         {"history with defaults",
-         [&]() -> QCoro::Task<> { co_await api.history(kChat, token); },
+         [&]() -> QCoro::Task<> { co_await api.history({.chatId = kChat}, token); },
          "GET", "/v1/chats/" + kChatSegment + "/messages", {{"limit", "50"}}, nullptr},
         {"history with every option",
          [&]() -> QCoro::Task<> {
-             co_await api.history(kChat, token, QStringLiteral("m1"), QStringLiteral("older:2"),
-                                  10);
+             co_await api.history(
+                 {.chatId = kChat, .around = "m1", .cursor = "older:2", .limit = 10}, token);
          },
          "GET", "/v1/chats/" + kChatSegment + "/messages",
          {{"limit", "10"}, {"cursor", "older:2"}, {"around", "m1"}}, nullptr},
@@ -89,82 +89,98 @@ TEST_F(MessagesApiEndpoints, MethodPathQueryHeadersAndBody)
          {{"limit", "50"}, {"cursor", "p:0"}}, nullptr},
         {"search in all chats",
          [&]() -> QCoro::Task<> {
-             co_await api.search(std::nullopt, QStringLiteral("hello world+&"), token);
+             co_await api.search({.query = "hello world+&"}, token);
          },
          "GET", "/v1/messages/search", {{"q", "hello world+&"}, {"limit", "30"}}, nullptr},
         {"search in one chat with a cursor",
          [&]() -> QCoro::Task<> {
-             co_await api.search(kChat, QStringLiteral("hello"), token, QStringLiteral("s1.0"));
+             co_await api.search({.chatId = kChat, .query = "hello", .cursor = "s1.0"}, token);
          },
          "GET", "/v1/chats/" + kChatSegment + "/messages/search",
          {{"q", "hello"}, {"limit", "30"}, {"cursor", "s1.0"}}, nullptr},
         {"send text, canonical",
          [&]() -> QCoro::Task<> {
-             made = co_await api.sendTextCanonical(kChat, QStringLiteral("id-1"),
-                                                   QStringLiteral(" hi "), annotations,
-                                                   QStringLiteral("m1"), token);
+             made = co_await api.sendTextCanonical({.chatId = kChat,
+                                                    .id = "id-1",
+                                                    .text = " hi ",
+                                                    .annotations = annotations,
+                                                    .replyToMessageId = "m1"},
+                                                   token);
          },
          "POST", "/v1/chats/" + kChatSegment + "/messages", {},
          R"({"messageId":"id-1","replyToMessageId":"m1","content":{"type":"text","version":1,)"
          R"("data":{"text":" hi ","annotations":{"version":1,"mentions":[]}}}})"},
         {"send text with a client id",
          [&]() -> QCoro::Task<> {
-             made = co_await api.sendText(kChat, QStringLiteral("client-1"), QStringLiteral("yo"),
-                                          std::nullopt, std::nullopt, token);
+             made = co_await api.sendText({.chatId = kChat, .id = "client-1", .text = "yo"},
+                                          token);
          },
          "POST", "/v1/chats/" + kChatSegment + "/messages", {},
          R"({"clientId":"client-1","content":{"type":"text","version":1,"data":{"text":"yo"}}})"},
         {"send GIF",
          [&]() -> QCoro::Task<> {
-             made = co_await api.sendGifCanonical(kChat, QStringLiteral("id-2"),
-                                                  QStringLiteral("tenor"), QStringLiteral("g7"),
-                                                  std::nullopt, token);
+             made = co_await api.sendGifCanonical(
+                 {.chatId = kChat, .id = "id-2", .provider = "tenor", .assetId = "g7"}, token);
          },
          "POST", "/v1/chats/" + kChatSegment + "/messages", {},
          R"({"messageId":"id-2","content":{"type":"gif","version":1,)"
          R"("data":{"provider":"tenor","assetId":"g7"}}})"},
         {"send snippet",
          [&]() -> QCoro::Task<> {
-             const CodeSnippet snippet{QStringLiteral("Main"), QStringLiteral("cpp"),
-                                       QStringLiteral("int x;")};
-             made = co_await api.sendSnippetCanonical(kChat, QStringLiteral("id-3"), snippet,
-                                                      kOwn, token);
+             made = co_await api.sendSnippetCanonical({.chatId = kChat,
+                                                       .id = "id-3",
+                                                       .snippet = {"Main", "cpp", "int x;"},
+                                                       .replyToMessageId = kOwn},
+                                                      token);
          },
          "POST", "/v1/chats/" + kChatSegment + "/messages", {},
          R"({"messageId":"id-3","replyToMessageId":"m?2/#",)"
          R"("content":{"type":"snippet","version":1,"data":{"title":"Main","language":"cpp","source":"int x;"}}})"},
         {"send attachment with a caption",
          [&]() -> QCoro::Task<> {
-             made = co_await api.sendAttachmentCanonical(
-                 kChat, QStringLiteral("id-4"), QStringLiteral("a1"), QStringLiteral("image"),
-                 QStringLiteral("g1"), QStringLiteral("  look \n"), annotations, std::nullopt,
-                 token);
+             made = co_await api.sendAttachmentCanonical({.chatId = kChat,
+                                                          .id = "id-4",
+                                                          .attachmentId = "a1",
+                                                          .contentType = "image",
+                                                          .groupId = "g1",
+                                                          .caption = "  look \n",
+                                                          .captionAnnotations = annotations},
+                                                         token);
          },
          "POST", "/v1/chats/" + kChatSegment + "/messages", {},
          R"({"messageId":"id-4","content":{"type":"image","version":2,"data":{"attachmentId":"a1",)"
          R"("groupId":"g1","caption":{"text":"look","annotations":{"version":1,"mentions":[]}}}}})"},
         {"send attachment with a blank caption",
          [&]() -> QCoro::Task<> {
-             made = co_await api.sendAttachment(kChat, QStringLiteral("client-2"),
-                                                QStringLiteral("a1"), QStringLiteral("file"),
-                                                std::nullopt, QStringLiteral(" \t "), annotations,
-                                                QStringLiteral("m1"), token);
+             made = co_await api.sendAttachment({.chatId = kChat,
+                                                 .id = "client-2",
+                                                 .attachmentId = "a1",
+                                                 .contentType = "file",
+                                                 .caption = " \t ",
+                                                 .captionAnnotations = annotations,
+                                                 .replyToMessageId = "m1"},
+                                                token);
          },
          "POST", "/v1/chats/" + kChatSegment + "/messages", {},
          R"({"clientId":"client-2","replyToMessageId":"m1","content":{"type":"file","version":1,)"
          R"("data":{"attachmentId":"a1"}}})"},
         {"forward, canonical",
          [&]() -> QCoro::Task<> {
-             made = co_await api.forwardCanonical(QStringLiteral("c2"), QStringLiteral("id-5"),
-                                                  ForwardMode::Anonymous, QStringLiteral("m1"),
+             made = co_await api.forwardCanonical({.destinationChatId = "c2",
+                                                   .id = "id-5",
+                                                   .mode = ForwardMode::Anonymous,
+                                                   .sourceMessageId = "m1"},
                                                   token);
          },
          "POST", "/v1/chats/c2/messages/forward", {},
          R"({"messageId":"id-5","sourceMessageId":"m1","mode":"anonymous"})"},
         {"forward with a client id",
          [&]() -> QCoro::Task<> {
-             made = co_await api.forward(QStringLiteral("client-3"), QStringLiteral("c2"),
-                                         ForwardMode::Attributed, token, QStringLiteral("m1"));
+             made = co_await api.forward({.destinationChatId = "c2",
+                                          .id = "client-3",
+                                          .mode = ForwardMode::Attributed,
+                                          .sourceMessageId = "m1"},
+                                         token);
          },
          "POST", "/v1/chats/c2/messages/forward", {},
          R"({"clientId":"client-3","sourceMessageId":"m1","mode":"attributed"})"},
@@ -179,8 +195,13 @@ TEST_F(MessagesApiEndpoints, MethodPathQueryHeadersAndBody)
          "POST", "/v1/chats/" + kChatSegment + "/delivered", {}, R"({"sequence":1})"},
         {"edit",
          [&]() -> QCoro::Task<> {
-             made = co_await api.edit(kChat, kOwn, QStringLiteral("edit-1"), 1,
-                                      QStringLiteral("new words"), annotations, token);
+             made = co_await api.edit({.chatId = kChat,
+                                       .messageId = kOwn,
+                                       .editId = "edit-1",
+                                       .expectedRevision = 1,
+                                       .text = "new words",
+                                       .annotations = annotations},
+                                      token);
          },
          "PATCH", "/v1/chats/" + kChatSegment + "/messages/" + kOwnSegment, {},
          R"({"editId":"edit-1","expectedRevision":1,"content":{"type":"text","version":1,)"
@@ -201,14 +222,14 @@ TEST_F(MessagesApiEndpoints, MethodPathQueryHeadersAndBody)
          "DELETE", "/v1/chats/" + kChatSegment + "/messages/m1/reaction", {}, nullptr},
         {"pin",
          [&]() -> QCoro::Task<> {
-             const auto pin = co_await api.pin(kChat, QStringLiteral("cmd-1"), QStringLiteral("m1"),
-                                               token);
+             const auto pin =
+                 co_await api.pin({.chatId = kChat, .messageId = "m1", .commandId = "cmd-1"}, token);
              EXPECT_TRUE(pin && pin->messageId == QStringLiteral("m1"));
          },
          "PUT", "/v1/chats/" + kChatSegment + "/messages/m1/pin", {}, R"({"commandId":"cmd-1"})"},
         {"unpin: a DELETE with a body",
          [&]() -> QCoro::Task<> {
-             co_await api.unpin(kChat, QStringLiteral("cmd-2"), QStringLiteral("m1"), token);
+             co_await api.unpin({.chatId = kChat, .messageId = "m1", .commandId = "cmd-2"}, token);
          },
          "DELETE", "/v1/chats/" + kChatSegment + "/messages/m1/pin", {},
          R"({"commandId":"cmd-2"})"},
@@ -264,14 +285,13 @@ TEST_F(MessagesApiEndpoints, MethodPathQueryHeadersAndBody)
 
 TEST_F(MessagesApiEndpoints, RepliesAreReadIntoTheirValues)
 {
-    const MessagePage page = test::waitFor(api.history(kChat, token));
+    const MessagePage page = test::waitFor(api.history({.chatId = kChat}, token));
     ASSERT_EQ(page.messages.size(), 2);
     EXPECT_EQ(page.messages.at(0).id, QStringLiteral("m1"));
     EXPECT_EQ(page.chatSequence, 2);
 
-    const Message sent = test::waitFor(api.sendText(kChat, QStringLiteral("client-9"),
-                                                    QStringLiteral("again"), std::nullopt,
-                                                    QStringLiteral("m1"), token));
+    const Message sent = test::waitFor(api.sendText(
+        {.chatId = kChat, .id = "client-9", .text = "again", .replyToMessageId = "m1"}, token));
     EXPECT_EQ(sent.clientId, QStringLiteral("client-9"));
     EXPECT_EQ(sent.sequence, 3);
     ASSERT_TRUE(sent.replyTo);
@@ -300,10 +320,11 @@ TEST_F(MessagesApiEndpoints, SessionsOfTheSignInRoutesAreAccepted)
     const QString userId = auth.addAccount(QStringLiteral("bob@example.com"), QStringLiteral("pw"));
     state.chat(kChat)->members.append(userId);
     const QString session = auth.issueSession(userId);
-    EXPECT_EQ(test::waitFor(api.history(kChat, session)).messages.size(), 2);
+    EXPECT_EQ(test::waitFor(api.history({.chatId = kChat}, session)).messages.size(), 2);
 
     auth.session(session)->revoked = true;
-    EXPECT_THROW(test::waitFor(api.history(kChat, session)), MessagesSessionInvalidException);
+    EXPECT_THROW(test::waitFor(api.history({.chatId = kChat}, session)),
+                 MessagesSessionInvalidException);
 }
 
 } // namespace

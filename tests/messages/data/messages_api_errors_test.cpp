@@ -75,7 +75,7 @@ protected:
     const QString c1 = QStringLiteral("c1");
     const QString m1 = QStringLiteral("m1");
 
-    Call history() { return [this]() -> QCoro::Task<> { co_await api.history(c1, token); }; }
+    Call history() { return [this]() -> QCoro::Task<> { co_await api.history({.chatId = c1}, token); }; }
     Call sync()
     {
         return [this]() -> QCoro::Task<> { co_await api.sync(c1, QStringLiteral("ev:0"), token); };
@@ -90,71 +90,81 @@ protected:
     }
     Call search()
     {
-        return [this]() -> QCoro::Task<> { co_await api.search(c1, QStringLiteral("hi"), token); };
+        return [this]() -> QCoro::Task<> {
+            co_await api.search({.chatId = c1, .query = QStringLiteral("hi")}, token);
+        };
     }
     Call sendText()
     {
         return [this]() -> QCoro::Task<> {
-            co_await api.sendText(c1, QStringLiteral("x"), QStringLiteral("t"), std::nullopt,
-                                  std::nullopt, token);
+            co_await api.sendText({.chatId = c1, .id = "x", .text = "t"}, token);
         };
     }
     Call sendTextCanonical()
     {
         return [this]() -> QCoro::Task<> {
-            co_await api.sendTextCanonical(c1, QStringLiteral("x"), QStringLiteral("t"),
-                                           std::nullopt, std::nullopt, token);
+            co_await api.sendTextCanonical({.chatId = c1, .id = "x", .text = "t"}, token);
         };
     }
     Call sendGif()
     {
         return [this]() -> QCoro::Task<> {
-            co_await api.sendGifCanonical(c1, QStringLiteral("x"), QStringLiteral("tenor"),
-                                          QStringLiteral("g"), m1, token);
+            co_await api.sendGifCanonical(
+                {.chatId = c1, .id = "x", .provider = "tenor", .assetId = "g", .replyToMessageId = m1},
+                token);
         };
     }
     Call sendSnippet()
     {
         return [this]() -> QCoro::Task<> {
-            const CodeSnippet snippet{QStringLiteral("t"), QStringLiteral("c"),
-                                      QStringLiteral("s")};
-            co_await api.sendSnippetCanonical(c1, QStringLiteral("x"), snippet, std::nullopt,
-                                              token);
+            co_await api.sendSnippetCanonical(
+                {.chatId = c1, .id = "x", .snippet = {"t", "c", "s"}}, token);
         };
     }
     Call sendAttachment()
     {
         return [this]() -> QCoro::Task<> {
-            co_await api.sendAttachment(c1, QStringLiteral("x"), QStringLiteral("a"),
-                                        QStringLiteral("file"), std::nullopt, std::nullopt,
-                                        std::nullopt, std::nullopt, token);
+            co_await api.sendAttachment(
+                {.chatId = c1, .id = "x", .attachmentId = "a", .contentType = "file"}, token);
         };
     }
     Call sendAttachmentCanonical()
     {
         return [this]() -> QCoro::Task<> {
-            co_await api.sendAttachmentCanonical(c1, QStringLiteral("x"), QStringLiteral("a"),
-                                                 QStringLiteral("file"), std::nullopt,
-                                                 std::nullopt, std::nullopt, m1, token);
+            co_await api.sendAttachmentCanonical({.chatId = c1,
+                                                  .id = "x",
+                                                  .attachmentId = "a",
+                                                  .contentType = "file",
+                                                  .replyToMessageId = m1},
+                                                 token);
         };
     }
     Call forward()
     {
         return [this]() -> QCoro::Task<> {
-            co_await api.forward(QStringLiteral("x"), c1, ForwardMode::Copy, token, m1);
+            co_await api.forward({.destinationChatId = c1,
+                                  .id = "x",
+                                  .mode = ForwardMode::Copy,
+                                  .sourceMessageId = m1},
+                                 token);
         };
     }
     Call forwardCanonical()
     {
         return [this]() -> QCoro::Task<> {
-            co_await api.forwardCanonical(c1, QStringLiteral("x"), ForwardMode::Copy, m1, token);
+            co_await api.forwardCanonical({.destinationChatId = c1,
+                                           .id = "x",
+                                           .mode = ForwardMode::Copy,
+                                           .sourceMessageId = m1},
+                                          token);
         };
     }
     Call edit()
     {
         return [this]() -> QCoro::Task<> {
-            co_await api.edit(c1, m1, QStringLiteral("e"), 1, QStringLiteral("t"), std::nullopt,
-                              token);
+            co_await api.edit(
+                {.chatId = c1, .messageId = m1, .editId = "e", .expectedRevision = 1, .text = "t"},
+                token);
         };
     }
     Call remove()
@@ -174,13 +184,13 @@ protected:
     Call pin()
     {
         return [this]() -> QCoro::Task<> {
-            co_await api.pin(c1, QStringLiteral("cmd"), m1, token);
+            co_await api.pin({.chatId = c1, .messageId = m1, .commandId = "cmd"}, token);
         };
     }
     Call unpin()
     {
         return [this]() -> QCoro::Task<> {
-            co_await api.unpin(c1, QStringLiteral("cmd"), m1, token);
+            co_await api.unpin({.chatId = c1, .messageId = m1, .commandId = "cmd"}, token);
         };
     }
     Call markRead()
@@ -440,7 +450,7 @@ TEST_F(MessagesApiErrors, ExcerptIsTrimmedAndCutAfter300Characters)
 TEST_F(MessagesApiErrors, TransportFailuresAreRetryableWithoutCodeOrStatus)
 {
     server.hold(QStringLiteral("/v1/chats/c1/messages"));
-    auto timedOut = api.history(c1, token);
+    auto timedOut = api.history({.chatId = c1}, token);
     ASSERT_TRUE(server.waitForHeld(1));
     clock.advance(std::chrono::seconds(20));
     expectFailure([&]() -> QCoro::Task<> { co_await std::move(timedOut); },
@@ -460,8 +470,9 @@ TEST_F(MessagesApiErrors, EditConflictCarriesTheServersRevision)
 {
     // From the fake server's own state: the message is at revision 1.
     try {
-        test::waitFor(api.edit(c1, m1, QStringLiteral("e1"), 0, QStringLiteral("t"), std::nullopt,
-                               token));
+        test::waitFor(api.edit(
+            {.chatId = c1, .messageId = m1, .editId = "e1", .expectedRevision = 0, .text = "t"},
+            token));
         FAIL();
     } catch (const MessagesEditConflictException &error) {
         EXPECT_EQ(error.currentRevision(), 1);
@@ -472,8 +483,9 @@ TEST_F(MessagesApiErrors, EditConflictCarriesTheServersRevision)
 
     server.respondNext(QStringLiteral("/*"), errorReply(409, "message_edit_conflict"));
     try {
-        test::waitFor(api.edit(c1, m1, QStringLiteral("e2"), 1, QStringLiteral("t"), std::nullopt,
-                               token));
+        test::waitFor(api.edit(
+            {.chatId = c1, .messageId = m1, .editId = "e2", .expectedRevision = 1, .text = "t"},
+            token));
         FAIL();
     } catch (const MessagesEditConflictException &error) {
         EXPECT_EQ(error.currentRevision(), std::nullopt);
@@ -559,9 +571,9 @@ TEST_F(MessagesApiErrors, UnpinAcceptsEverySuccessAndPinMayAnswerNothing)
         EXPECT_NO_THROW(test::waitFor(unpin()()));
     }
     server.respondNext(QStringLiteral("/*"), FakeResponse::json(Json::object()));
-    EXPECT_FALSE(test::waitFor(api.pin(c1, QStringLiteral("cmd"), m1, token)));
+    EXPECT_FALSE(test::waitFor(api.pin({.chatId = c1, .messageId = m1, .commandId = "cmd"}, token)));
     server.respondNext(QStringLiteral("/*"), FakeResponse::json(Json{{"pin", Json{{"messageId", 1}}}}));
-    EXPECT_FALSE(test::waitFor(api.pin(c1, QStringLiteral("cmd"), m1, token)));
+    EXPECT_FALSE(test::waitFor(api.pin({.chatId = c1, .messageId = m1, .commandId = "cmd"}, token)));
 }
 
 TEST_F(MessagesApiErrors, TheFakeServerRefusesWhatTheRealOneRefuses)
@@ -577,11 +589,15 @@ TEST_F(MessagesApiErrors, TheFakeServerRefusesWhatTheRealOneRefuses)
     };
     const Case cases[] = {
         {"not a member", [this]() -> QCoro::Task<> {
-             co_await api.search(QStringLiteral("c3"), QStringLiteral("hi"), token);
+             co_await api.search({.chatId = QStringLiteral("c3"), .query = "hi"}, token);
          }, typeOf<MessagesGoneException>()},
         {"edit of someone else's message", [this]() -> QCoro::Task<> {
-             co_await api.edit(c1, QStringLiteral("m2"), QStringLiteral("e"), 1,
-                               QStringLiteral("t"), std::nullopt, token);
+             co_await api.edit({.chatId = c1,
+                                .messageId = "m2",
+                                .editId = "e",
+                                .expectedRevision = 1,
+                                .text = "t"},
+                               token);
          }, typeOf<MessagesEditRefusedException>()},
         {"delete of someone else's message", [this]() -> QCoro::Task<> {
              co_await api.deleteMessage(c1, QStringLiteral("m2"), token);
@@ -590,25 +606,26 @@ TEST_F(MessagesApiErrors, TheFakeServerRefusesWhatTheRealOneRefuses)
              co_await api.setReaction(c1, m1, QStringLiteral("🦄"), token);
          }, typeOf<MessagesReactionRefusedException>()},
         {"reply to nothing", [this]() -> QCoro::Task<> {
-             co_await api.sendText(c1, QStringLiteral("k"), QStringLiteral("t"), std::nullopt,
-                                   QStringLiteral("nope"), token);
+             co_await api.sendText(
+                 {.chatId = c1, .id = "k", .text = "t", .replyToMessageId = "nope"}, token);
          }, typeOf<MessagesReplyGoneException>()},
         {"attachment never uploaded", [this]() -> QCoro::Task<> {
-             co_await api.sendAttachmentCanonical(c1, QStringLiteral("k2"), QStringLiteral("zz"),
-                                                  QStringLiteral("image"), std::nullopt,
-                                                  std::nullopt, std::nullopt, std::nullopt,
-                                                  token);
+             co_await api.sendAttachmentCanonical(
+                 {.chatId = c1, .id = "k2", .attachmentId = "zz", .contentType = "image"}, token);
          }, typeOf<MessagesAttachmentGoneException>()},
         {"forward of an unknown message", [this]() -> QCoro::Task<> {
-             co_await api.forwardCanonical(c1, QStringLiteral("k3"), ForwardMode::Copy,
-                                           QStringLiteral("nope"), token);
+             co_await api.forwardCanonical({.destinationChatId = c1,
+                                            .id = "k3",
+                                            .mode = ForwardMode::Copy,
+                                            .sourceMessageId = "nope"},
+                                           token);
          }, typeOf<MessagesForwardSourceGoneException>()},
         {"receipts of someone else's message", [this]() -> QCoro::Task<> {
              co_await api.receiptSummary(c1, QStringLiteral("m2"), token);
          }, typeOf<MessagesApiException>()},
         {"a revoked session", [this]() -> QCoro::Task<> {
              state.revokeSession(token);
-             co_await api.history(c1, token);
+             co_await api.history({.chatId = c1}, token);
          }, typeOf<MessagesSessionInvalidException>()},
     };
     for (const auto &c : cases) {

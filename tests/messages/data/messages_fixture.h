@@ -2,8 +2,8 @@
 // The messages client against the fake workspace server, on a fake clock.
 
 #include "core/net/qt_http_client.h"
-#include "core/time/fake_clock.h"
 #include "event_loop.h"
+#include "fake_clock.h"
 #include "fake_server.h"
 #include "fake_server_messages.h"
 #include "recording_http_client.h"

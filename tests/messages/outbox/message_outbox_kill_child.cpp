@@ -18,7 +18,7 @@
 
 #include "core/identity/uuid_v7_generator.h"
 #include "core/net/qt_http_client.h"
-#include "core/time/fake_clock.h"
+#include "fake_clock.h"
 #include "features/cache/data/cache_database.h"
 #include "features/messages/data/message_outbox_runtime.h"
 #include "features/messages/data/message_outbox_transport.h"
@@ -63,7 +63,7 @@ struct Options {
 
 QCoro::Task<int> run(Options options)
 {
-    CacheDatabase::locator = [folder = options.folder](QString name) {
+    const CacheLocator locator = [folder = options.folder](QString name) {
         return locateIn(folder, name);
     };
     FakeClock clock(Instant::fromMillis(1'767'225'600'000)
@@ -72,7 +72,7 @@ QCoro::Task<int> run(Options options)
     QObject::connect(&ticker, &QTimer::timeout, [&clock] { clock.advance(1s); });
     ticker.start(20);
 
-    auto cache = co_await CacheDatabase::open(clock);
+    auto cache = co_await CacheDatabase::open(locator, clock);
     if (!cache) {
         report("F", QStringLiteral("no cache"));
         co_return 2;

@@ -6,7 +6,7 @@
 
 #include "cache/cache_test_support.h"
 #include "core/net/qt_http_client.h"
-#include "core/time/fake_clock.h"
+#include "fake_clock.h"
 #include "event_loop.h"
 #include "fake_server.h"
 #include "fake_server_messages.h"
@@ -120,12 +120,12 @@ protected:
     void connectRealtime()
     {
         RealtimeEnvironment environment;
-        environment.clock = &clock;
         environment.network = std::make_unique<AlwaysOnlineNetworkMonitor>();
         environment.random = [](qint64 maxInclusive) { return maxInclusive; };
         realtime = std::make_unique<RealtimeConnection>(
             [this] { return heldToken; }, [] {}, [] {}, socketUrlFor(server.baseUrl()), false,
-            std::make_unique<WsTicketApi>(server.baseUrl(), http, clock), std::move(environment));
+            std::make_unique<WsTicketApi>(server.baseUrl(), http, clock), clock,
+            std::move(environment));
         QObject::connect(realtime.get(), &RealtimeConnection::events, realtime.get(),
                          [this](const SocketEvent &event) {
                              if (event.scopeType() == QLatin1String("chat"))
@@ -141,7 +141,7 @@ protected:
 
     void attachCache()
     {
-        cacheDatabase = test::waitFor(CacheDatabase::open(clock));
+        cacheDatabase = test::waitFor(CacheDatabase::open(folder.locator(), clock));
         ASSERT_TRUE(cacheDatabase);
         test::waitFor(cacheDatabase->registerAccount(QStringLiteral("w1"), kOwn));
         test::waitFor(cacheDatabase->database()->run([](SqliteConnection &c) {

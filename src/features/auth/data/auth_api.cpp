@@ -78,8 +78,8 @@ QCoro::Task<HttpResponse> AuthApi::post(QString path, QString token)
     co_return co_await send(std::move(request));
 }
 
-QCoro::Task<std::optional<SessionContext>> AuthApi::sessionContext(QString token,
-                                                                   std::optional<QString> preferred)
+QCoro::Task<std::optional<SessionContext>> AuthApi::sessionContext(
+    std::optional<QString> preferred, QString token)
 {
     HttpRequest request;
     request.method = "GET";

@@ -1,6 +1,7 @@
 #pragma once
 // REST client of an existing session: its context, its renewal and its logout. Every call is
 // bounded to 20 s; failures come back as AuthException (AuthSessionExpiredException for 401).
+// The session token is the last parameter of every call.
 
 #include "core/net/http_client.h"
 #include "core/time/clock.h"
@@ -20,8 +21,8 @@ public:
 
     // GET /v1/session/me. None for a signed-in person without any workspace; `preferred`
     // picks the active membership when the reply leaves the choice to the client.
-    QCoro::Task<std::optional<SessionContext>> sessionContext(QString token,
-                                                              std::optional<QString> preferred);
+    QCoro::Task<std::optional<SessionContext>> sessionContext(std::optional<QString> preferred,
+                                                              QString token);
     // POST /v1/session/renew: the new session, issued now.
     QCoro::Task<Session> renew(QString token);
     // POST /v1/session/logout; the reply is not looked at. Raises only when the request could

@@ -16,7 +16,11 @@ public:
 // The server no longer accepts the session (HTTP 401).
 class AuthSessionExpiredException : public AuthException {
 public:
-    AuthSessionExpiredException();
+    AuthSessionExpiredException()
+        : AuthException(QStringLiteral("Сессия истекла"),
+                        QStringLiteral("invalid_session (HTTP 401)"))
+    {
+    }
 };
 
 } // namespace quillora

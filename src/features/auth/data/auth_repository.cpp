@@ -155,7 +155,7 @@ QCoro::Task<> AuthRepository::confirmSession(Session session)
     bool rejected = false;
     try {
         const std::optional<SessionContext> context =
-            co_await m_authApi.sessionContext(session.token, m_preferredWorkspaceId);
+            co_await m_authApi.sessionContext(m_preferredWorkspaceId, session.token);
         if (!self || m_disposed || !stillHolding(session))
             co_return;
         if (!context || !context->hasActiveWorkspace) {

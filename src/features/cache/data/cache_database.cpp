@@ -12,9 +12,6 @@
 
 #include <stdexcept>
 
-// Every closure is named before it is awaited: GCC 12 destroys a lambda (or brace-built)
-// temporary inside a co_await expression twice, which corrupts what the closure captured.
-
 namespace quillora {
 
 namespace {
@@ -144,13 +141,6 @@ QCoro::Task<bool> acceptsWrites(std::shared_ptr<SqliteDatabase> database)
 
 const QString CacheDatabase::kFileName = QStringLiteral("quillora-cache.db");
 
-CacheLocator CacheDatabase::locator = locateDatabase;
-
-void CacheDatabase::resetLocator()
-{
-    locator = locateDatabase;
-}
-
 CacheDatabase::CacheDatabase(std::shared_ptr<SqliteDatabase> database, Clock &clock)
     : m_database(std::move(database)), m_clock(clock), m_guard(CacheGuard::create(clock))
 {
@@ -163,7 +153,8 @@ QString CacheDatabase::accountKey(const QString &workspaceId, const QString &use
     return workspaceId + QLatin1Char(':') + userId;
 }
 
-QCoro::Task<std::shared_ptr<CacheDatabase>> CacheDatabase::open(Clock &clock)
+QCoro::Task<std::shared_ptr<CacheDatabase>> CacheDatabase::open(CacheLocator locator,
+                                                                Clock &clock)
 {
     QString path;
     try {
@@ -221,23 +212,21 @@ QCoro::Task<> CacheDatabase::registerAccount(QString workspaceId, QString userId
     const QString key = accountKey(workspaceId, userId);
     const qint64 now = m_clock.now().millis();
     auto database = m_database;
-    auto insert = [key, workspaceId, userId, now](SqliteConnection &c) {
+    co_await database->run([key, workspaceId, userId, now](SqliteConnection &c) {
         c.execute(QStringLiteral(
                       "INSERT INTO accounts (account_key, workspace_id, user_id, updated_at) "
                       "VALUES (?, ?, ?, ?) "
                       "ON CONFLICT (account_key) DO UPDATE SET updated_at = excluded.updated_at"),
                   {key, workspaceId, userId, now});
-    };
-    co_await database->run(std::move(insert));
+    });
 }
 
 QCoro::Task<> CacheDatabase::forgetAccount(QString accountKey)
 {
     auto database = m_database;
-    auto remove = [accountKey](SqliteConnection &c) {
+    co_await database->run([accountKey](SqliteConnection &c) {
         c.execute(QStringLiteral("DELETE FROM accounts WHERE account_key = ?"), {accountKey});
-    };
-    co_await database->run(std::move(remove));
+    });
 }
 
 QCoro::Task<> CacheDatabase::close()

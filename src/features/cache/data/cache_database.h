@@ -28,13 +28,10 @@ public:
     CacheDatabase(const CacheDatabase &) = delete;
     CacheDatabase &operator=(const CacheDatabase &) = delete;
 
-    // Locates, checks, opens and migrates the file; quarantines a damaged one and builds a
-    // fresh file, carrying the unsent outbox across. Null: run without a cache.
-    static QCoro::Task<std::shared_ptr<CacheDatabase>> open(Clock &clock = Clock::system());
-
-    // Finds the file; `locateDatabase` unless replaced (tests point it at a temporary folder).
-    static CacheLocator locator;
-    static void resetLocator();
+    // Locates the file with `locator` (databaseLocator in the product), checks, opens and
+    // migrates it; quarantines a damaged one and builds a fresh file, carrying the unsent
+    // outbox across. Null: run without a cache.
+    static QCoro::Task<std::shared_ptr<CacheDatabase>> open(CacheLocator locator, Clock &clock);
 
     // "<workspaceId>:<userId>".
     static QString accountKey(const QString &workspaceId, const QString &userId);

@@ -5,10 +5,6 @@
 // A guarded action receives a `GuardScope` token. Work nested inside it (the action's own
 // calls to the guard, and the work it starts) hands the token back, and then runs directly:
 // it is neither counted again nor refused by a seal that came after the outer action started.
-//
-// Name the action before awaiting the guard (`auto write = [...](GuardScope) {...};
-// co_await guard.run(std::move(write));`): GCC 12 destroys a lambda temporary inside a co_await
-// expression twice, which corrupts what it captured.
 
 #include "core/async/completer.h"
 #include "features/cache/data/cache_sealed_exception.h"

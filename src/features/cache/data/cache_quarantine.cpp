@@ -74,50 +74,45 @@ std::optional<QString> quarantineDatabaseNow(const QString &path, Instant now)
 
 } // namespace detail
 
-// The file work runs on the thread pool. Each job is named before it is awaited: GCC 12 destroys
-// a lambda temporary inside a co_await expression twice.
+// The file work runs on the thread pool.
 
 QCoro::Task<std::optional<QString>> quarantineDatabase(QString path, Instant now)
 {
-    auto job = [path, now] { return detail::quarantineDatabaseNow(path, now); };
-    co_return co_await runBlocking(std::move(job));
+    co_return co_await runBlocking(
+        [path, now] { return detail::quarantineDatabaseNow(path, now); });
 }
 
 QCoro::Task<> markQuarantineSalvaged(QString quarantinedPath)
 {
-    auto job = [quarantinedPath] {
+    co_await runBlocking([quarantinedPath] {
         QFile marker(quarantinedPath + kSalvagedSuffix);
         if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             marker.flush();
             marker.close();
         }
-    };
-    co_await runBlocking(std::move(job));
+    });
 }
 
 QCoro::Task<> pruneQuarantine(QString folder, QString baseName)
 {
-    auto job = [folder, baseName] { detail::pruneQuarantineNow(folder, baseName); };
-    co_await runBlocking(std::move(job));
+    co_await runBlocking([folder, baseName] { detail::pruneQuarantineNow(folder, baseName); });
 }
 
 QCoro::Task<> deleteDatabaseFiles(QString path)
 {
-    auto job = [path] {
+    co_await runBlocking([path] {
         for (const QString &suffix :
              {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
             const QString file = path + suffix;
             if (QFileInfo::exists(file) && !QFile::remove(file) && suffix.isEmpty())
                 throw std::runtime_error("cannot delete the cache database");
         }
-    };
-    co_await runBlocking(std::move(job));
+    });
 }
 
 QCoro::Task<bool> fileExists(QString path)
 {
-    auto job = [path] { return QFileInfo::exists(path); };
-    co_return co_await runBlocking(std::move(job));
+    co_return co_await runBlocking([path] { return QFileInfo::exists(path); });
 }
 
 } // namespace quillora

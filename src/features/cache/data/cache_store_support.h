@@ -15,10 +15,6 @@
 #include <optional>
 #include <type_traits>
 
-// A closure is named before it is awaited (`auto work = [...]; co_await run(std::move(work));`):
-// GCC 12 destroys a lambda temporary inside a co_await expression twice, which corrupts what
-// the closure captured.
-
 namespace quillora {
 
 // Logs a cache operation that was dropped ("<what> failed: ...", category quillora.cache).

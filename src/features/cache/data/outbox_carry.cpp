@@ -151,23 +151,20 @@ QCoro::Task<OutboxCarryResult> carryOutboxAcross(QString quarantinedPath,
     OutboxCarryResult result;
     try {
         copy = co_await SqliteDatabase::open(quarantinedPath, SqliteDatabase::Mode::ReadOnly);
-        // Closures are named before they are awaited: GCC 12 destroys a lambda temporary inside
-        // a co_await expression twice.
-        auto read = [](SqliteConnection &c) { return readCarriedTables(c); };
-        auto tables = co_await copy->run(read);
+        auto tables =
+            co_await copy->run([](SqliteConnection &c) { return readCarriedTables(c); });
         for (const auto &table : tables) {
             if (table.name == kOperationsTable)
                 count = static_cast<int>(table.rows.size());
         }
         allRead = true;
-        auto insert = [tables = std::move(tables)](SqliteConnection &c) {
+        co_await fresh->run([tables = std::move(tables)](SqliteConnection &c) {
             c.transaction([&] {
                 for (const auto &table : tables)
                     insertCarriedTable(c, table);
                 deriveOutboxBookkeeping(c);
             });
-        };
-        co_await fresh->run(std::move(insert));
+        });
         result = OutboxCarryResult{true, 0, count};
     } catch (const std::exception &error) {
         qCWarning(lcCache).noquote() << "carrying the outbox across failed:" << error.what();

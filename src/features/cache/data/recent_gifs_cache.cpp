@@ -3,9 +3,6 @@
 #include "core/storage/sqlite_database.h"
 #include "features/cache/data/cache_store_support.h"
 
-// Each closure for the worker is named before it is awaited: GCC 12 destroys a lambda temporary
-// inside a co_await expression twice, which corrupts what it captured.
-
 namespace quillora {
 
 RecentGifsCache::RecentGifsCache(std::shared_ptr<SqliteDatabase> database, QString accountKey,
@@ -18,7 +15,7 @@ QCoro::Task<QList<Json>> RecentGifsCache::read()
 {
     auto database = m_database;
     const QString key = m_accountKey;
-    auto work = [key](SqliteConnection &c) {
+    co_return co_await database->run([key](SqliteConnection &c) {
         QList<Json> items;
         for (const auto &row : c.query(QStringLiteral("SELECT item FROM recent_gifs "
                                                       "WHERE account_key = ? "
@@ -28,8 +25,7 @@ QCoro::Task<QList<Json>> RecentGifsCache::read()
                 items.append(std::move(*item));
         }
         return items;
-    };
-    co_return co_await database->run(std::move(work));
+    });
 }
 
 QCoro::Task<> RecentGifsCache::remember(QString assetId, Json item)
@@ -39,19 +35,17 @@ QCoro::Task<> RecentGifsCache::remember(QString assetId, Json item)
     const qint64 now = m_clock.now().millis();
     const QString text = encodeStoredJson(item);
     // Two statements, not one transaction: a failed trim leaves one row too many at worst.
-    auto insert = [=](SqliteConnection &c) {
+    co_await database->run([=](SqliteConnection &c) {
         c.execute(QStringLiteral("INSERT OR REPLACE INTO recent_gifs "
                                  "(account_key, asset_id, item, used_at) VALUES (?, ?, ?, ?)"),
                   {key, assetId, text, now});
-    };
-    co_await database->run(std::move(insert));
-    auto trim = [=](SqliteConnection &c) {
+    });
+    co_await database->run([=](SqliteConnection &c) {
         c.execute(QStringLiteral("DELETE FROM recent_gifs WHERE account_key = ? "
                                  "AND asset_id NOT IN (SELECT asset_id FROM recent_gifs "
                                  "WHERE account_key = ? ORDER BY used_at DESC, rowid DESC LIMIT ?)"),
                   {key, key, qint64(kLimit)});
-    };
-    co_await database->run(std::move(trim));
+    });
 }
 
 } // namespace quillora

@@ -12,7 +12,7 @@ namespace quillora {
 
 class ServerConfigApi {
 public:
-    ServerConfigApi(QUrl baseUrl, HttpClient &client, Clock &clock = Clock::system());
+    ServerConfigApi(QUrl baseUrl, HttpClient &client, Clock &clock);
     virtual ~ServerConfigApi() = default;
 
     virtual QCoro::Task<ServerConfigResult> fetch(std::optional<QString> etag, QString token);

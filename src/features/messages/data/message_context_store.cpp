@@ -37,7 +37,8 @@ QCoro::Task<> MessageContextStore::load()
     QPointer<MessageContextStore> self(this);
     const auto stillCurrent = [&] { return self && !m_disposed && m_window.isCurrent(window); };
     try {
-        MessagePage page = co_await m_api.history(m_chatId, *token, m_messageId);
+        MessagePage page =
+            co_await m_api.history({.chatId = m_chatId, .around = m_messageId}, *token);
         if (!stillCurrent())
             co_return;
         m_held.clear();
@@ -94,7 +95,8 @@ QCoro::Task<> MessageContextStore::loadPage(End end)
         notify();
     };
     try {
-        MessagePage page = co_await m_api.history(m_chatId, *token, std::nullopt, *cursor);
+        MessagePage page =
+            co_await m_api.history({.chatId = m_chatId, .cursor = cursor}, *token);
         if (self && !m_disposed && m_window.isCurrent(window)) {
             adopt(page.messages);
             if (older)

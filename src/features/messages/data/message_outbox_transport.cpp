@@ -64,39 +64,55 @@ QCoro::Task<Message> send(MessagesApi &api, DurableOutboxOperation operation,
         throw StateError("message operation without a chat");
     const QString chatId = *operation.chatId;
     const std::optional<QString> legacy = operation.legacyIdentity;
+    const QString id = legacy ? *legacy : resourceIdOf(operation);
     switch (payload.command) {
-    case MessageOutboxCommand::Forward:
+    case MessageOutboxCommand::Forward: {
+        ForwardRequest request{.destinationChatId = chatId,
+                               .id = id,
+                               .mode = *payload.mode,
+                               .sourceMessageId = *payload.sourceMessageId};
         if (legacy)
-            co_return co_await api.forward(*legacy, chatId, *payload.mode, token,
-                                           *payload.sourceMessageId);
-        co_return co_await api.forwardCanonical(chatId, resourceIdOf(operation), *payload.mode,
-                                                *payload.sourceMessageId, token);
-    case MessageOutboxCommand::Attachment:
+            co_return co_await api.forward(std::move(request), token);
+        co_return co_await api.forwardCanonical(std::move(request), token);
+    }
+    case MessageOutboxCommand::Attachment: {
+        AttachmentMessage message{.chatId = chatId,
+                                  .id = id,
+                                  .attachmentId = *payload.attachmentId,
+                                  .contentType = *payload.contentType,
+                                  .groupId = payload.groupId,
+                                  .caption = payload.caption,
+                                  .captionAnnotations = payload.captionAnnotations,
+                                  .replyToMessageId = payload.replyToMessageId};
         if (legacy)
-            co_return co_await api.sendAttachment(
-                chatId, *legacy, *payload.attachmentId, *payload.contentType, payload.groupId,
-                payload.caption, payload.captionAnnotations, payload.replyToMessageId, token);
-        co_return co_await api.sendAttachmentCanonical(
-            chatId, resourceIdOf(operation), *payload.attachmentId, *payload.contentType,
-            payload.groupId, payload.caption, payload.captionAnnotations,
-            payload.replyToMessageId, token);
+            co_return co_await api.sendAttachment(std::move(message), token);
+        co_return co_await api.sendAttachmentCanonical(std::move(message), token);
+    }
     case MessageOutboxCommand::Snippet:
-        co_return co_await api.sendSnippetCanonical(chatId, resourceIdOf(operation),
-                                                    *payload.snippet, payload.replyToMessageId,
+        co_return co_await api.sendSnippetCanonical({.chatId = chatId,
+                                                     .id = resourceIdOf(operation),
+                                                     .snippet = *payload.snippet,
+                                                     .replyToMessageId = payload.replyToMessageId},
                                                     token);
     case MessageOutboxCommand::Gif:
         // The fallback stays local: the server names the GIF itself.
-        co_return co_await api.sendGifCanonical(chatId, resourceIdOf(operation), *payload.provider,
-                                                *payload.assetId, payload.replyToMessageId, token);
+        co_return co_await api.sendGifCanonical({.chatId = chatId,
+                                                 .id = resourceIdOf(operation),
+                                                 .provider = *payload.provider,
+                                                 .assetId = *payload.assetId,
+                                                 .replyToMessageId = payload.replyToMessageId},
+                                                token);
     case MessageOutboxCommand::Create:
         break;
     }
+    TextMessage message{.chatId = chatId,
+                        .id = id,
+                        .text = *payload.text,
+                        .annotations = payload.annotations,
+                        .replyToMessageId = payload.replyToMessageId};
     if (legacy)
-        co_return co_await api.sendText(chatId, *legacy, *payload.text, payload.annotations,
-                                        payload.replyToMessageId, token);
-    co_return co_await api.sendTextCanonical(chatId, resourceIdOf(operation), *payload.text,
-                                             payload.annotations, payload.replyToMessageId,
-                                             token);
+        co_return co_await api.sendText(std::move(message), token);
+    co_return co_await api.sendTextCanonical(std::move(message), token);
 }
 
 } // namespace

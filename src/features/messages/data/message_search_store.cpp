@@ -58,7 +58,8 @@ QCoro::Task<> MessageSearchStore::run(quint64 generation)
     const MessageSearchQuery query = m_query;
     QPointer<MessageSearchStore> self(this);
     try {
-        MessageSearchPage page = co_await m_api.search(query.chatId, query.trimmedText(), *token);
+        MessageSearchPage page = co_await m_api.search(
+            {.chatId = query.chatId, .query = query.trimmedText()}, *token);
         if (!self || m_disposed || !m_generation.isCurrent(generation))
             co_return;
         m_results = std::move(page.results);
@@ -102,8 +103,8 @@ QCoro::Task<> MessageSearchStore::loadMore()
         notify();
     };
     try {
-        MessageSearchPage page =
-            co_await m_api.search(query.chatId, query.trimmedText(), *token, cursor);
+        MessageSearchPage page = co_await m_api.search(
+            {.chatId = query.chatId, .query = query.trimmedText(), .cursor = cursor}, *token);
         if (stillCurrent()) {
             mergePage(page.results);
             m_nextCursor = std::move(page.nextCursor);

@@ -128,29 +128,26 @@ Json createBody(const char *idKey, const QString &id, const std::optional<QStrin
     return body;
 }
 
-Json attachmentContent(const QString &attachmentId, const QString &contentType,
-                       const std::optional<QString> &groupId,
-                       const std::optional<QString> &caption,
-                       const std::optional<Json> &captionAnnotations)
+Json attachmentContent(const AttachmentMessage &message)
 {
     std::optional<QString> captionText;
-    if (caption) {
-        const QString trimmed = trimUnicode(*caption);
+    if (message.caption) {
+        const QString trimmed = trimUnicode(*message.caption);
         if (!trimmed.isEmpty())
             captionText = trimmed;
     }
     Json data = Json::object();
-    data["attachmentId"] = toStd(attachmentId);
-    if (groupId)
-        data["groupId"] = toStd(*groupId);
+    data["attachmentId"] = toStd(message.attachmentId);
+    if (message.groupId)
+        data["groupId"] = toStd(*message.groupId);
     if (captionText) {
         Json captionJson = Json::object();
         captionJson["text"] = toStd(*captionText);
-        if (captionAnnotations)
-            captionJson["annotations"] = *captionAnnotations;
+        if (message.captionAnnotations)
+            captionJson["annotations"] = *message.captionAnnotations;
         data["caption"] = std::move(captionJson);
     }
-    return Json{{"type", toStd(contentType)},
+    return Json{{"type", toStd(message.contentType)},
                 {"version", captionText ? 2 : 1},
                 {"data", std::move(data)}};
 }
@@ -189,17 +186,15 @@ QCoro::Task<HttpResponse> MessagesApi::send(MessagesOperation operation, HttpReq
 
 // --- reading
 
-QCoro::Task<MessagePage> MessagesApi::history(QString chatId, QString token,
-                                              std::optional<QString> around,
-                                              std::optional<QString> cursor, int limit)
+QCoro::Task<MessagePage> MessagesApi::history(HistoryRequest page, QString token)
 {
-    QueryItems query{{QStringLiteral("limit"), QString::number(limit)}};
-    if (cursor)
-        query.append({QStringLiteral("cursor"), *cursor});
-    if (around)
-        query.append({QStringLiteral("around"), *around});
-    HttpRequest request = buildRequest("GET", apiPath(u"/v1/chats/{}/messages", {chatId}), token,
-                                       std::nullopt, query);
+    QueryItems query{{QStringLiteral("limit"), QString::number(page.limit)}};
+    if (page.cursor)
+        query.append({QStringLiteral("cursor"), *page.cursor});
+    if (page.around)
+        query.append({QStringLiteral("around"), *page.around});
+    HttpRequest request = buildRequest("GET", apiPath(u"/v1/chats/{}/messages", {page.chatId}),
+                                       token, std::nullopt, query);
     const auto response = co_await send(MessagesOperation::History, std::move(request));
     const Json body = decodeReply(MessagesOperation::History, response);
     co_return readOrIncomplete([&] { return MessagePage::fromJson(body); });
@@ -249,15 +244,15 @@ QCoro::Task<PinnedMessagePage> MessagesApi::pinnedMessages(QString chatId,
     co_return readOrIncomplete([&] { return PinnedMessagePage::fromJson(body); });
 }
 
-QCoro::Task<MessageSearchPage> MessagesApi::search(std::optional<QString> chatId, QString query,
-                                                   QString token, std::optional<QString> cursor)
+QCoro::Task<MessageSearchPage> MessagesApi::search(SearchRequest search, QString token)
 {
-    QueryItems items{{QStringLiteral("q"), query},
+    QueryItems items{{QStringLiteral("q"), search.query},
                      {QStringLiteral("limit"), QString::number(kSearchPageLimit)}};
-    if (cursor)
-        items.append({QStringLiteral("cursor"), *cursor});
-    const QString path = chatId ? apiPath(u"/v1/chats/{}/messages/search", {*chatId})
-                                : QStringLiteral("/v1/messages/search");
+    if (search.cursor)
+        items.append({QStringLiteral("cursor"), *search.cursor});
+    const QString path = search.chatId
+                             ? apiPath(u"/v1/chats/{}/messages/search", {*search.chatId})
+                             : QStringLiteral("/v1/messages/search");
     HttpRequest request = buildRequest("GET", path, token, std::nullopt, items);
     const auto response = co_await send(MessagesOperation::Search, std::move(request));
     const Code code = codeOf(response);
@@ -274,8 +269,7 @@ QCoro::Task<MessageSearchPage> MessagesApi::search(std::optional<QString> chatId
 // --- creating
 
 QCoro::Task<Message> MessagesApi::postMessage(MessagesOperation operation, QString chatId,
-                                              Json body, QString token,
-                                              QString incompleteDetail)
+                                              Json body, QString incompleteDetail, QString token)
 {
     HttpRequest request
         = buildRequest("POST", apiPath(u"/v1/chats/{}/messages", {chatId}), token, body);
@@ -294,84 +288,61 @@ QCoro::Task<Message> MessagesApi::postMessage(MessagesOperation operation, QStri
     co_return messageOf(reply, incompleteDetail);
 }
 
-QCoro::Task<Message> MessagesApi::sendTextCanonical(QString chatId, QString messageId,
-                                                    QString text,
-                                                    std::optional<Json> annotations,
-                                                    std::optional<QString> replyToMessageId,
-                                                    QString token)
+QCoro::Task<Message> MessagesApi::sendTextCanonical(TextMessage message, QString token)
 {
-    Json body = createBody("messageId", messageId, replyToMessageId,
-                           textContent(text, annotations));
-    co_return co_await postMessage(MessagesOperation::SendTextCanonical, chatId, std::move(body),
-                                   token, kCreateWithoutMessage);
+    Json body = createBody("messageId", message.id, message.replyToMessageId,
+                           textContent(message.text, message.annotations));
+    co_return co_await postMessage(MessagesOperation::SendTextCanonical, message.chatId,
+                                   std::move(body), kCreateWithoutMessage, token);
 }
 
-QCoro::Task<Message> MessagesApi::sendText(QString chatId, QString clientId, QString text,
-                                           std::optional<Json> annotations,
-                                           std::optional<QString> replyToMessageId, QString token)
+QCoro::Task<Message> MessagesApi::sendText(TextMessage message, QString token)
 {
-    Json body = createBody("clientId", clientId, replyToMessageId,
-                           textContent(text, annotations));
-    co_return co_await postMessage(MessagesOperation::SendText, chatId, std::move(body), token,
-                                   kSendWithoutMessage);
+    Json body = createBody("clientId", message.id, message.replyToMessageId,
+                           textContent(message.text, message.annotations));
+    co_return co_await postMessage(MessagesOperation::SendText, message.chatId, std::move(body),
+                                   kSendWithoutMessage, token);
 }
 
-QCoro::Task<Message> MessagesApi::sendGifCanonical(QString chatId, QString messageId,
-                                                   QString provider, QString assetId,
-                                                   std::optional<QString> replyToMessageId,
-                                                   QString token)
+QCoro::Task<Message> MessagesApi::sendGifCanonical(GifMessage message, QString token)
 {
     Json data = Json::object();
-    data["provider"] = toStd(provider);
-    data["assetId"] = toStd(assetId);
-    Json body = createBody("messageId", messageId, replyToMessageId,
+    data["provider"] = toStd(message.provider);
+    data["assetId"] = toStd(message.assetId);
+    Json body = createBody("messageId", message.id, message.replyToMessageId,
                            Json{{"type", "gif"}, {"version", 1}, {"data", std::move(data)}});
-    co_return co_await postMessage(MessagesOperation::SendGifCanonical, chatId, std::move(body),
-                                   token, kCreateWithoutMessage);
+    co_return co_await postMessage(MessagesOperation::SendGifCanonical, message.chatId,
+                                   std::move(body), kCreateWithoutMessage, token);
 }
 
-QCoro::Task<Message> MessagesApi::sendSnippetCanonical(QString chatId, QString messageId,
-                                                       CodeSnippet snippet,
-                                                       std::optional<QString> replyToMessageId,
-                                                       QString token)
+QCoro::Task<Message> MessagesApi::sendSnippetCanonical(SnippetMessage message, QString token)
 {
-    Json body = createBody("messageId", messageId, replyToMessageId,
-                           Json{{"type", "snippet"}, {"version", 1}, {"data", snippet.toJson()}});
-    co_return co_await postMessage(MessagesOperation::SendSnippetCanonical, chatId,
-                                   std::move(body), token, kCreateWithoutMessage);
+    Json body = createBody(
+        "messageId", message.id, message.replyToMessageId,
+        Json{{"type", "snippet"}, {"version", 1}, {"data", message.snippet.toJson()}});
+    co_return co_await postMessage(MessagesOperation::SendSnippetCanonical, message.chatId,
+                                   std::move(body), kCreateWithoutMessage, token);
 }
 
-QCoro::Task<Message> MessagesApi::sendAttachmentCanonical(
-    QString chatId, QString messageId, QString attachmentId, QString contentType,
-    std::optional<QString> groupId, std::optional<QString> caption,
-    std::optional<Json> captionAnnotations, std::optional<QString> replyToMessageId,
-    QString token)
+QCoro::Task<Message> MessagesApi::sendAttachmentCanonical(AttachmentMessage message,
+                                                          QString token)
 {
-    Json body = createBody("messageId", messageId, replyToMessageId,
-                           attachmentContent(attachmentId, contentType, groupId, caption,
-                                             captionAnnotations));
-    co_return co_await postMessage(MessagesOperation::SendAttachmentCanonical, chatId,
-                                   std::move(body), token, kCreateWithoutMessage);
+    Json body = createBody("messageId", message.id, message.replyToMessageId,
+                           attachmentContent(message));
+    co_return co_await postMessage(MessagesOperation::SendAttachmentCanonical, message.chatId,
+                                   std::move(body), kCreateWithoutMessage, token);
 }
 
-QCoro::Task<Message> MessagesApi::sendAttachment(QString chatId, QString clientId,
-                                                 QString attachmentId, QString contentType,
-                                                 std::optional<QString> groupId,
-                                                 std::optional<QString> caption,
-                                                 std::optional<Json> captionAnnotations,
-                                                 std::optional<QString> replyToMessageId,
-                                                 QString token)
+QCoro::Task<Message> MessagesApi::sendAttachment(AttachmentMessage message, QString token)
 {
-    Json body = createBody("clientId", clientId, replyToMessageId,
-                           attachmentContent(attachmentId, contentType, groupId, caption,
-                                             captionAnnotations));
-    co_return co_await postMessage(MessagesOperation::SendAttachment, chatId, std::move(body),
-                                   token, kSendWithoutMessage);
+    Json body = createBody("clientId", message.id, message.replyToMessageId,
+                           attachmentContent(message));
+    co_return co_await postMessage(MessagesOperation::SendAttachment, message.chatId,
+                                   std::move(body), kSendWithoutMessage, token);
 }
 
 QCoro::Task<Message> MessagesApi::postForward(MessagesOperation operation, QString chatId,
-                                              Json body, QString token,
-                                              QString incompleteDetail)
+                                              Json body, QString incompleteDetail, QString token)
 {
     HttpRequest request
         = buildRequest("POST", apiPath(u"/v1/chats/{}/messages/forward", {chatId}), token, body);
@@ -387,28 +358,24 @@ QCoro::Task<Message> MessagesApi::postForward(MessagesOperation operation, QStri
     co_return messageOf(reply, incompleteDetail);
 }
 
-QCoro::Task<Message> MessagesApi::forwardCanonical(QString destinationChatId, QString messageId,
-                                                   ForwardMode mode, QString sourceMessageId,
-                                                   QString token)
+QCoro::Task<Message> MessagesApi::forwardCanonical(ForwardRequest request, QString token)
 {
     Json body = Json::object();
-    body["messageId"] = toStd(messageId);
-    body["sourceMessageId"] = toStd(sourceMessageId);
-    body["mode"] = std::string(enumName(mode));
-    co_return co_await postForward(MessagesOperation::ForwardCanonical, destinationChatId,
-                                   std::move(body), token, kCreateWithoutMessage);
+    body["messageId"] = toStd(request.id);
+    body["sourceMessageId"] = toStd(request.sourceMessageId);
+    body["mode"] = std::string(enumName(request.mode));
+    co_return co_await postForward(MessagesOperation::ForwardCanonical, request.destinationChatId,
+                                   std::move(body), kCreateWithoutMessage, token);
 }
 
-QCoro::Task<Message> MessagesApi::forward(QString clientId, QString destinationChatId,
-                                          ForwardMode mode, QString token,
-                                          QString sourceMessageId)
+QCoro::Task<Message> MessagesApi::forward(ForwardRequest request, QString token)
 {
     Json body = Json::object();
-    body["clientId"] = toStd(clientId);
-    body["sourceMessageId"] = toStd(sourceMessageId);
-    body["mode"] = std::string(enumName(mode));
-    co_return co_await postForward(MessagesOperation::Forward, destinationChatId, std::move(body),
-                                   token, kForwardWithoutMessage);
+    body["clientId"] = toStd(request.id);
+    body["sourceMessageId"] = toStd(request.sourceMessageId);
+    body["mode"] = std::string(enumName(request.mode));
+    co_return co_await postForward(MessagesOperation::Forward, request.destinationChatId,
+                                   std::move(body), kForwardWithoutMessage, token);
 }
 
 // --- markers
@@ -456,16 +423,14 @@ QCoro::Task<qint64> MessagesApi::markDelivered(QString chatId, qint64 sequence, 
 
 // --- changing a message
 
-QCoro::Task<Message> MessagesApi::edit(QString chatId, QString messageId, QString editId,
-                                       qint64 expectedRevision, QString text,
-                                       std::optional<Json> annotations, QString token)
+QCoro::Task<Message> MessagesApi::edit(EditRequest edit, QString token)
 {
     Json body = Json::object();
-    body["editId"] = toStd(editId);
-    body["expectedRevision"] = expectedRevision;
-    body["content"] = textContent(text, annotations);
+    body["editId"] = toStd(edit.editId);
+    body["expectedRevision"] = edit.expectedRevision;
+    body["content"] = textContent(edit.text, edit.annotations);
     HttpRequest request = buildRequest(
-        "PATCH", apiPath(u"/v1/chats/{}/messages/{}", {chatId, messageId}), token, body);
+        "PATCH", apiPath(u"/v1/chats/{}/messages/{}", {edit.chatId, edit.messageId}), token, body);
     const auto response = co_await send(MessagesOperation::Edit, std::move(request));
     const Code code = codeOf(response);
     if (isCode(code, "message_not_found") || isCode(code, "chat_not_found")
@@ -541,12 +506,12 @@ QCoro::Task<MessageReactions> MessagesApi::clearReaction(QString chatId, QString
                                       messageId, std::nullopt, token);
 }
 
-QCoro::Task<std::optional<PinnedMessage>> MessagesApi::pin(QString chatId, QString commandId,
-                                                           QString messageId, QString token)
+QCoro::Task<std::optional<PinnedMessage>> MessagesApi::pin(PinCommand command, QString token)
 {
-    const Json body{{"commandId", toStd(commandId)}};
+    const Json body{{"commandId", toStd(command.commandId)}};
     HttpRequest request = buildRequest(
-        "PUT", apiPath(u"/v1/chats/{}/messages/{}/pin", {chatId, messageId}), token, body);
+        "PUT", apiPath(u"/v1/chats/{}/messages/{}/pin", {command.chatId, command.messageId}),
+        token, body);
     const auto response = co_await send(MessagesOperation::Pin, std::move(request));
     const Json reply = decodeReply(MessagesOperation::Pin, response);
     const Json *member = findMember(reply, "pin");
@@ -555,12 +520,12 @@ QCoro::Task<std::optional<PinnedMessage>> MessagesApi::pin(QString chatId, QStri
     co_return readOrIncomplete([&] { return PinnedMessage::tryFrom(*member); });
 }
 
-QCoro::Task<> MessagesApi::unpin(QString chatId, QString commandId, QString messageId,
-                                 QString token)
+QCoro::Task<> MessagesApi::unpin(PinCommand command, QString token)
 {
-    const Json body{{"commandId", toStd(commandId)}};
+    const Json body{{"commandId", toStd(command.commandId)}};
     HttpRequest request = buildRequest(
-        "DELETE", apiPath(u"/v1/chats/{}/messages/{}/pin", {chatId, messageId}), token, body);
+        "DELETE", apiPath(u"/v1/chats/{}/messages/{}/pin", {command.chatId, command.messageId}),
+        token, body);
     const auto response = co_await send(MessagesOperation::Unpin, std::move(request));
     // Every success status completes the operation; nothing is read from the reply.
     if (response.isSuccess())

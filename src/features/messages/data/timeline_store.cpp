@@ -347,7 +347,7 @@ QCoro::Task<> TimelineStore::loadNewestPage()
     QPointer<TimelineStore> self(this);
     std::exception_ptr passOn;
     try {
-        const MessagePage page = co_await m_api.history(m_chatId, *token);
+        const MessagePage page = co_await m_api.history({.chatId = m_chatId}, *token);
         if (!self || m_disposed)
             co_return;
         takeNewestPage(page, firstLoad);
@@ -424,7 +424,7 @@ QCoro::Task<> TimelineStore::loadOlder()
     QPointer<TimelineStore> self(this);
     std::exception_ptr passOn;
     try {
-        const MessagePage page = co_await m_api.history(m_chatId, *token, std::nullopt, cursor);
+        const MessagePage page = co_await m_api.history({.chatId = m_chatId, .cursor = cursor}, *token);
         if (!self || m_disposed)
             co_return;
         adopt(page.messages);
@@ -459,7 +459,7 @@ QCoro::Task<bool> TimelineStore::loadAround(QString messageId)
 
     QPointer<TimelineStore> self(this);
     try {
-        const MessagePage page = co_await m_api.history(m_chatId, *token, messageId);
+        const MessagePage page = co_await m_api.history({.chatId = m_chatId, .around = messageId}, *token);
         if (!self || m_disposed)
             co_return false;
         adopt(page.messages);

@@ -39,4 +39,12 @@ void QtNetworkMonitor::onReachability(QNetworkInformation::Reachability reachabi
     emit changed(online);
 }
 
+// Declared in network_monitor.h: the factory picks this monitor when it can.
+std::unique_ptr<NetworkMonitor> createNetworkMonitor()
+{
+    if (auto monitor = QtNetworkMonitor::tryCreate())
+        return monitor;
+    return std::make_unique<AlwaysOnlineNetworkMonitor>();
+}
+
 } // namespace quillora

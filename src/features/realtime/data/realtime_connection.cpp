@@ -28,7 +28,7 @@ bool isLegacyAckName(const QString &name)
 RealtimeConnection::RealtimeConnection(TokenProvider token, std::function<void()> onSessionInvalid,
                                        std::function<void()> onAccessRevoked, QUrl socketUrl,
                                        bool suspendWhenHidden,
-                                       std::unique_ptr<WsTicketSource> tickets,
+                                       std::unique_ptr<WsTicketSource> tickets, Clock &clock,
                                        Environment environment, QObject *parent)
     : QObject(parent),
       m_token(std::move(token)),
@@ -41,7 +41,7 @@ RealtimeConnection::RealtimeConnection(TokenProvider token, std::function<void()
       m_onSessionInvalid(std::move(onSessionInvalid)),
       m_onAccessRevoked(std::move(onAccessRevoked)),
       m_suspendWhenHidden(suspendWhenHidden),
-      m_clock(environment.clock ? *environment.clock : Clock::system()),
+      m_clock(clock),
       m_lifecycle(environment.lifecycle)
 {
     m_networkSubscription += connect(m_network.get(), &NetworkMonitor::changed, this,

@@ -36,9 +36,8 @@
 
 namespace quillora {
 
-// What the connection runs on; every member has a product default.
+// What the connection runs on besides its clock; every member has a product default.
 struct RealtimeEnvironment {
-    Clock *clock = nullptr;                      // Clock::system()
     std::unique_ptr<SocketTransport> transport;  // QtSocketTransport (65,536-byte frames)
     std::unique_ptr<NetworkMonitor> network;     // createNetworkMonitor()
     AppLifecycle *lifecycle = nullptr;           // observed from the first start; none: not
@@ -68,7 +67,7 @@ public:
     RealtimeConnection(TokenProvider token, std::function<void()> onSessionInvalid,
                        std::function<void()> onAccessRevoked, QUrl socketUrl,
                        bool suspendWhenHidden, std::unique_ptr<WsTicketSource> tickets,
-                       Environment environment = {}, QObject *parent = nullptr);
+                       Clock &clock, Environment environment = {}, QObject *parent = nullptr);
     ~RealtimeConnection() override;
 
     RealtimeStatus status() const { return m_status; }

@@ -12,7 +12,7 @@ namespace quillora {
 
 class WsTicketApi final : public WsTicketSource {
 public:
-    WsTicketApi(QUrl baseUrl, HttpClient &client, Clock &clock = Clock::system());
+    WsTicketApi(QUrl baseUrl, HttpClient &client, Clock &clock);
 
     // 401 -> RealtimeSessionInvalidException; a failed request, another status or a malformed
     // reply -> RealtimeException("Не удалось подключиться", <what went wrong>).

@@ -17,7 +17,11 @@ public:
 // The ticket request was refused because the session is no longer valid (HTTP 401).
 class RealtimeSessionInvalidException : public RealtimeException {
 public:
-    RealtimeSessionInvalidException();
+    RealtimeSessionInvalidException()
+        : RealtimeException(QStringLiteral("Сессия истекла"),
+                            QStringLiteral("invalid_session (HTTP 401)"))
+    {
+    }
 };
 
 // The user text of every failed attempt other than an invalid session.

@@ -36,7 +36,7 @@ public:
 
     // Subscribes to the connection's events and status at once.
     TypingStore(RealtimeConnection &realtime, UserIdProvider currentUserId,
-                Clock &clock = Clock::system(), QObject *parent = nullptr);
+                Clock &clock, QObject *parent = nullptr);
     ~TypingStore() override;
 
     // The users typing in `chatId`, in the order they started; empty when nobody types.

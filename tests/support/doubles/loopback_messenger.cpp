@@ -1,4 +1,4 @@
-#include "core/platform/loopback_messenger.h"
+#include "loopback_messenger.h"
 
 #include "core/async/completer.h"
 

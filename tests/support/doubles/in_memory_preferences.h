@@ -3,8 +3,8 @@
 // the next call, or every call, throw PreferencesException. `operations()` records the calls in
 // order ("get k", "set k", "remove k", "keys"), failed ones included.
 
-#include "core/platform/failure_switch.h"
 #include "core/platform/preferences.h"
+#include "failure_switch.h"
 
 #include <map>
 

@@ -1,20 +1,10 @@
-#include "core/time/fake_clock.h"
+#include "fake_clock.h"
 
-#include <QCoreApplication>
+#include "event_loop.h"
 
 #include <algorithm>
 
 namespace quillora {
-
-void drainEventLoop()
-{
-    if (!QCoreApplication::instance())
-        return;
-    for (int round = 0; round < 4; ++round) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-}
 
 FakeClock::FakeClock(Instant start) : m_now(start) {}
 

@@ -44,7 +44,4 @@ private:
     std::vector<Entry> m_entries;
 };
 
-// Lets queued work (coroutine resumptions, queued signals) run.
-void drainEventLoop();
-
 } // namespace quillora

@@ -1,4 +1,4 @@
-#include "core/platform/in_memory_preferences.h"
+#include "in_memory_preferences.h"
 
 namespace quillora {
 
@@ -16,8 +16,6 @@ QCoro::Task<std::optional<PreferenceValue>> InMemoryPreferences::value(QString k
     const auto found = m_values.find(key);
     if (found == m_values.end())
         co_return std::nullopt;
-    // An explicit copy: QCoro 0.8 moves out of an lvalue given to co_return when its type
-    // is not exactly the task's, which would empty the stored entry.
     co_return std::optional<PreferenceValue>(found->second);
 }
 

@@ -1,4 +1,4 @@
-#include "features/realtime/data/fake_ws_ticket_source.h"
+#include "fake_ws_ticket_source.h"
 
 #include "features/realtime/domain/realtime_exception.h"
 

@@ -1,4 +1,4 @@
-#include "features/realtime/data/fake_socket_transport.h"
+#include "fake_socket_transport.h"
 
 #include "features/realtime/domain/realtime_exception.h"
 

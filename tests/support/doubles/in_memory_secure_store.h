@@ -3,8 +3,8 @@
 // makes the next call, or every call, throw SecureStoreException ("unavailable").
 // `operations()` records the calls in order ("read k", "write k", "remove k"), never values.
 
-#include "core/platform/failure_switch.h"
 #include "core/platform/secure_store.h"
+#include "failure_switch.h"
 
 #include <QStringList>
 

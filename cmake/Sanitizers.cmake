@@ -1,0 +1,30 @@
+# AddressSanitizer (leak checking included) and UndefinedBehaviorSanitizer for every native
+# target (QUILLORA_SANITIZE=ON, as scripts/test and CI build). Undefined behaviour stops the
+# program like an address error does, so a test cannot pass over it. Qt and the other system
+# libraries are not instrumented; the options tests run with (QUILLORA_TEST_ENVIRONMENT, set below) keep that
+# from reporting false positives.
+include_guard(GLOBAL)
+
+set(QUILLORA_TEST_ENVIRONMENT "")
+if(NOT QUILLORA_SANITIZE)
+  return()
+endif()
+if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  message(FATAL_ERROR "QUILLORA_SANITIZE needs Clang (configure with clang++-16)")
+endif()
+
+add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                    -fno-omit-frame-pointer)
+add_link_options(-fsanitize=address,undefined)
+
+find_program(QUILLORA_SYMBOLIZER NAMES llvm-symbolizer-16 llvm-symbolizer
+             HINTS /usr/lib/llvm-16/bin)
+set(asan "detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1")
+string(APPEND asan ":check_initialization_order=1:strict_init_order=1")
+set(lsan "print_suppressions=0")
+set(ubsan "halt_on_error=1:print_stacktrace=1")
+set(QUILLORA_TEST_ENVIRONMENT
+  "ASAN_OPTIONS=${asan}" "LSAN_OPTIONS=${lsan}" "UBSAN_OPTIONS=${ubsan}")
+if(QUILLORA_SYMBOLIZER)
+  list(APPEND QUILLORA_TEST_ENVIRONMENT "ASAN_SYMBOLIZER_PATH=${QUILLORA_SYMBOLIZER}")
+endif()
