@@ -10,6 +10,7 @@
 #include "fake_server.h"
 #include "fake_server_messages.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -22,7 +23,15 @@ using namespace quillora::test;
 namespace {
 
 constexpr int kKills = 200;
-constexpr int kRunLimitMs = 20'000; // a hung client fails the test, it does not hang it
+// A hung client fails the test, it does not hang it. A client is hung when it reports nothing
+// for this long: a message stuck in the queue stops the commits once the others are out. The
+// last run's whole backlog (about 700 messages after 200 killed runs) takes longer than this
+// under ASan, so the limit is on silence, not on the run.
+constexpr int kQuietLimitMs = 20'000;
+// A bound on any one run, even one that keeps reporting: the draining run took 28 to 45 s under
+// ASan on a loaded machine, so this leaves a margin of five and more and still ends inside the
+// test's CTest time limit.
+constexpr int kRunLimitMs = 240'000;
 
 // Memory-backed when the machine has it: a killed process loses nothing that reached the
 // operating system, so a disk adds time and no meaning.
@@ -44,7 +53,8 @@ struct ClientRun {
 };
 
 // Starts the client and waits until it ended: killed after `killAfterLines` report lines, or
-// after `killAfterMs` of real time; neither for the draining run.
+// after `killAfterMs` of real time; neither for the draining run. A client that goes quiet for
+// `kQuietLimitMs`, or runs past `kRunLimitMs`, is stopped and reported as hung.
 ClientRun runClient(const QStringList &arguments, int killAfterLines, int killAfterMs)
 {
     ClientRun run;
@@ -52,6 +62,8 @@ ClientRun runClient(const QStringList &arguments, int killAfterLines, int killAf
     QByteArray pending;
     int lines = 0;
     bool finished = false;
+    QElapsedTimer quiet; // since the last report line
+    quiet.start();
     QObject::connect(&child, &QProcess::readyReadStandardOutput, [&] {
         pending += child.readAllStandardOutput();
         qsizetype end;
@@ -59,6 +71,7 @@ ClientRun runClient(const QStringList &arguments, int killAfterLines, int killAf
             const QString line = QString::fromUtf8(pending.left(end)).trimmed();
             pending.remove(0, end + 1);
             ++lines;
+            quiet.restart();
             if (line.startsWith(QLatin1String("E ")))
                 run.enqueued << line.mid(2);
             else if (line.startsWith(QLatin1String("C ")))
@@ -81,7 +94,8 @@ ClientRun runClient(const QStringList &arguments, int killAfterLines, int killAf
     child.start(QStringLiteral(QUILLORA_MESSAGE_OUTBOX_KILL_CHILD), arguments);
     if (killAfterMs > 0)
         killer.start(killAfterMs);
-    if (!runUntil([&] { return finished; }, kRunLimitMs)) {
+    runUntil([&] { return finished || quiet.elapsed() > kQuietLimitMs; }, kRunLimitMs);
+    if (!finished) {
         child.kill();
         child.waitForFinished();
         run.failure = QStringLiteral("the client hung");
