@@ -3,6 +3,7 @@
 #include "core/identity/uuid_v7_generator.h"
 #include "core/util/errors.h"
 #include "features/outbox/data/outbox_claims.h"
+#include "features/outbox/data/outbox_history.h"
 #include "features/outbox/data/outbox_moves.h"
 #include "features/outbox/data/outbox_partition_rows.h"
 #include "features/outbox/data/outbox_rows.h"
@@ -37,7 +38,7 @@ QCoro::Task<OutboxPartition> DurableOutboxStore::resume(QString accountSubject, 
         recoverExpiredOutboxLeases(c, partition, now);
         return partition;
     };
-    co_return co_await outboxWrite(m_cache, scope, std::move(work));
+    co_return co_await outboxWrite(m_cache, scope, std::move(work), m_revision);
 }
 
 QCoro::Task<bool> DurableOutboxStore::isLatest(OutboxPartition partition)
@@ -49,14 +50,16 @@ QCoro::Task<bool> DurableOutboxStore::isLatest(OutboxPartition partition)
 QCoro::Task<> DurableOutboxStore::fence(OutboxPartition partition, std::optional<GuardScope> scope)
 {
     // One statement, without a transaction of its own.
-    auto action = [database = m_cache.database(), partition](GuardScope) -> QCoro::Task<> {
+    auto action = [database = m_cache.database(), partition,
+                   revision = m_revision](GuardScope) -> QCoro::Task<> {
         auto update = [partition](SqliteConnection &c) {
-            c.execute(QStringLiteral("UPDATE outbox_partitions SET is_latest = 0 "
-                                     "WHERE account_subject = ? AND workspace_id = ? "
-                                     "AND generation = ?"),
-                      partitionValues(partition));
+            return c.execute(QStringLiteral("UPDATE outbox_partitions SET is_latest = 0 "
+                                            "WHERE account_subject = ? AND workspace_id = ? "
+                                            "AND generation = ?"),
+                             partitionValues(partition));
         };
-        co_await database->run(std::move(update));
+        if (co_await database->run(std::move(update)) > 0)
+            ++revision->value;
     };
     if (scope)
         co_await m_cache.guard(*scope, std::move(action));
@@ -68,7 +71,7 @@ QCoro::Task<> DurableOutboxStore::deletePartition(OutboxPartition partition,
                                                   std::optional<GuardScope> scope)
 {
     auto work = [partition](SqliteConnection &c) { deletePartitionRows(c, partition); };
-    co_await outboxWrite(m_cache, scope, std::move(work));
+    co_await outboxWrite(m_cache, scope, std::move(work), m_revision);
 }
 
 QCoro::Task<DurableOutboxOperation> DurableOutboxStore::enqueue(QString fingerprint,
@@ -108,7 +111,7 @@ QCoro::Task<DurableOutboxOperation> DurableOutboxStore::enqueue(QString fingerpr
             throw StateError("operation does not exist");
         return *stored;
     };
-    co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work));
+    co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
 }
 
 QCoro::Task<QList<DurableOutboxOperation>> DurableOutboxStore::list(OutboxPartition partition)
@@ -121,6 +124,17 @@ QCoro::Task<QList<DurableOutboxOperation>> DurableOutboxStore::list(OutboxPartit
                                   + partitionCondition()
                                   + QStringLiteral(" ORDER BY created_at, operation_id"),
                               partitionValues(partition));
+    };
+    co_return co_await outboxRead(m_cache.database(), std::move(work));
+}
+
+QCoro::Task<QList<DurableOutboxOperation>> DurableOutboxStore::listUnfinished(
+    OutboxPartition partition)
+{
+    auto work = [partition](SqliteConnection &c) {
+        if (!isLatestPartition(c, partition))
+            return QList<DurableOutboxOperation>();
+        return readUnfinishedOperations(c, partition);
     };
     co_return co_await outboxRead(m_cache.database(), std::move(work));
 }
@@ -166,7 +180,7 @@ QCoro::Task<QList<DurableOutboxOperation>> DurableOutboxStore::claim(int freeAtt
     const OutboxClaimRequest request{freeAttachmentSlots, freeSlots, now.millis(), leaseOwner,
                                      partition};
     auto work = [request](SqliteConnection &c) { return claimOutboxOperations(c, request); };
-    co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work));
+    co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
 }
 
 QCoro::Task<> DurableOutboxStore::renewLease(OutboxPartition partition, QString operationId,
@@ -177,7 +191,7 @@ QCoro::Task<> DurableOutboxStore::renewLease(OutboxPartition partition, QString 
                  now = now.millis()](SqliteConnection &c) {
         renewOutboxLease(c, partition, operationId, leaseOwner, expiry, now);
     };
-    co_await outboxWrite(m_cache, std::nullopt, std::move(work));
+    co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
 }
 
 QCoro::Task<int> DurableOutboxStore::recoverExpiredLeases(OutboxPartition partition, Instant now)
@@ -187,7 +201,7 @@ QCoro::Task<int> DurableOutboxStore::recoverExpiredLeases(OutboxPartition partit
             return 0;
         return recoverExpiredOutboxLeases(c, partition, now);
     };
-    co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work));
+    co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
 }
 
 QCoro::Task<> DurableOutboxStore::transition(OutboxPartition partition, QString operationId,
@@ -197,7 +211,7 @@ QCoro::Task<> DurableOutboxStore::transition(OutboxPartition partition, QString 
     auto work = [partition, operationId, next, options, now](SqliteConnection &c) {
         transitionOutboxOperation(c, partition, operationId, next, options, now);
     };
-    co_await outboxWrite(m_cache, std::nullopt, std::move(work));
+    co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
 }
 
 QCoro::Task<> DurableOutboxStore::updateProgress(OutboxPartition partition, QString operationId,
@@ -210,7 +224,7 @@ QCoro::Task<> DurableOutboxStore::updateProgress(OutboxPartition partition, QStr
                  now = now.millis(), progress](SqliteConnection &c) {
         updateOutboxProgress(c, partition, operationId, leaseOwner, expiry, now, progress);
     };
-    co_await outboxWrite(m_cache, std::nullopt, std::move(work));
+    co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
 }
 
 QCoro::Task<> DurableOutboxStore::updateResult(OutboxPartition partition, QString operationId,
@@ -220,7 +234,7 @@ QCoro::Task<> DurableOutboxStore::updateResult(OutboxPartition partition, QStrin
                  now = now.millis()](SqliteConnection &c) {
         updateOutboxResult(c, partition, operationId, resultJson, leaseOwner, now);
     };
-    co_await outboxWrite(m_cache, std::nullopt, std::move(work));
+    co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
 }
 
 QCoro::Task<> DurableOutboxStore::retry(OutboxPartition partition, QString operationId)
@@ -228,7 +242,7 @@ QCoro::Task<> DurableOutboxStore::retry(OutboxPartition partition, QString opera
     auto work = [partition, operationId, now = m_clock.now().millis()](SqliteConnection &c) {
         retryOutboxOperation(c, partition, operationId, now);
     };
-    co_await outboxWrite(m_cache, std::nullopt, std::move(work));
+    co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
 }
 
 QCoro::Task<> DurableOutboxStore::cancel(OutboxPartition partition, QString operationId)
@@ -236,7 +250,7 @@ QCoro::Task<> DurableOutboxStore::cancel(OutboxPartition partition, QString oper
     auto work = [partition, operationId, now = m_clock.now().millis()](SqliteConnection &c) {
         cancelOutboxOperation(c, partition, operationId, now);
     };
-    co_await outboxWrite(m_cache, std::nullopt, std::move(work));
+    co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
 }
 
 QCoro::Task<QStringList> DurableOutboxStore::moveChat(QString chatId, OutboxPartition source,
@@ -246,7 +260,7 @@ QCoro::Task<QStringList> DurableOutboxStore::moveChat(QString chatId, OutboxPart
                  now = m_clock.now().millis()](SqliteConnection &c) {
         return moveOutboxChat(c, chatId, source, targetWorkspaceId, now);
     };
-    co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work));
+    co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
 }
 
 QCoro::Task<bool> DurableOutboxStore::supersedeMovedSend(OutboxPartition partition,
@@ -256,7 +270,18 @@ QCoro::Task<bool> DurableOutboxStore::supersedeMovedSend(OutboxPartition partiti
     auto work = [partition, operationId, leaseOwner, now = now.millis()](SqliteConnection &c) {
         return supersedeOutboxMovedSend(c, partition, operationId, leaseOwner, now);
     };
-    co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work));
+    co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
+}
+
+QCoro::Task<int> DurableOutboxStore::purgeFinished(OutboxPartition partition, Instant before,
+                                                   int limit)
+{
+    auto work = [partition, before = before.millis(), limit](SqliteConnection &c) {
+        if (limit <= 0 || !isLatestPartition(c, partition))
+            return 0;
+        return purgeFinishedOperations(c, partition, before, limit);
+    };
+    co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
 }
 
 } // namespace quillora

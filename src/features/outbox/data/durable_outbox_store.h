@@ -6,12 +6,14 @@
 // Every write names the partition it works for, runs as one transaction inside the cache's
 // guard, and first tests that its partition is still the latest one (OutboxFencedException
 // otherwise). Reads bypass the guard and answer empty for a partition that is not latest. The
-// store keeps no state in memory: everything lives in the tables, and no coroutine of the store
-// touches the store object after its first await, so it may be dropped while calls run.
+// store keeps no state in memory but its revision (a count of the writes that changed rows):
+// everything lives in the tables, and no coroutine of the store touches the store object after
+// its first await, so it may be dropped while calls run.
 
 #include "core/time/clock.h"
 #include "features/cache/data/cache_guard.h"
 #include "features/outbox/data/outbox_updates.h"
+#include "features/outbox/data/outbox_write.h"
 #include "features/outbox/domain/durable_outbox_operation.h"
 #include "features/outbox/domain/outbox_exceptions.h"
 
@@ -62,6 +64,9 @@ public:
                                                 OutboxEnqueueOptions options = {});
     // Ordered by creation time, then identifier.
     QCoro::Task<QList<DurableOutboxOperation>> list(OutboxPartition partition);
+    // The same without sent, consumed and cancelled operations: what is still under way or
+    // waits for the person. Reads none of the finished rows, however many the partition keeps.
+    QCoro::Task<QList<DurableOutboxOperation>> listUnfinished(OutboxPartition partition);
     QCoro::Task<std::optional<DurableOutboxOperation>> get(OutboxPartition partition,
                                                            QString operationId);
     // The operations it depends on, in the order they were given.
@@ -95,9 +100,22 @@ public:
     QCoro::Task<bool> supersedeMovedSend(OutboxPartition partition, QString operationId,
                                          QString leaseOwner, Instant now);
 
+    // --- history -----------------------------------------------------------------------------
+
+    // Deletes at most `limit` sent, consumed and cancelled operations last changed before
+    // `before`, keeping those another operation depends on and those converted from the legacy
+    // outbox. Answers how many went; 0 when the partition is not latest. One write.
+    QCoro::Task<int> purgeFinished(OutboxPartition partition, Instant before, int limit);
+
+    // Counts up after every write of this store that changed rows (fences and deletions of
+    // partitions included). Writes to the same file through another store object are not
+    // counted: the account's readers share one store.
+    quint64 revision() const { return m_revision->value; }
+
 private:
     CacheDatabase &m_cache;
     Clock &m_clock;
+    std::shared_ptr<OutboxRevision> m_revision = std::make_shared<OutboxRevision>();
 };
 
 } // namespace quillora

@@ -1,5 +1,6 @@
 #include "features/outbox/data/outbox_claims.h"
 
+#include "features/outbox/data/outbox_history.h"
 #include "features/outbox/data/outbox_partition_rows.h"
 #include "features/outbox/data/outbox_rows.h"
 
@@ -225,6 +226,8 @@ std::vector<OutboxStatement> outboxClaimStatements(const OutboxPartition &partit
          values(partition, nowMs, {qint64(2)})},
         {QStringLiteral("recover expired leases"), recoverExpiredLeasesSql(),
          values(partition, nowMs)},
+        {QStringLiteral("unfinished operations"), unfinishedOperationsSql(),
+         partitionValues(partition)},
     };
 }
 

@@ -40,8 +40,8 @@ int failBrokenDependencies(SqliteConnection &connection, const OutboxPartition &
 int recoverExpiredOutboxLeases(SqliteConnection &connection, const OutboxPartition &partition,
                                qint64 nowMs);
 
-// The statements a claim and a lease recovery run, with values for `partition` at `nowMs`, so
-// a test can check that their query plans stay on indexes.
+// The statements a claim, a lease recovery and the runtime's publishing run, with values for
+// `partition` at `nowMs`, so a test can check that their query plans stay on indexes.
 struct OutboxStatement {
     QString name;
     QString sql;

@@ -4,7 +4,7 @@
 #include "core/util/errors.h"
 #include "features/cache/data/outbox_carry.h"
 
-#include <QCryptographicHash>
+#include <sqlite3.h>
 
 namespace quillora {
 
@@ -185,12 +185,6 @@ void insertOutboxRow(SqliteConnection &c, const NewOutboxRow &row)
                row.updatedAtMs});
 }
 
-QString sha256Hex(const QString &text)
-{
-    return QString::fromLatin1(
-        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
-}
-
 StoredRow::StoredRow(const SqlRow &row) : m_columns(row.columns())
 {
     m_values.reserve(m_columns.size());
@@ -252,6 +246,11 @@ std::optional<qint64> firstInt(SqliteConnection &c, const QString &sql,
     return std::nullopt;
 }
 
+qint64 totalChanges(SqliteConnection &c)
+{
+    return sqlite3_total_changes64(c.handle());
+}
+
 namespace OutboxStateSql {
 
 QString literal(OutboxState state)
@@ -271,6 +270,19 @@ QString active()
 {
     return list({OutboxState::Sending, OutboxState::Granting, OutboxState::Uploading,
                  OutboxState::Completing, OutboxState::Processing});
+}
+
+QString finished()
+{
+    return list({OutboxState::Sent, OutboxState::Consumed, OutboxState::Cancelled});
+}
+
+QString unfinished()
+{
+    return list({OutboxState::Queued, OutboxState::WaitingAttachments, OutboxState::Ready,
+                 OutboxState::Sending, OutboxState::Granting, OutboxState::Uploading,
+                 OutboxState::Completing, OutboxState::Processing, OutboxState::RetryWait,
+                 OutboxState::PermanentFailure, OutboxState::CancelRequested});
 }
 
 } // namespace OutboxStateSql

@@ -5,6 +5,7 @@
 // never be updated in place).
 
 #include "core/storage/sqlite_connection.h"
+#include "core/util/sha256_hex.h"
 #include "features/outbox/domain/durable_outbox_operation.h"
 
 #include <QList>
@@ -65,9 +66,6 @@ struct NewOutboxRow {
 
 void insertOutboxRow(SqliteConnection &connection, const NewOutboxRow &row);
 
-// The lower-case hexadecimal SHA-256 of the text's UTF-8 bytes.
-QString sha256Hex(const QString &text);
-
 // One stored row with all its columns, as `SELECT *` gave it, that can be changed and inserted
 // again (into the same table or a table of the same columns).
 class StoredRow {
@@ -93,10 +91,17 @@ std::vector<StoredRow> selectStoredRows(SqliteConnection &connection, const QStr
 std::optional<qint64> firstInt(SqliteConnection &connection, const QString &sql,
                                const std::vector<SqlValue> &values);
 
+// Rows inserted, changed or deleted on the connection since it opened.
+qint64 totalChanges(SqliteConnection &connection);
+
 // Fixed SQL lists of stored state names, for statements that test a group of states.
 namespace OutboxStateSql {
 // 'sending', 'granting', 'uploading', 'completing', 'processing'
 QString active();
+// 'sent', 'consumed', 'cancelled': nothing leaves them.
+QString finished();
+// Every other state.
+QString unfinished();
 // A stored name as a quoted SQL literal ('retry_wait').
 QString literal(OutboxState state);
 // The quoted names of `states`, joined by ", ".

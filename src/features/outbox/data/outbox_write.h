@@ -8,31 +8,57 @@
 
 #include "core/storage/sqlite_database.h"
 #include "features/cache/data/cache_database.h"
+#include "features/outbox/data/outbox_rows.h"
 
 #include <QCoroTask>
 
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 namespace quillora {
 
 template<typename Work>
 using OutboxWorkResult = std::invoke_result_t<Work &, SqliteConnection &>;
 
+// How many committed writes of one store changed at least one row. Readers that publish the
+// outbox compare it with the value they last saw to know whether anything changed since. Only
+// touched on the UI thread.
+struct OutboxRevision {
+    quint64 value = 0;
+};
+
 // Runs `work(SqliteConnection&)` as one guarded transaction; as part of the guarded work of
-// `scope` when given (the caller already holds the guard).
+// `scope` when given (the caller already holds the guard). With `revision`, a commit that
+// changed rows counts one up once the write has completed.
 template<typename Work>
 QCoro::Task<OutboxWorkResult<Work>> outboxWrite(CacheDatabase &cache,
-                                                std::optional<GuardScope> scope, Work work)
+                                                std::optional<GuardScope> scope, Work work,
+                                                std::shared_ptr<OutboxRevision> revision = {})
 {
     using Result = OutboxWorkResult<Work>;
-    auto action = [database = cache.database(),
-                   work = std::move(work)](GuardScope) mutable -> QCoro::Task<Result> {
+    auto action = [database = cache.database(), work = std::move(work),
+                   revision](GuardScope) mutable -> QCoro::Task<Result> {
         auto inTransaction = [work](SqliteConnection &c) mutable {
-            return c.transaction([&] { return work(c); });
+            const qint64 before = totalChanges(c);
+            if constexpr (std::is_void_v<Result>) {
+                c.transaction([&] { work(c); });
+                return totalChanges(c) != before;
+            } else {
+                auto result = c.transaction([&] { return work(c); });
+                return std::pair<Result, bool>(std::move(result), totalChanges(c) != before);
+            }
         };
-        co_return co_await database->run(std::move(inTransaction));
+        auto outcome = co_await database->run(std::move(inTransaction));
+        if constexpr (std::is_void_v<Result>) {
+            if (outcome && revision)
+                ++revision->value;
+        } else {
+            if (outcome.second && revision)
+                ++revision->value;
+            co_return std::move(outcome.first);
+        }
     };
     if (scope)
         return cache.guard(*scope, std::move(action));

@@ -1,0 +1,118 @@
+#pragma once
+// The per-account pump of the durable message outbox. It owns the partition's scheduler, drains
+// it on demand and once a second, tells listeners what is still under way, and is the timeline
+// stores' entry for enqueuing sends.
+//
+// A drain runs scheduling passes until one claims nothing, waits until every operation it
+// started has ended, and then publishes; one drain runs at a time (a wake during a drain does
+// nothing). Publishing sends the partition's unfinished operations (every state but sent,
+// consumed and cancelled, oldest first) on `changes`, and only when the outbox changed since the
+// last list went out, so an idle wake reads nothing. Finished operations that nobody depends on
+// are purged seven days after their last change (in batches, at most hourly once nothing is
+// left over).
+//
+// The composition root builds one runtime per attached account partition with the
+// session-invalid callback, the router, the store, the message transport and the worker id
+// "app-outbox-worker-<n>" (the lease owner), calls `sessionRenewed` after every renewal of the
+// same session and awaits `dispose` before the partition goes.
+
+#include "core/async/shared_task.h"
+#include "core/async/subscriptions.h"
+#include "core/time/clock.h"
+#include "features/messages/data/message_outbox_commit.h"
+#include "features/messages/domain/message_outbox_payload.h"
+#include "features/outbox/data/outbox_scheduler.h"
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quillora {
+
+class DurableOutboxStore;
+class MessageOutboxTransport;
+
+class MessageOutboxRuntime : public QObject {
+    Q_OBJECT
+public:
+    static constexpr Duration kWakePeriod = std::chrono::seconds(1);
+    // Finished operations are kept this long after their last change.
+    static constexpr Duration kFinishedRetention = std::chrono::hours(7 * 24);
+    static constexpr Duration kPurgePeriod = std::chrono::hours(1);
+    static constexpr int kPurgeBatch = 500;
+
+    using MarkConsumed = std::function<QCoro::Task<>(QString operationId)>;
+
+    // Creates the scheduler (lease owner `workerId`), starts the 1 s wake and wakes once. The
+    // router, store, transport and clock outlive the runtime.
+    MessageOutboxRuntime(std::function<void()> onSessionInvalid, OutboxPartition partition,
+                         OutboxTransport &router, DurableOutboxStore &store,
+                         MessageOutboxTransport &transport, QString workerId, Clock &clock,
+                         OutboxJitter jitter, QObject *parent = nullptr);
+    ~MessageOutboxRuntime() override;
+
+    // Writes a queued message operation (payload text, its SHA-256 fingerprint, the chat, the
+    // client-chosen message id as resource id, the dependencies) and publishes. Does not wake
+    // the pump: the caller wakes it once its pending copy shows. The store's failures (a fenced
+    // partition, a database error, a resource id that is no version-7 UUID) reach the caller.
+    QCoro::Task<DurableOutboxOperation> enqueue(QString chatId, QString resourceId, Instant now,
+                                                MessageOutboxPayload payload,
+                                                QStringList dependencies = {});
+    // Starts a drain unless one runs (or the runtime is disposed).
+    void wake();
+    // Ends the scheduler's pause for a session renewal and wakes.
+    void sessionRenewed();
+    // The chat's message operations that are neither sent nor cancelled, oldest first.
+    QCoro::Task<QList<DurableOutboxOperation>> pendingForChat(QString chatId);
+    // Marks the upload a committed message carried (its first dependency) consumed through
+    // `markConsumed`. Once: a second call does nothing. Failures are swallowed.
+    void enableAttachmentConsumption(MarkConsumed markConsumed);
+    // Stops the wake and the scheduler, awaits the last drain and every running operation, then
+    // closes `changes` and the transport's commits. Every step runs; a failure of the last drain
+    // reaches the caller at the end.
+    QCoro::Task<> dispose();
+
+    bool isDisposed() const { return m_disposed; }
+    bool isDraining() const { return m_draining; }
+    // Awaits the drain that runs or ran last (its failure included); at once when none ran.
+    QCoro::Task<> waitForDrain();
+
+    const OutboxPartition &partition() const { return m_partition; }
+    DurableOutboxStore &store() const { return m_store; }
+    OutboxScheduler &scheduler() const { return *m_scheduler; }
+
+signals:
+    // The partition's unfinished operations, after an enqueue and at the end of a drain that
+    // found the outbox changed. Synchronous; nothing after `dispose`.
+    void changes(const QList<quillora::DurableOutboxOperation> &operations);
+    // The transport's commits, synchronous, before the scheduler records the send.
+    void commits(const quillora::MessageOutboxCommit &commit);
+
+private:
+    QCoro::Task<> drain();
+    QCoro::Task<> publish();
+    QCoro::Task<> purgeIfDue();
+
+    OutboxPartition m_partition;
+    DurableOutboxStore &m_store;
+    MessageOutboxTransport &m_transport;
+    Clock &m_clock;
+    std::unique_ptr<OutboxScheduler> m_scheduler;
+    Timer m_wakeTimer;
+    bool m_draining = false;
+    bool m_disposed = false;
+    bool m_changesClosed = false;
+    SharedTask<> m_lastDrain;
+    std::optional<quint64> m_publishedRevision;
+    std::optional<Instant> m_nextPurgeAt;
+    bool m_consumptionEnabled = false;
+    Subscriptions m_commitForwarding;
+    Subscriptions m_consumption;
+};
+
+} // namespace quillora

@@ -1,0 +1,297 @@
+#include "features/outbox/data/outbox_scheduler.h"
+
+#include "core/async/spawn.h"
+#include "core/util/errors.h"
+#include "features/outbox/data/durable_outbox_store.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcOutboxScheduler, "quillora.outbox.scheduler")
+
+namespace quillora {
+
+namespace {
+
+bool isSessionInvalid(const QString &code)
+{
+    return code == QLatin1String("401") || code == QLatin1String("session_invalid");
+}
+
+// The lease renewal of one running operation. Not awaited; any failure marks the lease lost.
+QCoro::Task<> renewLeaseOf(DurableOutboxStore &store, OutboxPartition partition,
+                           QString operationId, QString leaseOwner, Instant expiresAt, Instant now,
+                           std::shared_ptr<bool> leaseLost)
+{
+    try {
+        co_await store.renewLease(partition, operationId, leaseOwner, expiresAt, now);
+    } catch (...) {
+        *leaseLost = true;
+    }
+}
+
+} // namespace
+
+OutboxJitter secureOutboxJitter()
+{
+    return [] { return QRandomGenerator::system()->generateDouble(); };
+}
+
+OutboxScheduler::OutboxScheduler(std::function<void()> onSessionInvalid, OutboxPartition partition,
+                                 DurableOutboxStore &store, OutboxTransport &router,
+                                 QString leaseOwner, Clock &clock, OutboxJitter jitter,
+                                 QObject *parent)
+    : QObject(parent),
+      m_onSessionInvalid(std::move(onSessionInvalid)),
+      m_partition(std::move(partition)),
+      m_store(store),
+      m_router(router),
+      m_leaseOwner(std::move(leaseOwner)),
+      m_clock(clock),
+      m_jitter(std::move(jitter))
+{
+    if (!m_jitter)
+        throw ArgumentError("the outbox scheduler needs a jitter source");
+}
+
+OutboxScheduler::~OutboxScheduler()
+{
+    // Nobody waits forever on a scheduler that is gone.
+    for (auto &waiter : m_idleWaiters)
+        waiter.complete();
+}
+
+Duration OutboxScheduler::retryDelay(qint64 attempt, double jitter,
+                                     std::optional<Duration> retryAfter)
+{
+    const qint64 exponent = std::clamp<qint64>(attempt - 1, 0, kMaxBackoffExponent);
+    const qint64 ceiling = std::min<qint64>(kRetryBaseMillis << exponent, kRetryCeilingMillis);
+    if (!(jitter >= 0.0 && jitter < 1.0))
+        throw StateError("full-jitter source must be in [0, 1)");
+    Duration delay = std::chrono::milliseconds(
+        static_cast<qint64>(std::floor(static_cast<double>(ceiling) * jitter)));
+    if (retryAfter && *retryAfter > delay)
+        delay = *retryAfter;
+    return delay;
+}
+
+QCoro::Task<int> OutboxScheduler::tick()
+{
+    if (m_ticking || m_stopped || m_paused)
+        co_return 0;
+    m_ticking = true;
+    QPointer<OutboxScheduler> self(this);
+    const auto unmark = qScopeGuard([self] {
+        if (self)
+            self->m_ticking = false;
+    });
+    DurableOutboxStore &store = m_store;
+    const OutboxPartition partition = m_partition;
+
+    const bool latest = co_await store.isLatest(partition);
+    if (!self || !latest)
+        co_return 0;
+    const Instant now = m_clock.now();
+    co_await store.recoverExpiredLeases(partition, now);
+    if (!self)
+        co_return 0;
+    const int freeAttachmentSlots = std::max(0, kMaxAttachmentsRunning - m_attachmentsRunning);
+    const int freeSlots = std::max(0, kMaxRunning - m_running);
+    const auto claimed =
+        co_await store.claim(freeAttachmentSlots, freeSlots, now, m_leaseOwner, partition);
+    if (!self)
+        co_return 0; // what it claimed stays held until its lease lapses
+    for (const DurableOutboxOperation &operation : claimed) {
+        ++m_running;
+        if (operation.kind == OutboxKind::Attachment)
+            ++m_attachmentsRunning;
+        spawn(execute(operation), "outbox execution");
+    }
+    co_return static_cast<int>(claimed.size());
+}
+
+QCoro::Task<> OutboxScheduler::waitForIdle()
+{
+    if (m_running == 0)
+        co_return;
+    Completer<> idle;
+    m_idleWaiters.push_back(idle);
+    co_await idle.future();
+}
+
+void OutboxScheduler::stop()
+{
+    m_stopped = true;
+}
+
+void OutboxScheduler::resumeAfterSessionRenewal()
+{
+    m_paused = false;
+}
+
+void OutboxScheduler::release(OutboxKind kind)
+{
+    --m_running;
+    if (kind == OutboxKind::Attachment)
+        --m_attachmentsRunning;
+    if (m_running > 0)
+        return;
+    auto waiters = std::move(m_idleWaiters);
+    m_idleWaiters.clear();
+    for (auto &waiter : waiters)
+        waiter.complete();
+}
+
+void OutboxScheduler::renewLease(const QString &operationId,
+                                 const std::shared_ptr<bool> &leaseLost)
+{
+    if (*leaseLost)
+        return;
+    const Instant now = m_clock.now();
+    spawn(renewLeaseOf(m_store, m_partition, operationId, m_leaseOwner, now + kLeaseLength, now,
+                       leaseLost),
+          "outbox lease renewal");
+}
+
+QCoro::Task<> OutboxScheduler::execute(DurableOutboxOperation operation)
+{
+    QPointer<OutboxScheduler> self(this);
+    // The slot is released on every way out, so the next claim can use it.
+    const auto releaseSlot = qScopeGuard([self, kind = operation.kind] {
+        if (self)
+            self->release(kind);
+    });
+    try {
+        bool withdrawn = m_stopped || m_paused;
+        if (!withdrawn) {
+            const bool latest = co_await m_store.isLatest(m_partition);
+            if (!self)
+                co_return;
+            withdrawn = !latest;
+        }
+        if (withdrawn) {
+            // Stopped, paused or fenced before it started: put it back (a fenced partition
+            // refuses the write, and the operation waits, held, until its lease lapses).
+            co_await retry(operation, OutboxFailed::accountFenced());
+            co_return;
+        }
+
+        auto leaseLost = std::make_shared<bool>(false);
+        const Timer renewal =
+            m_clock.periodic(kLeaseRenewalPeriod, this, [this, leaseLost, id = operation.operationId] {
+                renewLease(id, leaseLost);
+            });
+        OutboxTransportResult result = OutboxFailed::transportError();
+        try {
+            result = co_await m_router.execute(operation);
+        } catch (...) {
+            result = OutboxFailed::transportError();
+        }
+        // Gone, or another worker has the operation now: the outcome is dropped.
+        if (!self || *leaseLost)
+            co_return;
+        co_await record(operation, std::move(result));
+    } catch (const OutboxLeaseLostException &) {
+    } catch (const OutboxFencedException &) {
+    } catch (const std::exception &error) {
+        // The operation stays as the store has it; one still held is due again once its lease
+        // lapses. Nobody awaits an execution, so this is the only trace.
+        qCWarning(lcOutboxScheduler, "recording the outcome of an outbox operation failed: %s",
+                  error.what());
+    }
+}
+
+QCoro::Task<> OutboxScheduler::record(DurableOutboxOperation operation,
+                                      OutboxTransportResult result)
+{
+    if (std::holds_alternative<OutboxManagedSuccess>(result))
+        co_return;
+    if (auto *failure = std::get_if<OutboxFailed>(&result)) {
+        co_await retry(std::move(operation), std::move(*failure));
+        co_return;
+    }
+    // Nothing below touches the scheduler after an await.
+    DurableOutboxStore &store = m_store;
+    const OutboxPartition partition = m_partition;
+    const QString owner = m_leaseOwner;
+    const Instant now = m_clock.now();
+    if (operation.kind == OutboxKind::Message) {
+        const OutboxTransitionOptions byOwner{.expectedLeaseOwner = owner, .now = now};
+        co_await store.transition(partition, operation.operationId, OutboxState::Sent, byOwner);
+        co_return;
+    }
+    // An attachment the executor left to the scheduler walks the rest of its road; each active
+    // step keeps the lease it holds.
+    std::optional<Instant> expiry = operation.leaseExpiresAt;
+    for (const OutboxState state : {OutboxState::Uploading, OutboxState::Completing,
+                                    OutboxState::Processing, OutboxState::Ready}) {
+        OutboxTransitionOptions options{.expectedLeaseOwner = owner, .now = now};
+        if (state != OutboxState::Ready) {
+            options.leaseOwner = owner;
+            options.leaseExpiresAt = expiry;
+        }
+        co_await store.transition(partition, operation.operationId, state, options);
+        if (state == OutboxState::Ready)
+            break;
+        const auto stored = co_await store.get(partition, operation.operationId);
+        if (!stored)
+            throw OutboxLeaseLostException(); // taken away meanwhile
+        expiry = stored->leaseExpiresAt;
+    }
+}
+
+QCoro::Task<> OutboxScheduler::retry(DurableOutboxOperation operation, OutboxFailed failure)
+{
+    // Nothing below touches the scheduler after an await unless it is still there.
+    DurableOutboxStore &store = m_store;
+    const OutboxPartition partition = m_partition;
+    const QString owner = m_leaseOwner;
+    const Instant now = m_clock.now();
+    const QString id = operation.operationId;
+    OutboxTransitionOptions options{.expectedLeaseOwner = owner,
+                                    .failureCode = failure.code,
+                                    .failureMessage = failure.message,
+                                    .now = now};
+
+    if (isSessionInvalid(failure.code)) {
+        m_paused = true;
+        const auto onSessionInvalid = m_onSessionInvalid;
+        options.failureRetryable = true;
+        options.nextAttemptAt = now;
+        // The callback runs even when the operation was lost meanwhile: only a renewal ends the
+        // pause, and the session is invalid either way.
+        const auto revalidate = qScopeGuard([onSessionInvalid] {
+            if (!onSessionInvalid)
+                return;
+            try {
+                onSessionInvalid();
+            } catch (...) {
+            }
+        });
+        co_await store.transition(partition, id, OutboxState::RetryWait, options);
+        co_return;
+    }
+    if (failure.code == QLatin1String("attachment_not_found")) {
+        QPointer<OutboxScheduler> self(this);
+        // A send that moved to another workspace after its upload: a restaged pair replaces it.
+        const bool superseded = co_await store.supersedeMovedSend(partition, id, owner, now);
+        if (superseded || !self)
+            co_return;
+    }
+    if (failure.retryable) {
+        options.failureRetryable = true;
+        options.nextAttemptAt =
+            now + retryDelay(operation.attempt, m_jitter(), failure.retryAfter);
+        co_await store.transition(partition, id, OutboxState::RetryWait, options);
+    } else {
+        options.failureRetryable = false;
+        co_await store.transition(partition, id, OutboxState::PermanentFailure, options);
+    }
+}
+
+} // namespace quillora

@@ -1,0 +1,107 @@
+#pragma once
+// Turns the durable outbox of one partition into work. Each `tick` takes back lapsed leases,
+// claims due operations up to the free slots (at most 4 running, at most 2 of them
+// attachments) and runs every claimed operation through the transport router without waiting
+// for it. While an operation runs, its lease is renewed every 10 s; when it ends, the scheduler
+// records the outcome: the end state, a retry after a backoff, a permanent failure, a pause for
+// a session renewal, or the replacement of a moved send by a restaged pair.
+//
+// Retry backoff: full jitter under a ceiling of min(1 s × 2^min(attempt − 1, 20), 300 s); the
+// server's retry-after wins when it is longer. "session_invalid" (or "401") pauses the scheduler
+// (ticks answer 0) until `resumeAfterSessionRenewal`; the operation is due again at once and the
+// session-invalid callback runs. A lost lease drops the outcome of the attempt: another worker
+// has the operation now.
+//
+// Everything runs on the UI thread. The message outbox runtime owns one scheduler per attached
+// account; it ticks it from its pump and, when disposed, calls `stop` and awaits `waitForIdle`.
+
+#include "core/async/completer.h"
+#include "core/time/clock.h"
+#include "features/outbox/domain/outbox_transport.h"
+
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace quillora {
+
+class DurableOutboxStore;
+
+// Jitter of retry delays: each call gives a real number in [0, 1).
+using OutboxJitter = std::function<double()>;
+// Draws from the process's cryptographically secure generator (QRandomGenerator::system()).
+OutboxJitter secureOutboxJitter();
+
+class OutboxScheduler : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kMaxRunning = 4;
+    static constexpr int kMaxAttachmentsRunning = 2;
+    static constexpr Duration kLeaseLength = std::chrono::seconds(30);
+    static constexpr Duration kLeaseRenewalPeriod = std::chrono::seconds(10);
+    static constexpr qint64 kRetryBaseMillis = 1'000;
+    static constexpr qint64 kRetryCeilingMillis = 300'000;
+    static constexpr qint64 kMaxBackoffExponent = 20;
+
+    // `onSessionInvalid` runs after an operation reported that the session must be renewed; the
+    // composition root revalidates the sign-in there and resumes the runtime when the same
+    // session is still signed in. The store, router and clock outlive the scheduler.
+    OutboxScheduler(std::function<void()> onSessionInvalid, OutboxPartition partition,
+                    DurableOutboxStore &store, OutboxTransport &router, QString leaseOwner,
+                    Clock &clock, OutboxJitter jitter, QObject *parent = nullptr);
+    ~OutboxScheduler() override;
+
+    // One scheduling pass: how many operations it claimed and started; 0 while another pass
+    // runs, when stopped or paused, or when the partition is no longer the latest. A failure
+    // of the lease recovery or the claim reaches the caller.
+    QCoro::Task<int> tick();
+    // Completes when no operation of this scheduler runs (at once when none does).
+    QCoro::Task<> waitForIdle();
+    // Starts nothing more; running operations finish and record their outcome.
+    void stop();
+    // Ends a pause for a session renewal; the caller wakes its pump.
+    void resumeAfterSessionRenewal();
+
+    bool isStopped() const { return m_stopped; }
+    bool isPaused() const { return m_paused; }
+    int running() const { return m_running; }
+    int attachmentsRunning() const { return m_attachmentsRunning; }
+    const OutboxPartition &partition() const { return m_partition; }
+    const QString &leaseOwner() const { return m_leaseOwner; }
+
+    // The wait before the next attempt after `attempt` attempts: the ceiling
+    // min(1,000 × 2^min(attempt − 1, 20), 300,000) ms times `jitter`, rounded down to whole
+    // milliseconds, or `retryAfter` when that is longer. StateError
+    // "full-jitter source must be in [0, 1)" for a jitter outside [0, 1).
+    static Duration retryDelay(qint64 attempt, double jitter, std::optional<Duration> retryAfter);
+
+private:
+    // Runs one claimed operation and records its outcome; holds one slot until it ends.
+    QCoro::Task<> execute(DurableOutboxOperation operation);
+    QCoro::Task<> record(DurableOutboxOperation operation, OutboxTransportResult result);
+    // Records a failed attempt: pause, restage, retry after a backoff, or a permanent failure.
+    QCoro::Task<> retry(DurableOutboxOperation operation, OutboxFailed failure);
+    void renewLease(const QString &operationId, const std::shared_ptr<bool> &leaseLost);
+    void release(OutboxKind kind);
+
+    std::function<void()> m_onSessionInvalid;
+    OutboxPartition m_partition;
+    DurableOutboxStore &m_store;
+    OutboxTransport &m_router;
+    QString m_leaseOwner;
+    Clock &m_clock;
+    OutboxJitter m_jitter;
+
+    bool m_paused = false;
+    bool m_stopped = false;
+    bool m_ticking = false;
+    int m_running = 0;
+    int m_attachmentsRunning = 0;
+    std::vector<Completer<>> m_idleWaiters;
+};
+
+} // namespace quillora
