@@ -4,6 +4,7 @@
 
 #include "core/async/completer.h"
 #include "core/json/json.h"
+#include "event_loop.h"
 #include "fake_clock.h"
 #include "features/gazebos/data/gazebo_store.h"
 #include "features/gazebos/data/gazebos_api.h"
@@ -125,13 +126,12 @@ struct Bench {
     Bench()
     {
         RealtimeEnvironment environment;
-        environment.clock = &clock;
         environment.transport = std::make_unique<FakeSocketTransport>();
         environment.network = std::make_unique<AlwaysOnlineNetworkMonitor>();
         realtime = std::make_unique<RealtimeConnection>(
             [] { return std::optional<QString>(QStringLiteral("t1")); }, [] {}, [] {},
             QUrl(QStringLiteral("wss://chat.example.com/ws")), false,
-            std::make_unique<FakeWsTicketSource>(clock), std::move(environment));
+            std::make_unique<FakeWsTicketSource>(clock), clock, std::move(environment));
         const auto text = [](const char *value) {
             return [value] { return std::optional<QString>(QString::fromLatin1(value)); };
         };

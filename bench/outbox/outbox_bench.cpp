@@ -90,7 +90,7 @@ struct Outbox {
     int claimAndComplete(const OutboxPartition &partition)
     {
         const auto claimed =
-            QCoro::waitFor(store->claim(0, 4, outbox.clock.now(), kOwner, partition));
+            QCoro::waitFor(store->claim(0, 4, clock.now(), kOwner, partition));
         for (const auto &op : claimed) {
             QCoro::waitFor(store->transition(partition, op.operationId, OutboxState::Sent,
                                              {.expectedLeaseOwner = kOwner}));
@@ -253,7 +253,7 @@ void BM_ClaimBesideFinishedRows(benchmark::State &state)
     claimRepeatedly(state, [](FinishedRows &rows) {
         const auto start = std::chrono::steady_clock::now();
         const auto claimed = QCoro::waitFor(
-            rows.outbox.store->claim(0, 1, outbox.clock.now(), kOwner, rows.partition));
+            rows.outbox.store->claim(0, 1, rows.outbox.clock.now(), kOwner, rows.partition));
         return std::make_pair(
             claimed,
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -271,7 +271,7 @@ BENCHMARK(BM_ClaimBesideFinishedRows)
 void BM_ClaimStatementsBesideFinishedRows(benchmark::State &state)
 {
     claimRepeatedly(state, [](FinishedRows &rows) {
-        const OutboxClaimRequest request{0, 1, outbox.clock.now().millis(), kOwner,
+        const OutboxClaimRequest request{0, 1, rows.outbox.clock.now().millis(), kOwner,
                                          rows.partition};
         auto claim = [request](SqliteConnection &c) {
             double seconds = 0;
