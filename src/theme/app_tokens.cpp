@@ -11,7 +11,7 @@ AppGlassTokens AppGlassTokens::of(const AppColorPalette &p)
     t.onGlassSurface = withOpacity(p.textPrimary, 0.1);
     if (p.isDark()) {
         t.shadows = {{p.shadowStrong, {0, 10}, 24, 0}, {p.shadowSoft, {0, 2}, 6, 0}};
-        t.borderGradient = LinearGradientSpec{
+        t.borderGradient = LinearGradientStyle{
             {-1, -1},
             {1, 1},
             {withOpacity(p.textPrimary, 0.14), withOpacity(p.accent, 0.08),
@@ -49,7 +49,7 @@ AppToastTokens AppToastTokens::of(const AppColorPalette &p)
     return t;
 }
 
-LinearGradientSpec AppNavigationTokens::topMask(const QColor &color)
+LinearGradientStyle AppNavigationTokens::topMask(const QColor &color)
 {
     QColor faded = color;
     faded.setAlpha(qRound(color.alpha() * 0.5));

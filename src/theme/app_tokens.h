@@ -19,20 +19,20 @@ class AppGlassTokens {
     Q_PROPERTY(QColor onGlassSurface MEMBER onGlassSurface CONSTANT)
     Q_PROPERTY(QVariantList shadows READ shadowList CONSTANT)
     Q_PROPERTY(bool hasBorderGradient READ hasBorderGradient CONSTANT)
-    Q_PROPERTY(LinearGradientSpec borderGradient READ borderGradientOrEmpty CONSTANT)
+    Q_PROPERTY(LinearGradientStyle borderGradient READ borderGradientOrEmpty CONSTANT)
 public:
     QColor fill;            // glassFill
     QColor border;          // glassBorder
     QColor interactiveFill; // textPrimary at 0.06
     QColor onGlassSurface;  // textPrimary at 0.1
     QList<BoxShadow> shadows;
-    std::optional<LinearGradientSpec> borderGradient; // dark palettes only
+    std::optional<LinearGradientStyle> borderGradient; // dark palettes only
 
     static AppGlassTokens of(const AppColorPalette &palette);
 
     QVariantList shadowList() const { return BoxShadow::toVariantList(shadows); }
     bool hasBorderGradient() const { return borderGradient.has_value(); }
-    LinearGradientSpec borderGradientOrEmpty() const { return borderGradient.value_or(LinearGradientSpec{}); }
+    LinearGradientStyle borderGradientOrEmpty() const { return borderGradient.value_or(LinearGradientStyle{}); }
 };
 
 class AppControlTokens {
@@ -84,7 +84,7 @@ class AppNavigationTokens {
 public:
     // Vertical gradient from the bottom centre (the colour at half its own opacity) to the top
     // centre (the colour itself).
-    static LinearGradientSpec topMask(const QColor &color);
+    static LinearGradientStyle topMask(const QColor &color);
 };
 
 class AppChatBackgroundTokens {

@@ -34,7 +34,7 @@ public:
 
 // A linear gradient between two alignments of the painted box ((-1, -1) is the top-left
 // corner, (1, 1) the bottom-right), with its colours at the given stops.
-class LinearGradientSpec {
+class LinearGradientStyle {
     Q_GADGET
     Q_PROPERTY(QPointF begin MEMBER begin CONSTANT)
     Q_PROPERTY(QPointF end MEMBER end CONSTANT)
@@ -45,7 +45,7 @@ public:
     QPointF end;
     QList<QColor> colors;
     QList<double> stops;
-    bool operator==(const LinearGradientSpec &) const = default;
+    bool operator==(const LinearGradientStyle &) const = default;
 };
 
 class TextStyle {

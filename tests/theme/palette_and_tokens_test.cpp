@@ -210,7 +210,7 @@ TEST(AppTokens, ControlToastAndOtherFamilies)
     EXPECT_EQ(toastDark.shadows[0], (BoxShadow{dp.shadowStrong, {0, 6}, 18, -2}));
     EXPECT_EQ(toastDark.shadows[1], (BoxShadow{dp.shadowSoft, {0, 1}, 4, 0}));
 
-    const LinearGradientSpec mask = AppNavigationTokens::topMask(QColor::fromRgba(0xFF101010));
+    const LinearGradientStyle mask = AppNavigationTokens::topMask(QColor::fromRgba(0xFF101010));
     EXPECT_EQ(mask.begin, QPointF(0, 1));
     EXPECT_EQ(mask.end, QPointF(0, -1));
     EXPECT_EQ(rgba(mask.colors[0]), 0x80101010u);

@@ -30,8 +30,8 @@ ChatAttachmentEntry entry(const QString &attachmentId, const QString &messageId,
 ChatAttachmentPage page(const QStringList &ids, std::optional<QString> next = std::nullopt)
 {
     ChatAttachmentPage result;
-    for (const QString &spec : ids) {
-        const QStringList parts = spec.split(u'@');
+    for (const QString &item : ids) {
+        const QStringList parts = item.split(u'@');
         result.items.push_back(entry(parts[0], parts.size() > 1 ? parts[1] : "m-" + parts[0]));
     }
     result.nextCursor = std::move(next);

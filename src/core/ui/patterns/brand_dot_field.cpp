@@ -37,7 +37,7 @@ BrandLatticePose brandLatticePose(double value)
     return {0.82 + 0.12 * std::sin(phi), QPointF(9 * std::cos(phi), 7 * std::sin(phi))};
 }
 
-RadialGradientSpec brandDotShading(const AppColorPalette &colors, double strength)
+RadialGradientStyle brandDotShading(const AppColorPalette &colors, double strength)
 {
     return {{-0.38, -0.34},
             1.18,
@@ -69,7 +69,7 @@ PlacedRadialGradient brandGlow(const AppColorPalette &colors, QPointF highlight,
             {0, 0.5, 1}};
 }
 
-RadialGradientSpec brandVignette(const AppColorPalette &colors)
+RadialGradientStyle brandVignette(const AppColorPalette &colors)
 {
     return {{0, 0}, 1.08, {QColor(Qt::transparent), colors.brandVignette, colors.brandVignetteEdge}, {0, 0.62, 1}};
 }
@@ -94,7 +94,7 @@ void layoutProfileMeshDots(QSizeF size, std::vector<DotSprite> &out)
     out.clear();
     if (size.width() <= 0 || size.height() <= 0)
         return;
-    const RadialGradientSpec shading{{0.62, -0.52},
+    const RadialGradientStyle shading{{0.62, -0.52},
                                      1.05,
                                      {QColor::fromRgba(0x2AFFFFFF), QColor::fromRgba(0x2AFFFFFF),
                                       QColor::fromRgba(0x00FFFFFF)},
@@ -102,7 +102,7 @@ void layoutProfileMeshDots(QSizeF size, std::vector<DotSprite> &out)
     addLattice(12, 12, size.width(), size.height(), 0.9f, placeGradient(shading, size), out);
 }
 
-RadialGradientSpec profileHeaderHighlight()
+RadialGradientStyle profileHeaderHighlight()
 {
     return {{-0.72, -0.82},
             1.08,
@@ -110,7 +110,7 @@ RadialGradientSpec profileHeaderHighlight()
             {0, 0.52, 1}};
 }
 
-RadialGradientSpec profileHeaderDepth()
+RadialGradientStyle profileHeaderDepth()
 {
     return {{0.7, 1.0},
             1.1,

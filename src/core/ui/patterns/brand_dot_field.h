@@ -35,10 +35,10 @@ void layoutBrandDots(QSizeF size, double value, const AppColorPalette &colors,
                      std::vector<DotSprite> &out);
 
 // The gradient the dots are painted with at lattice strength `strength`.
-RadialGradientSpec brandDotShading(const AppColorPalette &colors, double strength);
+RadialGradientStyle brandDotShading(const AppColorPalette &colors, double strength);
 // The glow around the highlight (fractions of `size`), placed on `size`.
 PlacedRadialGradient brandGlow(const AppColorPalette &colors, QPointF highlight, QSizeF size);
-RadialGradientSpec brandVignette(const AppColorPalette &colors);
+RadialGradientStyle brandVignette(const AppColorPalette &colors);
 
 // _moveHighlight: the target for a pointer at `position` of a `size` box, clamped to the box;
 // none while the box has no area.
@@ -49,7 +49,7 @@ QPointF settleBrandHighlight(QPointF highlight, QPointF target);
 
 // The settings overview header's still mesh: dots of radius 0.9 shaded by a white gradient.
 void layoutProfileMeshDots(QSizeF size, std::vector<DotSprite> &out);
-RadialGradientSpec profileHeaderHighlight();
-RadialGradientSpec profileHeaderDepth();
+RadialGradientStyle profileHeaderHighlight();
+RadialGradientStyle profileHeaderDepth();
 
 } // namespace quillora

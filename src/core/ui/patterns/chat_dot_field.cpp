@@ -111,13 +111,13 @@ void layoutChatDots(QSizeF size, const ChatDotFrame &frame, const QColor &dotCol
     }
 }
 
-RadialGradientSpec chatCornerHighlight(const AppChatBackgroundTokens &tokens)
+RadialGradientStyle chatCornerHighlight(const AppChatBackgroundTokens &tokens)
 {
     const auto &c = tokens.highlightColors;
     return {{-0.72, -0.82}, 1.18, {c.value(0), c.value(1), c.value(2)}, {0, 0.48, 1}};
 }
 
-RadialGradientSpec chatDepthShading(const AppChatBackgroundTokens &tokens)
+RadialGradientStyle chatDepthShading(const AppChatBackgroundTokens &tokens)
 {
     const auto &c = tokens.depthColors;
     return {{0.78, 1.0}, 1.12, {c.value(0), c.value(1), c.value(2)}, {0, 0.58, 1}};

@@ -66,7 +66,7 @@ void layoutChatDots(QSizeF size, const ChatDotFrame &frame, const QColor &dotCol
                     std::vector<DotSprite> &out);
 
 // The layers under and over the dots.
-RadialGradientSpec chatCornerHighlight(const AppChatBackgroundTokens &tokens);
-RadialGradientSpec chatDepthShading(const AppChatBackgroundTokens &tokens);
+RadialGradientStyle chatCornerHighlight(const AppChatBackgroundTokens &tokens);
+RadialGradientStyle chatDepthShading(const AppChatBackgroundTokens &tokens);
 
 } // namespace quillora

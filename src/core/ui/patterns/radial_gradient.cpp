@@ -20,11 +20,11 @@ PremultipliedColor PremultipliedColor::of(const QColor &color, double opacity)
             static_cast<std::uint8_t>(std::lround(alpha * 255.0))};
 }
 
-PlacedRadialGradient placeGradient(const RadialGradientSpec &spec, QSizeF box)
+PlacedRadialGradient placeGradient(const RadialGradientStyle &gradient, QSizeF box)
 {
     const double shorter = std::min(box.width(), box.height());
-    return {QPointF(box.width() / 2 * (1 + spec.center.x()), box.height() / 2 * (1 + spec.center.y())),
-            spec.radius * shorter, spec.colors, spec.stops};
+    return {QPointF(box.width() / 2 * (1 + gradient.center.x()), box.height() / 2 * (1 + gradient.center.y())),
+            gradient.radius * shorter, gradient.colors, gradient.stops};
 }
 
 QColor PlacedRadialGradient::colorAtFraction(double t) const

@@ -12,12 +12,12 @@
 
 namespace quillora {
 
-struct RadialGradientSpec {
+struct RadialGradientStyle {
     QPointF center;
     double radius = 1;
     std::array<QColor, 3> colors;
     std::array<double, 3> stops{0, 0.5, 1};
-    bool operator==(const RadialGradientSpec &) const = default;
+    bool operator==(const RadialGradientStyle &) const = default;
 };
 
 // The gradient placed on one box: centre and radius in logical pixels.
@@ -34,6 +34,6 @@ struct PlacedRadialGradient {
     QColor colorAtFraction(double t) const;
 };
 
-PlacedRadialGradient placeGradient(const RadialGradientSpec &spec, QSizeF box);
+PlacedRadialGradient placeGradient(const RadialGradientStyle &gradient, QSizeF box);
 
 } // namespace quillora

@@ -61,19 +61,19 @@ void RoundedBorderItem::paint(QPainter *painter)
 
     QPen pen;
     pen.setWidthF(m_borderWidth);
-    if (m_gradient.canConvert<LinearGradientSpec>()
-        && !m_gradient.value<LinearGradientSpec>().colors.isEmpty()) {
-        const auto spec = m_gradient.value<LinearGradientSpec>();
+    if (m_gradient.canConvert<LinearGradientStyle>()
+        && !m_gradient.value<LinearGradientStyle>().colors.isEmpty()) {
+        const auto style = m_gradient.value<LinearGradientStyle>();
         const auto toPoint = [this](QPointF alignment) {
             const QPointF shifted = alignment + m_gradientOffset * 0.28;
             return QPointF((shifted.x() + 1) / 2 * width(), (shifted.y() + 1) / 2 * height());
         };
-        QLinearGradient gradient(toPoint(spec.begin), toPoint(spec.end));
-        for (qsizetype i = 0; i < spec.colors.size(); ++i) {
-            const double stop = i < spec.stops.size()
-                                    ? spec.stops[i]
-                                    : double(i) / std::max<qsizetype>(1, spec.colors.size() - 1);
-            gradient.setColorAt(stop, spec.colors[i]);
+        QLinearGradient gradient(toPoint(style.begin), toPoint(style.end));
+        for (qsizetype i = 0; i < style.colors.size(); ++i) {
+            const double stop = i < style.stops.size()
+                                    ? style.stops[i]
+                                    : double(i) / std::max<qsizetype>(1, style.colors.size() - 1);
+            gradient.setColorAt(stop, style.colors[i]);
         }
         pen.setBrush(gradient);
     } else {

@@ -16,7 +16,7 @@ class RoundedBorderItem : public QQuickPaintedItem {
     Q_PROPERTY(double radius MEMBER m_radius WRITE setRadius NOTIFY changed)
     Q_PROPERTY(double borderWidth MEMBER m_borderWidth WRITE setBorderWidth NOTIFY changed)
     Q_PROPERTY(QColor color MEMBER m_color WRITE setColor NOTIFY changed)
-    // A LinearGradientSpec, or undefined for the flat colour.
+    // A LinearGradientStyle, or undefined for the flat colour.
     Q_PROPERTY(QVariant gradient MEMBER m_gradient WRITE setGradient NOTIFY changed)
     Q_PROPERTY(QPointF gradientOffset MEMBER m_gradientOffset WRITE setGradientOffset NOTIFY changed)
 public:
