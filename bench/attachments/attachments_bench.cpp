@@ -1,3 +1,7 @@
+// The upload path: a 100,000,000-byte file granted by the loopback workspace server, streamed
+// to the fake storage in one PUT and completed; the storage hashes the body and keeps none of
+// it, so the resident figures are the client's. Reports the same figures.
+//
 // The download path: a 100,000,000-byte file fetched through the loopback workspace server's
 // redirect from the fake storage (the largest file the downloader accepts), with a declared
 // length and chunked without one. Reports throughput and the process's resident memory: the
@@ -7,9 +11,13 @@
 #include "core/net/workspace_scoped_client.h"
 #include "core/time/clock.h"
 #include "fake_server_attachments.h"
+#include "fake_server_uploads.h"
 #include "features/attachments/data/attachment_downloader.h"
+#include "features/attachments/data/http_uploads_api.h"
+#include "features/attachments/data/qt_upload_transport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTimer>
 
@@ -92,6 +100,57 @@ void BM_Download100MBChunked(benchmark::State &state)
     download(state, true);
 }
 BENCHMARK(BM_Download100MBChunked)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A file of `size` bytes in the temporary folder, written in pieces.
+QString writeUploadFile(qint64 size)
+{
+    const QString path = QDir::temp().filePath(QStringLiteral("quillora-upload-bench.bin"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    const QByteArray piece(1 << 20, 'q');
+    for (qint64 written = 0; written < size; written += piece.size())
+        file.write(piece.constData(), std::min<qint64>(piece.size(), size - written));
+    file.close();
+    return path;
+}
+
+void BM_Upload100MB(benchmark::State &state)
+{
+    FakeWorkspaceServer server;
+    FakeUploadStorage storage;
+    storage.keepLimit = 0;
+    installUploadsRoutes(server, storage);
+    const QString token = QStringLiteral("bench-token");
+    SystemClock clock;
+    QtHttpClient inner;
+    WorkspaceScopedClient client(inner, server.baseUrl(),
+                                 [] { return std::optional<QString>(QStringLiteral("w1")); });
+    HttpUploadsApi api(server.baseUrl(), client, clock);
+    PickedFile file;
+    file.name = QStringLiteral("big.bin");
+    file.byteSize = kFileBytes;
+    file.locator = writeUploadFile(kFileBytes);
+
+    const qint64 before = residentBytes();
+    ResidentSampler sampler;
+    for (auto _ : state) {
+        const auto grant = QCoro::waitFor(api.createGrant(file.mimeType, file.name, token,
+                                                          file.byteSize));
+        auto transport = std::make_shared<QtUploadTransport>(clock);
+        QCoro::waitFor(transport->put(file, grant.headers, [&](qint64) { sampler.sample(); },
+                                      grant.uploadUrl));
+        const auto stored = QCoro::waitFor(api.complete(grant.id, token));
+        sampler.sample();
+        if (stored.byteSize != kFileBytes)
+            state.SkipWithError("short upload");
+    }
+    state.SetBytesProcessed(state.iterations() * kFileBytes);
+    state.counters["rss_before_MiB"] = double(before) / kMiB;
+    state.counters["rss_peak_MiB"] = double(sampler.peak()) / kMiB;
+    state.counters["rss_growth_MiB"] = double(sampler.peak() - before) / kMiB;
+    QFile::remove(file.locator);
+}
+BENCHMARK(BM_Upload100MB)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

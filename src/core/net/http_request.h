@@ -3,6 +3,7 @@
 
 #include "core/net/http_abort_signal.h"
 #include "core/net/http_headers.h"
+#include "core/net/http_upload_body.h"
 
 #include <QByteArray>
 #include <QUrl>
@@ -22,6 +23,9 @@ struct HttpRequest {
     QUrl url;
     HttpHeaders headers;
     QByteArray body;
+    // When set, the body is pulled from here piece by piece instead of `body` (which must be
+    // empty), with Content-Length set to its size.
+    std::shared_ptr<HttpUploadBody> uploadBody;
     // Fired by whoever gives up on the request (a time limit); the client then aborts it.
     std::shared_ptr<HttpAbortSignal> abortSignal;
     // Enforced while the body arrives: a response announced or grown past it is aborted and

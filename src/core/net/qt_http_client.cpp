@@ -1,11 +1,15 @@
 #include "core/net/qt_http_client.h"
 
 #include "core/async/completer.h"
+#include "core/async/spawn.h"
 
 #include <QCoreApplication>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QSet>
+
+#include <cstring>
 
 namespace quillora {
 
@@ -40,6 +44,100 @@ bool isStatusError(QNetworkReply::NetworkError error)
         return false;
     }
 }
+
+// Feeds a pulled request body to Qt as a sequential device. Qt reads it as it sends (the
+// Content-Length is announced, so nothing is buffered ahead), the device asks the body for one
+// piece at a time, and only the piece being sent is held in memory. A body failure ends the
+// device with an error, which makes Qt abort the exchange.
+class PulledUploadDevice final : public QIODevice {
+public:
+    explicit PulledUploadDevice(std::shared_ptr<HttpUploadBody> body, QObject *parent = nullptr)
+        : QIODevice(parent), m_body(std::move(body))
+    {
+        open(QIODevice::ReadOnly);
+        pull();
+    }
+
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override
+    {
+        return (m_piece.size() - m_offset) + QIODevice::bytesAvailable();
+    }
+    bool atEnd() const override { return m_ended && m_offset >= m_piece.size(); }
+    // A pulled body cannot start over: a resend (after a dropped connection) fails instead.
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_failed)
+            return -1;
+        const qint64 left = m_piece.size() - m_offset;
+        if (left > 0) {
+            const qint64 count = std::min(left, maxSize);
+            std::memcpy(data, m_piece.constData() + m_offset, size_t(count));
+            m_offset += count;
+            if (m_offset >= m_piece.size())
+                pull();
+            return count;
+        }
+        if (m_ended)
+            return -1;
+        pull();
+        return 0;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    void pull()
+    {
+        if (m_pulling || m_ended || m_failed)
+            return;
+        m_pulling = true;
+        spawn(fetch(), "upload body");
+    }
+
+    QCoro::Task<> fetch()
+    {
+        QPointer<PulledUploadDevice> self(this);
+        auto body = m_body;
+        std::optional<QByteArray> piece;
+        bool failed = false;
+        try {
+            piece = co_await body->next();
+        } catch (...) {
+            failed = true; // the body keeps its failure for whoever owns it
+        }
+        if (!self)
+            co_return;
+        m_pulling = false;
+        if (failed) {
+            m_failed = true;
+            setErrorString(QStringLiteral("request body could not be read"));
+            emit readChannelFinished();
+            co_return;
+        }
+        if (!piece) {
+            m_ended = true;
+            emit readChannelFinished();
+            co_return;
+        }
+        m_piece = std::move(*piece);
+        m_offset = 0;
+        if (m_piece.isEmpty()) {
+            pull();
+            co_return;
+        }
+        emit readyRead();
+    }
+
+    std::shared_ptr<HttpUploadBody> m_body;
+    QByteArray m_piece;
+    qint64 m_offset = 0;
+    bool m_pulling = false;
+    bool m_ended = false;
+    bool m_failed = false;
+};
 
 bool hasLineBreak(const QByteArray &text)
 {
@@ -249,7 +347,14 @@ QCoro::Task<HttpStreamedResponse> QtHttpClient::sendStreamed(HttpRequest request
         reply = m_manager->get(networkRequest);
     else if (request.method == "HEAD")
         reply = m_manager->head(networkRequest);
-    else
+    else if (request.uploadBody) {
+        QNetworkRequest streamed = networkRequest;
+        streamed.setHeader(QNetworkRequest::ContentLengthHeader, request.uploadBody->size());
+        streamed.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto *device = new PulledUploadDevice(request.uploadBody);
+        reply = m_manager->sendCustomRequest(streamed, request.method, device);
+        device->setParent(reply); // lives as long as Qt may read it
+    } else
         reply = m_manager->sendCustomRequest(networkRequest, request.method, request.body);
 
     auto stream = std::make_shared<ReplyStream>(state, reply, abortSignal);

@@ -1,0 +1,150 @@
+#include "features/attachments/data/durable_attachment_queue.h"
+
+#include "core/identity/uuid_v7_generator.h"
+#include "features/attachments/data/attachment_staging_folder.h"
+#include "features/attachments/data/uploads_api.h"
+#include "features/attachments/domain/durable_attachment_payload.h"
+#include "features/outbox/data/durable_outbox_store.h"
+
+#include <QSet>
+
+namespace quillora {
+
+namespace {
+
+std::optional<QString> locatorOf(const QString &payload)
+{
+    try {
+        return DurableAttachmentPayload::decode(payload).locator;
+    } catch (const FormatException &) {
+        return std::nullopt;
+    }
+}
+
+// States after which an operation no longer needs its file.
+bool isFinishedForStaging(OutboxState state)
+{
+    return state == OutboxState::Consumed || state == OutboxState::Cancelled
+           || state == OutboxState::PermanentFailure;
+}
+
+QCoro::Task<> release(AttachmentStagingFolder *staging, QString locator)
+{
+    if (staging)
+        co_await staging->release(std::move(locator));
+}
+
+} // namespace
+
+QCoro::Task<> releaseStagedPayload(AttachmentStagingFolder *staging, QString payload)
+{
+    if (const auto locator = locatorOf(payload))
+        co_await release(staging, *locator);
+}
+
+DurableAttachmentQueue::DurableAttachmentQueue(DurableOutboxStore &store,
+                                               OutboxPartition partition,
+                                               AttachmentStagingFolder *staging,
+                                               AbortCallback abort)
+    : m_store(store), m_partition(std::move(partition)), m_staging(staging),
+      m_abort(std::move(abort))
+{
+}
+
+PreparedDurableAttachment DurableAttachmentQueue::prepare(const PickedFile &file) const
+{
+    return {newUuidV7(), file};
+}
+
+QCoro::Task<DurableOutboxOperation>
+DurableAttachmentQueue::enqueuePrepared(PreparedDurableAttachment prepared,
+                                        std::optional<QString> chatId)
+{
+    auto *staging = m_staging;
+    const auto payload =
+        DurableAttachmentPayload::fromFile(prepared.file, kMessageAttachmentPurpose, chatId);
+    std::exception_ptr failure;
+    try {
+        co_return co_await m_store.enqueue(payload.fingerprint(), OutboxKind::Attachment,
+                                           m_partition, payload.encode(), prepared.attachmentId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await release(staging, prepared.file.locator);
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<> DurableAttachmentQueue::releasePrepared(PreparedDurableAttachment prepared)
+{
+    co_await release(m_staging, prepared.file.locator);
+}
+
+QCoro::Task<> DurableAttachmentQueue::cancel(QString operationId)
+{
+    auto &store = m_store;
+    const auto partition = m_partition;
+    auto *staging = m_staging;
+    const auto abort = m_abort;
+    const auto operation = co_await store.get(partition, operationId);
+    if (abort)
+        abort(operationId);
+    co_await store.cancel(partition, operationId);
+    if (operation)
+        co_await releaseStagedPayload(staging, operation->payload);
+}
+
+QCoro::Task<> DurableAttachmentQueue::markConsumed(QString operationId)
+{
+    auto &store = m_store;
+    const auto partition = m_partition;
+    auto *staging = m_staging;
+    const auto operation = co_await store.get(partition, operationId);
+    if (!operation || operation->state != OutboxState::Ready)
+        co_return;
+    co_await store.transition(partition, operationId, OutboxState::Consumed);
+    co_await releaseStagedPayload(staging, operation->payload);
+}
+
+QCoro::Task<DurableAttachmentFinaliser> DurableAttachmentQueue::prepareShutdown()
+{
+    auto *staging = m_staging;
+    const auto abort = m_abort;
+    const auto operations = co_await m_store.list(m_partition);
+    QStringList locators;
+    for (const auto &operation : operations) {
+        if (operation.kind != OutboxKind::Attachment)
+            continue;
+        if (abort)
+            abort(operation.operationId);
+        // An upload still under way resumes after the next start and keeps its file; files of
+        // a partition that is deleted are swept once they are stale.
+        if (!isFinishedForStaging(operation.state))
+            continue;
+        if (const auto locator = locatorOf(operation.payload))
+            locators << *locator;
+    }
+    DurableAttachmentFinaliser finaliser = [staging, locators]() -> QCoro::Task<> {
+        for (const QString &locator : locators)
+            co_await release(staging, locator);
+    };
+    co_return finaliser;
+}
+
+QCoro::Task<int> DurableAttachmentQueue::sweepStaging()
+{
+    auto *staging = m_staging;
+    if (!staging)
+        co_return 0;
+    const auto operations = co_await m_store.listUnfinished(m_partition);
+    QSet<QString> keep;
+    for (const auto &operation : operations) {
+        if (operation.kind != OutboxKind::Attachment
+            || operation.state == OutboxState::PermanentFailure)
+            continue;
+        if (const auto locator = locatorOf(operation.payload))
+            keep.insert(*locator);
+    }
+    co_return co_await staging->sweep(keep);
+}
+
+} // namespace quillora

@@ -1,0 +1,15 @@
+#include "features/attachments/presentation/uploads_scope.h"
+
+namespace quillora {
+
+UploadsScope::UploadsScope(UploadsApi &uploads, QObject *parent)
+    : QObject(parent), m_uploads(uploads)
+{
+}
+
+UploadsApi *UploadsScope::maybeOf(const UploadsScope *scope)
+{
+    return scope ? &scope->uploads() : nullptr;
+}
+
+} // namespace quillora
