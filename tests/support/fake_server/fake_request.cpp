@@ -140,4 +140,32 @@ int limitOf(const FakeRequest &request, int fallback)
     return ok && limit > 0 ? limit : fallback;
 }
 
+std::optional<FakeRequest> parseHttpHead(const QByteArray &data, int port)
+{
+    const qsizetype end = data.indexOf("\r\n\r\n");
+    if (end < 0)
+        return std::nullopt;
+    const QList<QByteArray> lines = data.left(end).split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    FakeRequest request;
+    request.method = requestLine.value(0);
+    const QByteArray target = requestLine.value(1);
+    const qsizetype question = target.indexOf('?');
+    request.rawPath = question < 0 ? target : target.left(question);
+    request.rawQuery = question < 0 ? QByteArray() : target.mid(question + 1);
+    request.path = QUrl::fromPercentEncoding(request.rawPath);
+    if (request.rawPath != "/") {
+        for (const QByteArray &segment : request.rawPath.mid(1).split('/'))
+            request.segments.append(QUrl::fromPercentEncoding(segment));
+    }
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    request.connectionPort = port;
+    return request;
+}
+
 } // namespace quillora::test

@@ -74,4 +74,8 @@ std::optional<qint64> cursorNumber(const QString &cursor, QLatin1StringView pref
 // The "limit" query item when it is a positive number, else `fallback`.
 int limitOf(const FakeRequest &request, int fallback);
 
+// For the fakes that speak HTTP/1.1 over a plain TCP socket: the request line and headers at the
+// start of `data` (no body), none until the head is complete.
+std::optional<FakeRequest> parseHttpHead(const QByteArray &data, int port);
+
 } // namespace quillora::test

@@ -23,35 +23,6 @@ QByteArray statusLine(int status)
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
 }
 
-// Request line and headers of one request; none until the head is complete.
-std::optional<FakeRequest> parseHead(const QByteArray &data, int port)
-{
-    const qsizetype end = data.indexOf("\r\n\r\n");
-    if (end < 0)
-        return std::nullopt;
-    const QList<QByteArray> lines = data.left(end).split('\n');
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    FakeRequest request;
-    request.method = requestLine.value(0);
-    const QByteArray target = requestLine.value(1);
-    const qsizetype question = target.indexOf('?');
-    request.rawPath = question < 0 ? target : target.left(question);
-    request.rawQuery = question < 0 ? QByteArray() : target.mid(question + 1);
-    request.path = QUrl::fromPercentEncoding(request.rawPath);
-    if (request.rawPath != "/") {
-        for (const QByteArray &segment : request.rawPath.mid(1).split('/'))
-            request.segments.append(QUrl::fromPercentEncoding(segment));
-    }
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0)
-            request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
-    }
-    request.connectionPort = port;
-    return request;
-}
-
 } // namespace
 
 struct FakeStorageServer::Transfer {
@@ -136,7 +107,7 @@ void FakeStorageServer::onReadable(QTcpSocket *socket)
         if (transfer->socket != socket || transfer->request)
             continue;
         transfer->received += socket->readAll();
-        transfer->request = parseHead(transfer->received, socket->peerPort());
+        transfer->request = parseHttpHead(transfer->received, socket->peerPort());
         if (!transfer->request)
             return;
         m_log.append(*transfer->request);

@@ -13,28 +13,12 @@ namespace quillora::test {
 
 namespace {
 
-std::optional<FakeRequest> parsePutHead(QByteArray &data, int port)
+// The head at the start of `data`, removed from it once complete.
+std::optional<FakeRequest> takeHead(QByteArray &data, int port)
 {
-    const qsizetype end = data.indexOf("\r\n\r\n");
-    if (end < 0)
-        return std::nullopt;
-    const QList<QByteArray> lines = data.left(end).split('\n');
-    data.remove(0, end + 4);
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    FakeRequest request;
-    request.method = requestLine.value(0);
-    const QByteArray target = requestLine.value(1);
-    const qsizetype question = target.indexOf('?');
-    request.rawPath = question < 0 ? target : target.left(question);
-    request.rawQuery = question < 0 ? QByteArray() : target.mid(question + 1);
-    request.path = QUrl::fromPercentEncoding(request.rawPath);
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0)
-            request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
-    }
-    request.connectionPort = port;
+    auto request = parseHttpHead(data, port);
+    if (request)
+        data.remove(0, data.indexOf("\r\n\r\n") + 4);
     return request;
 }
 
@@ -145,7 +129,7 @@ void FakeUploadStorage::onReadable(const std::shared_ptr<Connection> &connection
     QByteArray data = socket->readAll();
     if (connection->put < 0) {
         connection->pending += data;
-        auto request = parsePutHead(connection->pending, socket->peerPort());
+        auto request = takeHead(connection->pending, socket->peerPort());
         if (!request)
             return;
         Put put;

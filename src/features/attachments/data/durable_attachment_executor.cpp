@@ -124,8 +124,10 @@ QCoro::Task<OutboxTransportResult> DurableAttachmentExecutor::run(DurableOutboxO
         if (!(grant.expiresAt > m_clock.now()))
             co_return failure("upload_grant_expired", "Upload grant expired", true);
         co_await move(operation, OutboxState::Uploading, 0.0);
-        if (auto failed = co_await upload(operation, payload, grant))
-            co_return *failed;
+        if (const auto failed = co_await upload(operation, payload, grant)) {
+            OutboxFailed copy = *failed;
+            co_return copy;
+        }
         co_await move(operation, OutboxState::Completing, 1.0);
         Attachment completed = co_await m_api.complete(attachmentId, token);
         co_return co_await finishCompleted(operation, std::move(completed));

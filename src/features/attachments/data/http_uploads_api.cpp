@@ -157,8 +157,10 @@ QCoro::Task<UploadGrant> HttpUploadsApi::createGrant(QString contentType, QStrin
     const UploadCreateResult result = co_await createOrRecover(
         std::nullopt, std::move(fileName), std::move(contentType), size, std::move(purpose),
         std::move(token));
-    if (const auto *issued = std::get_if<UploadGrantIssued>(&result))
-        co_return issued->upload;
+    if (const auto *issued = std::get_if<UploadGrantIssued>(&result)) {
+        UploadGrant grant = issued->upload;
+        co_return grant;
+    }
     throw UploadsApiException(uploads_texts::kAlreadyFinished,
                               QStringLiteral("legacy grant caller received canonical lifecycle"));
 }
