@@ -43,8 +43,8 @@ void checkCommand(const QString &command, const QString &chatId, const char *typ
     Json frame = Json::parse(utf8.begin(), utf8.end(), nullptr, false);
     fuzz::check(frame.is_object(), "a client command is not one JSON object");
     fuzz::check(frame.value("type", std::string()) == type, "a client command lost its type");
-    // Unpaired surrogates are written as '?': compare with the id as it is sent.
-    fuzz::check(frame.value("chatId", std::string()) == toStd(QString::fromUtf8(chatId.toUtf8())),
+    // Unpaired surrogates are written as '?': compare with the id's UTF-8 as it is sent.
+    fuzz::check(frame.value("chatId", std::string()) == chatId.toStdString(),
                 "a client command does not carry its chat id");
 }
 

@@ -35,8 +35,10 @@ void runUntil(const std::function<bool()> &done, int limitMs)
     while (!done()) {
         if (elapsed.elapsed() > limitMs)
             fail("work on this input did not finish (a hang)");
+        // Polls without sleeping: a fuzzer owns its core, and waiting for the next event halves
+        // the speed of inputs that cross to worker threads many times.
         QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
 }
 
