@@ -14,6 +14,7 @@
 #include "core/time/clock.h"
 #include "features/cache/data/cache_database.h"
 #include "features/cache/data/cache_schema.h"
+#include "event_loop.h"
 #include "fuzz_support.h"
 
 #include <QDir>
@@ -90,8 +91,8 @@ QByteArray buildTemplate(int version)
 {
     emptyWorkFolder();
     const QString path = databasePath();
-    auto database = fuzz::await(SqliteDatabase::open(path));
-    fuzz::await(database->run([version](SqliteConnection &c) {
+    auto database = test::waitFor(SqliteDatabase::open(path));
+    test::waitFor(database->run([version](SqliteConnection &c) {
         c.exec(QStringLiteral("PRAGMA page_size = 1024"));
         migrateCache(c, 0, std::min(version, kCacheSchemaVersion));
         if (version > kCacheSchemaVersion)
@@ -106,7 +107,7 @@ QByteArray buildTemplate(int version)
                       "'message', 'o1', 's1', 'w1', 1, 'c1', 1, '{}', 1, 'f', 1, 'queued', 1, 1)");
         c.query(QStringLiteral("PRAGMA journal_mode = DELETE"));
     }));
-    fuzz::await(database->close());
+    test::waitFor(database->close());
     QByteArray bytes = readFile(path);
     emptyWorkFolder();
     return bytes;
@@ -140,7 +141,7 @@ QByteArray fileFrom(const std::uint8_t *data, std::size_t size)
 void checkUsable(CacheDatabase &cache)
 {
     const QStringList required = requiredCacheTables();
-    const auto [version, missing] = fuzz::await(cache.database()->run([required](SqliteConnection &c) {
+    const auto [version, missing] = test::waitFor(cache.database()->run([required](SqliteConnection &c) {
         int absent = 0;
         for (const QString &table : required) {
             const SqlValue found = c.scalar(
@@ -169,39 +170,47 @@ bool hasQuarantinedCopy()
                 .isEmpty();
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+// The diagnostics log of the cache's events goes to the work folder, not the user's.
+void prepareOnce()
 {
-    fuzz::ensureApplication();
-    fuzz::check(workFolder()->isValid(), "no temporary folder");
-    const QString logs = QDir(workFolder()->path()).filePath(QStringLiteral("logs"));
-    QDir().mkpath(logs);
-    setDiagnosticDirectory([logs] { return logs; });
-    return 0;
+    static const bool prepared = [] {
+        fuzz::check(workFolder()->isValid(), "no temporary folder");
+        const QString logs = QDir(workFolder()->path()).filePath(QStringLiteral("logs"));
+        QDir().mkpath(logs);
+        setDiagnosticDirectory([logs] { return logs; });
+        return true;
+    }();
+    (void)prepared;
 }
+
+void openOnce(const QByteArray &file)
+{
+    emptyWorkFolder();
+    writeFile(databasePath(), file);
+    static StoppedClock clock;
+    // A failure that escapes open, or a hang (waitFor gives up after 20 s), is a finding.
+    const std::shared_ptr<CacheDatabase> cache =
+        test::waitFor(CacheDatabase::open(locateInWorkFolder, clock), 20'000);
+    if (cache) {
+        checkUsable(*cache);
+        test::waitFor(cache->close());
+    } else {
+        fuzz::check(!hasQuarantinedCopy(), "a file was moved aside but no fresh cache was built");
+    }
+    QFile::remove(QDir(workFolder()->path()).filePath(QStringLiteral("logs/quillora-diagnostics.log")));
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     if (size == 0)
         return 0;
-    const QByteArray file = fileFrom(data, size);
-    emptyWorkFolder();
-    writeFile(databasePath(), file);
-
-    static StoppedClock clock;
-    std::shared_ptr<CacheDatabase> cache;
+    prepareOnce();
     try {
-        cache = fuzz::await(CacheDatabase::open(locateInWorkFolder, clock));
-    } catch (const std::exception &) {
-        fuzz::fail("opening the cache failed outward");
+        openOnce(fileFrom(data, size));
+    } catch (const std::exception &error) {
+        fuzz::fail("opening the cache failed outward or hung", error.what());
     }
-    if (cache) {
-        checkUsable(*cache);
-        fuzz::await(cache->close());
-    } else {
-        fuzz::check(!hasQuarantinedCopy(), "a file was moved aside but no fresh cache was built");
-    }
-    QFile::remove(QDir(workFolder()->path()).filePath(QStringLiteral("logs/quillora-diagnostics.log")));
     return 0;
 }

@@ -1,45 +1,17 @@
 #include "fuzz_support.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace quillora::fuzz {
 
-void ensureApplication()
+void fail(const char *what, const char *detail)
 {
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "quillora-fuzz";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("QuilloraFuzz"));
-    QCoreApplication::setApplicationName(QStringLiteral("quillora-fuzz"));
-}
-
-void fail(const char *what)
-{
-    std::fprintf(stderr, "FINDING: %s\n", what);
+    std::fprintf(stderr, "FINDING: %s%s%s\n", what, detail ? ": " : "", detail ? detail : "");
     std::fflush(stderr);
     std::abort();
-}
-
-void runUntil(const std::function<bool()> &done, int limitMs)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done()) {
-        if (elapsed.elapsed() > limitMs)
-            fail("work on this input did not finish (a hang)");
-        // Polls without sleeping: a fuzzer owns its core, and waiting for the next event halves
-        // the speed of inputs that cross to worker threads many times.
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
 }
 
 QString textOf(const std::uint8_t *data, std::size_t size, bool asUtf16)
@@ -53,3 +25,12 @@ QString textOf(const std::uint8_t *data, std::size_t size, bool asUtf16)
 }
 
 } // namespace quillora::fuzz
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    static int argc = 1;
+    static char name[] = "quillora-fuzz";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+    return 0;
+}
