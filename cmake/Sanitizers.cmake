@@ -16,6 +16,9 @@ endif()
 add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
                     -fno-omit-frame-pointer)
 add_link_options(-fsanitize=address,undefined)
+if(QUILLORA_FUZZ_COVERAGE)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 find_program(QUILLORA_SYMBOLIZER NAMES llvm-symbolizer-16 llvm-symbolizer
              HINTS /usr/lib/llvm-16/bin)

@@ -32,6 +32,18 @@ TEST(Iso8601, ReadsTheLenientForms)
         EXPECT_FALSE(parseIso8601(QString::fromLatin1(bad))) << bad;
 }
 
+// Six-digit years beyond what microseconds since the epoch can hold (about 292,000 years) are
+// unreadable; the first of these once overflowed the conversion (found by fuzzing).
+TEST(Iso8601, YearsBeyondTheRangeOfAnInstantAreUnreadable)
+{
+    for (const char *text : {"622006-02-06-01", "999999-12-31T23:59:59.999999Z",
+                             "-999999-01-01T00:00:00Z", "+300000-01-01"})
+        EXPECT_FALSE(parseIso8601(QString::fromLatin1(text))) << text;
+    const auto farthest = parseIso8601(QStringLiteral("290000-01-01T00:00:00Z"));
+    ASSERT_TRUE(farthest);
+    EXPECT_GT(farthest->micros, 0);
+}
+
 TEST(Iso8601, WritesMillisAndMicrosWhenPresent)
 {
     EXPECT_EQ(formatIso8601(Instant{1'767'323'045'000'000}), "2026-01-02T03:04:05.000Z");

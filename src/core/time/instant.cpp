@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <limits>
+
 namespace quillora {
 
 Instant Instant::fromDateTime(const QDateTime &value)
@@ -60,7 +62,13 @@ std::optional<Instant> parseIso8601(const QString &text)
     }
     if (!moment.isValid())
         return std::nullopt;
-    return Instant{moment.toSecsSinceEpoch() * 1'000'000 + fractionMicros};
+    // Microseconds since the epoch reach about 292,000 years either way; the six-digit years the
+    // pattern admits go further. Such a time is unreadable, never a wrapped-around one.
+    constexpr qint64 kMaxSeconds = std::numeric_limits<qint64>::max() / 1'000'000 - 1;
+    const qint64 seconds = moment.toSecsSinceEpoch();
+    if (seconds > kMaxSeconds || seconds < -kMaxSeconds)
+        return std::nullopt;
+    return Instant{seconds * 1'000'000 + fractionMicros};
 }
 
 QString formatIso8601(Instant instant)
