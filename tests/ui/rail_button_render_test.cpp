@@ -74,8 +74,9 @@ TEST(RailButtonRender, TapDownPressesTapUpTapsDraggingAwayCancels)
 
              mouse(window, QEvent::MouseButtonPress, centre, Qt::LeftButton);
              EXPECT_TRUE(button->property("pressed").toBool());
-             mouse(window, QEvent::MouseMove, centre + QPointF(0, 120), Qt::LeftButton);
-             mouse(window, QEvent::MouseButtonRelease, centre + QPointF(0, 120), Qt::NoButton);
+             for (int step = 1; step <= 6; ++step)
+                 mouse(window, QEvent::MouseMove, centre - QPointF(0, 10 * step), Qt::LeftButton);
+             mouse(window, QEvent::MouseButtonRelease, centre - QPointF(0, 60), Qt::NoButton);
              EXPECT_FALSE(button->property("pressed").toBool());
              EXPECT_EQ(taps.size(), 1);
          }});

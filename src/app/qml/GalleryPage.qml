@@ -469,32 +469,38 @@ Rectangle {
         GallerySection {
             visible: page.shows("screens") && page.screens !== null
             heading: "Вход и пароль"
-            Flow {
-                width: 380
-                spacing: 10
-                Repeater {
-                    model: page.screens ? page.screens.login : []
-                    Item {
-                        required property var modelData
-                        width: 120; height: 200; clip: true
-                        LoginScreen {
-                            width: 480; height: 800; scale: 0.25; transformOrigin: Item.TopLeft
-                            viewModel: parent.modelData
+            // Made only with view models at hand (render tests load the page without them).
+            Loader {
+                active: page.screens !== null
+                sourceComponent: Component {
+                    Flow {
+                        width: 380
+                        spacing: 10
+                        Repeater {
+                            model: page.screens ? page.screens.login : []
+                            Item {
+                                required property var modelData
+                                width: 120; height: 200; clip: true
+                                LoginScreen {
+                                    width: 480; height: 800; scale: 0.25; transformOrigin: Item.TopLeft
+                                    viewModel: parent.modelData
+                                }
+                            }
                         }
+                        Item {
+                            width: 120; height: 200; clip: true
+                            ChangePasswordScreen {
+                                width: 480; height: 800; scale: 0.25; transformOrigin: Item.TopLeft
+                                viewModel: page.screens ? page.screens.changePassword : null
+                            }
+                        }
+                        Item {
+                            width: 120; height: 200; clip: true
+                            StartupScreen { width: 480; height: 800; scale: 0.25; transformOrigin: Item.TopLeft }
+                        }
+                        LogoTile { size: 72 }
                     }
                 }
-                Item {
-                    width: 120; height: 200; clip: true
-                    ChangePasswordScreen {
-                        width: 480; height: 800; scale: 0.25; transformOrigin: Item.TopLeft
-                        viewModel: page.screens ? page.screens.changePassword : null
-                    }
-                }
-                Item {
-                    width: 120; height: 200; clip: true
-                    StartupScreen { width: 480; height: 800; scale: 0.25; transformOrigin: Item.TopLeft }
-                }
-                LogoTile { size: 72 }
             }
         }
     }

@@ -85,6 +85,8 @@ Item {
 
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
     TapHandler {
+        // Keeps the press until the button is let go: let go outside it, the tap is cancelled.
+        gesturePolicy: TapHandler.ReleaseWithinBounds
         // A release that was no tap (held too long, dragged away) also ends the press.
         onPressedChanged: pressed ? rules.tapDown() : rules.tapCancel()
         onTapped: rules.tapUp()
