@@ -3,9 +3,10 @@ import QtQuick.Window
 import Quillora
 
 // The kit gallery's window: the light half on the left, the dark half on the right. Each half is
-// a GalleryPage made by an engine of its own (see gallery.cpp).
+// a GalleryPage made by an engine of its own (see gallery.cpp). Each half is wide enough for
+// four columns of groups.
 Window {
-    width: 2528
+    width: 3360
     height: 1440
     visible: true
     title: "Quillora — галерея интерфейса"

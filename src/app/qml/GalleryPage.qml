@@ -3,11 +3,13 @@ import Quillora
 
 // Every control of the kit in the current theme. `section` limits the page to one group
 // ("buttons", "surfaces", "navigation", "toasts", "menus", "modal", "text", "fields",
-// "avatars", "patterns", "compact"), for render tests.
+// "avatars", "patterns", "compact", "rail", "screens"), for render tests. `screens` holds the
+// sign-in screens' view models ({login: [...], changePassword}); without it they are left out.
 Rectangle {
     id: page
     property string title: ""
     property string section: ""
+    property var screens: null
     color: Theme.colors.background
     implicitWidth: 1264
     implicitHeight: 1440
@@ -440,6 +442,63 @@ Rectangle {
                         anchors.fill: parent
                         color: Theme.colors.cardSurface
                         AppText { x: 16; y: 16; text: "Открытый чат — потяните вправо"; textStyle: Theme.typography.titleSmall }
+                    }
+                }
+            }
+        }
+
+        // ---- Rail ------------------------------------------------------------------------
+        GallerySection {
+            visible: page.shows("rail")
+            heading: "Боковая панель"
+            Rectangle {
+                width: 360; height: 62; radius: 12
+                color: Theme.colors.insetSurface; border.color: Theme.colors.border
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 16
+                    RailButton { glyph: 0xE116; label: "Чаты"; selected: true; unread: 3 }
+                    RailButton { glyph: 0xE0E2; label: "Ветки"; unread: 120 }
+                    RailButton { glyph: 0xE227; label: "Беседки" }
+                    RailButton { glyph: 0xE154; label: "Настройки" }
+                }
+            }
+        }
+
+        // ---- Start-up, sign-in and password screens (480 x 800, shown at a quarter) -----------
+        GallerySection {
+            visible: page.shows("screens") && page.screens !== null
+            heading: "Вход и пароль"
+            // Made only with view models at hand (render tests load the page without them).
+            Loader {
+                active: page.screens !== null
+                sourceComponent: Component {
+                    Flow {
+                        width: 380
+                        spacing: 10
+                        Repeater {
+                            model: page.screens ? page.screens.login : []
+                            Item {
+                                required property var modelData
+                                width: 120; height: 200; clip: true
+                                LoginScreen {
+                                    width: 480; height: 800; scale: 0.25; transformOrigin: Item.TopLeft
+                                    viewModel: parent.modelData
+                                }
+                            }
+                        }
+                        Item {
+                            width: 120; height: 200; clip: true
+                            ChangePasswordScreen {
+                                width: 480; height: 800; scale: 0.25; transformOrigin: Item.TopLeft
+                                viewModel: page.screens ? page.screens.changePassword : null
+                            }
+                        }
+                        Item {
+                            width: 120; height: 200; clip: true
+                            StartupScreen { width: 480; height: 800; scale: 0.25; transformOrigin: Item.TopLeft }
+                        }
+                        LogoTile { size: 72 }
                     }
                 }
             }

@@ -2,6 +2,7 @@
 // Kit types that live in the quillora_ui library (so view models and tests use them without the
 // QML module) and that QML creates by name.
 
+#include "core/ui/rail_button_state.h"
 #include "core/ui/swipe_back_state.h"
 #include "core/ui/text_editing_controller.h"
 
@@ -26,6 +27,12 @@ struct SwipeBackStateForeign {
     Q_GADGET
     QML_FOREIGN(quillora::SwipeBackState)
     QML_NAMED_ELEMENT(SwipeBackState)
+};
+
+struct RailButtonStateForeign {
+    Q_GADGET
+    QML_FOREIGN(quillora::RailButtonState)
+    QML_NAMED_ELEMENT(RailButtonState)
 };
 
 } // namespace quillora

@@ -1,0 +1,24 @@
+import QtQuick
+import Quillora
+
+// A text link under the sign-in screen's submit button: textSecondary with the hand pointer
+// while enabled, at opacity 0.5 with the ordinary pointer while disabled.
+AppText {
+    id: link
+    property bool active: true
+    signal activated()
+
+    color: Theme.colors.textSecondary
+    opacity: active ? 1 : 0.5
+    horizontalAlignment: Text.AlignHCenter
+    Accessible.role: Accessible.Link
+    Accessible.name: text
+    Accessible.onPressAction: if (active) activated()
+
+    MouseArea {
+        anchors.fill: parent
+        enabled: link.active
+        cursorShape: link.active ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: link.activated()
+    }
+}

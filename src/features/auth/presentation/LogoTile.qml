@@ -1,0 +1,22 @@
+import QtQuick
+import Quillora
+
+// The application icon as a rounded tile: `size` x `size`, scaled to cover the square, clipped
+// to corner radius 12. Every use passes 72.
+Item {
+    id: root
+    property real size: 72
+
+    implicitWidth: size
+    implicitHeight: size
+    width: size
+    height: size
+    Accessible.ignored: true
+
+    RoundedImage {
+        objectName: "logo-tile-image"
+        anchors.fill: parent
+        radius: 12
+        source: "qrc:/assets/branding/quillora-icon-master.png"
+    }
+}
