@@ -8,6 +8,7 @@
 //     virtual-machine steps it runs. Equal step counts show that the wake reads none of the
 //     finished rows.
 
+#include "bench_cache_file.h"
 #include "core/identity/uuid_v7_generator.h"
 #include "core/net/qt_http_client.h"
 #include "fake_clock.h"
@@ -37,18 +38,6 @@ namespace {
 
 constexpr int kMessages = 1'000;
 
-QCoro::Task<CacheLocation> locateIn(QString folder, QString name)
-{
-    co_return CacheLocation{QDir(folder).filePath(name)};
-}
-
-QString folderTemplate()
-{
-    const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
-                                                                    : QDir::tempPath();
-    return base + QStringLiteral("/quillora-message-outbox-bench-XXXXXX");
-}
-
 int vmSteps(void *count)
 {
     ++*static_cast<qint64 *>(count);
@@ -58,7 +47,7 @@ int vmSteps(void *count)
 // A cache file, the fake server and the outbox wired as the application wires it; each
 // measurement takes a partition of its own.
 struct Bench {
-    QTemporaryDir dir{folderTemplate()};
+    QTemporaryDir dir{bench_support::folderTemplate(QStringLiteral("message-outbox-bench"))};
     FakeClock clock;
     std::shared_ptr<CacheDatabase> cache;
     std::unique_ptr<DurableOutboxStore> store;
@@ -73,11 +62,7 @@ struct Bench {
 
     Bench()
     {
-        const QString folder = dir.path();
-        const CacheLocator locator = [folder](QString name) { return locateIn(folder, name); };
-        cache = QCoro::waitFor(CacheDatabase::open(locator, clock));
-        if (!cache)
-            std::abort();
+        cache = bench_support::openCache(dir, clock);
         store = std::make_unique<DurableOutboxStore>(*cache, clock);
     }
     ~Bench()

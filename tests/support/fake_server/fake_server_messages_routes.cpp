@@ -563,7 +563,7 @@ private:
             return Response::errorJson(409, Json{{"code", "message_edit_conflict"},
                                                  {"currentRevision", message->revision}});
         }
-        if (m_state.now() > message->createdAt + m_state.editWindow)
+        if (m_state.now() >= message->createdAt + m_state.editWindow)
             return error(409, "message_edit_window_expired");
 
         Json stored = *content;

@@ -25,6 +25,12 @@ Json OutboxEntry::toJson() const
     putText(object, "replyTo", replyTo);
     if (annotations)
         object["annotations"] = *annotations;
+    putText(object, "caption", caption);
+    if (captionAnnotations)
+        object["captionAnnotations"] = *captionAnnotations;
+    putText(object, "groupId", groupId);
+    if (attachment)
+        object["attachment"] = *attachment;
     return object;
 }
 
@@ -53,6 +59,13 @@ std::optional<OutboxEntry> OutboxEntry::tryFrom(const QString &chatId, const QSt
     entry.replyTo = optionalString(object, "replyTo");
     if (const Json *annotations = findMember(object, "annotations"); annotations && annotations->is_object())
         entry.annotations = *annotations;
+    entry.caption = optionalString(object, "caption");
+    if (const Json *annotations = findMember(object, "captionAnnotations");
+        annotations && annotations->is_object())
+        entry.captionAnnotations = *annotations;
+    entry.groupId = optionalString(object, "groupId");
+    if (const Json *attachment = findMember(object, "attachment"); attachment && attachment->is_object())
+        entry.attachment = *attachment;
     return entry;
 }
 
@@ -73,6 +86,15 @@ OutboxEntry outboxEntryFor(const Message &message, const std::optional<QString> 
         }
     } else if (attachmentId) {
         entry.contentType = message.content.type;
+        if (const auto caption = message.content.caption()) {
+            entry.caption = caption->text;
+            entry.captionAnnotations = caption->annotations;
+        }
+        entry.groupId = message.content.groupId();
+        Json attachment = message.content.data;
+        attachment.erase("caption");
+        attachment.erase("groupId");
+        entry.attachment = std::move(attachment);
     }
     if (message.replyTo)
         entry.replyTo = message.replyTo->messageId;

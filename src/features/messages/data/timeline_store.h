@@ -15,8 +15,11 @@
 //   timeline_store_live.cpp     live events, the event buffer, gap recovery, reconnects
 //   timeline_store_apply.cpp    applying one event, merging messages by id and revision
 //   timeline_store_markers.cpp  read and delivered reports, the other side's markers
-//   timeline_store_pins.cpp     the chat's pinned messages
-//   timeline_store_outbox.cpp   where the send path follows the outbox (restore, flush)
+//   timeline_store_pins.cpp     the chat's pinned messages: loading, pinning, unpinning
+//   timeline_store_send.cpp     sending: text, attachments, GIFs, snippets, forwards
+//   timeline_store_direct_send.cpp  sending without the durable outbox (the legacy table)
+//   timeline_store_outbox.cpp   following the durable outbox: commits, restore, retry, discard
+//   timeline_store_actions.cpp  reply target, edit, delete, reactions
 //
 // Rules every part keeps:
 //   - `m_messages` changes only through TimelineMessages (put, remove, retain, clear): that
@@ -33,11 +36,16 @@
 #include "core/time/clock.h"
 #include "core/util/bounded_fifo_set.h"
 #include "core/util/ordered_set.h"
+#include "features/messages/data/edit_outcome.h"
 #include "features/messages/data/timeline_messages.h"
 #include "features/messages/data/timeline_phase.h"
 #include "features/messages/domain/chat_event.h"
+#include "features/messages/domain/code_snippet.h"
+#include "features/messages/domain/forward_mode.h"
 #include "features/messages/domain/link_preview.h"
 #include "features/messages/domain/message.h"
+#include "features/messages/domain/mention_span.h"
+#include "features/messages/domain/message_outbox_payload.h"
 #include "features/messages/domain/message_page.h"
 #include "features/messages/domain/message_receipt.h"
 #include "features/messages/domain/pinned_message.h"
@@ -66,6 +74,9 @@ class RealtimeConnection;
 class SocketEvent;
 class TimelineCache;
 class TimelineChatListHooks;
+struct DurableOutboxOperation;
+struct MessageOutboxCommit;
+struct OutboxEntry;
 
 // The inputs of a timeline that may be absent or that other subsystems supply; all fixed for
 // the store's life.
@@ -91,6 +102,22 @@ struct TimelineStoreInputs {
     // is attached. Read by the send path.
     std::shared_ptr<MessageOutboxRuntime> durableOutbox;
     std::shared_ptr<OutboxCache> outbox;
+};
+
+// What the upload tray hands over for one prepared upload (see TimelineStore::sendAttachment).
+struct AttachmentSendRequest {
+    Attachment attachment;
+    QString caption;
+    QList<MentionSpan> mentions;
+    // The upload's outbox operation, which the message waits for.
+    std::optional<QString> dependency;
+    // The album of files sent together.
+    std::optional<QString> groupId;
+    // The id beginAttachmentSend returned; none: a new one.
+    std::optional<QString> clientId;
+    bool linkPreviewSuppressed = false;
+    // The upload's id: the client id of a send without the durable outbox.
+    QString legacyClientId;
 };
 
 class TimelineStore : public QObject {
@@ -188,11 +215,64 @@ public:
     // Reads every page of the chat's pins; changes made meanwhile win over the pages.
     QCoro::Task<> loadPins();
 
-    // --- unsent own sends (the send path's)
+    // --- sending (each shows a pending copy of the own message at once)
+    // The id of the next send: a version-7 UUID with the durable outbox, else a random one.
+    QString newClientId() const;
+    // True when the text was handed over. A refused enqueue answers false with the reply target
+    // put back; `holds(clientId)` then tells whether anything was kept.
+    QCoro::Task<bool> send(QString text, QString clientId, QList<MentionSpan> mentions = {},
+                           bool linkPreviewSuppressed = false);
+    // Shows the copy of an attachment whose upload is still under way; nothing is sent yet.
+    // Returns the copy's id, which the upload's sendAttachment then names as its client id.
+    QString beginAttachmentSend(const Attachment &attachment, const QString &caption,
+                                const QList<MentionSpan> &mentions,
+                                const std::optional<QString> &groupId, bool linkPreviewSuppressed,
+                                const QString &clientId);
+    // Hands a prepared upload's message over; a failure marks its shown copy failed.
+    QCoro::Task<bool> sendAttachment(AttachmentSendRequest request);
+    // Only with the durable outbox. Enqueue failures reach the caller.
+    QCoro::Task<bool> sendGif(QString assetId, QString fallback, QString provider);
+    QCoro::Task<bool> sendSnippet(CodeSnippet snippet);
+    // Forwards `source` into this chat; true when the forward was handed over (queued, or
+    // without the durable outbox, attempted with its copy kept for a retry). Enqueue failures
+    // reach the caller.
+    QCoro::Task<bool> forward(Message source, ForwardMode mode);
+    // Marks the held copy failed (an upload that was not handed over).
+    void markSendFailed(const QString &messageId);
+
+    // --- unsent own sends
     // Puts back the pending and failed copies of sends that the outbox still holds.
     QCoro::Task<> restoreOutbox();
-    // Retries the failed sends in timeline order.
+    // Sends a failed message again; false when the outbox refuses or nothing was failed.
+    QCoro::Task<bool> retry(Message message);
+    // False only for a send whose failure may not be retried.
+    bool canRetry(const Message &message) const;
+    std::optional<QString> failureReason(const Message &message) const;
+    // Removes a failed send and cancels its outbox operation.
+    void discard(const Message &message);
+    // Retries the failed sends in timeline order, stopping at the first that still fails.
     QCoro::Task<> flush();
+
+    // --- message actions
+    void replyTo(const Message &message);
+    void cancelReply();
+    // The reply target a saved draft names, while none is set.
+    void restoreReplyTo(const QString &messageId);
+    // Whether the menu offers an edit: the own stored plain text within its edit window.
+    bool canEdit(const Message &message) const;
+    QCoro::Task<EditOutcome> editMessage(Message message, QList<MentionSpan> mentions, QString text);
+    bool isEditing(const Message &message) const { return m_editing.contains(message.id); }
+    // None on success or when nothing was done, else the text to show.
+    QCoro::Task<std::optional<QString>> deleteMessage(Message message);
+    bool isDeleting(const Message &message) const { return m_deleting.contains(message.id); }
+    // Toggles the user's reaction at once; the server's answer to the latest toggle wins.
+    QCoro::Task<> react(QString messageId, QString emoji);
+    bool canReactTo(const Message &message) const;
+    const QStringList &reactionChoices() const;
+    // None on success or when nothing was to be done, else the text to show.
+    QCoro::Task<std::optional<QString>> pin(Message message);
+    QCoro::Task<std::optional<QString>> unpin(Message message);
+    QCoro::Task<std::optional<QString>> unpinById(QString messageId);
 
 signals:
     // Any change that screens show.
@@ -256,8 +336,41 @@ private:
     void adoptPeerReceipt(const std::optional<PeerReceipt> &receipt);
     void advancePeer(std::optional<qint64> delivered, std::optional<qint64> read);
 
+    // --- sending (timeline_store_send.cpp)
+    std::optional<MessageSender> localSender() const;
+    std::optional<MessageReply> replyReferenceTo(const std::optional<Message> &target) const;
+    std::optional<Message> takeReplyTarget();
+    void showOwn(const QString &id, Message copy, const QString &operationId);
+    void holdOwn(const QString &id, Message copy, const QString &operationId);
+    void reportWriteRefused(const std::exception_ptr &failure);
+    // Writes a GIF or snippet operation and shows its copy; failures reach the caller.
+    QCoro::Task<bool> enqueueAndShow(QString id, MessageOutboxPayload payload,
+                                     MessageContent content, std::optional<Message> target);
+
+    // --- sending without the durable outbox (timeline_store_direct_send.cpp)
+    QCoro::Task<bool> sendDirect(Message copy);
+    QCoro::Task<bool> deliver(Message message);
+    void markFailed(const QString &id);
+    void rememberSend(const Message &message);
+    void forgetSend(const QString &clientId);
+    Message pendingFrom(const OutboxEntry &entry) const;
+    QCoro::Task<> restoreLegacyOutbox();
+
     // --- following the outbox (timeline_store_outbox.cpp)
     void listenToDurableOutbox();
+    void onCommit(const MessageOutboxCommit &commit);
+    void restoreDurableOperations(const QList<DurableOutboxOperation> &operations);
+    std::optional<Message> rebuiltCopy(const DurableOutboxOperation &operation, const QString &id,
+                                       MessageDelivery delivery) const;
+
+    // --- message actions (timeline_store_actions.cpp, timeline_store_pins.cpp)
+    QString editIdFor(const QString &messageId, const QString &fingerprint);
+    void takeReactions(const QString &id, const MessageReactions &reactions);
+    void restoreReactions(const QString &id, const std::optional<MessageReactions> &previous,
+                          qint64 baseVersion, qint64 request);
+    QCoro::Task<std::optional<QString>> setPinned(QString messageId, bool pinned,
+                                                  std::optional<Message> message);
+    void restorePin(const QString &messageId, const std::optional<PinnedMessage> &previous);
 
     // Inputs.
     MessagesApi &m_api;
@@ -311,8 +424,23 @@ private:
     QHash<QString, QHash<QString, QString>> m_editIds; // message id -> edit fingerprint -> id
     QSet<QString> m_deleting;
     QHash<QString, qint64> m_reactionVersions;
-    // Open outbox operations of own sends, by message id.
+    QHash<QString, qint64> m_reactionRequests;
+
+    // Own sends. Open outbox operations by message id; failures that may not be retried.
+    struct SendFailure {
+        std::optional<QString> reason;
+        bool retryable = false;
+    };
     QHash<QString, QString> m_operationIds;
+    QHash<QString, SendFailure> m_failures;
+    bool m_flushing = false;
+    // Sends without the durable outbox, by client id: forwards and attachment messages.
+    struct LegacyForward {
+        ForwardMode mode = ForwardMode::Anonymous;
+        QString sourceMessageId;
+    };
+    QHash<QString, LegacyForward> m_legacyForwards;
+    QHash<QString, QString> m_legacyAttachmentIds;
 
     // Pins.
     QHash<QString, PinnedMessage> m_pins;

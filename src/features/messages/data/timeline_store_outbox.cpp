@@ -1,24 +1,307 @@
-// Where the timeline follows the account's outbox: putting back the copies of unsent sends when
-// the chat opens, retrying failed sends when the connection is back, and listening to the
-// durable outbox's commits and changes. The send path fills these in; until it does, the
-// timeline holds no own copies that they would restore, retry or replace.
+// Following the account's durable outbox: the commit of each delivered message replaces its
+// pending copy, and the outbox's lists of unfinished operations keep the pending and failed
+// copies in step with it, also after a restart; plus the person's retry, discard and flush of
+// failed sends.
 
 #include "features/messages/data/timeline_store.h"
 
+#include "core/async/spawn.h"
+#include "core/util/errors.h"
+#include "features/messages/data/message_outbox_runtime.h"
+#include "features/messages/data/message_sound_player.h"
+#include "features/messages/data/timeline_chat_list_hooks.h"
+#include "features/messages/domain/message_outbox_payload.h"
+#include "features/outbox/data/durable_outbox_store.h"
+
+#include <QPointer>
+
 namespace quillora {
+
+namespace {
+
+const QString kForwardInProgress = QStringLiteral("Пересылается…");
+
+QCoro::Task<> cancelOperation(std::shared_ptr<MessageOutboxRuntime> runtime, QString operationId)
+{
+    co_await runtime->store().cancel(runtime->partition(), std::move(operationId));
+}
+
+std::optional<MessageReply> replyIdOnly(const std::optional<QString> &messageId)
+{
+    if (!messageId)
+        return std::nullopt;
+    MessageReply reply;
+    reply.messageId = *messageId;
+    return reply;
+}
+
+bool isOpen(OutboxState state)
+{
+    return state != OutboxState::Sent && state != OutboxState::Cancelled
+        && state != OutboxState::CancelRequested;
+}
+
+} // namespace
+
+void TimelineStore::listenToDurableOutbox()
+{
+    m_subscriptions += connect(m_durableOutbox.get(), &MessageOutboxRuntime::commits, this,
+                               &TimelineStore::onCommit, Qt::DirectConnection);
+    m_subscriptions += connect(
+        m_durableOutbox.get(), &MessageOutboxRuntime::changes, this,
+        [this](const QList<DurableOutboxOperation> &operations) {
+            if (!m_disposed)
+                restoreDurableOperations(operations);
+        },
+        Qt::DirectConnection);
+}
+
+void TimelineStore::onCommit(const MessageOutboxCommit &commit)
+{
+    if (m_disposed || commit.message.chatId != m_chatId)
+        return;
+    const QString id = commit.message.id;
+    m_operationIds.remove(id);
+    m_failures.remove(id);
+    adopt({commit.message});
+    if (m_chatList)
+        m_chatList->onChatActivity();
+    if (m_sounds)
+        m_sounds->sent(id);
+    rememberOnDisk();
+    notify();
+}
 
 QCoro::Task<> TimelineStore::restoreOutbox()
 {
-    co_return;
+    if (!m_durableOutbox || m_disposed) {
+        co_await restoreLegacyOutbox();
+        co_return;
+    }
+    QPointer<TimelineStore> self(this);
+    const std::shared_ptr<MessageOutboxRuntime> runtime = m_durableOutbox;
+    const QList<DurableOutboxOperation> operations = co_await runtime->pendingForChat(m_chatId);
+    if (!self || m_disposed)
+        co_return;
+    restoreDurableOperations(operations);
+    runtime->wake();
+}
+
+void TimelineStore::restoreDurableOperations(const QList<DurableOutboxOperation> &operations)
+{
+    // Files the server refused: their messages show a failed scan.
+    QSet<QString> refusedFiles;
+    for (const DurableOutboxOperation &operation : operations) {
+        if (operation.kind == OutboxKind::Attachment
+            && operation.state == OutboxState::PermanentFailure
+            && operation.lastFailureCode == QLatin1String("attachment_rejected")
+            && operation.resourceId)
+            refusedFiles.insert(*operation.resourceId);
+    }
+
+    bool changed = false;
+    for (const DurableOutboxOperation &operation : operations) {
+        if (operation.kind != OutboxKind::Message || operation.chatId != m_chatId
+            || !isOpen(operation.state))
+            continue;
+        const std::optional<QString> id =
+            operation.resourceId ? operation.resourceId : operation.legacyIdentity;
+        if (!id)
+            continue;
+        const Message *held = m_messages.find(*id);
+        // The server's copy is what the person sees from now on: an operation that has not yet
+        // recorded its end never turns it back into a pending or failed copy.
+        if (held && held->delivery == MessageDelivery::Stored) {
+            m_operationIds.remove(*id);
+            m_failures.remove(*id);
+            continue;
+        }
+        m_operationIds.insert(*id, operation.operationId);
+        const bool failed = operation.state == OutboxState::PermanentFailure;
+        if (failed && !operation.lastFailureRetryable.value_or(false))
+            m_failures.insert(*id, SendFailure{operation.lastFailureMessage, false});
+        else
+            m_failures.remove(*id);
+        const MessageDelivery delivery = failed ? MessageDelivery::Failed : MessageDelivery::Pending;
+
+        if (!held) {
+            if (auto copy = rebuiltCopy(operation, *id, delivery)) {
+                m_messages.put(std::move(*copy));
+                changed = true;
+            }
+            continue;
+        }
+        std::optional<MessageContent> content;
+        if (const auto attachment = held->content.isAttachment() ? held->content.attachment()
+                                                                  : std::nullopt;
+            attachment && refusedFiles.contains(attachment->id)
+            && attachment->scanStatus != ScanStatus::failed
+            && attachment->status != UploadStatus::failed) {
+            content = held->content;
+            content->data["scanStatus"] = "failed";
+        }
+        if (held->delivery == delivery && !content)
+            continue;
+        m_messages.put(held->copyWith(delivery, content));
+        changed = true;
+    }
+    if (changed)
+        notify();
+}
+
+std::optional<Message> TimelineStore::rebuiltCopy(const DurableOutboxOperation &operation,
+                                                  const QString &id,
+                                                  MessageDelivery delivery) const
+{
+    std::optional<MessageOutboxPayload> payload;
+    try {
+        payload = MessageOutboxPayload::decode(operation.payload,
+                                               operation.legacyIdentity.has_value());
+    } catch (const std::exception &) {
+        // A payload that does not read is left out of the timeline.
+        return std::nullopt;
+    }
+    Message copy;
+    copy.id = id;
+    copy.chatId = m_chatId;
+    copy.senderId = currentUserId();
+    copy.sender = localSender();
+    copy.createdAt = operation.createdAt;
+    copy.revision = 0;
+    copy.delivery = delivery;
+    switch (payload->command) {
+    case MessageOutboxCommand::Attachment:
+        // The upload tray shows these.
+        return std::nullopt;
+    case MessageOutboxCommand::Forward:
+        copy.content.type = QStringLiteral("text");
+        copy.content.data = Json{{"text", toStd(kForwardInProgress)}};
+        copy.content.fallback = kForwardInProgress;
+        copy.clientId = operation.legacyIdentity;
+        break;
+    case MessageOutboxCommand::Gif:
+        copy.content.type = QStringLiteral("gif");
+        copy.content.data = Json{{"provider", toStd(payload->provider.value_or(QString()))},
+                                 {"assetId", toStd(payload->assetId.value_or(QString()))}};
+        copy.content.fallback = payload->fallback.value_or(QString());
+        copy.replyTo = replyIdOnly(payload->replyToMessageId);
+        break;
+    case MessageOutboxCommand::Snippet:
+        if (!payload->snippet)
+            return std::nullopt;
+        copy.content = MessageContent::fromSnippet(*payload->snippet);
+        copy.replyTo = replyIdOnly(payload->replyToMessageId);
+        break;
+    case MessageOutboxCommand::Create:
+        copy.content = MessageContent::text(payload->text.value_or(QString()), payload->annotations);
+        copy.replyTo = replyIdOnly(payload->replyToMessageId);
+        if (operation.legacyIdentity)
+            copy.clientId = id;
+        break;
+    }
+    return copy;
+}
+
+bool TimelineStore::canRetry(const Message &message) const
+{
+    const auto failure = m_failures.constFind(message.id);
+    return failure == m_failures.cend() || failure->retryable;
+}
+
+std::optional<QString> TimelineStore::failureReason(const Message &message) const
+{
+    const auto failure = m_failures.constFind(message.id);
+    return failure == m_failures.cend() ? std::nullopt : failure->reason;
+}
+
+QCoro::Task<bool> TimelineStore::retry(Message message)
+{
+    if (message.delivery != MessageDelivery::Failed || m_disposed || !canRetry(message))
+        co_return false;
+    const auto operationId = m_operationIds.constFind(message.id);
+    if (!m_durableOutbox || operationId == m_operationIds.cend()) {
+        const Message *held = m_messages.find(message.id);
+        Message copy = (held ? *held : message).copyWith(MessageDelivery::Pending);
+        if (held) {
+            m_messages.put(copy);
+            notify();
+        }
+        co_return co_await deliver(std::move(copy));
+    }
+
+    QPointer<TimelineStore> self(this);
+    const std::shared_ptr<MessageOutboxRuntime> runtime = m_durableOutbox;
+    bool refused = false;
+    try {
+        co_await runtime->store().retry(runtime->partition(), operationId.value());
+    } catch (const StateError &) {
+        // Missing, not retryable, or a final failure that needs a new operation.
+        refused = true;
+    }
+    if (refused || !self || m_disposed)
+        co_return false;
+    if (const Message *held = m_messages.find(message.id);
+        held && held->delivery != MessageDelivery::Stored) {
+        m_messages.put(held->copyWith(MessageDelivery::Pending));
+        notify();
+    }
+    runtime->wake();
+    co_return true;
+}
+
+void TimelineStore::discard(const Message &message)
+{
+    const Message *held = m_messages.find(message.id);
+    if (!held || held->delivery != MessageDelivery::Failed)
+        return;
+    const QString clientId = held->clientId.value_or(held->id);
+    m_messages.remove(message.id);
+    m_failures.remove(message.id);
+    const std::optional<QString> operationId = m_operationIds.contains(message.id)
+        ? std::optional<QString>(m_operationIds.take(message.id))
+        : std::nullopt;
+    if (m_durableOutbox && operationId)
+        spawn(cancelOperation(m_durableOutbox, *operationId), "cancel a discarded send");
+    m_legacyForwards.remove(clientId);
+    m_legacyAttachmentIds.remove(clientId);
+    forgetSend(clientId);
+    notify();
 }
 
 QCoro::Task<> TimelineStore::flush()
 {
-    co_return;
-}
-
-void TimelineStore::listenToDurableOutbox()
-{
+    if (m_disposed || m_flushing)
+        co_return;
+    m_flushing = true;
+    QStringList failed;
+    for (const Message &message : messages()) {
+        if (message.delivery == MessageDelivery::Failed)
+            failed << message.id;
+    }
+    QPointer<TimelineStore> self(this);
+    std::exception_ptr passOn;
+    try {
+        for (const QString &id : std::as_const(failed)) {
+            if (!self || m_disposed)
+                break;
+            const Message *held = m_messages.find(id);
+            if (!held)
+                continue;
+            co_await retry(*held);
+            if (!self)
+                break;
+            // Later sends are not retried past one that still fails.
+            const Message *after = m_messages.find(id);
+            if (after && after->delivery == MessageDelivery::Failed)
+                break;
+        }
+    } catch (...) {
+        passOn = std::current_exception();
+    }
+    if (self)
+        m_flushing = false;
+    if (passOn)
+        std::rethrow_exception(passOn);
 }
 
 } // namespace quillora

@@ -1,9 +1,11 @@
 // The chat's pinned messages: loaded page by page when the chat screen opens and kept up to
-// date by pin events; a change made while a load runs wins over the load's pages, and a hard
-// reset drops the answers of every load started before it.
+// date by pin events and the person's own pins; a change made while a load runs wins over the
+// load's pages, and a hard reset drops the answers of every load and pin request started before
+// it.
 
 #include "features/messages/data/timeline_store.h"
 
+#include "core/identity/random_client_id.h"
 #include "features/messages/data/messages_api.h"
 
 #include <QPointer>
@@ -11,6 +13,24 @@
 #include <algorithm>
 
 namespace quillora {
+
+namespace {
+
+const QString kSessionExpired = QStringLiteral("Сессия истекла");
+
+QString pinRefusal(const MessagesApiException &error)
+{
+    const QString code = error.code().value_or(QString());
+    if (code == QLatin1String("message_pin_limit_exceeded"))
+        return QStringLiteral("Больше пятидесяти закреплённых в один чат нельзя");
+    if (code == QLatin1String("message_deleted"))
+        return QStringLiteral("Это сообщение удалено");
+    if (code == QLatin1String("message_not_pinnable"))
+        return QStringLiteral("Это сообщение нельзя закрепить");
+    return error.message();
+}
+
+} // namespace
 
 QList<PinnedMessage> TimelineStore::pins() const
 {
@@ -78,6 +98,88 @@ QCoro::Task<> TimelineStore::loadPins()
     }
     if (passOn)
         std::rethrow_exception(passOn);
+}
+
+QCoro::Task<std::optional<QString>> TimelineStore::pin(Message message)
+{
+    const QString id = message.id;
+    co_return co_await setPinned(id, true, std::move(message));
+}
+
+QCoro::Task<std::optional<QString>> TimelineStore::unpin(Message message)
+{
+    const QString id = message.id;
+    co_return co_await setPinned(id, false, std::move(message));
+}
+
+QCoro::Task<std::optional<QString>> TimelineStore::unpinById(QString messageId)
+{
+    co_return co_await setPinned(std::move(messageId), false, std::nullopt);
+}
+
+QCoro::Task<std::optional<QString>> TimelineStore::setPinned(QString messageId, bool pinned,
+                                                             std::optional<Message> message)
+{
+    const auto token = sessionToken();
+    if (!token)
+        co_return kSessionExpired;
+    if (m_pins.contains(messageId) == pinned || (pinned && !message))
+        co_return std::nullopt;
+    const quint64 generation = m_pinsGeneration;
+    const std::optional<PinnedMessage> previous = m_pins.contains(messageId)
+        ? std::optional<PinnedMessage>(m_pins.value(messageId))
+        : std::nullopt;
+    if (pinned) {
+        PinnedMessage record;
+        record.messageId = messageId;
+        record.sequence = message->sequence.value_or(0);
+        record.preview = message->content.display();
+        m_pins.insert(messageId, record);
+    } else {
+        m_pins.remove(messageId);
+    }
+    if (m_loadingPins && m_pinsTouched)
+        m_pinsTouched->insert(messageId);
+    notify();
+
+    QPointer<TimelineStore> self(this);
+    const auto current = [&] { return self && !m_disposed && m_pinsGeneration == generation; };
+    const PinCommand command{.chatId = m_chatId, .messageId = messageId, .commandId = randomClientId()};
+    try {
+        if (pinned) {
+            const std::optional<PinnedMessage> recorded = co_await m_api.pin(command, *token);
+            if (!current())
+                co_return std::nullopt;
+            if (recorded)
+                m_pins.insert(recorded->messageId, *recorded);
+        } else {
+            co_await m_api.unpin(command, *token);
+            if (!current())
+                co_return std::nullopt;
+        }
+        notify();
+        co_return std::nullopt;
+    } catch (const MessagesSessionInvalidException &) {
+        if (current())
+            restorePin(messageId, previous);
+        if (self && !m_disposed && m_onSessionInvalid)
+            m_onSessionInvalid();
+        co_return kSessionExpired;
+    } catch (const MessagesApiException &error) {
+        if (!current())
+            co_return std::nullopt;
+        restorePin(messageId, previous);
+        co_return pinRefusal(error);
+    }
+}
+
+void TimelineStore::restorePin(const QString &messageId, const std::optional<PinnedMessage> &previous)
+{
+    if (previous)
+        m_pins.insert(messageId, *previous);
+    else
+        m_pins.remove(messageId);
+    notify();
 }
 
 } // namespace quillora
