@@ -33,6 +33,21 @@ if(QUILLORA_TESTS OR QUILLORA_BENCHMARKS)
     <gtest/gtest.h> <gmock/gmock.h>)
 endif()
 
+# Unity build: the sources of a library or test binary are compiled in batches of
+# QUILLORA_UNITY_BATCH_SIZE files, one compiler run per batch, so the headers the files share are
+# parsed and their templates instantiated once per batch instead of once per file. Files of one
+# target therefore share one translation unit: helpers in anonymous namespaces need names of
+# their own, and `using namespace` belongs inside the file's own scope or in test files only
+# after every include. A file that cannot share (it must see a macro or header state of its own)
+# is marked with SKIP_UNITY_BUILD_INCLUSION; a target passes NO_UNITY to build file by file.
+set(QUILLORA_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+function(quillora_unity_build target)
+  if(QUILLORA_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${QUILLORA_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
+
 # Adds every sub-folder of DIR that has a CMakeLists.txt, in name order.
 function(quillora_add_subdirectories dir)
   file(GLOB children LIST_DIRECTORIES true RELATIVE ${dir} ${dir}/*)
@@ -44,38 +59,48 @@ function(quillora_add_subdirectories dir)
   endforeach()
 endfunction()
 
-# quillora_add_library(name SOURCES ... [DEPS ...])
+# quillora_add_library(name SOURCES ... [DEPS ...] [NO_UNITY])
 function(quillora_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${QUILLORA_QT_LIBS} ${ARG_DEPS})
   target_compile_options(${name} PRIVATE ${QUILLORA_WARNINGS})
   target_precompile_headers(${name} REUSE_FROM quillora_pch)
+  if(NOT ARG_NO_UNITY)
+    quillora_unity_build(${name})
+  endif()
   set_property(GLOBAL APPEND PROPERTY QUILLORA_LIBRARIES ${name})
 endfunction()
 
-# quillora_add_test_library(name SOURCES ... [DEPS ...]): a library of tests/support. Its folder
-# is an include folder of whoever links it (`#include "fake_server.h"`). Never part of `app`.
+# quillora_add_test_library(name SOURCES ... [DEPS ...] [NO_UNITY]): a library of tests/support.
+# Its folder is an include folder of whoever links it (`#include "fake_server.h"`). Never part
+# of `app`.
 function(quillora_add_test_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${QUILLORA_QT_LIBS} ${ARG_DEPS})
   target_compile_options(${name} PRIVATE ${QUILLORA_WARNINGS})
   target_precompile_headers(${name} REUSE_FROM quillora_test_pch)
+  if(NOT ARG_NO_UNITY)
+    quillora_unity_build(${name})
+  endif()
   set_target_properties(${name} PROPERTIES QUILLORA_TEST_ONLY ON)
 endfunction()
 
-# quillora_add_test(name SOURCES ... [DEPS ...]): one test binary. DEPS names the product
+# quillora_add_test(name SOURCES ... [DEPS ...] [NO_UNITY]): one test binary. DEPS names the product
 # libraries it tests and the support it needs beyond quillora_test_support: quillora_testing
 # (doubles), quillora_fake_server, quillora_render_harness.
 function(quillora_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quillora_test_support ${ARG_DEPS} GTest::gmock)
   target_compile_options(${name} PRIVATE ${QUILLORA_WARNINGS})
   target_precompile_headers(${name} REUSE_FROM quillora_test_pch)
+  if(NOT ARG_NO_UNITY)
+    quillora_unity_build(${name})
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLORA_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots;QT_QUICK_BACKEND=software;${QUILLORA_TEST_ENVIRONMENT}"

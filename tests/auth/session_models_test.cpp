@@ -1,3 +1,4 @@
+#include "core/json/json.h"
 #include "qt_printers.h"
 #include "features/auth/domain/auth_state.h"
 #include "features/auth/domain/email_start.h"

@@ -1,17 +1,10 @@
+#include "codec_bytes.h"
 #include "quillora/standard_codec.h"
 
 #include <gtest/gtest.h>
 
 namespace quillora::codec {
 namespace {
-
-Bytes bytesOf(std::initializer_list<int> values)
-{
-    Bytes out;
-    for (int v : values)
-        out.push_back(static_cast<std::uint8_t>(v));
-    return out;
-}
 
 TEST(MethodCodec, MethodCallRoundTrip)
 {

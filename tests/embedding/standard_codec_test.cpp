@@ -1,3 +1,4 @@
+#include "codec_bytes.h"
 #include "quillora/standard_codec.h"
 
 #include <gtest/gtest.h>
@@ -7,14 +8,6 @@
 
 namespace quillora::codec {
 namespace {
-
-Bytes bytesOf(std::initializer_list<int> values)
-{
-    Bytes out;
-    for (int v : values)
-        out.push_back(static_cast<std::uint8_t>(v));
-    return out;
-}
 
 Value nested(int depth)
 {

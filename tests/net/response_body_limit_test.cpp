@@ -20,7 +20,7 @@ namespace {
 
 constexpr qint64 kLimit = 64 * 1024;
 
-HttpRequest get(const QUrl &url, qint64 limit = kLimit)
+HttpRequest limitedGet(const QUrl &url, qint64 limit = kLimit)
 {
     HttpRequest request;
     request.url = url;
@@ -93,11 +93,11 @@ TEST(ResponseBodyLimit, ABodyUpToTheLimitArrivesOneByteMoreFailsClearly)
     FakeClock clock;
 
     const HttpResponse exact = test::waitFor(
-        sendRequest(client, get(server.url(QStringLiteral("/v1/body/%1").arg(kLimit))), clock));
+        sendRequest(client, limitedGet(server.url(QStringLiteral("/v1/body/%1").arg(kLimit))), clock));
     EXPECT_EQ(exact.body.size(), kLimit);
 
     Pending<HttpResponse> over(
-        sendRequest(client, get(server.url(QStringLiteral("/v1/body/%1").arg(kLimit + 1))), clock));
+        sendRequest(client, limitedGet(server.url(QStringLiteral("/v1/body/%1").arg(kLimit + 1))), clock));
     ASSERT_TRUE(over.waitDone());
     const auto failure = over.errorAs<TransportException>();
     ASSERT_TRUE(failure);
@@ -106,7 +106,7 @@ TEST(ResponseBodyLimit, ABodyUpToTheLimitArrivesOneByteMoreFailsClearly)
 
     // The client itself says why.
     Pending<HttpResponse> direct(
-        client.send(get(server.url(QStringLiteral("/v1/body/%1").arg(kLimit + 1)))));
+        client.send(limitedGet(server.url(QStringLiteral("/v1/body/%1").arg(kLimit + 1)))));
     ASSERT_TRUE(direct.waitDone());
     ASSERT_TRUE(direct.errorAs<HttpBodyTooLargeException>());
     EXPECT_EQ(direct.errorAs<HttpBodyTooLargeException>()->limit(), kLimit);
@@ -130,7 +130,7 @@ TEST(ResponseBodyLimit, ABodyThatNeverEndsIsAbortedWhileItArrives)
         SCOPED_TRACE(c.name);
         EndlessBodyServer server(c.head);
         QtHttpClient client;
-        Pending<HttpResponse> streaming(client.send(get(server.url())));
+        Pending<HttpResponse> streaming(client.send(limitedGet(server.url())));
         ASSERT_TRUE(streaming.waitDone(30'000));
         EXPECT_TRUE(streaming.errorAs<HttpBodyTooLargeException>());
         // Given up while the body was still coming, not after the server ran out.

@@ -12,7 +12,7 @@ using namespace quillora;
 
 namespace {
 
-const char kChat[] = "0190a1b2-c3d4-7e5f-8a9b-0c1d2e3f4a5b";
+const char kPushChat[] = "0190a1b2-c3d4-7e5f-8a9b-0c1d2e3f4a5b";
 
 Json data(const char *chatId, const char *messageId)
 {
@@ -73,19 +73,19 @@ TEST(FirebasePushMessages, ReadsEachDataMapAndDropsThoseWithoutANotification)
     QObject::connect(&messages, &PushMessages::opened,
                      [&](const PushNotification &n) { opened.push_back(n); });
 
-    service.receive(data(kChat, "m1"));
+    service.receive(data(kPushChat, "m1"));
     service.receive(data("", "m1"));      // no chat id: no notification
     service.receive(Json::array());       // not a map at all
     Json tapped = data("c1", "m2");
-    tapped["deepLink"] = std::string("quillora://chats/") + kChat;
+    tapped["deepLink"] = std::string("quillora://chats/") + kPushChat;
     tapped["workspaceId"] = "w2";
     service.open(tapped);
     service.open(data("c1", ""));         // no message id
 
     ASSERT_EQ(foreground.size(), 1u);
-    EXPECT_EQ(foreground[0].chatId, QString::fromLatin1(kChat));
+    EXPECT_EQ(foreground[0].chatId, QString::fromLatin1(kPushChat));
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].link, (PushDeepLink{QString::fromLatin1(kChat), QStringLiteral("m2"),
+    EXPECT_EQ(opened[0].link, (PushDeepLink{QString::fromLatin1(kPushChat), QStringLiteral("m2"),
                                             QStringLiteral("w2")}));
 }
 

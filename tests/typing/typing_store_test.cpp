@@ -1,5 +1,6 @@
 // The typing store on a real realtime connection over the scripted transport and fake clock.
 
+#include "core/json/json.h"
 #include "features/realtime/domain/socket_protocol.h"
 #include "features/typing/data/typing_store.h"
 #include "features/typing/domain/typing_sentence.h"

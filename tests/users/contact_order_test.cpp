@@ -1,6 +1,7 @@
 // The people listed below the chats and the alphabetical order of names.
 
 #include "auth/qt_printers.h"
+#include "core/json/json.h"
 #include "features/users/domain/contact_order.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The invite records: how each reply reads, and the state an invite shows.
 
 #include "auth/qt_printers.h"
+#include "core/json/json.h"
 #include "features/workspace/domain/chat_invite_outcome.h"
 #include "features/workspace/domain/invite_acceptance.h"
 #include "features/workspace/domain/invite_preview.h"

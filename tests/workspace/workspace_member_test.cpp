@@ -1,6 +1,7 @@
 // The member record: reading it, and the version rules of its copies.
 
 #include "auth/qt_printers.h"
+#include "core/json/json.h"
 #include "features/workspace/domain/workspace_member.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "core/diagnostics/diagnostic_log.h"
 
 #include "core/async/completer.h"
+#include "core/async/serial_worker.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,12 +9,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
-
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <optional>
-#include <thread>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -62,9 +57,9 @@ void appendNow(const QString &directory, const QByteArray &bytes) noexcept
     }
 }
 
-// Owns the writer thread and its queue of lines. Lives on the UI thread as a child of the
-// application object; when the application is torn down it writes what is still queued and
-// stops. Completions come back to it through the UI thread's event loop.
+// Owns the writer thread. Lives on the UI thread as a child of the application object; when
+// the application is torn down it writes what is still queued and stops. Completions come back
+// to it through the UI thread's event loop.
 class DiagnosticWriter final : public QObject {
 public:
     static DiagnosticWriter *instance()
@@ -75,60 +70,23 @@ public:
         return writer;
     }
 
-    explicit DiagnosticWriter(QObject *parent) : QObject(parent), m_thread([this] { run(); }) {}
-
-    ~DiagnosticWriter() override
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_wake.notify_one();
-        m_thread.join();
-    }
+    explicit DiagnosticWriter(QObject *parent) : QObject(parent) {}
 
     void append(QString directory, QByteArray bytes, Completer<> done)
     {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_jobs.push_back(Job{std::move(directory), std::move(bytes), std::move(done)});
-        }
-        m_wake.notify_one();
+        m_worker.post([this, directory = std::move(directory), bytes = std::move(bytes),
+                       done = std::move(done)]() mutable {
+            appendNow(directory, bytes);
+            // The worker is a member, so this object outlives every job; a completion still
+            // queued at deletion is dropped with it.
+            QMetaObject::invokeMethod(
+                this, [done = std::move(done)]() mutable { done.complete(); },
+                Qt::QueuedConnection);
+        });
     }
 
 private:
-    struct Job {
-        QString directory;
-        QByteArray bytes;
-        Completer<> done; // completed on the UI thread only
-    };
-
-    void run()
-    {
-        for (;;) {
-            std::optional<Job> job;
-            {
-                std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
-                if (m_jobs.empty())
-                    return;
-                job.emplace(std::move(m_jobs.front()));
-                m_jobs.pop_front();
-            }
-            appendNow(job->directory, job->bytes);
-            // This object is deleted only after the thread has been joined, so posting to it
-            // from here is safe; a completion still queued at deletion is dropped with it.
-            QMetaObject::invokeMethod(
-                this, [done = std::move(job->done)]() mutable { done.complete(); },
-                Qt::QueuedConnection);
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<Job> m_jobs;
-    bool m_stopping = false;
-    std::thread m_thread; // last: starts once the members above exist
+    SerialWorker m_worker;
 };
 
 } // namespace

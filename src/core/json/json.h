@@ -5,6 +5,8 @@
 // text), `optional*` (absent or null gives none) and `lenient*` (a value of the wrong type is
 // treated as absent). A present value of the wrong JSON type is a `TypeError` for the first two.
 
+#include "core/json/json_fwd.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QByteArray>
@@ -18,8 +20,6 @@
 #include <string_view>
 
 namespace quillora {
-
-using Json = nlohmann::ordered_json;
 
 // A record that lacks what it needs, or a body that is not the expected JSON.
 class FormatException : public std::runtime_error {

@@ -145,10 +145,10 @@ std::optional<PreferenceValue> decodeValue(const QVariant &stored)
 
 namespace detail {
 
-// Owns all file access; lives on the store's thread.
-class SettingsWorker : public QObject {
+// All file access; used only by the jobs of the store's worker, one at a time.
+class SettingsFile {
 public:
-    explicit SettingsWorker(QString path) : m_path(std::move(path)) {}
+    explicit SettingsFile(QString path) : m_path(std::move(path)) {}
 
     std::optional<QString> load(std::map<QString, PreferenceValue> &values)
     {
@@ -209,26 +209,20 @@ SettingsPreferences::SettingsPreferences(QString filePath, QObject *parent)
         finishLoad({}, QStringLiteral("no application-support folder for the preferences file"));
         return;
     }
-    m_worker = new detail::SettingsWorker(m_filePath);
-    m_worker->moveToThread(&m_thread);
-    m_thread.setObjectName(QStringLiteral("quillora-preferences"));
-    m_thread.start();
+    m_file = std::make_unique<detail::SettingsFile>(m_filePath);
+    m_worker = std::make_unique<SerialWorker>();
 
-    // The destructor waits for this thread, so `this` outlives the posted answer.
-    auto *worker = m_worker;
-    QMetaObject::invokeMethod(
-        worker,
-        [worker, target = this] {
-            std::map<QString, PreferenceValue> values;
-            std::optional<QString> error = worker->load(values);
-            QMetaObject::invokeMethod(
-                target,
-                [target, values = std::move(values), error = std::move(error)]() mutable {
-                    target->finishLoad(std::move(values), std::move(error));
-                },
-                Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    // The destructor drains the worker, so `this` outlives the posted answer.
+    m_worker->post([file = m_file.get(), target = this] {
+        std::map<QString, PreferenceValue> values;
+        std::optional<QString> error = file->load(values);
+        QMetaObject::invokeMethod(
+            target,
+            [target, values = std::move(values), error = std::move(error)]() mutable {
+                target->finishLoad(std::move(values), std::move(error));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 SettingsPreferences::~SettingsPreferences()
@@ -236,11 +230,9 @@ SettingsPreferences::~SettingsPreferences()
     if (!m_worker)
         return;
     sendBatch();
-    // Queued after every write, so the thread ends only when they are done.
-    QMetaObject::invokeMethod(m_worker, [] { QThread::currentThread()->quit(); },
-                              Qt::QueuedConnection);
-    m_thread.wait();
-    delete m_worker;
+    // Runs every write still queued before the file goes.
+    m_worker.reset();
+    m_file.reset();
     // Calls still waiting for a load that never arrived fail as "closed" instead of hanging.
     if (!m_loaded.isCompleted())
         m_loaded.complete();
@@ -322,12 +314,10 @@ void SettingsPreferences::sendBatch()
     m_batchPosted = false;
     if (m_batch.empty())
         return;
-    auto *worker = m_worker;
-    QMetaObject::invokeMethod(
-        worker,
-        [worker, changes = std::exchange(m_batch, {}),
+    m_worker->post(
+        [file = m_file.get(), changes = std::exchange(m_batch, {}),
          waiters = std::exchange(m_batchWaiters, {})]() mutable {
-            std::optional<QString> error = worker->apply(changes);
+            std::optional<QString> error = file->apply(changes);
             // Completers belong to the UI thread; the answer goes there.
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
@@ -342,8 +332,7 @@ void SettingsPreferences::sendBatch()
                     }
                 },
                 Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+        });
 }
 
 } // namespace quillora

@@ -12,10 +12,12 @@
 // "double:0.5", "list:[...]"); an untagged text (written by hand) reads as a string.
 
 #include "core/async/completer.h"
+#include "core/async/serial_worker.h"
 #include "core/platform/preferences.h"
 
 #include <QObject>
-#include <QThread>
+
+#include <memory>
 
 #include <map>
 #include <vector>
@@ -25,7 +27,7 @@ namespace quillora {
 class AppPaths;
 
 namespace detail {
-class SettingsWorker;
+class SettingsFile;
 struct PreferenceChange {
     QString key;
     std::optional<PreferenceValue> value; // none: remove
@@ -58,8 +60,9 @@ private:
     void sendBatch();
 
     QString m_filePath;
-    QThread m_thread;
-    detail::SettingsWorker *m_worker = nullptr;
+    // The file is touched only by the jobs of m_worker, which the destructor drains first.
+    std::unique_ptr<detail::SettingsFile> m_file;
+    std::unique_ptr<SerialWorker> m_worker;
     Completer<> m_loaded;
     std::optional<QString> m_loadError;
     std::map<QString, PreferenceValue> m_values;

@@ -1,3 +1,4 @@
+#include "core/json/json.h"
 #include "features/attachments/domain/attachment.h"
 #include "features/attachments/domain/mime_type_of.h"
 #include "features/attachments/domain/picked_file.h"

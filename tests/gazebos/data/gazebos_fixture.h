@@ -1,6 +1,7 @@
 #pragma once
 // The gazebo REST client against the fake workspace server, on a fake clock.
 
+#include "auth/qt_printers.h"
 #include "core/net/qt_http_client.h"
 #include "fake_clock.h"
 #include "event_loop.h"
@@ -13,11 +14,6 @@
 
 #include <functional>
 #include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace quillora::test {
 

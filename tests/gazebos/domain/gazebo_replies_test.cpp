@@ -37,7 +37,7 @@ Json changed(const char *base, const std::function<void(Json &)> &change)
     return json;
 }
 
-struct Case {
+struct ReplyCase {
     const char *name;
     std::function<void(Json &)> change;
     std::string outcome;
@@ -50,7 +50,7 @@ TEST(GazeboTicketFromJson, ChecksTheReplyThenTheGazebo)
     const std::string base = std::string(R"({"url":"wss://media.example","token":"t0k",)"
                                          R"("expiresAt":"2026-01-02T04:00:00+01:00","gazebo":)")
         + kGazebo + "}";
-    const Case cases[] = {
+    const ReplyCase cases[] = {
         {"valid", [](Json &) {}, "accepted"},
         {"empty url", [](Json &j) { j["url"] = ""; }, "shape: gazebo ticket reply: url"},
         {"missing token", [](Json &j) { j.erase("token"); }, "shape: gazebo ticket reply: token"},
@@ -83,7 +83,7 @@ TEST(GazeboSyncPageFromJson, ChecksTheFeedRules)
         j["events"] = Json::array();
         j["hasMore"] = false;
     };
-    const Case cases[] = {
+    const ReplyCase cases[] = {
         {"valid", [](Json &) {}, "accepted"},
         {"null reason", [](Json &j) { j["resetReason"] = nullptr; }, "accepted"},
         {"valid reset", reset, "accepted"},
@@ -127,7 +127,7 @@ TEST(GazeboPresenceSnapshotFromJson, KeepsServerOrderAndChecksEachList)
 {
     const char *base = R"({"revision":3,"capturedAt":"2026-01-02T03:04:05.5Z",)"
                        R"("gazebos":{"g2":[{"userId":"u2"},{"userId":"u1"}],"g1":[]}})";
-    const Case cases[] = {
+    const ReplyCase cases[] = {
         {"valid", [](Json &) {}, "accepted"},
         {"negative revision", [](Json &j) { j["revision"] = -1; },
          "shape: gazebo presence reply: revision"},

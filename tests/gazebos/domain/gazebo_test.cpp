@@ -1,3 +1,4 @@
+#include "core/json/json.h"
 #include "features/gazebos/domain/gazebo.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "features/attachments/domain/attachment.h"
 
+#include "core/json/json.h"
 #include "features/attachments/domain/picked_file.h"
 #include "features/attachments/domain/readable_format.h"
 

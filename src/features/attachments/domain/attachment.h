@@ -2,7 +2,7 @@
 // One stored (or about to be stored) file of a message, as the uploads service describes it and
 // as message content carries it.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "features/attachments/domain/attachment_enums.h"
 
 #include <QString>

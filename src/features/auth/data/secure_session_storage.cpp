@@ -1,5 +1,7 @@
 #include "features/auth/data/secure_session_storage.h"
 
+#include "core/json/json.h"
+
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcSessionStorage, "quillora.auth.storage")

@@ -1,5 +1,6 @@
 #include "features/auth/domain/auth_user.h"
 
+#include "core/json/json.h"
 #include "core/util/trim_unicode.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 // The signed-in person as the session context describes them.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QString>
 

@@ -1,5 +1,7 @@
 #include "features/auth/domain/email_start.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 EmailStart EmailStart::fromJson(const Json &json)

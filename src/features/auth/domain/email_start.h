@@ -1,7 +1,7 @@
 #pragma once
 // The first step of the e-mail sign-in: what the server wants next.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/util/enum_names.h"
 #include "features/auth/domain/otp_challenge.h"
 

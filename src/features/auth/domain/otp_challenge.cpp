@@ -1,5 +1,7 @@
 #include "features/auth/domain/otp_challenge.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 OtpChallenge OtpChallenge::fromJson(const Json &json)

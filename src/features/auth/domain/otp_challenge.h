@@ -1,7 +1,7 @@
 #pragma once
 // A code sent by e-mail, waiting to be entered.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/time/instant.h"
 
 #include <QString>

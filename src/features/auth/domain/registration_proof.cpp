@@ -1,5 +1,6 @@
 #include "features/auth/domain/registration_proof.h"
 
+#include "core/json/json.h"
 #include "core/time/instant.h"
 
 namespace quillora {

@@ -2,7 +2,7 @@
 // Proof that the e-mail address of a new account was confirmed; it completes registration.
 // The token is a secret and never goes into a log line.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QString>
 

@@ -1,5 +1,7 @@
 #include "features/auth/domain/session.h"
 
+#include "core/json/json.h"
+
 #include <cmath>
 
 namespace quillora {

@@ -2,7 +2,7 @@
 // The bearer session and its renewal rules. The token is a secret: it goes out only as
 // "Bearer <token>" and is never part of the text form, a log line or a test failure message.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/time/instant.h"
 
 #include <QString>

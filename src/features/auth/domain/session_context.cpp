@@ -1,5 +1,7 @@
 #include "features/auth/domain/session_context.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 namespace {

@@ -2,7 +2,7 @@
 // What the server says about a session: the person, the active workspace, every membership,
 // and the role and capabilities in the active workspace.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "features/auth/domain/auth_user.h"
 #include "features/auth/domain/workspace.h"
 #include "features/auth/domain/workspace_membership.h"

@@ -1,5 +1,7 @@
 #include "features/auth/domain/signed_in_session.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 SignedInSession SignedInSession::fromJson(const Json &json, Instant readAt)

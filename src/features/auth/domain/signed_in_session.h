@@ -2,7 +2,7 @@
 // The reply of a step that signs the person in: the new session and, when the person has a
 // workspace, its context.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/time/instant.h"
 #include "features/auth/domain/session.h"
 #include "features/auth/domain/session_context.h"

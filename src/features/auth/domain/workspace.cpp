@@ -1,5 +1,7 @@
 #include "features/auth/domain/workspace.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // A workspace as the session context names it, and its lifecycle state.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/time/instant.h"
 #include "core/util/enum_names.h"
 

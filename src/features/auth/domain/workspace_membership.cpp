@@ -1,5 +1,7 @@
 #include "features/auth/domain/workspace_membership.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 QSet<QString> capabilitiesFromJson(const Json &array)

@@ -1,7 +1,7 @@
 #pragma once
 // One workspace the person belongs to, with their role and capabilities there.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "features/auth/domain/workspace.h"
 
 #include <QSet>

@@ -1,5 +1,7 @@
 #include "features/bots/domain/bot_record.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 namespace {

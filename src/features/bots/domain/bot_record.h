@@ -2,7 +2,7 @@
 // A bot of the workspace (an integration acting through the server's bot API), and what its
 // creation answers: the bot and its access key.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/time/instant.h"
 
 #include <QString>

@@ -1,5 +1,6 @@
 #include "features/cache/data/cache_store_support.h"
 
+#include "core/json/json.h"
 #include "core/storage/sqlite_connection.h"
 #include "features/cache/data/cache_log.h"
 

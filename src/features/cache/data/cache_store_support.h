@@ -1,7 +1,7 @@
 #pragma once
 // Small pieces the cache table stores share.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/storage/sqlite_database.h"
 #include "core/storage/sqlite_value.h"
 #include "core/time/instant.h"

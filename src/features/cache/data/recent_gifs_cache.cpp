@@ -1,5 +1,6 @@
 #include "features/cache/data/recent_gifs_cache.h"
 
+#include "core/json/json.h"
 #include "core/storage/sqlite_database.h"
 #include "features/cache/data/cache_store_support.h"
 

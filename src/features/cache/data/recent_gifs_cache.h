@@ -2,7 +2,7 @@
 // The account's most recently used GIFs (at most 24), as the GIF store encoded them. Failures
 // reach the caller, which decides what to do with them.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/time/clock.h"
 
 #include <QCoroTask>

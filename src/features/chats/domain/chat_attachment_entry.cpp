@@ -1,5 +1,7 @@
 #include "features/chats/domain/chat_attachment_entry.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 std::optional<ChatAttachmentEntry> ChatAttachmentEntry::tryFrom(const Json &json)

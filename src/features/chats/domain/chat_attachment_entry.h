@@ -1,7 +1,7 @@
 #pragma once
 // One file of a chat's attachment catalogue, and the page that carries entries.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/time/instant.h"
 #include "features/attachments/domain/attachment.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The user's server-side draft of a chat, as a chat row carries it.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/time/instant.h"
 
 #include <QString>

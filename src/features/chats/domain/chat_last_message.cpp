@@ -1,5 +1,6 @@
 #include "features/chats/domain/chat_last_message.h"
 
+#include "core/json/json.h"
 #include "features/chats/domain/chat_time.h"
 
 namespace quillora {

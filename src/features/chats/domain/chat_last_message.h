@@ -1,7 +1,7 @@
 #pragma once
 // The preview of a chat's latest message, as a chat row carries it.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "features/chats/domain/chat_enums.h"
 
 #include <QString>

@@ -1,5 +1,7 @@
 #include "features/chats/domain/chat_member.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 namespace {

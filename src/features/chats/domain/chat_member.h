@@ -1,7 +1,7 @@
 #pragma once
 // One member of a group, as its roster lists it, and the roster's order.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/time/instant.h"
 #include "features/users/domain/presence_status.h"
 

@@ -1,5 +1,7 @@
 #include "features/chats/domain/chat_member_page.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 ChatMemberPage ChatMemberPage::fromJson(const Json &json)

@@ -1,7 +1,7 @@
 #pragma once
 // One page of a group's roster.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "features/chats/domain/chat_member.h"
 
 #include <QString>

@@ -1,5 +1,7 @@
 #include "features/chats/domain/chat_sync_page.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 ChatSyncPage ChatSyncPage::fromJson(const Json &json)

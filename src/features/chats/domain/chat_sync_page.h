@@ -1,7 +1,7 @@
 #pragma once
 // One page of the account feed's catch-up.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QString>
 

@@ -1,5 +1,7 @@
 #include "features/chats/domain/chat_time.h"
 
+#include "core/json/json.h"
+
 namespace quillora::chat_time {
 
 std::optional<Instant> read(const Json &object, std::string_view key)

@@ -1,7 +1,7 @@
 #pragma once
 // The time members of chat records (not for use outside the chats domain).
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/time/instant.h"
 
 #include <optional>

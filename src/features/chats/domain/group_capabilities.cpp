@@ -1,5 +1,7 @@
 #include "features/chats/domain/group_capabilities.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 GroupCapabilities GroupCapabilities::fromJson(const Json *capabilities)

@@ -1,7 +1,7 @@
 #pragma once
 // What the signed-in user may do in a group, as the group's details report it.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 namespace quillora {
 

@@ -1,5 +1,7 @@
 #include "features/chats/domain/group_chat_details.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 GroupChatDetails GroupChatDetails::fromJson(const Json &json)

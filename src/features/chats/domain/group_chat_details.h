@@ -1,7 +1,7 @@
 #pragma once
 // A group's settings as GET /v1/chats/{id} reports them in its "chat" object.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "features/chats/domain/group_capabilities.h"
 
 #include <QString>

@@ -1,5 +1,7 @@
 #include "features/chats/domain/read_state.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 ReadState ReadState::fromJson(const Json &json)

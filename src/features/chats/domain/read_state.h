@@ -1,7 +1,7 @@
 #pragma once
 // A chat's read position, as the mark-read call answers it.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QString>
 

@@ -1,5 +1,7 @@
 #include "features/config/data/server_config.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 QStringList nonEmptyTexts(const Json *array)

@@ -1,7 +1,7 @@
 #pragma once
 // The workspace server's configuration document and the copy of it kept in preferences.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/time/instant.h"
 
 #include <QStringList>

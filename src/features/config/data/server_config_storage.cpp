@@ -1,5 +1,7 @@
 #include "features/config/data/server_config_storage.h"
 
+#include "core/json/json.h"
+
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcServerConfig, "quillora.config")

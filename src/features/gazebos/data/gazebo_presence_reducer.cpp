@@ -1,5 +1,6 @@
 #include "features/gazebos/data/gazebo_presence_reducer.h"
 
+#include "core/json/json.h"
 #include "features/realtime/domain/socket_event.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 // Malformed participant events are reported and dropped; malformed snapshot entries are
 // skipped silently. Every change of presence calls `notify`.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/time/instant.h"
 #include "core/util/ordered_map.h"
 #include "features/gazebos/domain/gazebo_activity_hint.h"

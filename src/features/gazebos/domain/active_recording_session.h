@@ -1,7 +1,7 @@
 #pragma once
 // A recording that runs in a gazebo, or is in its grace period.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/time/instant.h"
 
 #include <QString>

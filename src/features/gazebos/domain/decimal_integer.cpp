@@ -1,5 +1,7 @@
 #include "features/gazebos/domain/decimal_integer.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 DecimalInteger::DecimalInteger(qint64 value)

@@ -3,7 +3,7 @@
 // strings (milliseconds of a recording, a recording state revision). Kept exactly, as its
 // digits, and compared exactly.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QString>
 

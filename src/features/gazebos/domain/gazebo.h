@@ -4,7 +4,7 @@
 // Reading is strict: an object either passes every rule or is refused with a FormatException
 // whose text names the broken rule ("gazebo fields", "gazebo.title", "gazebo UUID", ...).
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/time/instant.h"
 #include "features/gazebos/domain/active_recording_session.h"
 #include "features/gazebos/domain/gazebo_enums.h"

@@ -1,5 +1,6 @@
 #include "features/gazebos/domain/gazebo_invitation.h"
 
+#include "core/json/json.h"
 #include "features/gazebos/domain/gazebo_reading.h"
 
 #include <array>

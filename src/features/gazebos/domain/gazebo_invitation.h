@@ -2,7 +2,7 @@
 // Invitations into a gazebo: the record the server answers when one is created, and the
 // enumerations it shares with the invitation chat message.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/time/instant.h"
 #include "core/util/enum_names.h"
 

@@ -1,5 +1,6 @@
 #include "features/gazebos/domain/gazebo_invitation_message.h"
 
+#include "core/json/json.h"
 #include "features/gazebos/domain/gazebo_reading.h"
 
 namespace quillora {

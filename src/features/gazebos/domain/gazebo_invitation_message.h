@@ -1,7 +1,7 @@
 #pragma once
 // The content of a "gazebo_invitation" chat message, as the invitation card shows it.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/time/instant.h"
 #include "features/gazebos/domain/gazebo_invitation.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Who is in which gazebo right now.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/time/instant.h"
 #include "core/util/ordered_map.h"
 

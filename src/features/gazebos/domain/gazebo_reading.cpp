@@ -1,5 +1,7 @@
 #include "features/gazebos/domain/gazebo_reading.h"
 
+#include "core/json/json.h"
+
 #include <QRegularExpression>
 
 #include <cstdint>

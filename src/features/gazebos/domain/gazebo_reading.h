@@ -1,7 +1,7 @@
 #pragma once
 // Reading rules shared by the gazebo records (not for use outside the gazebo domain).
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/time/instant.h"
 
 #include <QString>

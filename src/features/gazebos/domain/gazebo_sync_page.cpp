@@ -1,5 +1,6 @@
 #include "features/gazebos/domain/gazebo_sync_page.h"
 
+#include "core/json/json.h"
 #include "features/gazebos/domain/gazebo_reading.h"
 #include "features/gazebos/domain/gazebo_reply_shape_exception.h"
 

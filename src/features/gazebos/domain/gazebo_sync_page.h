@@ -1,7 +1,7 @@
 #pragma once
 // One page of the gazebo change feed.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // What a call needs to enter the media room of a gazebo: the reply of the ticket endpoints.
 // The token is a credential: it never goes into a log line.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/time/instant.h"
 #include "features/gazebos/domain/gazebo.h"
 

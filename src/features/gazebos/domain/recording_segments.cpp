@@ -1,5 +1,6 @@
 #include "features/gazebos/domain/recording_segments.h"
 
+#include "core/json/json.h"
 #include "core/util/trim_unicode.h"
 #include "features/gazebos/domain/gazebo_reading.h"
 

@@ -2,7 +2,7 @@
 // The stretches of speech and the transcribed lines of a recording session. Times are
 // milliseconds from the session's start, of any size, compared exactly.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "features/gazebos/domain/decimal_integer.h"
 
 #include <QString>

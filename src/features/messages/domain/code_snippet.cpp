@@ -1,5 +1,7 @@
 #include "features/messages/domain/code_snippet.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 std::optional<CodeSnippet> CodeSnippet::tryFrom(const Json &value)

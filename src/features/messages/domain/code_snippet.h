@@ -1,7 +1,7 @@
 #pragma once
 // A piece of source code sent as its own message.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QString>
 

@@ -1,5 +1,7 @@
 #include "features/messages/domain/gif_snapshot.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 std::optional<GifSnapshot> GifSnapshot::fromData(const Json &data)

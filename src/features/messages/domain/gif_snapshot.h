@@ -1,7 +1,7 @@
 #pragma once
 // What the GIF renderer draws, taken out of GIF content data.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QString>
 

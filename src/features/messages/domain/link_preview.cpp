@@ -1,5 +1,7 @@
 #include "features/messages/domain/link_preview.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 namespace {

@@ -2,7 +2,7 @@
 // Link preview cards: the one the server attaches to a message (with the link's span in the
 // text, UTF-16 offsets, end exclusive) and the one the preview endpoint answers for the composer.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,5 +1,7 @@
 #include "features/messages/domain/message_forward.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 std::optional<MessageForward> MessageForward::tryFrom(const Json &value)

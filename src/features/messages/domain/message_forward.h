@@ -1,7 +1,7 @@
 #pragma once
 // Where a forwarded message came from.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "features/messages/domain/forward_mode.h"
 
 #include <QString>

@@ -1,5 +1,7 @@
 #include "features/messages/domain/message_reactions.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 std::optional<MessageReactions> MessageReactions::tryFrom(const Json &value)

@@ -1,7 +1,7 @@
 #pragma once
 // The reactions on a message: counts per emoji in the server's order, and the current user's own.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/util/ordered_map.h"
 
 #include <QString>

@@ -1,5 +1,7 @@
 #include "features/messages/domain/message_reply.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 std::optional<MessageReply> MessageReply::tryFrom(const Json &value)

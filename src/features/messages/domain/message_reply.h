@@ -1,7 +1,7 @@
 #pragma once
 // The reference of a reply to the message it answers, with the server's snapshot of that message.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QString>
 

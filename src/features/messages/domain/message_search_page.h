@@ -1,7 +1,7 @@
 #pragma once
 // One page of message search hits.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/time/instant.h"
 #include "features/messages/domain/message_snippet.h"
 

@@ -1,5 +1,7 @@
 #include "features/messages/domain/message_sender.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // Who sent a message, as the server describes the sender beside the message.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QString>
 

@@ -1,5 +1,7 @@
 #include "features/messages/domain/message_snippet.h"
 
+#include "core/json/json.h"
+
 #include <algorithm>
 
 namespace quillora {

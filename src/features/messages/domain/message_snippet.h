@@ -2,7 +2,7 @@
 // The text around a search hit, with the matched parts marked. Offsets are UTF-16 code units of
 // the snippet text, the end exclusive.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QList>
 #include <QString>

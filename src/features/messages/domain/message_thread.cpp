@@ -1,5 +1,7 @@
 #include "features/messages/domain/message_thread.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 std::optional<MessageThread> MessageThread::tryFrom(const Json &value)

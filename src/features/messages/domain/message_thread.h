@@ -1,7 +1,7 @@
 #pragma once
 // The thread summary that a thread's root message carries.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/time/instant.h"
 
 #include <QString>

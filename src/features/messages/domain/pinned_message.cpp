@@ -1,5 +1,6 @@
 #include "features/messages/domain/pinned_message.h"
 
+#include "core/json/json.h"
 #include "core/time/instant.h"
 
 namespace quillora {

@@ -1,7 +1,7 @@
 #pragma once
 // A pinned message of a chat, and one page of a chat's pins.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QList>
 #include <QString>

@@ -1,5 +1,7 @@
 #include "features/messages/domain/receipt_summary.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // Who received and read one own message, as the receipts endpoint reports it.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,7 @@
 #include "features/outbox/data/outbox_moves.h"
 
 #include "core/identity/uuid_v7_generator.h"
+#include "core/json/json.h"
 #include "core/util/errors.h"
 #include "features/cache/data/cache_store_support.h"
 #include "features/outbox/data/outbox_partition_rows.h"

@@ -5,7 +5,7 @@
 // it). The registration and the inbox reach it only through FirebasePushTokenSource and
 // FirebasePushMessages. This build has no push service: AbsentPushService stands in for it.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,5 +1,7 @@
 #include "features/push/domain/push_notification.h"
 
+#include "core/json/json.h"
+
 #include <limits>
 
 namespace quillora {

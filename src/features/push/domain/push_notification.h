@@ -5,7 +5,7 @@
 // "true") and `badge` (a non-negative integer, or the text of one). Values of other types count
 // as absent.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "features/push/domain/push_deep_link.h"
 
 #include <optional>

@@ -1,5 +1,7 @@
 #include "features/realtime/domain/socket_event.h"
 
+#include "core/json/json.h"
+
 #include <limits>
 
 namespace quillora {

@@ -4,7 +4,7 @@
 // unexpected kind reads as none instead of failing, because many stores share the one stream
 // and each reads only what it needs.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/time/instant.h"
 
 #include <QByteArrayView>

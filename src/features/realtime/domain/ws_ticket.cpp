@@ -1,5 +1,7 @@
 #include "features/realtime/domain/ws_ticket.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 WsTicket WsTicket::fromJson(const Json &object)

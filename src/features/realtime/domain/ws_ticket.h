@@ -1,7 +1,7 @@
 #pragma once
 // A one-use socket ticket. Its text form shows the expiry only, never the ticket.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/time/instant.h"
 
 #include <QString>

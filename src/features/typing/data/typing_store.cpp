@@ -1,5 +1,6 @@
 #include "features/typing/data/typing_store.h"
 
+#include "core/json/json.h"
 #include "features/realtime/data/realtime_connection.h"
 #include "features/realtime/domain/socket_event.h"
 #include "features/realtime/domain/socket_protocol.h"

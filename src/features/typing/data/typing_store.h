@@ -8,7 +8,7 @@
 // deadline moves.
 
 #include "core/async/subscriptions.h"
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/time/clock.h"
 #include "core/util/ordered_map.h"
 #include "core/util/ordered_set.h"

@@ -1,6 +1,7 @@
 #include "features/users/data/profile_store.h"
 
 #include "core/async/spawn.h"
+#include "core/json/json.h"
 #include "features/realtime/data/realtime_connection.h"
 #include "features/realtime/domain/socket_event.h"
 

@@ -2,6 +2,7 @@
 // and how persons read from the server take over what events said before.
 
 #include "core/async/spawn.h"
+#include "core/json/json.h"
 #include "features/realtime/data/realtime_connection.h"
 #include "features/realtime/domain/socket_event.h"
 #include "features/users/data/user_directory_store.h"

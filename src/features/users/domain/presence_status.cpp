@@ -1,5 +1,7 @@
 #include "features/users/domain/presence_status.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 PresenceStatus presenceStatusOf(const Json &presence)

@@ -1,7 +1,7 @@
 #pragma once
 // A person's presence as the server reports it, and how a presence object is read.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/time/instant.h"
 #include "core/util/enum_names.h"
 

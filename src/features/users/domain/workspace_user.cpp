@@ -1,5 +1,6 @@
 #include "features/users/domain/workspace_user.h"
 
+#include "core/json/json.h"
 #include "core/util/trim_unicode.h"
 
 namespace quillora {

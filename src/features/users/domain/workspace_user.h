@@ -3,7 +3,7 @@
 // own profile, and the person inside a workspace member record. The record is read from the
 // server and never written back.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/time/instant.h"
 #include "features/users/domain/presence_status.h"
 

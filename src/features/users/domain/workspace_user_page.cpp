@@ -1,5 +1,7 @@
 #include "features/users/domain/workspace_user_page.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 WorkspaceUserPage WorkspaceUserPage::fromJson(const Json &json)

@@ -1,7 +1,7 @@
 #pragma once
 // One page of the workspace's user directory.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "features/users/domain/workspace_user.h"
 
 #include <QString>

@@ -1,6 +1,7 @@
 #include "features/workspace/data/workspace_admin_store.h"
 
 #include "core/async/spawn.h"
+#include "core/json/json.h"
 #include "core/util/trim_unicode.h"
 #include "features/realtime/data/realtime_connection.h"
 

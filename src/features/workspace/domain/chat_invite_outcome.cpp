@@ -1,5 +1,7 @@
 #include "features/workspace/domain/chat_invite_outcome.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 ChatInviteOutcome ChatInviteOutcome::fromJson(const Json &json)

@@ -2,7 +2,7 @@
 // The server's answer to accepting a group ("chat") invite: the group was joined, or the
 // person first has to choose the workspace the group will live in, or create one.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/util/enum_names.h"
 
 #include <QString>

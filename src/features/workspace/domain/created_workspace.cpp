@@ -1,5 +1,7 @@
 #include "features/workspace/domain/created_workspace.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 std::optional<CreatedWorkspace> CreatedWorkspace::tryFrom(const Json &json)

@@ -1,7 +1,7 @@
 #pragma once
 // The reply of a workspace creation: the new workspace's id.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QString>
 

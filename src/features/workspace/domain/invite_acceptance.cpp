@@ -1,5 +1,7 @@
 #include "features/workspace/domain/invite_acceptance.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 InviteAcceptance InviteAcceptance::fromJson(const Json &json)

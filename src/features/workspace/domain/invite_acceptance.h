@@ -1,7 +1,7 @@
 #pragma once
 // The reply of joining a workspace with an invite token.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QString>
 

@@ -1,5 +1,7 @@
 #include "features/workspace/domain/invite_preview.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 InvitePreview InvitePreview::fromJson(const Json &json)

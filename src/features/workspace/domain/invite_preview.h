@@ -1,7 +1,7 @@
 #pragma once
 // What an invite token shows before anyone joins with it.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QString>
 

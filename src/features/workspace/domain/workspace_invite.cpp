@@ -1,5 +1,6 @@
 #include "features/workspace/domain/workspace_invite.h"
 
+#include "core/json/json.h"
 #include "core/util/trim_unicode.h"
 
 namespace quillora {

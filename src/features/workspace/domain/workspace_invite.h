@@ -2,7 +2,7 @@
 // An invite link of the workspace or a guest invite of a group, and a creation's answer,
 // which alone carries the link's URL.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/time/instant.h"
 #include "core/util/enum_names.h"
 

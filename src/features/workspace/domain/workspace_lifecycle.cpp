@@ -1,5 +1,6 @@
 #include "features/workspace/domain/workspace_lifecycle.h"
 
+#include "core/json/json.h"
 #include "features/workspace/domain/created_workspace.h"
 
 namespace quillora {

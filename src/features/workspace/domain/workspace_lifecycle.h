@@ -1,7 +1,7 @@
 #pragma once
 // The acknowledgement of a workspace deletion or restoration.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QString>
 

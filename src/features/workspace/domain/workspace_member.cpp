@@ -1,5 +1,7 @@
 #include "features/workspace/domain/workspace_member.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 WorkspaceMember WorkspaceMember::fromJson(const Json &json)

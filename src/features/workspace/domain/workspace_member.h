@@ -4,7 +4,7 @@
 // change. The version is sent back as the expected version of a command and orders competing
 // updates.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/time/instant.h"
 #include "features/users/domain/workspace_user.h"
 #include "features/workspace/domain/workspace_member_enums.h"

@@ -1,5 +1,7 @@
 #include "features/workspace/domain/workspace_member_page.h"
 
+#include "core/json/json.h"
+
 namespace quillora {
 
 WorkspaceMemberPage WorkspaceMemberPage::fromJson(const Json &json)

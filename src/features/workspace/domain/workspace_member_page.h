@@ -1,7 +1,7 @@
 #pragma once
 // One page of workspace members as the server sent it.
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "features/workspace/domain/workspace_member.h"
 
 #include <QString>
