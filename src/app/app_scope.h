@@ -1,7 +1,9 @@
 #pragma once
 // The QML singleton `App`: what screens reach of the composition root. The router (its
-// location and page), the sign-in state, the chat list rows, and the per-account cache scope.
+// location and page), the sign-in state and the chat list rows.
 // One instance per engine; the entry hands it the root before QML loads.
+
+#include "features/chats/presentation/chat_list_model.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,13 +15,11 @@ class QJSEngine;
 namespace quillora {
 
 class AppRouter;
-class ChatListModel;
 class QuilloraApp;
 
 class AppScope : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE("routing/app_router.h")
-    Q_MOC_INCLUDE("features/chats/presentation/chat_list_model.h")
     QML_NAMED_ELEMENT(App)
     QML_SINGLETON
     Q_PROPERTY(quillora::AppRouter *router READ router NOTIFY rootChanged)
