@@ -11,8 +11,10 @@
 namespace quillora {
 
 struct AppServices {
+    explicit AppServices(AppPaths folders = AppPaths::standard()) : paths(std::move(folders)) {}
+
     SystemClock clock;
-    AppPaths paths = AppPaths::standard();
+    AppPaths paths;
 
     CacheLocator cacheLocator() const { return databaseLocator(paths); }
 };

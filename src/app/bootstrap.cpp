@@ -1,16 +1,31 @@
 #include "app/bootstrap.h"
 
+#include "app/app_scope.h"
 #include "app/app_services.h"
+#include "app/app_settings.h"
 #include "app/gallery.h"
+#include "app/process_secure_store.h"
+#include "app/root/asset_licences.h"
+#include "app/root/quillora_app.h"
 #include "app/window_screenshot.h"
-#include "core/platform/app_paths.h"
+#include "core/async/spawn.h"
+#include "core/platform/keychain_secure_store.h"
+#include "core/platform/qt_app_lifecycle.h"
 #include "core/platform/qt_platform_brightness.h"
 #include "core/platform/qt_platform_motion.h"
 #include "core/platform/settings_preferences.h"
 #include "core/ui/overlay_host.h"
 #include "core/ui/qml_types/app_theme.h"
 #include "core/ui/qml_types/ui_kit.h"
+#include "features/attachments/data/attachment_clipboard.h"
+#include "features/attachments/presentation/attachments_scope.h"
 #include "features/attachments/presentation/avatar_image_provider.h"
+#include "features/auth/data/auth_repository.h"
+#include "features/chats/presentation/chat_list_model.h"
+#include "features/notifications/data/audio_sound_output.h"
+#include "features/realtime/data/qt_socket_transport.h"
+#include "features/users/data/desktop_presence_sources.h"
+#include "features/workspace/data/incoming_link_source.h"
 #include "theme/active_theme.h"
 #include "theme/theme_controller.h"
 
@@ -21,12 +36,18 @@
 
 namespace quillora {
 
-int runApplication(int argc, char **argv)
-{
-    QGuiApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Quillora"));
-    QCoreApplication::setApplicationName(QStringLiteral("Quillora"));
+namespace {
 
+struct Options {
+    QString screenshot;
+    bool gallery = false;
+    QString server;
+    QString profile;
+    bool demo = false;
+};
+
+Options parseOptions(QGuiApplication &app)
+{
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
@@ -34,17 +55,66 @@ int runApplication(int argc, char **argv)
                                         QStringLiteral("FILE"));
     const QCommandLineOption gallery(QStringLiteral("gallery"),
                                      QStringLiteral("Show the UI kit in both themes."));
-    parser.addOption(screenshot);
-    parser.addOption(gallery);
+    const QCommandLineOption server(QStringLiteral("server"),
+                                    QStringLiteral("The workspace server's address."),
+                                    QStringLiteral("URL"));
+    const QCommandLineOption profile(QStringLiteral("profile"),
+                                     QStringLiteral("Keep this run's data under DIR."),
+                                     QStringLiteral("DIR"));
+    const QCommandLineOption demo(
+        QStringLiteral("demo"),
+        QStringLiteral("Run against the local demo server: secrets stay in memory, and the demo "
+                       "account from QUILLORA_DEMO_EMAIL/QUILLORA_DEMO_PASSWORD signs in."));
+    parser.addOptions({screenshot, gallery, server, profile, demo});
     parser.process(app);
+    return Options{parser.value(screenshot), parser.isSet(gallery), parser.value(server),
+                   parser.value(profile), parser.isSet(demo)};
+}
+
+// The screenshot of a signed-in demo run waits until the home page shows its rows.
+void signInDemoAccount(QuilloraApp &root)
+{
+    const QString email = qEnvironmentVariable("QUILLORA_DEMO_EMAIL");
+    const QString password = qEnvironmentVariable("QUILLORA_DEMO_PASSWORD");
+    if (email.isEmpty() || password.isEmpty())
+        return;
+    auto signIn = [&root, email, password, asked = std::make_shared<bool>(false)] {
+        if (*asked || root.auth().status() != AuthStatus::Unauthenticated)
+            return;
+        *asked = true;
+        spawn(root.auth().signInWithPassword(email, password), "demo sign-in");
+    };
+    QObject::connect(&root.auth(), &AuthRepository::changed, &root, signIn);
+    signIn();
+}
+
+} // namespace
+
+int runApplication(int argc, char **argv)
+{
+    // 1. The toolkit's binding.
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quillora"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quillora"));
+    const Options options = parseOptions(app);
 
     // Made after the application object, so the folders carry its names; outlives the engine.
-    AppServices services;
+    AppServices services(options.profile.isEmpty() ? AppPaths::standard()
+                                                   : AppPaths::underRoot(options.profile));
+
+    // 2. The licence of the application's own assets.
+    LicenceRegistry licences;
+    registerAssetLicences(licences);
+    // 3. The push service has no client on this platform: nothing to initialise, and the root
+    //    gets neither a push registration nor a push inbox.
 
     AppTheme::loadFonts();
     QGuiApplication::setFont(QFont(QStringLiteral("Inter")));
-    if (parser.isSet(gallery))
-        return runGallery(parser.value(screenshot), services.clock);
+    if (options.gallery)
+        return runGallery(options.screenshot, services.clock);
+
+    // 4. The sound output, once for the whole run.
+    const std::unique_ptr<AudioSoundOutput> soundOutput = AudioSoundOutput::create(services.clock);
 
     // The theme: the stored mode, the system brightness and the theme in force.
     SettingsPreferences preferences(SettingsPreferences::defaultFilePath(services.paths));
@@ -53,6 +123,52 @@ int runApplication(int argc, char **argv)
     ThemeController themeController(preferences);
     ActiveTheme activeTheme(themeController, platformBrightness, services.clock);
     OverlayHost overlays(services.clock);
+
+    const AppSettings settings = AppSettings::read(services.paths, options.server);
+    std::unique_ptr<SecureStore> secureStore;
+    if (options.demo)
+        secureStore = std::make_unique<ProcessSecureStore>();
+    else
+        secureStore = std::make_unique<KeychainSecureStore>();
+    QtAppLifecycle lifecycle(&app);
+    QueuedIncomingLinkSource incomingLinks;
+
+    // 5. The root with the sound output, and no push registration or inbox.
+    QuilloraApp root(AppEnvironment{
+        .clock = services.clock,
+        .paths = services.paths,
+        .cacheLocator = services.cacheLocator(),
+        .preferences = preferences,
+        .secureStore = *secureStore,
+        .lifecycle = lifecycle,
+        .incomingLinks = incomingLinks,
+        .soundOutput = *soundOutput,
+        .overlays = &overlays,
+        .serverBaseUrl = settings.serverUrl,
+        .socketUrl = {},
+        .inviteWebDomain = settings.inviteDomain,
+        .updateFeedUrl = settings.updateFeedUrl,
+        .updatePublicKey = settings.updatePublicKey,
+        .newHttpClient = {},
+        .realtimeEnvironment =
+            [] {
+                RealtimeEnvironment environment;
+                environment.transport = std::make_unique<QtSocketTransport>();
+                environment.network = createNetworkMonitor();
+                return environment;
+            },
+        .newIdleSource = [] { return createSystemIdleSource(nullptr); },
+        .newPowerSource = [] { return createDesktopPowerSource(nullptr); },
+        .hostMessenger = nullptr,
+    });
+    // The root makes its services in their order; screens' models come after them.
+    root.start();
+    if (options.demo)
+        signInDemoAccount(root);
+    ChatListModel chatRows(root.chats(), services.clock);
+    PlatformAttachmentClipboard clipboard(services.paths);
+    AttachmentsScope attachments(root.attachments(), root.saver(), clipboard,
+                                 [&root] { return root.sessionToken(); });
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
@@ -66,21 +182,27 @@ int runApplication(int argc, char **argv)
     };
     followMotion(platformMotion.animationsDisabled());
     QObject::connect(&platformMotion, &PlatformMotion::changed, kit, followMotion);
-    // Until the composition root hands over the attachments scope, pictures show as initials.
-    installAvatarImages(engine, nullptr);
+    installAvatarImages(engine, &attachments);
+    AppScope::forEngine(engine)->setRoot(&root, &chatRows);
+
+    // 6. Run the application.
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/Quillora/qml/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
 
-    if (parser.isSet(screenshot)) {
-        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
-        if (!window)
-            return 1;
-        saveFirstFrame(*window, parser.value(screenshot));
-    }
-    return app.exec();
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    if (!window)
+        return 1;
+    // For the start-up measurement (bench/startup): the moment of the first drawn frame.
+    if (qEnvironmentVariableIsSet("QUILLORA_REPORT_FIRST_FRAME"))
+        reportFirstFrame(*window);
+    if (!options.screenshot.isEmpty())
+        saveFirstFrame(*window, options.screenshot);
+    const int code = app.exec();
+    root.dispose();
+    return code;
 }
 
 } // namespace quillora

@@ -9,5 +9,7 @@ class QQuickWindow;
 namespace quillora {
 
 void saveFirstFrame(QQuickWindow &window, const QString &file);
+// Writes "first-frame <ms since the epoch>" to the error stream once the window has drawn.
+void reportFirstFrame(QQuickWindow &window);
 
 } // namespace quillora

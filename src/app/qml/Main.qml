@@ -10,8 +10,18 @@ Window {
     title: "Quillora"
     color: Theme.colors.background
 
-    PlaceholderPage {
+    // The page of the router's current location.
+    Loader {
+        id: page
+        objectName: "route-page"
         anchors.fill: parent
+        source: App.router ? App.router.page : "qrc:/Quillora/qml/PlaceholderPage.qml"
+    }
+    Binding {
+        target: page.item
+        property: "title"
+        value: App.router ? App.router.screen : "StartupScreen"
+        when: page.item !== null
     }
     OverlayLayer {
         anchors.fill: parent

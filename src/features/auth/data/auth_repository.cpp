@@ -105,7 +105,13 @@ QCoro::Task<> AuthRepository::restore()
         setState(Unauthenticated{});
         co_return;
     }
+    // The account is read first, so the teardown of an expired session knows whose local data
+    // to remove.
+    std::optional<StoredAccount> account = co_await m_sessionStorage.preferences().readAccount();
+    if (!self || m_disposed)
+        co_return;
     if (stored->isExpired(m_clock.now())) {
+        m_storedAccount = std::move(account);
         const StoreFailure failure = co_await clearLocalSession();
         if (!self || m_disposed)
             co_return;
@@ -115,9 +121,6 @@ QCoro::Task<> AuthRepository::restore()
     }
 
     setState(AuthUnknown{});
-    std::optional<StoredAccount> account = co_await m_sessionStorage.preferences().readAccount();
-    if (!self || m_disposed)
-        co_return;
     m_storedAccount = std::move(account);
     if (!m_preferredWorkspaceId && m_storedAccount)
         m_preferredWorkspaceId = m_storedAccount->workspaceId;

@@ -229,6 +229,20 @@ QCoro::Task<> CacheDatabase::forgetAccount(QString accountKey)
     });
 }
 
+QCoro::Task<QStringList> CacheDatabase::forgetUser(QString userId)
+{
+    auto database = m_database;
+    const QStringList keys = co_await database->run([userId](SqliteConnection &c) {
+        QStringList gone;
+        for (const SqlRow &row : c.query(
+                 QStringLiteral("SELECT account_key FROM accounts WHERE user_id = ?"), {userId}))
+            gone.append(row.text(QStringLiteral("account_key")).value_or(QString()));
+        c.execute(QStringLiteral("DELETE FROM accounts WHERE user_id = ?"), {userId});
+        return gone;
+    });
+    co_return keys;
+}
+
 QCoro::Task<> CacheDatabase::close()
 {
     auto database = m_database;

@@ -43,6 +43,9 @@ public:
     // Deletes the account's row and, through the foreign keys, everything cached for it. The
     // durable outbox's own tables are left alone.
     QCoro::Task<> forgetAccount(QString accountKey);
+    // Deletes the rows of every account of the user, in every workspace, and with them every
+    // cached row of those accounts. Gives the account keys that went.
+    QCoro::Task<QStringList> forgetUser(QString userId);
 
     // Runs `action(GuardScope)` as guarded work (see CacheGuard); fails with
     // CacheSealedException while sealed.

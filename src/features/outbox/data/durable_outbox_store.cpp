@@ -74,6 +74,16 @@ QCoro::Task<> DurableOutboxStore::deletePartition(OutboxPartition partition,
     co_await outboxWrite(m_cache, scope, std::move(work), m_revision);
 }
 
+QCoro::Task<int> DurableOutboxStore::deleteSubjectPartitions(QString accountSubject,
+                                                            QString userId)
+{
+    auto work = [accountSubject, userId](SqliteConnection &c) {
+        return deleteSubjectPartitionRows(c, accountSubject, userId);
+    };
+    const int deleted = co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
+    co_return deleted;
+}
+
 QCoro::Task<DurableOutboxOperation> DurableOutboxStore::enqueue(QString fingerprint,
                                                                 OutboxKind kind,
                                                                 OutboxPartition partition,

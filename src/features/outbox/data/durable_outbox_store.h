@@ -53,6 +53,10 @@ public:
     QCoro::Task<> fence(OutboxPartition partition, std::optional<GuardScope> scope = {});
     // Removes the partition and everything in it; the generation counter stays.
     QCoro::Task<> deletePartition(OutboxPartition partition, std::optional<GuardScope> scope = {});
+    // Removes every partition of the identity subject and every partition recorded for the
+    // user, in all workspaces (a signed-out person leaves no unsent work on disk). One
+    // transaction inside the guard, no latest-partition test; gives how many partitions went.
+    QCoro::Task<int> deleteSubjectPartitions(QString accountSubject, QString userId);
 
     // --- enqueue and reads ------------------------------------------------------------------
 

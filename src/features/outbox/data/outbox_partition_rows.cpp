@@ -139,4 +139,21 @@ void deletePartitionRows(SqliteConnection &c, const OutboxPartition &partition)
     c.execute(QStringLiteral("DELETE FROM outbox_partitions WHERE ") + kPartitionKey, values);
 }
 
+int deleteSubjectPartitionRows(SqliteConnection &c, const QString &accountSubject,
+                               const QString &userId)
+{
+    const auto rows = c.query(QStringLiteral("SELECT account_subject, workspace_id, generation "
+                                             "FROM outbox_partitions WHERE account_subject = ? "
+                                             "OR (user_id IS NOT NULL AND user_id = ?)"),
+                              {accountSubject, userId});
+    int deleted = 0;
+    for (const SqlRow &row : rows) {
+        deletePartitionRows(c, OutboxPartition{row.text(QStringLiteral("account_subject")).value_or(QString()),
+                                               row.text(QStringLiteral("workspace_id")).value_or(QString()),
+                                               row.integer(QStringLiteral("generation")).value_or(0)});
+        ++deleted;
+    }
+    return deleted;
+}
+
 } // namespace quillora

@@ -44,5 +44,9 @@ std::optional<QString> partitionUserId(SqliteConnection &connection,
 // key at once, so the cascades alone cannot remove operations that others depend on). The
 // pair's generation counter stays.
 void deletePartitionRows(SqliteConnection &connection, const OutboxPartition &partition);
+// Removes every partition of the identity subject, and every partition recorded for the user,
+// in every workspace, with everything in them. Returns how many partitions went.
+int deleteSubjectPartitionRows(SqliteConnection &connection, const QString &accountSubject,
+                               const QString &userId);
 
 } // namespace quillora

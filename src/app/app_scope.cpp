@@ -1,0 +1,69 @@
+#include "app/app_scope.h"
+
+#include "app/root/quillora_app.h"
+#include "core/async/spawn.h"
+#include "core/ui/qml_types/engine_instance.h"
+#include "features/auth/data/auth_repository.h"
+#include "features/chats/presentation/chat_list_model.h"
+#include "routing/app_router.h"
+
+namespace quillora {
+
+AppScope::AppScope(QObject *parent) : QObject(parent) {}
+
+AppScope *AppScope::forEngine(QQmlEngine &engine)
+{
+    return engineInstance<AppScope>(engine, "_quillora_app");
+}
+
+AppScope *AppScope::create(QQmlEngine *qmlEngine, QJSEngine *)
+{
+    return forEngine(*qmlEngine);
+}
+
+void AppScope::setRoot(QuilloraApp *root, ChatListModel *chatList)
+{
+    disconnect(m_authConnection);
+    m_root = root;
+    m_chatList = chatList;
+    if (root)
+        m_authConnection =
+            connect(&root->auth(), &AuthRepository::changed, this, &AppScope::authChanged);
+    emit rootChanged();
+    emit authChanged();
+}
+
+AppRouter *AppScope::router() const
+{
+    return m_root ? &m_root->router() : nullptr;
+}
+
+int AppScope::authStatus() const
+{
+    return m_root ? static_cast<int>(m_root->auth().status()) : 0;
+}
+
+QString AppScope::workspaceName() const
+{
+    if (!m_root)
+        return {};
+    const SessionContext *context = contextOf(m_root->auth().state());
+    return context ? context->workspace.name.value_or(QString()) : QString();
+}
+
+QString AppScope::userName() const
+{
+    if (!m_root)
+        return {};
+    const SessionContext *context = contextOf(m_root->auth().state());
+    return context ? context->user.displayName.value_or(context->user.email.value_or(QString()))
+                   : QString();
+}
+
+void AppScope::signOut()
+{
+    if (m_root)
+        spawn(m_root->auth().signOut(), "sign out");
+}
+
+} // namespace quillora

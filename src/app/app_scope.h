@@ -1,0 +1,56 @@
+#pragma once
+// The QML singleton `App`: what screens reach of the composition root. The router (its
+// location and page), the sign-in state and the chat list rows.
+// One instance per engine; the entry hands it the root before QML loads.
+
+#include "features/chats/presentation/chat_list_model.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace quillora {
+
+class AppRouter;
+class QuilloraApp;
+
+class AppScope : public QObject {
+    Q_OBJECT
+    Q_MOC_INCLUDE("routing/app_router.h")
+    QML_NAMED_ELEMENT(App)
+    QML_SINGLETON
+    Q_PROPERTY(quillora::AppRouter *router READ router NOTIFY rootChanged)
+    Q_PROPERTY(quillora::ChatListModel *chatList READ chatList NOTIFY rootChanged)
+    Q_PROPERTY(int authStatus READ authStatus NOTIFY authChanged)
+    Q_PROPERTY(QString workspaceName READ workspaceName NOTIFY authChanged)
+    Q_PROPERTY(QString userName READ userName NOTIFY authChanged)
+public:
+    explicit AppScope(QObject *parent);
+    static AppScope *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
+    static AppScope *forEngine(QQmlEngine &engine);
+
+    // The root and the chat rows it shows; both outlive the engine.
+    void setRoot(QuilloraApp *root, ChatListModel *chatList);
+
+    AppRouter *router() const;
+    ChatListModel *chatList() const { return m_chatList; }
+    int authStatus() const;
+    QString workspaceName() const;
+    QString userName() const;
+
+    Q_INVOKABLE void signOut();
+
+signals:
+    void rootChanged();
+    void authChanged();
+
+private:
+    QPointer<QuilloraApp> m_root;
+    QPointer<ChatListModel> m_chatList;
+    QMetaObject::Connection m_authConnection;
+};
+
+} // namespace quillora

@@ -1,0 +1,79 @@
+import QtQuick
+import Quillora
+
+// The signed-in shell as far as it exists: the workspace's chat list.
+Rectangle {
+    id: page
+    property string title: ""
+
+    color: Theme.colors.background
+
+    Rectangle {
+        id: sidebar
+        width: 340
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        color: Theme.colors.menuSurface
+
+        AppText {
+            id: heading
+            objectName: "home-workspace"
+            x: 16
+            y: 16
+            text: App.workspaceName
+            textStyle: Theme.typography.navTitle
+            color: Theme.colors.textPrimary
+        }
+
+        ListView {
+            objectName: "home-chat-list"
+            anchors.top: heading.bottom
+            anchors.topMargin: 12
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            clip: true
+            model: App.chatList
+            delegate: Item {
+                objectName: "chat-row-" + model.chatId
+                width: ListView.view.width
+                height: 64
+
+                AvatarInitials {
+                    x: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    size: 40
+                    initials: model.initials
+                    color: model.avatarColor
+                }
+                AppText {
+                    x: 68
+                    y: 12
+                    width: parent.width - 68 - 64
+                    elide: Text.ElideRight
+                    text: model.title
+                    textStyle: Theme.typography.bodyMedium
+                    font.weight: Font.DemiBold
+                    color: Theme.colors.textPrimary
+                }
+                AppText {
+                    anchors.right: parent.right
+                    anchors.rightMargin: 16
+                    y: 12
+                    text: model.timeLabel
+                    textStyle: Theme.typography.metaSecondary
+                    color: Theme.colors.textTertiary
+                }
+                AppText {
+                    x: 68
+                    y: 34
+                    width: parent.width - 68 - 16
+                    elide: Text.ElideRight
+                    text: model.preview
+                    textStyle: Theme.typography.bodyMedium
+                    color: Theme.colors.textSecondary
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+// What the platform hands the composition root: the clock, folders and stores of this run, the
+// deployment settings (server address, invite-link domain, updater feed and key), and the
+// factories of the platform pieces. The product entry fills it with the real ones; tests fill
+// it with a fake clock, in-memory stores and a loopback server address.
+
+#include "core/net/http_client.h"
+#include "core/platform/app_lifecycle.h"
+#include "core/platform/app_paths.h"
+#include "core/platform/binary_messenger.h"
+#include "core/platform/preferences.h"
+#include "core/platform/secure_store.h"
+#include "core/time/clock.h"
+#include "features/cache/data/cache_locator.h"
+#include "features/notifications/data/sound_output.h"
+#include "features/realtime/data/realtime_connection.h"
+#include "features/users/data/system_idle_source.h"
+#include "features/workspace/data/incoming_link_source.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace quillora {
+
+class Overlays;
+
+struct AppEnvironment {
+    Clock &clock;
+    const AppPaths &paths;
+    CacheLocator cacheLocator;
+    Preferences &preferences;
+    SecureStore &secureStore;
+    AppLifecycle &lifecycle;
+    IncomingLinkSource &incomingLinks;
+    // Plays the message sounds; made once for the whole run by the entry.
+    SoundOutput &soundOutput;
+    // Toasts of the root's own announcements; none in a run without a screen.
+    Overlays *overlays = nullptr;
+
+    // --- deployment settings (outside the source tree; empty by default)
+    QUrl serverBaseUrl;
+    QUrl socketUrl;              // derived from the server address when empty
+    QString inviteWebDomain;     // the host of web invite links
+    QString updateFeedUrl;       // the appcast feed; empty: the updater stays off
+    QString updatePublicKey;
+
+    // --- platform pieces
+    std::function<std::unique_ptr<HttpClient>()> newHttpClient;
+    std::function<RealtimeEnvironment()> realtimeEnvironment;
+    std::function<std::unique_ptr<SystemIdleSource>()> newIdleSource;
+    std::function<std::unique_ptr<DesktopPowerSource>()> newPowerSource;
+    // The host program's channels (updater); none when no host runs the application.
+    BinaryMessenger *hostMessenger = nullptr;
+};
+
+} // namespace quillora

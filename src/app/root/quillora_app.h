@@ -1,0 +1,202 @@
+#pragma once
+// The composition root: creates every long-lived service on first use, wires them to each
+// other through accessors over the sign-in state, follows the session (start, workspace
+// switch, sign-out teardown), attaches the signed-in account's cache and durable outbox, and
+// reacts to a few events of its services. One per run; screens reach it through the `App`
+// QML singleton.
+//
+// Not built here yet (their seams are marked "seam:"): the call, invitations and recordings of
+// gazebos, audio devices, GIFs, the upload pipeline (attachment queue and executor), background
+// delivery and the push service (inactive on this platform).
+
+#include "app/root/app_environment.h"
+#include "app/root/account_outbox.h"
+#include "core/async/shared_task.h"
+#include "core/async/subscriptions.h"
+#include "features/cache/data/cache_guard.h"
+#include "core/util/lazy.h"
+#include "features/cache/data/timeline_cache_scope.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace quillora {
+
+class AppRouter;
+class AuthRepository;
+class CacheDatabase;
+class ChatInviteInbox;
+class ChatListStore;
+class ChatsApi;
+class DevicePresenceController;
+class GazeboStore;
+class GazebosApi;
+class InviteInbox;
+class InviteLinks;
+class MessageSounds;
+class MessagesApi;
+class ProfileStore;
+class ReactionCatalogue;
+class ServerConfigStore;
+class SoundSettings;
+class TypingStore;
+class UserDirectoryStore;
+class WindowsUpdater;
+class WorkspaceAdminStore;
+class WorkspaceInvitesStore;
+class WorkspaceScopedClient;
+class WorkspacesApi;
+class AttachmentDownloader;
+class AttachmentSaver;
+class AppInFront;
+struct ChatInviteHome;
+struct ChatInviteOutcome;
+struct ChatMove;
+struct InviteLink;
+
+class QuilloraApp : public QObject {
+    Q_OBJECT
+public:
+    explicit QuilloraApp(AppEnvironment environment, QObject *parent = nullptr);
+    ~QuilloraApp() override;
+
+    // Wires the services in their order and restores the stored session last.
+    void start();
+    // Tears the wiring down (once); the cache stays open and the outbox runtime is not disposed.
+    void dispose();
+    bool isMounted() const { return m_mounted; }
+
+    // --- accessors over the sign-in state, read at the moment of each call
+    std::optional<QString> sessionToken();
+    std::optional<QString> ownUserId();
+    std::optional<QString> activeWorkspaceId();
+    std::optional<QString> requestWorkspaceId();
+
+    // --- services (created on first read, never replaced)
+    WorkspaceScopedClient &http();
+    AuthRepository &auth();
+    RealtimeConnection &realtime();
+    ChatsApi &chatsApi();
+    ChatListStore &chats();
+    UserDirectoryStore &directory();
+    WorkspaceAdminStore &workspaceAdmin();
+    ProfileStore &profile();
+    InviteInbox &inviteInbox();
+    ChatInviteInbox &chatInviteInbox();
+    WorkspaceInvitesStore &workspaceInvites();
+    DevicePresenceController &devicePresence();
+    GazebosApi &gazebosApi();
+    GazeboStore &gazebos();
+    MessagesApi &messages();
+    ReactionCatalogue &reactions();
+    WorkspacesApi &workspaces();
+    SoundSettings &soundSettings();
+    AppInFront &inFront();
+    MessageSounds &sounds();
+    ServerConfigStore &serverConfig();
+    AttachmentDownloader &attachments();
+    AttachmentSaver &saver();
+    TypingStore &typing();
+    InviteLinks &inviteLinks();
+    AppRouter &router();
+    // The updater on the host's channel; none without a host or without a feed.
+    WindowsUpdater *updater();
+    // The cache database, opened on the first await; null: running without a cache.
+    QCoro::Task<std::shared_ptr<CacheDatabase>> cache();
+
+    // --- the attached account (none while no account cache is attached)
+    const std::optional<QString> &attachedAccountKey() const { return m_attachedAccountKey; }
+    TimelineCacheScope cacheScope() const;
+    MessageOutboxRuntime *outboxRuntime() const;
+    std::shared_ptr<AccountOutbox> accountOutbox() const { return m_outbox; }
+    bool sessionStarted() const { return m_sessionStarted; }
+    quint64 cacheGeneration() const { return m_cacheGeneration; }
+    // The running attach loop, for callers that must wait for it (tests, teardown).
+    std::optional<SharedTask<>> runningAttach() const { return m_cacheAttach; }
+
+    // --- operations handed to services
+    QCoro::Task<> endSession();
+    QCoro::Task<bool> stopForUpdate();
+    QCoro::Task<> adoptJoinedWorkspace(QString workspaceId);
+    QCoro::Task<> adoptInvitedGroup(ChatInviteOutcome accepted);
+    QList<ChatInviteHome> ownWorkspaces();
+    void offerInvite(const InviteLink &link, const QString &source);
+    QCoro::Task<> enterWorkspace();
+
+signals:
+    // The cache scope handed to screens changed (an account cache was attached or released).
+    void cacheScopeChanged();
+
+private:
+    // --- session (session_follower.cpp)
+    void followSession();
+    QCoro::Task<> rebuildForWorkspace();
+    QCoro::Task<> leaveWorkspace();
+    QCoro::Task<> releaseWorkspaceStorage();
+    QCoro::Task<> onRealtimeSessionInvalid();
+    void clearWorkspaceStores();
+
+    // --- account cache (account_cache_attach.cpp)
+    void scheduleCacheAttach();
+    QCoro::Task<> runAttachLoop(quint64 generation);
+    QCoro::Task<> attachCache(quint64 generation);
+    QCoro::Task<> attachCacheTo(std::shared_ptr<CacheDatabase> database, quint64 generation,
+                                QString workspaceId, QString userId, QString accountKey,
+                                std::optional<QString> identitySubject, GuardScope scope);
+    bool attachStillWanted(quint64 generation, const QString &workspaceId,
+                           const QString &userId) const;
+    QCoro::Task<> undoOutbox(std::shared_ptr<AccountOutbox> outbox, bool deletePartition);
+    QCoro::Task<> revalidateDurableOutbox(QPointer<MessageOutboxRuntime> runtime,
+                                          quint64 generation);
+    void publishAccount(QString accountKey, std::shared_ptr<CacheDatabase> database,
+                        std::shared_ptr<AccountOutbox> outbox,
+                        std::shared_ptr<InviteLinkCache> inviteLinks);
+
+    // --- sign-out (sign_out_teardown.cpp)
+    QCoro::Task<> forgetCachedAccount();
+    QCoro::Task<> forgetSignedOutUser(std::optional<QString> userId,
+                                      std::optional<QString> identitySubject);
+
+    // --- update (update_hand_off.cpp)
+    QCoro::Task<> startUpdater();
+
+    // --- event handlers (root_event_handlers.cpp)
+    QCoro::Task<> moveChat(ChatMove move);
+    void forgetChat(const QString &chatId);
+    void announceWorkspaceGone(const std::optional<QString> &reason);
+
+    struct Services;
+    AppEnvironment m_env;
+    std::unique_ptr<Services> m_services;
+
+    bool m_mounted = false;
+    bool m_disposed = false;
+
+    // --- follows the session
+    bool m_sessionStarted = false;
+    std::optional<QString> m_followedWorkspaceId;
+    std::optional<QString> m_followedToken;
+    std::optional<SharedTask<>> m_workspaceEntry;
+    quint64 m_workspaceEntryId = 0;
+
+    // --- the account cache
+    std::optional<SharedTask<>> m_cacheAttach;
+    quint64 m_cacheAttachId = 0;
+    bool m_cacheAttachAgain = false;
+    quint64 m_cacheGeneration = 0;
+    // Raised by every workspace switch: an attach started before it no longer publishes.
+    quint64 m_workspaceEpoch = 0;
+    std::optional<QString> m_attachedAccountKey;
+    std::shared_ptr<TimelineCache> m_timelineCache;
+    std::shared_ptr<OutboxCache> m_outboxCache;
+    std::shared_ptr<InviteLinkCache> m_inviteLinkCache;
+    std::shared_ptr<AccountOutbox> m_outbox;
+
+    Subscriptions m_subscriptions;
+};
+
+} // namespace quillora

@@ -1,0 +1,173 @@
+#include "app/root/root_services.h"
+
+#include "core/async/spawn.h"
+#include "core/net/qt_http_client.h"
+
+#include <QRandomGenerator>
+
+namespace quillora {
+
+namespace {
+
+// The updater's channel with the host program.
+const QString kUpdaterChannel = QStringLiteral("dev.vyt.quillora/updater");
+
+} // namespace
+
+QuilloraApp::Services::Services(QuilloraApp &app, AppEnvironment &env)
+    : http([&app, &env] {
+          auto inner = env.newHttpClient ? env.newHttpClient() : std::make_unique<QtHttpClient>();
+          return std::make_unique<WorkspaceScopedClient>(
+              std::move(inner), env.serverBaseUrl, [&app] { return app.requestWorkspaceId(); });
+      }),
+      gazebosApi([&app, &env] {
+          return std::make_unique<HttpGazebosApi>(env.serverBaseUrl, app.http(), env.clock);
+      }),
+      realtime([&app, &env] {
+          RealtimeEnvironment platform =
+              env.realtimeEnvironment ? env.realtimeEnvironment() : RealtimeEnvironment{};
+          if (!platform.lifecycle)
+              platform.lifecycle = &env.lifecycle;
+          return std::make_unique<RealtimeConnection>(
+              [&app] { return app.sessionToken(); },
+              [&app] { spawn(app.onRealtimeSessionInvalid(), "revalidate after the socket"); },
+              [&app] { spawn(app.auth().revokeWorkspaceAccess(), "revoke workspace access"); },
+              env.socketUrl, false,
+              std::make_unique<WsTicketApi>(env.serverBaseUrl, app.http(), env.clock), env.clock,
+              std::move(platform));
+      }),
+      auth([&app, &env] {
+          return std::make_unique<AuthRepository>(
+              AuthRepository::Dependencies{env.serverBaseUrl, app.http(), env.clock,
+                                           env.secureStore, env.preferences, env.lifecycle},
+              // No push registration on this platform: unregistering completes at once.
+              [](QString) -> QCoro::Task<> { co_return; },
+              [&app]() -> QCoro::Task<> { co_await app.endSession(); });
+      }),
+      gazebos([&app, &env] {
+          return std::make_unique<GazeboStore>(
+              [&app] { return app.ownUserId(); }, [&app] { return app.activeWorkspaceId(); },
+              app.gazebosApi(), [&app] { spawn(app.auth().revalidate(), "revalidate"); },
+              app.realtime(), [&app] { return app.sessionToken(); }, env.clock,
+              [](qint64 maxInclusive) {
+                  return maxInclusive <= 0 ? 0
+                                           : QRandomGenerator::global()->bounded(maxInclusive + 1);
+              },
+              &env.lifecycle);
+      }),
+      workspaces([&app, &env] {
+          return std::make_unique<HttpWorkspacesApi>(env.serverBaseUrl, app.http(), env.clock);
+      }),
+      chatsApi([&app, &env] {
+          return std::make_unique<HttpChatsApi>(env.serverBaseUrl, app.http(), env.clock);
+      }),
+      chats([&app, &env] {
+          return std::make_unique<ChatListStore>(
+              app.chatsApi(), [&app] { return app.auth().revalidate(); }, app.realtime(),
+              [&app] { return app.sessionToken(); }, env.clock);
+      }),
+      reactions([] { return std::make_unique<ReactionCatalogue>(); }),
+      serverConfigApi([&app, &env] {
+          return std::make_unique<ServerConfigApi>(env.serverBaseUrl, app.http(), env.clock);
+      }),
+      serverConfig([this, &app, &env] {
+          return std::make_unique<ServerConfigStore>(
+              serverConfigApi.get(),
+              [&app](const QStringList &list) { app.reactions().adopt(list); }, env.preferences,
+              env.serverBaseUrl.toString(), env.clock);
+      }),
+      profileApi([&app, &env] {
+          return std::make_unique<HttpProfileApi>(env.serverBaseUrl, app.http(), env.clock);
+      }),
+      profile([this, &app] {
+          return std::make_unique<ProfileStore>(
+              profileApi.get(), avatarUploads, [&app] { return app.ownUserId(); }, app.realtime(),
+              [&app] { return app.sessionToken(); },
+              [&app] { spawn(app.auth().revalidate(), "revalidate"); });
+      }),
+      usersApi([&app, &env] {
+          return std::make_unique<HttpUsersApi>(env.serverBaseUrl, app.http(), env.clock);
+      }),
+      directory([this, &app, &env] {
+          return std::make_unique<UserDirectoryStore>(
+              usersApi.get(), [&app] { spawn(app.auth().revalidate(), "revalidate"); },
+              app.realtime(), [&app] { return app.sessionToken(); }, env.clock);
+      }),
+      workspaceAdminApi([&app, &env] {
+          return std::make_unique<HttpWorkspaceAdminApi>(env.serverBaseUrl, app.http(), env.clock);
+      }),
+      workspaceAdmin([this, &app, &env] {
+          return std::make_unique<WorkspaceAdminStore>(
+              workspaceAdminApi.get(), [&app] { return app.sessionToken(); },
+              [&app] { return app.ownUserId(); },
+              [&app](std::optional<QString> reason) {
+                  app.announceWorkspaceGone(reason);
+                  spawn(app.auth().revokeWorkspaceAccess(), "revoke workspace access");
+              },
+              [&app] { return app.auth().revalidate(); },
+              [&app] { return app.auth().revalidate(); }, app.realtime(), env.clock);
+      }),
+      workspaceInvitesApi([&app, &env] {
+          return std::make_unique<HttpWorkspaceInvitesApi>(env.serverBaseUrl, app.http(),
+                                                           env.clock);
+      }),
+      workspaceInvites([this, &app, &env] {
+          return std::make_unique<WorkspaceInvitesStore>(
+              workspaceInvitesApi.get(), [&app] { return app.auth().revalidate(); },
+              app.realtime(), [&app] { return app.sessionToken(); }, env.clock);
+      }),
+      soundStore([&env] { return std::make_unique<SharedPreferencesSoundStore>(env.preferences); }),
+      soundSettings([this, &app] {
+          return std::make_unique<SoundSettings>(
+              [&app] { return app.ownUserId().value_or(QString()); }, soundStore.get());
+      }),
+      inFront([&env] { return std::make_unique<AppInFront>(env.lifecycle); }),
+      sounds([&app, &env] {
+          return std::make_unique<MessageSounds>(app.inFront(), env.soundOutput,
+                                                 app.soundSettings(), env.clock);
+      }),
+      messages([&app, &env] {
+          return std::make_unique<MessagesApi>(env.serverBaseUrl, app.http(), env.clock);
+      }),
+      attachments([&app, &env] {
+          return std::make_unique<AttachmentDownloader>(env.serverBaseUrl, app.http(), env.clock);
+      }),
+      saver([&env] { return std::make_unique<IoAttachmentSaver>(env.paths, env.clock); }),
+      typing([&app, &env] {
+          return std::make_unique<TypingStore>(app.realtime(), [&app] { return app.ownUserId(); },
+                                               env.clock);
+      }),
+      chatInvitesApi([&app, &env] {
+          return std::make_unique<HttpChatInvitesApi>(env.serverBaseUrl, app.http(), env.clock);
+      }),
+      chatInviteInbox([this, &app, &env] {
+          return std::make_unique<ChatInviteInbox>(
+              chatInvitesApi.get(), [&app] { return app.sessionToken(); },
+              [&app] { return app.ownWorkspaces(); },
+              [&app](ChatInviteOutcome accepted) { return app.adoptInvitedGroup(accepted); },
+              env.clock);
+      }),
+      inviteInbox([this, &app] {
+          return std::make_unique<InviteInbox>(
+              workspaceInvitesApi.get(), [&app] { return app.sessionToken(); },
+              [&app](QString workspaceId) { return app.adoptJoinedWorkspace(workspaceId); });
+      }),
+      devicePresence([this, &app, &env] {
+          idleSource = env.newIdleSource ? env.newIdleSource()
+                                         : std::make_unique<UnknownIdleSource>();
+          powerSource = env.newPowerSource ? env.newPowerSource()
+                                           : std::make_unique<DesktopPowerSource>();
+          return std::make_unique<DevicePresenceController>(app.realtime(), *idleSource,
+                                                            *powerSource, env.lifecycle,
+                                                            env.clock);
+      }),
+      inviteLinks(std::make_unique<InviteLinks>(env.incomingLinks, env.inviteWebDomain))
+{
+    if (env.hostMessenger && !env.updateFeedUrl.isEmpty()) {
+        updater = std::make_unique<WindowsUpdater>(
+            MethodChannel(kUpdaterChannel, *env.hostMessenger), env.updateFeedUrl,
+            env.updatePublicKey, true, env.clock);
+    }
+}
+
+} // namespace quillora

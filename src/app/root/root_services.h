@@ -1,0 +1,95 @@
+#pragma once
+// The services of the composition root, each made on its first read and never replaced. The
+// factories hand every REST client the server origin and the one workspace-scoped HTTP client,
+// and every store the root's accessors instead of values.
+
+#include "app/root/quillora_app.h"
+#include "app/root/unavailable_avatar_uploads.h"
+#include "core/net/workspace_scoped_client.h"
+#include "core/platform/method_channel.h"
+#include "features/attachments/data/attachment_downloader.h"
+#include "features/attachments/data/attachment_saver.h"
+#include "features/auth/data/auth_repository.h"
+#include "features/cache/data/cache_database.h"
+#include "features/chats/data/chat_invite_inbox.h"
+#include "features/chats/data/chat_list_store.h"
+#include "features/chats/data/http_chats_api.h"
+#include "features/config/data/server_config_api.h"
+#include "features/config/data/server_config_store.h"
+#include "features/gazebos/data/gazebo_store.h"
+#include "features/gazebos/data/http_gazebos_api.h"
+#include "features/messages/data/messages_api.h"
+#include "features/messages/domain/reaction_catalogue.h"
+#include "features/notifications/data/app_in_front.h"
+#include "features/notifications/data/message_sounds.h"
+#include "features/notifications/data/shared_preferences_sound_store.h"
+#include "features/notifications/data/sound_settings.h"
+#include "features/realtime/data/ws_ticket_api.h"
+#include "features/typing/data/typing_store.h"
+#include "features/updates/data/windows_updater.h"
+#include "features/users/data/desktop_presence_sources.h"
+#include "features/users/data/device_presence_controller.h"
+#include "features/users/data/http_profile_api.h"
+#include "features/users/data/http_users_api.h"
+#include "features/users/data/profile_store.h"
+#include "features/users/data/user_directory_store.h"
+#include "features/workspace/data/http_chat_invites_api.h"
+#include "features/workspace/data/http_workspace_admin_api.h"
+#include "features/workspace/data/http_workspace_invites_api.h"
+#include "features/workspace/data/http_workspaces_api.h"
+#include "features/workspace/data/invite_inbox.h"
+#include "features/workspace/data/invite_links.h"
+#include "features/workspace/data/workspace_admin_store.h"
+#include "features/workspace/data/workspace_invites_store.h"
+#include "routing/app_router.h"
+
+namespace quillora {
+
+struct QuilloraApp::Services {
+    Services(QuilloraApp &app, AppEnvironment &env);
+
+    template<typename T>
+    using L = Lazy<T>;
+
+    // Plain values, in construction order; destroyed in reverse.
+    L<WorkspaceScopedClient> http;
+    L<HttpGazebosApi> gazebosApi;
+    L<RealtimeConnection> realtime;
+    L<AuthRepository> auth;
+    L<GazeboStore> gazebos;
+    L<HttpWorkspacesApi> workspaces;
+    L<HttpChatsApi> chatsApi;
+    L<ChatListStore> chats;
+    L<ReactionCatalogue> reactions;
+    L<ServerConfigApi> serverConfigApi;
+    L<ServerConfigStore> serverConfig;
+    L<HttpProfileApi> profileApi;
+    UnavailableAvatarUploads avatarUploads;
+    L<ProfileStore> profile;
+    L<HttpUsersApi> usersApi;
+    L<UserDirectoryStore> directory;
+    L<HttpWorkspaceAdminApi> workspaceAdminApi;
+    L<WorkspaceAdminStore> workspaceAdmin;
+    L<HttpWorkspaceInvitesApi> workspaceInvitesApi;
+    L<WorkspaceInvitesStore> workspaceInvites;
+    L<SharedPreferencesSoundStore> soundStore;
+    L<SoundSettings> soundSettings;
+    L<AppInFront> inFront;
+    L<MessageSounds> sounds;
+    L<MessagesApi> messages;
+    L<AttachmentDownloader> attachments;
+    L<IoAttachmentSaver> saver;
+    L<TypingStore> typing;
+    L<HttpChatInvitesApi> chatInvitesApi;
+    L<ChatInviteInbox> chatInviteInbox;
+    L<InviteInbox> inviteInbox;
+    std::unique_ptr<SystemIdleSource> idleSource;
+    std::unique_ptr<DesktopPowerSource> powerSource;
+    L<DevicePresenceController> devicePresence;
+    std::unique_ptr<InviteLinks> inviteLinks;
+    std::unique_ptr<WindowsUpdater> updater;
+    std::unique_ptr<AppRouter> router;
+    SharedTask<std::shared_ptr<CacheDatabase>> cache;
+};
+
+} // namespace quillora

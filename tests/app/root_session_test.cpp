@@ -1,0 +1,279 @@
+// The composition root end to end: sign-in, the account attach, live events, a send through the
+// durable outbox, a workspace switch and the sign-out teardown, checked from the fake server's
+// request log and the cache database file.
+
+#include "root_harness.h"
+
+#include "app/root/asset_licences.h"
+
+#include "core/identity/uuid_v7_generator.h"
+#include "features/chats/data/chat_invite_inbox.h"
+#include "features/chats/data/chat_list_store.h"
+#include "features/gazebos/data/gazebo_store.h"
+#include "features/messages/data/message_outbox_runtime.h"
+#include "features/typing/data/typing_store.h"
+#include "features/workspace/data/invite_links.h"
+#include "features/workspace/domain/invite_link.h"
+
+#include <gtest/gtest.h>
+
+namespace quillora::test {
+namespace {
+
+struct RootSession : ::testing::Test {
+    RootHarness h;
+
+    QCoro::Task<DurableOutboxOperation> enqueueText(const QString &text)
+    {
+        return h.app->outboxRuntime()->enqueue(QStringLiteral("g1"), newUuidV7(), h.clock.now(),
+                                               MessageOutboxPayload::ofText(text));
+    }
+    bool serverHasText(const QString &text)
+    {
+        const FakeChat *chat = h.messagesState.chat(QStringLiteral("g1"));
+        if (!chat)
+            return false;
+        for (const FakeMessage &message : chat->messages) {
+            if (message.plainText() == text)
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(RootSession, SigningInStartsTheServicesOnceAndAttachesTheAccount)
+{
+    h.signIn();
+    ASSERT_TRUE(runUntil([&] { return h.app->chats().contains(QStringLiteral("g1")); }));
+    ASSERT_TRUE(h.server.waitForConnections(1));
+    EXPECT_TRUE(h.app->sessionStarted());
+    EXPECT_GE(h.server.requestCount(QStringLiteral("/v1/chats"), "GET"), 1);
+    EXPECT_GE(h.server.requestCount(QStringLiteral("/v1/users"), "GET"), 1);
+    EXPECT_GE(h.server.requestCount(QStringLiteral("/v1/config"), "GET"), 1);
+    // Every request for the workspace carries its header.
+    const auto list = h.server.lastRequest(QStringLiteral("/v1/chats"), "GET");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->header("X-Workspace-Id"), QByteArray("w1"));
+    EXPECT_EQ(h.accountRows(), 1);
+    EXPECT_EQ(h.app->outboxRuntime()->partition().workspaceId, QStringLiteral("w1"));
+    EXPECT_EQ(h.app->accountOutbox()->partition.accountSubject, QStringLiteral("email|") + h.ann);
+    EXPECT_TRUE(h.app->cacheScope().timelineCache);
+    EXPECT_EQ(h.app->ownUserId(), h.ann);
+    EXPECT_EQ(h.app->activeWorkspaceId(), QStringLiteral("w1"));
+
+    // A later notification of the same workspace starts nothing again.
+    ASSERT_TRUE(runUntil([&] { return h.app->chats().phase() == ChatListPhase::live; }));
+    drainEventLoop();
+    const int users = h.server.requestCount(QStringLiteral("/v1/users"), "GET");
+    test::waitFor(h.app->auth().revalidate());
+    drainEventLoop();
+    EXPECT_EQ(h.server.requestCount(QStringLiteral("/v1/users"), "GET"), users);
+    EXPECT_EQ(h.server.connections().size(), 1);
+}
+
+TEST_F(RootSession, BeforeSignInTheAccessorsGiveNoneAndNoWorkspaceHeaderIsSent)
+{
+    h.app->start();
+    ASSERT_TRUE(runUntil([&] { return h.status() == AuthStatus::Unauthenticated; }));
+    EXPECT_FALSE(h.app->sessionToken());
+    EXPECT_FALSE(h.app->ownUserId());
+    EXPECT_FALSE(h.app->activeWorkspaceId());
+    EXPECT_FALSE(h.app->requestWorkspaceId());
+    EXPECT_FALSE(h.app->sessionStarted());
+    EXPECT_EQ(&h.app->chats(), &h.app->chats()) << "a service is made once";
+}
+
+TEST_F(RootSession, LiveEventsReachTheRootsStoresBeforeLaterSubscribers)
+{
+    h.signIn();
+    ASSERT_TRUE(h.server.waitForConnections(1));
+    ASSERT_TRUE(runUntil([&] {
+        return h.app->realtime().status() == RealtimeStatus::Ready
+               && h.app->chats().phase() == ChatListPhase::live;
+    }));
+    // A store a screen makes later subscribes after the root's own stores.
+    bool chatListHadIt = false;
+    int seen = 0;
+    QObject::connect(&h.app->realtime(), &RealtimeConnection::events, &h.app->realtime(),
+                     [&](const SocketEvent &event) {
+                         if (event.type() != QStringLiteral("chat.list_item.upserted"))
+                             return;
+                         ++seen;
+                         chatListHadIt = h.app->chats().contains(QStringLiteral("g9"));
+                     });
+    h.chatsState.addChat(QStringLiteral("g9"), QStringLiteral("group"), QStringLiteral("Новости"),
+                         {{h.ann, QStringLiteral("Анна")}});
+    Json row = h.chatsState.rowJson(*h.chatsState.chat(QStringLiteral("g9")), h.ann);
+    h.realtimeState.broadcast(QStringLiteral("chat.list_item.upserted"), Json{{"item", row}});
+    ASSERT_TRUE(runUntil([&] { return seen == 1; }));
+    EXPECT_TRUE(chatListHadIt);
+    EXPECT_TRUE(h.app->chats().contains(QStringLiteral("g9")));
+}
+
+TEST_F(RootSession, AMessageSentThroughTheOutboxReachesTheServer)
+{
+    h.signIn();
+    const DurableOutboxOperation operation = test::waitFor(enqueueText(QStringLiteral("Привет")));
+    h.app->outboxRuntime()->wake();
+    ASSERT_TRUE(runUntil([&] { return serverHasText(QStringLiteral("Привет")); }));
+    const auto post = h.server.lastRequest(QStringLiteral("/v1/chats/g1/messages"), "POST");
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->header("X-Workspace-Id"), QByteArray("w1"));
+    EXPECT_EQ(operation.partition().workspaceId, QStringLiteral("w1"));
+}
+
+TEST_F(RootSession, SwitchingWorkspacesKeepsTheOldPartitionAndAttachesTheNewAccount)
+{
+    h.signIn();
+    ASSERT_TRUE(h.server.waitForConnections(1));
+    const OutboxPartition w1 = h.app->accountOutbox()->partition;
+    QPointer<MessageOutboxRuntime> oldRuntime = h.app->outboxRuntime();
+
+    test::waitFor(h.app->adoptJoinedWorkspace(QStringLiteral("w2")));
+    ASSERT_TRUE(h.waitAttached(QStringLiteral("w2")));
+    EXPECT_EQ(h.app->activeWorkspaceId(), QStringLiteral("w2"));
+    EXPECT_TRUE(h.app->sessionStarted());
+    ASSERT_TRUE(runUntil([&] { return !oldRuntime || oldRuntime->isDisposed(); }));
+    // The old partition is fenced, not deleted; its cached rows stay.
+    EXPECT_EQ(h.rowsOf(QStringLiteral("SELECT 1 FROM outbox_partitions WHERE workspace_id = ? "
+                                      "AND is_latest = 0"),
+                       {w1.workspaceId}),
+              1);
+    EXPECT_EQ(h.accountRows(), 2);
+    // Realtime reconnected for the new workspace and the list was read again there.
+    ASSERT_TRUE(h.server.waitForConnections(2));
+    const auto list = h.server.lastRequest(QStringLiteral("/v1/chats"), "GET");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->header("X-Workspace-Id"), QByteArray("w2"));
+}
+
+TEST_F(RootSession, ASwitchDuringTheAttachLeavesNoRuntimeOfTheOldWorkspaceRunning)
+{
+    h.app->start();
+    ASSERT_TRUE(runUntil([&] { return h.status() == AuthStatus::Unauthenticated; }));
+    test::waitFor(h.app->auth().signInWithPassword(QString::fromLatin1(RootHarness::kEmail),
+                                                   QString::fromUtf8(RootHarness::kPassword)));
+    // The attach for w1 has started (the cache is still opening); the switch overtakes it.
+    auto runtimes = std::make_shared<QList<QPointer<MessageOutboxRuntime>>>();
+    QObject::connect(h.app.get(), &QuilloraApp::cacheScopeChanged, h.app.get(), [&, runtimes] {
+        if (auto *runtime = h.app->outboxRuntime())
+            runtimes->append(runtime);
+    });
+    test::waitFor(h.app->adoptJoinedWorkspace(QStringLiteral("w2")));
+    ASSERT_TRUE(h.waitAttached(QStringLiteral("w2")));
+    drainEventLoop();
+    for (const auto &runtime : *runtimes) {
+        if (runtime && runtime != h.app->outboxRuntime())
+            EXPECT_TRUE(runtime->isDisposed()) << "a runtime of w1 still runs";
+    }
+    EXPECT_EQ(h.rowsOf(QStringLiteral("SELECT 1 FROM outbox_partitions WHERE is_latest = 1")), 1);
+}
+
+TEST_F(RootSession, SigningOutRemovesEveryCachedRowAndUnsentOperationOfThePerson)
+{
+    h.signIn();
+    // Rows in a second workspace as well.
+    test::waitFor(h.app->adoptJoinedWorkspace(QStringLiteral("w2")));
+    ASSERT_TRUE(h.waitAttached(QStringLiteral("w2")));
+    ASSERT_EQ(h.accountRows(), 2);
+    // An unsent message (queued; the pump is not woken).
+    test::waitFor(enqueueText(QStringLiteral("не дойдёт")));
+    ASSERT_GE(h.operationRows(), 1);
+    ASSERT_GE(h.partitionRows(), 2);
+
+    test::waitFor(h.app->auth().signOut());
+    EXPECT_EQ(h.status(), AuthStatus::Unauthenticated);
+    EXPECT_EQ(h.accountRows(), 0);
+    EXPECT_EQ(h.cachedChatRows(), 0);
+    EXPECT_EQ(h.partitionRows(), 0);
+    EXPECT_EQ(h.operationRows(), 0);
+    EXPECT_FALSE(h.app->attachedAccountKey());
+    EXPECT_FALSE(h.app->outboxRuntime());
+    EXPECT_FALSE(h.app->sessionStarted());
+    EXPECT_TRUE(h.app->chats().items().isEmpty());
+    EXPECT_EQ(h.app->realtime().status(), RealtimeStatus::Disconnected);
+    drainEventLoop();
+    EXPECT_FALSE(serverHasText(QStringLiteral("не дойдёт")));
+    // The sign-out request follows the teardown.
+    EXPECT_EQ(h.server.requestCount(QStringLiteral("/v1/session/logout"), "POST")
+                  + h.server.requestCount(QStringLiteral("/v1/session"), "DELETE"),
+              1);
+}
+
+TEST_F(RootSession, AFailingTeardownStepStillFinishesTheSignOut)
+{
+    h.signIn();
+    // A sealed cache refuses the outbox's guarded writes: that step fails, the rest runs.
+    auto database = h.openedCache();
+    database->seal();
+    test::waitFor(h.app->auth().signOut());
+    database->unseal();
+    EXPECT_EQ(h.status(), AuthStatus::Unauthenticated);
+    EXPECT_FALSE(h.app->attachedAccountKey());
+    EXPECT_EQ(h.accountRows(), 0) << "forgetting the account is not a guarded write";
+    EXPECT_EQ(h.cachedChatRows(), 0);
+    EXPECT_TRUE(h.app->chats().items().isEmpty());
+    EXPECT_EQ(h.app->realtime().status(), RealtimeStatus::Disconnected);
+}
+
+TEST_F(RootSession, AnExpiredSessionAtStartRemovesThePersonsLocalData)
+{
+    h.signIn();
+    test::waitFor(enqueueText(QStringLiteral("старое")));
+    h.dropApp();
+
+    h.clock.advance(std::chrono::hours(9)); // past the session's 8 h
+    h.makeApp();
+    h.app->start();
+    ASSERT_TRUE(runUntil([&] { return h.status() == AuthStatus::Unauthenticated; }));
+    ASSERT_TRUE(runUntil([&] { return h.accountRows() == 0; }));
+    EXPECT_EQ(h.cachedChatRows(), 0);
+    EXPECT_EQ(h.partitionRows(), 0);
+    EXPECT_EQ(h.operationRows(), 0);
+}
+
+TEST_F(RootSession, AnOutsideInviteLinkIsOfferedButNeverAccepted)
+{
+    h.signIn();
+    const QString token(43, QLatin1Char('a'));
+    h.server.clearRequests();
+    h.links.deliver(QUrl(QStringLiteral("quillora://chat-invite/") + token));
+    h.links.deliver(QUrl(QStringLiteral("quillora://invite/") + QString(43, QLatin1Char('b'))));
+    drainEventLoop();
+    for (const FakeRequest &request : h.server.requests())
+        EXPECT_FALSE(request.path.endsWith(QStringLiteral("/accept"))) << request.path.toStdString();
+    EXPECT_EQ(h.app->activeWorkspaceId(), QStringLiteral("w1"));
+}
+
+TEST_F(RootSession, OwnWorkspacesListsTheActiveMemberships)
+{
+    h.authState.addWorkspace(QStringLiteral("w3"), std::nullopt, true);
+    h.authState.addMembership(h.ann, QStringLiteral("w3"));
+    h.signIn();
+    const QList<ChatInviteHome> homes = h.app->ownWorkspaces();
+    QStringList ids;
+    for (const ChatInviteHome &home : homes)
+        ids << home.id + QLatin1Char('=') + home.name;
+    EXPECT_EQ(ids, QStringList({QStringLiteral("w1=Команда"), QStringLiteral("w2=Второе")}));
+}
+
+TEST_F(RootSession, UpdateShutdownStopsTheWorkAndKeepsThePartition)
+{
+    h.signIn();
+    EXPECT_TRUE(test::waitFor(h.app->stopForUpdate()));
+    EXPECT_EQ(h.app->realtime().status(), RealtimeStatus::Disconnected);
+    EXPECT_TRUE(h.app->outboxRuntime()->isDisposed());
+}
+
+TEST(AssetLicences, TheRegistryListsOneEntryOfTheApplicationsAssets)
+{
+    LicenceRegistry registry;
+    registerAssetLicences(registry);
+    const QList<LicenceEntry> entries = registry.entries();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_FALSE(entries.first().text.isEmpty());
+    EXPECT_TRUE(entries.first().text.contains(QLatin1Char('\n')));
+}
+
+} // namespace
+} // namespace quillora::test
