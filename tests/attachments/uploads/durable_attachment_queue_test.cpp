@@ -223,6 +223,30 @@ TEST_F(DurableAttachmentQueueTest, StashedFilesAreDeletedOnceTheirUploadNoLonger
     EXPECT_FALSE(QFile::exists(orphan.locator));
 }
 
+TEST_F(DurableAttachmentQueueTest, AShutdownThatDeletesThePartitionReleasesUnfinishedFilesToo)
+{
+    const QByteArray bytes = patternBytes(5000);
+    PickedFile pasted;
+    pasted.name = QStringLiteral("pasted.png");
+    pasted.byteSize = bytes.size();
+    pasted.mimeType = QStringLiteral("image/png");
+    pasted.locator = test::waitFor(staging.stash(bytes, QStringLiteral(".png")));
+    const auto own = file();
+    enqueue(pasted);
+    enqueue(own);
+
+    // An update keeps the partition: the waiting upload keeps its file for the next start.
+    auto keep = test::waitFor(queue->prepareShutdown(AttachmentShutdown::KeepPartition));
+    test::waitFor(keep());
+    EXPECT_TRUE(QFile::exists(pasted.locator));
+
+    // A sign-out deletes it: the private copy goes, the person's own file stays where it is.
+    auto drop = test::waitFor(queue->prepareShutdown(AttachmentShutdown::DeletePartition));
+    test::waitFor(drop());
+    EXPECT_FALSE(QFile::exists(pasted.locator));
+    EXPECT_TRUE(QFile::exists(own.locator));
+}
+
 TEST_F(DurableAttachmentQueueTest, ReleasingNeverReachesOutsideThePrivateFolder)
 {
     const auto outside = file();

@@ -105,7 +105,8 @@ QCoro::Task<> DurableAttachmentQueue::markConsumed(QString operationId)
     co_await releaseStagedPayload(staging, operation->payload);
 }
 
-QCoro::Task<DurableAttachmentFinaliser> DurableAttachmentQueue::prepareShutdown()
+QCoro::Task<DurableAttachmentFinaliser>
+DurableAttachmentQueue::prepareShutdown(AttachmentShutdown shutdown)
 {
     auto *staging = m_staging;
     const auto abort = m_abort;
@@ -116,9 +117,10 @@ QCoro::Task<DurableAttachmentFinaliser> DurableAttachmentQueue::prepareShutdown(
             continue;
         if (abort)
             abort(operation.operationId);
-        // An upload still under way resumes after the next start and keeps its file; files of
-        // a partition that is deleted are swept once they are stale.
-        if (!isFinishedForStaging(operation.state))
+        // An upload still under way resumes after the next start and keeps its file, unless the
+        // partition goes with this shutdown (sign-out): then nothing will ever need it again.
+        if (shutdown == AttachmentShutdown::KeepPartition
+            && !isFinishedForStaging(operation.state))
             continue;
         if (const auto locator = locatorOf(operation.payload))
             locators << *locator;

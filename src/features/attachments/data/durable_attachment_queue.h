@@ -32,6 +32,12 @@ struct PreparedDurableAttachment {
 // Runs once the outbox runtime has been disposed: releases the staged files of the partition.
 using DurableAttachmentFinaliser = std::function<QCoro::Task<>()>;
 
+// What becomes of the partition after a shutdown, and so of the files its uploads still need.
+enum class AttachmentShutdown {
+    KeepPartition,   // the uploads resume after the next start: unfinished ones keep their files
+    DeletePartition, // the person's work goes away with the partition: every staged file goes
+};
+
 class DurableAttachmentQueue {
 public:
     // Stops the upload of an operation that runs now (the executor's abort).
@@ -59,9 +65,11 @@ public:
     // Only an existing operation in state ready becomes consumed; its staged file is released.
     QCoro::Task<> markConsumed(QString operationId);
     // Aborts the upload of every attachment operation of the partition and gives the finaliser
-    // that releases the staged files of those that are finished (consumed, cancelled, failed
-    // for good); unfinished uploads keep their files to resume after the next start.
-    QCoro::Task<DurableAttachmentFinaliser> prepareShutdown();
+    // that releases their staged files: with the partition kept, only those of finished
+    // operations (consumed, cancelled, failed for good), since unfinished uploads resume after
+    // the next start; with the partition deleted, all of them.
+    QCoro::Task<DurableAttachmentFinaliser> prepareShutdown(
+        AttachmentShutdown shutdown = AttachmentShutdown::KeepPartition);
     // Deletes stale files of the staging folder that no unfinished operation still needs; run
     // once at start. Answers how many went.
     QCoro::Task<int> sweepStaging();
