@@ -138,7 +138,10 @@ TEST(Launcher, TakesAScreenshotAndExitsCleanly)
     const LauncherRun run = runLauncher({});
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     ASSERT_FALSE(run.picture.isNull()) << run.errors.toStdString();
-    EXPECT_EQ(run.picture.pixel(4, 4) & 0xFFFFFFu, kThemeBackground);
+    // Without a stored session: the black start-up screen while the platform's secure store is
+    // still being read, the sign-in screen on the theme background once it answered.
+    const unsigned corner = run.picture.pixel(4, 4) & 0xFFFFFFu;
+    EXPECT_TRUE(corner == 0x000000u || corner == kThemeBackground) << std::hex << corner;
     run.picture.save(QDir(screenshotDirectory()).filePath(QStringLiteral("Launcher.png")));
     expectNoQmlMessages(run.errors);
 }
