@@ -4,12 +4,16 @@
 #include "core/async/spawn.h"
 #include "core/ui/qml_types/engine_instance.h"
 #include "features/auth/data/auth_repository.h"
+#include "features/auth/presentation/login_view_model.h"
+#include "features/auth/presentation/repository_auth_actions.h"
 #include "features/chats/presentation/chat_list_model.h"
 #include "routing/app_router.h"
 
 namespace quillora {
 
 AppScope::AppScope(QObject *parent) : QObject(parent) {}
+
+AppScope::~AppScope() = default;
 
 AppScope *AppScope::forEngine(QQmlEngine &engine)
 {
@@ -26,6 +30,9 @@ void AppScope::setRoot(QuilloraApp *root, ChatListModel *chatList)
     disconnect(m_authConnection);
     m_root = root;
     m_chatList = chatList;
+    m_authActions.reset();
+    if (root)
+        m_authActions = std::make_unique<RepositoryAuthActions>(root->auth());
     if (root)
         m_authConnection =
             connect(&root->auth(), &AuthRepository::changed, this, &AppScope::authChanged);
@@ -64,6 +71,14 @@ void AppScope::signOut()
 {
     if (m_root)
         spawn(m_root->auth().signOut(), "sign out");
+}
+
+LoginViewModel *AppScope::newLogin(QObject *owner)
+{
+    if (!m_root || !m_authActions)
+        return nullptr;
+    // The parent gives the page the ownership; QML does not collect it.
+    return new LoginViewModel(*m_authActions, m_root->clock(), owner);
 }
 
 } // namespace quillora

@@ -1,12 +1,14 @@
 #pragma once
 // The QML singleton `App`: what screens reach of the composition root. The router (its
-// location and page), the sign-in state and the chat list rows.
+// location and page), the sign-in state, the chat list rows and the sign-in screen's model.
 // One instance per engine; the entry hands it the root before QML loads.
 
 #include "features/chats/presentation/chat_list_model.h"
 
 #include <QObject>
 #include <QPointer>
+
+#include <memory>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -15,11 +17,14 @@ class QJSEngine;
 namespace quillora {
 
 class AppRouter;
+class AuthActions;
+class LoginViewModel;
 class QuilloraApp;
 
 class AppScope : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE("routing/app_router.h")
+    Q_MOC_INCLUDE("features/auth/presentation/login_view_model.h")
     QML_NAMED_ELEMENT(App)
     QML_SINGLETON
     Q_PROPERTY(quillora::AppRouter *router READ router NOTIFY rootChanged)
@@ -29,6 +34,7 @@ class AppScope : public QObject {
     Q_PROPERTY(QString userName READ userName NOTIFY authChanged)
 public:
     explicit AppScope(QObject *parent);
+    ~AppScope() override;
     static AppScope *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
     static AppScope *forEngine(QQmlEngine &engine);
 
@@ -42,6 +48,10 @@ public:
     QString userName() const;
 
     Q_INVOKABLE void signOut();
+    // A new model of the sign-in screen over the root's sign-in state, owned by `owner` (the
+    // page that shows it) and gone with it, so every showing starts with empty inputs. Null
+    // without a root.
+    Q_INVOKABLE quillora::LoginViewModel *newLogin(QObject *owner);
 
 signals:
     void rootChanged();
@@ -51,6 +61,7 @@ private:
     QPointer<QuilloraApp> m_root;
     QPointer<ChatListModel> m_chatList;
     QMetaObject::Connection m_authConnection;
+    std::unique_ptr<AuthActions> m_authActions;
 };
 
 } // namespace quillora

@@ -11,8 +11,10 @@ const QString kPlaceholder = QStringLiteral("qrc:/Quillora/qml/PlaceholderPage.q
 const QList<AppRoute> &appRoutes()
 {
     static const QList<AppRoute> table = {
-        {routes::kStarting, QStringLiteral("startup"), QStringLiteral("StartupScreen"), kPlaceholder},
-        {routes::kLogin, QStringLiteral("login"), QStringLiteral("LoginScreen"), kPlaceholder},
+        {routes::kStarting, QStringLiteral("startup"), QStringLiteral("StartupScreen"),
+         QStringLiteral("qrc:/Quillora/qml/StartupPage.qml")},
+        {routes::kLogin, QStringLiteral("login"), QStringLiteral("LoginScreen"),
+         QStringLiteral("qrc:/Quillora/qml/LoginPage.qml")},
         {routes::kHome, QStringLiteral("home"), QStringLiteral("HomeScreen"),
          QStringLiteral("qrc:/Quillora/qml/HomePage.qml")},
         {routes::kWorkspace, QStringLiteral("workspace"), QStringLiteral("WorkspaceOnboarding"),

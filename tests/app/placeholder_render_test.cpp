@@ -77,6 +77,27 @@ TEST(PlaceholderPage, RendersOnTheThemeBackground)
     EXPECT_TRUE(QFileInfo::exists(result.screenshotPath));
 }
 
+TEST(SignInPages, RenderTheirScreensWithoutMessages)
+{
+    // Without a root the sign-in page has no model yet: only the screen's own background shows.
+    const struct {
+        const char *page;
+        unsigned corner;
+    } cases[] = {
+        {"qrc:/Quillora/qml/StartupPage.qml", 0x000000},
+        {"qrc:/Quillora/qml/LoginPage.qml", kThemeBackground},
+    };
+    RenderHarness harness;
+    quillora::AppTheme::forEngine(harness.engine())->showBrightness(quillora::Brightness::Light);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.page);
+        const RenderResult result =
+            harness.render(QString::fromLatin1(c.page), {.size = QSize(640, 400)});
+        ASSERT_TRUE(result.ok()) << result.report().toStdString();
+        EXPECT_EQ(result.pixel(4, 4), c.corner);
+    }
+}
+
 TEST(RenderHarness, ReportsQmlErrorsAndWarnings)
 {
     struct Case {
@@ -117,7 +138,10 @@ TEST(Launcher, TakesAScreenshotAndExitsCleanly)
     const LauncherRun run = runLauncher({});
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     ASSERT_FALSE(run.picture.isNull()) << run.errors.toStdString();
-    EXPECT_EQ(run.picture.pixel(4, 4) & 0xFFFFFFu, kThemeBackground);
+    // Without a stored session: the black start-up screen while the platform's secure store is
+    // still being read, the sign-in screen on the theme background once it answered.
+    const unsigned corner = run.picture.pixel(4, 4) & 0xFFFFFFu;
+    EXPECT_TRUE(corner == 0x000000u || corner == kThemeBackground) << std::hex << corner;
     run.picture.save(QDir(screenshotDirectory()).filePath(QStringLiteral("Launcher.png")));
     expectNoQmlMessages(run.errors);
 }

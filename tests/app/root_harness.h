@@ -15,6 +15,7 @@
 #include "fake_server_gazebos.h"
 #include "fake_server_messages.h"
 #include "fake_server_realtime.h"
+#include "fake_server_uploads.h"
 #include "fake_server_users.h"
 #include "fake_server_workspace.h"
 #include "features/auth/data/auth_repository.h"
@@ -48,6 +49,8 @@ struct RootHarness {
     FakeWorkspaceState &workspaceState = installWorkspaceRoutes(server, clock);
     FakeGazebosState &gazebosState = installGazeboRoutes(server, clock);
     FakeConfigState &configState = installConfigRoutes(server);
+    FakeUploadStorage storage;
+    FakeUploadsState &uploadsState = installUploadsRoutes(server, storage);
 
     TempDir profile;
     AppPaths paths = AppPaths::underRoot(profile.path());

@@ -7,6 +7,9 @@
 #include "app/root/asset_licences.h"
 
 #include "core/identity/uuid_v7_generator.h"
+#include "features/attachments/data/attachment_staging_folder.h"
+#include "features/attachments/data/durable_attachment_queue.h"
+#include "features/messages/data/background_delivery.h"
 #include "features/chats/data/chat_invite_inbox.h"
 #include "features/chats/data/chat_list_store.h"
 #include "features/gazebos/data/gazebo_store.h"
@@ -14,6 +17,8 @@
 #include "features/typing/data/typing_store.h"
 #include "features/workspace/data/invite_links.h"
 #include "features/workspace/domain/invite_link.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +40,85 @@ struct RootSession : ::testing::Test {
             return false;
         for (const FakeMessage &message : chat->messages) {
             if (message.plainText() == text)
+                return true;
+        }
+        return false;
+    }
+
+    // Waits for `done`, waking the outbox on every turn: a wake that comes while a drain runs is
+    // dropped, and the pump's own timer only fires when the fake clock moves.
+    template<typename F>
+    bool pumpUntil(F done)
+    {
+        return runUntil([&] {
+            if (MessageOutboxRuntime *runtime = h.app->outboxRuntime())
+                runtime->wake();
+            return done();
+        });
+    }
+
+    void waitLive()
+    {
+        ASSERT_TRUE(h.server.waitForConnections(1));
+        ASSERT_TRUE(runUntil([&] {
+            return h.app->realtime().status() == RealtimeStatus::Ready
+                   && h.app->chats().phase() == ChatListPhase::live;
+        }));
+    }
+    // A message of Boris in g1, a chat Ann has not opened; the chat list learns its position
+    // live and background delivery waits its debounce before looking. Gives the position.
+    qint64 announceNewMessage(const QString &text)
+    {
+        h.messagesState.addText(QStringLiteral("g1"), QStringLiteral("u2"), text);
+        const qint64 sequence = h.messagesState.chat(QStringLiteral("g1"))->lastSequence;
+        FakeChatRecord *chat = h.chatsState.chat(QStringLiteral("g1"));
+        chat->extra["lastSequence"] = sequence;
+        h.realtimeState.broadcast(QStringLiteral("chat.list_item.upserted"),
+                                  Json{{"item", h.chatsState.rowJson(*chat, h.ann)}});
+        EXPECT_TRUE(runUntil([&] {
+            for (const auto &item : h.app->chats().items()) {
+                if (item->id == QStringLiteral("g1"))
+                    return item->lastSequence == sequence;
+            }
+            return false;
+        }));
+        return sequence;
+    }
+    int deliveredReports()
+    {
+        return h.server.requestCount(QStringLiteral("/v1/chats/g1/delivered"), "POST");
+    }
+    void passDebounce() { h.clock.advance(BackgroundDelivery::kDebounce * 2); }
+
+    // A picture the client made itself, in its own upload folder.
+    PickedFile stagePicture()
+    {
+        AttachmentStagingFolder *staging = h.app->stagingFolder();
+        EXPECT_TRUE(staging);
+        test::waitFor(staging->ensure());
+        const QByteArray bytes(2048, 'p');
+        const QString path = test::waitFor(staging->stash(bytes, QStringLiteral(".png")));
+        return PickedFile{.name = QStringLiteral("cat.png"),
+                          .byteSize = bytes.size(),
+                          .mimeType = QStringLiteral("image/png"),
+                          .locator = path};
+    }
+    DurableOutboxOperation enqueuePicture(const PickedFile &picture,
+                                          std::optional<QString> *attachmentId = nullptr)
+    {
+        DurableAttachmentQueue *queue = h.app->cacheScope().durableAttachments.get();
+        EXPECT_TRUE(queue);
+        const PreparedDurableAttachment prepared = queue->prepare(picture);
+        if (attachmentId)
+            *attachmentId = prepared.attachmentId;
+        return test::waitFor(queue->enqueuePrepared(prepared, QStringLiteral("g1")));
+    }
+    bool serverHasAttachment(const QString &attachmentId)
+    {
+        const FakeChat *chat = h.messagesState.chat(QStringLiteral("g1"));
+        for (const FakeMessage &message : chat->messages) {
+            const Json &data = message.content.value("data", Json::object());
+            if (data.value("attachmentId", std::string()) == attachmentId.toStdString())
                 return true;
         }
         return false;
@@ -260,9 +344,93 @@ TEST_F(RootSession, OwnWorkspacesListsTheActiveMemberships)
 TEST_F(RootSession, UpdateShutdownStopsTheWorkAndKeepsThePartition)
 {
     h.signIn();
+    BackgroundDelivery *delivery = h.app->backgroundDelivery();
+    ASSERT_TRUE(delivery && delivery->isRunning());
+    // An upload under way: storage holds its answer.
+    h.storage.hold();
+    const PickedFile picture = stagePicture();
+    enqueuePicture(picture);
+    ASSERT_TRUE(pumpUntil([&] { return h.storage.heldCount() == 1; }));
+    const DurableAttachmentExecutor &executor = *h.app->accountOutbox()->attachmentExecutor;
+    ASSERT_EQ(executor.runningTransports(), 1);
+
     EXPECT_TRUE(test::waitFor(h.app->stopForUpdate()));
     EXPECT_EQ(h.app->realtime().status(), RealtimeStatus::Disconnected);
+    EXPECT_FALSE(delivery->isRunning());
+    EXPECT_EQ(executor.runningTransports(), 0) << "the running upload was aborted";
     EXPECT_TRUE(h.app->outboxRuntime()->isDisposed());
+    // The unfinished upload keeps its file: the next start resumes it.
+    EXPECT_TRUE(QFile::exists(picture.locator));
+    h.storage.release();
+}
+
+TEST_F(RootSession, BackgroundDeliveryReportsUnopenedChatsOfTheAttachedAccountOnly)
+{
+    h.signIn();
+    waitLive();
+    const qint64 sequence = announceNewMessage(QStringLiteral("ты тут?"));
+    EXPECT_EQ(deliveredReports(), 0) << "the debounce holds the report back";
+    passDebounce();
+    ASSERT_TRUE(runUntil([&] { return deliveredReports() == 1; }));
+    EXPECT_EQ(h.messagesState.chat(QStringLiteral("g1"))->deliveredSequence.value(h.ann), sequence);
+
+    // A switch stops the old account's delivery with a report still waiting for its debounce.
+    QPointer<BackgroundDelivery> old = h.app->backgroundDelivery();
+    announceNewMessage(QStringLiteral("и ещё"));
+    test::waitFor(h.app->adoptJoinedWorkspace(QStringLiteral("w2")));
+    ASSERT_TRUE(h.waitAttached(QStringLiteral("w2")));
+    EXPECT_FALSE(old) << "the old account's delivery is stopped and gone";
+    ASSERT_TRUE(h.app->backgroundDelivery());
+    EXPECT_TRUE(h.app->backgroundDelivery()->isRunning());
+
+    // After a sign-out nothing is reported at all.
+    waitLive();
+    passDebounce();
+    drainEventLoop();
+    announceNewMessage(QStringLiteral("последнее"));
+    const int before = deliveredReports();
+    test::waitFor(h.app->auth().signOut());
+    EXPECT_FALSE(h.app->backgroundDelivery());
+    passDebounce();
+    drainEventLoop();
+    EXPECT_EQ(deliveredReports(), before);
+}
+
+TEST_F(RootSession, AnAttachmentSentThroughTheRootsQueueIsUploadedAndCarriedByItsMessage)
+{
+    h.signIn();
+    const PickedFile picture = stagePicture();
+    std::optional<QString> attachmentId;
+    const DurableOutboxOperation upload = enqueuePicture(picture, &attachmentId);
+    ASSERT_TRUE(attachmentId);
+    // The messages service knows the attachment the upload creates.
+    h.messagesState.addAttachment(*attachmentId, picture.name, picture.mimeType, picture.byteSize);
+    test::waitFor(h.app->outboxRuntime()->enqueue(
+        QStringLiteral("g1"), newUuidV7(), h.clock.now(),
+        MessageOutboxPayload::ofAttachment(*attachmentId, QStringLiteral("image")),
+        {upload.operationId}));
+    ASSERT_TRUE(pumpUntil([&] { return serverHasAttachment(*attachmentId); }));
+    EXPECT_EQ(h.server.requestCount(QStringLiteral("/v1/uploads"), "POST"), 1);
+    EXPECT_EQ(h.server.requestCount(QStringLiteral("/v1/uploads/:id/complete"), "POST"), 1);
+    ASSERT_EQ(h.storage.puts().size(), 1);
+    EXPECT_EQ(h.storage.puts().first().received, picture.byteSize);
+    // Once its message committed the upload is consumed, and the client's own copy goes.
+    ASSERT_TRUE(runUntil([&] { return !QFile::exists(picture.locator); }));
+}
+
+TEST_F(RootSession, SigningOutDiscardsTheStagedFilesOfUnsentAttachments)
+{
+    h.signIn();
+    const PickedFile picture = stagePicture();
+    enqueuePicture(picture);
+    ASSERT_TRUE(QFile::exists(picture.locator));
+    ASSERT_GE(h.operationRows(), 1);
+
+    test::waitFor(h.app->auth().signOut());
+    EXPECT_FALSE(QFile::exists(picture.locator));
+    EXPECT_EQ(h.operationRows(), 0);
+    EXPECT_FALSE(h.app->attachmentQueue());
+    EXPECT_FALSE(h.app->cacheScope().durableAttachments);
 }
 
 TEST(AssetLicences, TheRegistryListsOneEntryOfTheApplicationsAssets)

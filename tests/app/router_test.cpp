@@ -77,6 +77,25 @@ TEST(AppRoutes, TheRouteTableInItsOrder)
     EXPECT_FALSE(isUnderWorkspace(QStringLiteral("/workspaces")));
 }
 
+TEST(AppRoutes, TheSignInRoutesShowTheRealScreens)
+{
+    const struct {
+        const char *path;
+        const char *page;
+    } cases[] = {
+        {"/starting", "qrc:/Quillora/qml/StartupPage.qml"},
+        {"/", "qrc:/Quillora/qml/LoginPage.qml"},
+        {"/home", "qrc:/Quillora/qml/HomePage.qml"},
+        {"/workspace", "qrc:/Quillora/qml/WorkspaceOnboardingPage.qml"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::optional<AppRoute> route = routeFor(QString::fromLatin1(c.path));
+        ASSERT_TRUE(route);
+        EXPECT_EQ(route->page, QString::fromLatin1(c.page));
+    }
+}
+
 TEST(AppRouterFollowsSignIn, TheLocationFollowsTheState)
 {
     RootHarness h;

@@ -220,6 +220,8 @@ TEST(TimelineCacheScopeTest, HoldsNoneUntilAttachedAndComparesByIdentity)
     EXPECT_EQ(detached.timelineCache, nullptr);
     EXPECT_EQ(detached.inviteLinks, nullptr);
     EXPECT_EQ(detached.outbox, nullptr);
+    EXPECT_EQ(detached.durableOutbox, nullptr);
+    EXPECT_EQ(detached.durableAttachments, nullptr);
 
     FakeClock clock;
     auto timeline = std::make_shared<TimelineCache>(nullptr, "w1:u1", clock);

@@ -15,7 +15,7 @@ Window {
         id: page
         objectName: "route-page"
         anchors.fill: parent
-        source: App.router ? App.router.page : "qrc:/Quillora/qml/PlaceholderPage.qml"
+        source: App.router ? App.router.page : "qrc:/Quillora/qml/StartupPage.qml"
     }
     Binding {
         target: page.item

@@ -12,6 +12,7 @@
 #include "features/cache/data/outbox_cache.h"
 #include "features/cache/data/timeline_cache.h"
 #include "features/gazebos/data/gazebo_cache.h"
+#include "features/attachments/data/qt_upload_transport.h"
 #include "features/outbox/data/outbox_identity_migration.h"
 
 #include <QDebug>
@@ -152,41 +153,13 @@ QCoro::Task<> QuilloraApp::attachCacheTo(std::shared_ptr<CacheDatabase> database
         if (!self)
             co_return;
         if (!current()) {
-            // A sign-out (generation moved on) removes the resumed partition; a switch or an
-            // unmount only fences it, and the account resumes it next time.
-            const bool signedOut = m_cacheGeneration != generation;
-            std::exception_ptr failure;
-            try {
-                co_await store->fence(partition, scope);
-                // seam: a temporary attachment queue discards the staged files here.
-                if (signedOut)
-                    co_await store->deletePartition(partition, scope);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (failure)
-                std::rethrow_exception(failure);
+            // A sign-out (generation moved on) removes the resumed partition and the files staged
+            // for it; a switch or an unmount only fences it, and the account resumes it next time.
+            co_await closeUnusedPartition(*store, partition, stagingFolder(),
+                                          m_cacheGeneration != generation, scope);
             co_return;
         }
-        outbox = std::make_shared<AccountOutbox>();
-        outbox->partition = partition;
-        outbox->database = database;
-        outbox->store = std::move(store);
-        outbox->transport = std::make_unique<MessageOutboxTransport>(
-            messages(), [this] { return sessionToken(); });
-        // seam: the attachment queue and its executor join the router here once uploads land.
-        outbox->router = std::make_unique<OutboxTransportRouter>(*outbox->transport);
-        // The refused-session callback needs the runtime it belongs to.
-        auto runtimeRef = std::make_shared<QPointer<MessageOutboxRuntime>>();
-        outbox->runtime = std::make_unique<MessageOutboxRuntime>(
-            [this, self, runtimeRef, generation] {
-                if (self)
-                    spawn(revalidateDurableOutbox(*runtimeRef, generation),
-                          "revalidate for the outbox");
-            },
-            partition, *outbox->router, *outbox->store, *outbox->transport,
-            kWorkerPrefix + QString::number(generation), m_env.clock, secureOutboxJitter());
-        *runtimeRef = outbox->runtime.get();
+        outbox = buildAccountOutbox(database, std::move(store), partition, generation);
     }
     if (!current()) {
         if (outbox)
@@ -196,6 +169,8 @@ QCoro::Task<> QuilloraApp::attachCacheTo(std::shared_ptr<CacheDatabase> database
     publishAccount(accountKey, database, outbox,
                    std::make_shared<InviteLinkCache>(database->database(), accountKey,
                                                      m_env.clock));
+    if (outbox)
+        spawn(sweepStagingOnce(outbox), "sweep the upload folder");
     gazebos().useCache(std::make_shared<GazeboCache>(database->database(), accountKey, m_env.clock));
     co_await gazebos().hydrate();
 }
@@ -221,7 +196,88 @@ void QuilloraApp::publishAccount(QString accountKey, std::shared_ptr<CacheDataba
     spawn(workspaceInvites().useCache(inviteLinks), "invite links use the cache");
     // seam: the GIF store takes its recent-GIFs cache here once it lands.
     spawn(m_timelineCache->expireStale(), "expire stale timelines");
-    // seam: background delivery is created and started here once it lands.
+    // A delivery of an account this one replaces stops before the new one starts.
+    if (m_backgroundDelivery)
+        spawn(stopBackgroundDelivery(), "stop the replaced background delivery");
+    m_backgroundDelivery = std::make_unique<BackgroundDelivery>(
+        chats(), messages(), m_timelineCache, [this] { return sessionToken(); },
+        [this] { return ownUserId(); }, m_env.clock);
+    m_backgroundDelivery->start();
+}
+
+std::shared_ptr<AccountOutbox>
+QuilloraApp::buildAccountOutbox(std::shared_ptr<CacheDatabase> database,
+                                std::unique_ptr<DurableOutboxStore> store,
+                                OutboxPartition partition, quint64 generation)
+{
+    QPointer self(this);
+    const QString worker = kWorkerPrefix + QString::number(generation);
+    auto outbox = std::make_shared<AccountOutbox>();
+    outbox->partition = partition;
+    outbox->database = database;
+    outbox->store = std::move(store);
+    outbox->staging = stagingFolder();
+    outbox->transport = std::make_unique<MessageOutboxTransport>(
+        messages(), [this] { return sessionToken(); });
+    outbox->attachmentExecutor = std::make_unique<DurableAttachmentExecutor>(
+        uploads(), *outbox->store, partition, worker, [this] { return sessionToken(); },
+        QtUploadTransport::factory(m_env.clock), m_env.clock, outbox->staging);
+    // Cancelling or shutting down an attachment stops its upload where it runs.
+    DurableAttachmentExecutor *executor = outbox->attachmentExecutor.get();
+    outbox->attachmentQueue = std::make_unique<DurableAttachmentQueue>(
+        *outbox->store, partition, outbox->staging,
+        [executor](const QString &operationId) { executor->abort(operationId); });
+    outbox->router = std::make_unique<OutboxTransportRouter>(*outbox->transport);
+    outbox->router->setAttachmentExecutor(executor);
+    // The refused-session callback needs the runtime it belongs to.
+    auto runtimeRef = std::make_shared<QPointer<MessageOutboxRuntime>>();
+    outbox->runtime = std::make_unique<MessageOutboxRuntime>(
+        [this, self, runtimeRef, generation] {
+            if (self)
+                spawn(revalidateDurableOutbox(*runtimeRef, generation),
+                      "revalidate for the outbox");
+        },
+        partition, *outbox->router, *outbox->store, *outbox->transport, worker, m_env.clock,
+        secureOutboxJitter());
+    *runtimeRef = outbox->runtime.get();
+    // A message that committed with its attachment lets the attachment's operation go.
+    DurableAttachmentQueue *queue = outbox->attachmentQueue.get();
+    outbox->runtime->enableAttachmentConsumption(
+        [queue](QString operationId) { return queue->markConsumed(operationId); });
+    return outbox;
+}
+
+QCoro::Task<> QuilloraApp::sweepStagingOnce(std::shared_ptr<AccountOutbox> outbox)
+{
+    // `outbox` keeps the store and the queue alive while the sweep runs.
+    if (m_stagingSwept || !outbox->attachmentQueue || !outbox->staging)
+        co_return;
+    m_stagingSwept = true;
+    // Stale files no upload of this account needs any more; a failure only leaves them.
+    try {
+        const int swept = co_await outbox->attachmentQueue->sweepStaging();
+        if (swept > 0)
+            qInfo().noquote() << "[outbox] removed" << swept << "stale upload files";
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "[outbox] sweeping the upload folder failed:" << error.what();
+    }
+}
+
+namespace {
+
+// Owns the delivery until its running drain has ended.
+QCoro::Task<> stopOwnedDelivery(std::unique_ptr<BackgroundDelivery> delivery)
+{
+    if (delivery)
+        co_await delivery->stop();
+}
+
+} // namespace
+
+QCoro::Task<> QuilloraApp::stopBackgroundDelivery()
+{
+    // The field is cleared at once, before anything is awaited.
+    return stopOwnedDelivery(std::move(m_backgroundDelivery));
 }
 
 QCoro::Task<> QuilloraApp::undoOutbox(std::shared_ptr<AccountOutbox> outbox, bool deletePartition)

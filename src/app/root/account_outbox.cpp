@@ -1,6 +1,7 @@
 #include "app/root/account_outbox.h"
 
 #include <QDebug>
+#include <QStringList>
 
 #include <exception>
 
@@ -8,12 +9,50 @@ namespace quillora {
 
 namespace {
 
-struct Parts {
+struct OutboxParts {
     std::shared_ptr<CacheDatabase> database;
     std::unique_ptr<DurableOutboxStore> store;
     std::unique_ptr<MessageOutboxTransport> transport;
+    std::unique_ptr<DurableAttachmentExecutor> attachmentExecutor;
+    std::unique_ptr<DurableAttachmentQueue> attachmentQueue;
     std::unique_ptr<OutboxTransportRouter> router;
 };
+
+// Collects the failures of a teardown's steps: each is logged, the first is kept to rethrow.
+struct OutboxStepFailures {
+    std::exception_ptr first;
+
+    void note(const char *name, std::exception_ptr failure)
+    {
+        if (!failure)
+            return;
+        qWarning().noquote() << "[outbox] closing step" << name << "failed";
+        if (!first)
+            first = failure;
+    }
+};
+
+// The payloads of the partition's attachment operations, read while it is still the latest one
+// (a fenced partition reads as empty): their staged files are deleted with it, finished or not,
+// since nothing will resume them.
+QCoro::Task<QStringList> attachmentPayloadsOf(DurableOutboxStore &store, OutboxPartition partition)
+{
+    QStringList payloads;
+    const auto operations = co_await store.list(partition);
+    for (const auto &operation : operations) {
+        if (operation.kind == OutboxKind::Attachment)
+            payloads << operation.payload;
+    }
+    co_return payloads;
+}
+
+QCoro::Task<> releaseStagedPayloads(AttachmentStagingFolder *staging, QStringList payloads)
+{
+    if (!staging)
+        co_return;
+    for (const QString &payload : payloads)
+        co_await releaseStagedPayload(staging, payload);
+}
 
 } // namespace
 
@@ -21,8 +60,9 @@ AccountOutbox::~AccountOutbox()
 {
     if (!runtime)
         return;
-    auto parts = std::make_shared<Parts>(
-        Parts{std::move(database), std::move(store), std::move(transport), std::move(router)});
+    auto parts = std::make_shared<OutboxParts>(OutboxParts{
+        std::move(database), std::move(store), std::move(transport), std::move(attachmentExecutor),
+        std::move(attachmentQueue), std::move(router)});
     MessageOutboxRuntime *pump = runtime.release();
     QObject::connect(pump, &QObject::destroyed, [parts]() mutable { parts.reset(); });
     pump->deleteLater();
@@ -33,42 +73,108 @@ QCoro::Task<> AccountOutbox::close(bool deletePartition)
     if (closed)
         co_return;
     closed = true;
-    std::exception_ptr first;
-    const auto step = [&first](const char *name, std::exception_ptr failure) {
-        if (!failure)
-            return;
-        qWarning().noquote() << "[outbox] closing step" << name << "failed";
-        if (!first)
-            first = failure;
-    };
+    OutboxStepFailures failures;
     std::exception_ptr failure;
+    QStringList doomedPayloads;
+    try {
+        if (deletePartition)
+            doomedPayloads = co_await attachmentPayloadsOf(*store, partition);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    failures.note("read attachments", std::exchange(failure, nullptr));
+    // Running uploads stop first; the staged files of finished ones go once the runtime is gone.
+    DurableAttachmentFinaliser finaliser;
+    try {
+        if (attachmentQueue)
+            finaliser = co_await attachmentQueue->prepareShutdown();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    failures.note("attachments", std::exchange(failure, nullptr));
     try {
         co_await store->fence(partition);
     } catch (...) {
         failure = std::current_exception();
     }
-    step("fence", std::exchange(failure, nullptr));
+    failures.note("fence", std::exchange(failure, nullptr));
     try {
         if (runtime)
             co_await runtime->dispose();
     } catch (...) {
         failure = std::current_exception();
     }
-    step("dispose", std::exchange(failure, nullptr));
+    failures.note("dispose", std::exchange(failure, nullptr));
     if (transport)
         transport->close();
-    // seam: the attachment queue's finishing step (staged files discarded) runs here once
-    // uploads land.
+    try {
+        if (finaliser)
+            co_await finaliser();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    failures.note("attachment files", std::exchange(failure, nullptr));
     if (deletePartition) {
         try {
             co_await store->deletePartition(partition);
+            co_await releaseStagedPayloads(staging, doomedPayloads);
         } catch (...) {
             failure = std::current_exception();
         }
-        step("delete", std::exchange(failure, nullptr));
+        failures.note("delete", std::exchange(failure, nullptr));
     }
-    if (first)
-        std::rethrow_exception(first);
+    if (failures.first)
+        std::rethrow_exception(failures.first);
+}
+
+QCoro::Task<> closeUnusedPartition(DurableOutboxStore &store, OutboxPartition partition,
+                                   AttachmentStagingFolder *staging, bool deletePartition,
+                                   std::optional<GuardScope> scope)
+{
+    OutboxStepFailures failures;
+    std::exception_ptr failure;
+    DurableAttachmentFinaliser finaliser;
+    QStringList doomedPayloads;
+    if (deletePartition) {
+        try {
+            doomedPayloads = co_await attachmentPayloadsOf(store, partition);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        failures.note("read attachments", std::exchange(failure, nullptr));
+        // No executor ran for this partition: there is no upload to abort, only staged files.
+        try {
+            DurableAttachmentQueue queue(store, partition, staging);
+            finaliser = co_await queue.prepareShutdown();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        failures.note("attachments", std::exchange(failure, nullptr));
+    }
+    try {
+        co_await store.fence(partition, scope);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    failures.note("fence", std::exchange(failure, nullptr));
+    try {
+        if (finaliser)
+            co_await finaliser();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    failures.note("attachment files", std::exchange(failure, nullptr));
+    if (deletePartition) {
+        try {
+            co_await store.deletePartition(partition, scope);
+            co_await releaseStagedPayloads(staging, doomedPayloads);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        failures.note("delete", std::exchange(failure, nullptr));
+    }
+    if (failures.first)
+        std::rethrow_exception(failures.first);
 }
 
 } // namespace quillora

@@ -89,6 +89,9 @@ ServerConfigStore &QuilloraApp::serverConfig() { return m_services->serverConfig
 AttachmentDownloader &QuilloraApp::attachments() { return m_services->attachments.get(); }
 AttachmentSaver &QuilloraApp::saver() { return m_services->saver.get(); }
 TypingStore &QuilloraApp::typing() { return m_services->typing.get(); }
+UploadsApi &QuilloraApp::uploads() { return m_services->uploads.get(); }
+UploadsScope &QuilloraApp::uploadsScope() { return m_services->uploadsScope.get(); }
+AttachmentStagingFolder *QuilloraApp::stagingFolder() { return m_services->staging.get(); }
 InviteLinks &QuilloraApp::inviteLinks() { return *m_services->inviteLinks; }
 
 AppRouter &QuilloraApp::router()
@@ -115,7 +118,21 @@ QCoro::Task<std::shared_ptr<CacheDatabase>> QuilloraApp::cache()
 
 TimelineCacheScope QuilloraApp::cacheScope() const
 {
-    return TimelineCacheScope{m_timelineCache, m_inviteLinkCache, m_outboxCache};
+    TimelineCacheScope scope{m_timelineCache, m_inviteLinkCache, m_outboxCache};
+    if (m_outbox) {
+        // Aliases of the account's outbox: a holder keeps the whole outbox alive.
+        scope.durableOutbox =
+            std::shared_ptr<MessageOutboxRuntime>(m_outbox, m_outbox->runtime.get());
+        if (m_outbox->attachmentQueue)
+            scope.durableAttachments = std::shared_ptr<DurableAttachmentQueue>(
+                m_outbox, m_outbox->attachmentQueue.get());
+    }
+    return scope;
+}
+
+DurableAttachmentQueue *QuilloraApp::attachmentQueue() const
+{
+    return m_outbox ? m_outbox->attachmentQueue.get() : nullptr;
 }
 
 MessageOutboxRuntime *QuilloraApp::outboxRuntime() const
@@ -149,6 +166,8 @@ void QuilloraApp::start()
     s.reactions.get();
     s.serverConfig.get();
     // What the first build reads, in its order.
+    s.uploads.get();
+    s.uploadsScope.get();
     s.profile.get();
     s.directory.get();
     s.workspaceAdmin.get();
@@ -220,7 +239,8 @@ void QuilloraApp::dispose()
     s.gazebos.ifCreated([](GazeboStore &store) { store.dispose(); });
     s.realtime.ifCreated([](RealtimeConnection &realtime) { realtime.dispose(); });
     s.auth.ifCreated([](AuthRepository &auth) { auth.dispose(); });
-    // seam: background delivery is disposed here once it lands.
+    if (m_backgroundDelivery)
+        m_backgroundDelivery->dispose();
     s.http.ifCreated([](WorkspaceScopedClient &client) { client.close(); });
 }
 

@@ -6,8 +6,8 @@
 // QML singleton.
 //
 // Not built here yet (their seams are marked "seam:"): the call, invitations and recordings of
-// gazebos, audio devices, GIFs, the upload pipeline (attachment queue and executor), background
-// delivery and the push service (inactive on this platform).
+// gazebos, audio devices, GIFs, the avatar uploader and the push service (inactive on this
+// platform).
 
 #include "app/root/app_environment.h"
 #include "app/root/account_outbox.h"
@@ -27,6 +27,10 @@
 namespace quillora {
 
 class AppRouter;
+class AttachmentStagingFolder;
+class BackgroundDelivery;
+class UploadsApi;
+class UploadsScope;
 class AuthRepository;
 class CacheDatabase;
 class ChatInviteInbox;
@@ -101,6 +105,11 @@ public:
     AttachmentDownloader &attachments();
     AttachmentSaver &saver();
     TypingStore &typing();
+    UploadsApi &uploads();
+    UploadsScope &uploadsScope();
+    // The client's own folder of files made for uploads; null when the platform has no folder.
+    AttachmentStagingFolder *stagingFolder();
+    Clock &clock() const { return m_env.clock; }
     InviteLinks &inviteLinks();
     AppRouter &router();
     // The updater on the host's channel; none without a host or without a feed.
@@ -113,6 +122,10 @@ public:
     TimelineCacheScope cacheScope() const;
     MessageOutboxRuntime *outboxRuntime() const;
     std::shared_ptr<AccountOutbox> accountOutbox() const { return m_outbox; }
+    // The attached account's attachment entry into the outbox; null without an outbox.
+    DurableAttachmentQueue *attachmentQueue() const;
+    // Background delivery of the attached account; null while none is attached.
+    BackgroundDelivery *backgroundDelivery() const { return m_backgroundDelivery.get(); }
     bool sessionStarted() const { return m_sessionStarted; }
     quint64 cacheGeneration() const { return m_cacheGeneration; }
     // The running attach loop, for callers that must wait for it (tests, teardown).
@@ -150,6 +163,12 @@ private:
     bool attachStillWanted(quint64 generation, const QString &workspaceId,
                            const QString &userId) const;
     QCoro::Task<> undoOutbox(std::shared_ptr<AccountOutbox> outbox, bool deletePartition);
+    std::shared_ptr<AccountOutbox> buildAccountOutbox(std::shared_ptr<CacheDatabase> database,
+                                                      std::unique_ptr<DurableOutboxStore> store,
+                                                      OutboxPartition partition,
+                                                      quint64 generation);
+    QCoro::Task<> sweepStagingOnce(std::shared_ptr<AccountOutbox> outbox);
+    QCoro::Task<> stopBackgroundDelivery();
     QCoro::Task<> revalidateDurableOutbox(QPointer<MessageOutboxRuntime> runtime,
                                           quint64 generation);
     void publishAccount(QString accountKey, std::shared_ptr<CacheDatabase> database,
@@ -195,6 +214,9 @@ private:
     std::shared_ptr<OutboxCache> m_outboxCache;
     std::shared_ptr<InviteLinkCache> m_inviteLinkCache;
     std::shared_ptr<AccountOutbox> m_outbox;
+    std::unique_ptr<BackgroundDelivery> m_backgroundDelivery;
+    // Stale files of the upload folder are swept once a run, at the first outbox attached.
+    bool m_stagingSwept = false;
 
     Subscriptions m_subscriptions;
 };

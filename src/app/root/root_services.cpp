@@ -3,6 +3,7 @@
 #include "core/async/spawn.h"
 #include "core/net/qt_http_client.h"
 
+#include <QDir>
 #include <QRandomGenerator>
 
 namespace quillora {
@@ -76,6 +77,10 @@ QuilloraApp::Services::Services(QuilloraApp &app, AppEnvironment &env)
               [&app](const QStringList &list) { app.reactions().adopt(list); }, env.preferences,
               env.serverBaseUrl.toString(), env.clock);
       }),
+      uploads([&app, &env] {
+          return std::make_unique<HttpUploadsApi>(env.serverBaseUrl, app.http(), env.clock);
+      }),
+      uploadsScope([&app] { return std::make_unique<UploadsScope>(app.uploads()); }),
       profileApi([&app, &env] {
           return std::make_unique<HttpProfileApi>(env.serverBaseUrl, app.http(), env.clock);
       }),
@@ -163,6 +168,14 @@ QuilloraApp::Services::Services(QuilloraApp &app, AppEnvironment &env)
       }),
       inviteLinks(std::make_unique<InviteLinks>(env.incomingLinks, env.inviteWebDomain))
 {
+    // Files the client made for an upload outlive a restart (an unsent upload resumes), so they
+    // live beside the cache, not in the temporary folder the system may empty.
+    const std::optional<QString> &base = env.paths.applicationSupport()
+                                             ? env.paths.applicationSupport()
+                                             : env.paths.temporary();
+    if (base)
+        staging = std::make_unique<AttachmentStagingFolder>(
+            QDir(*base).filePath(QStringLiteral("upload-staging")), env.clock);
     if (env.hostMessenger && !env.updateFeedUrl.isEmpty()) {
         updater = std::make_unique<WindowsUpdater>(
             MethodChannel(kUpdaterChannel, *env.hostMessenger), env.updateFeedUrl,

@@ -9,6 +9,9 @@
 #include "core/platform/method_channel.h"
 #include "features/attachments/data/attachment_downloader.h"
 #include "features/attachments/data/attachment_saver.h"
+#include "features/attachments/data/attachment_staging_folder.h"
+#include "features/attachments/data/http_uploads_api.h"
+#include "features/attachments/presentation/uploads_scope.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/cache/data/cache_database.h"
 #include "features/chats/data/chat_invite_inbox.h"
@@ -18,6 +21,7 @@
 #include "features/config/data/server_config_store.h"
 #include "features/gazebos/data/gazebo_store.h"
 #include "features/gazebos/data/http_gazebos_api.h"
+#include "features/messages/data/background_delivery.h"
 #include "features/messages/data/messages_api.h"
 #include "features/messages/domain/reaction_catalogue.h"
 #include "features/notifications/data/app_in_front.h"
@@ -63,6 +67,10 @@ struct QuilloraApp::Services {
     L<ReactionCatalogue> reactions;
     L<ServerConfigApi> serverConfigApi;
     L<ServerConfigStore> serverConfig;
+    L<HttpUploadsApi> uploads;
+    L<UploadsScope> uploadsScope;
+    // None when the platform gives no folder to keep it in.
+    std::unique_ptr<AttachmentStagingFolder> staging;
     L<HttpProfileApi> profileApi;
     UnavailableAvatarUploads avatarUploads;
     L<ProfileStore> profile;

@@ -139,7 +139,10 @@ QCoro::Task<> QuilloraApp::leaveWorkspace()
 QCoro::Task<> QuilloraApp::releaseWorkspaceStorage()
 {
     QPointer self(this);
-    // seam: background delivery stops here (and its field is cleared) once it lands.
+    // Nothing is reported delivered for the old account once it is left.
+    co_await stopBackgroundDelivery();
+    if (!self)
+        co_return;
     std::shared_ptr<AccountOutbox> outbox = std::exchange(m_outbox, nullptr);
     const bool hadAccount = m_attachedAccountKey.has_value();
     m_attachedAccountKey.reset();
@@ -152,7 +155,6 @@ QCoro::Task<> QuilloraApp::releaseWorkspaceStorage()
     // when it is attached again.
     if (outbox)
         co_await outbox->close(false);
-    Q_UNUSED(self);
 }
 
 QCoro::Task<> QuilloraApp::onRealtimeSessionInvalid()

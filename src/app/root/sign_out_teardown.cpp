@@ -99,7 +99,9 @@ QCoro::Task<> QuilloraApp::endSession()
             attachments().clear();
         });
     }
-    // seam: background delivery stops here.
+    co_await runStep("delivery", [this] { return stopBackgroundDelivery(); });
+    if (!self)
+        co_return;
     if (std::shared_ptr<AccountOutbox> outbox = std::exchange(m_outbox, nullptr)) {
         emit cacheScopeChanged();
         co_await runStep("outbox", [outbox] { return outbox->close(true); });

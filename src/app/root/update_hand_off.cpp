@@ -27,8 +27,18 @@ QCoro::Task<bool> QuilloraApp::stopForUpdate()
         if (self)
             co_await self->realtime().stop();
     };
-    // seam: background delivery ("delivery") and the attachment queue ("attachments", whose
-    // finaliser runs as "attachment-files") are stopped here once they land.
+    // The fields stay as they are: the process quits once the host has the answer.
+    services.stopDelivery = [self]() -> QCoro::Task<> {
+        if (self && self->m_backgroundDelivery)
+            co_await self->m_backgroundDelivery->stop();
+    };
+    services.prepareAttachments = [self]() -> QCoro::Task<AttachmentFinaliser> {
+        if (!self || !self->m_outbox || !self->m_outbox->attachmentQueue)
+            co_return AttachmentFinaliser();
+        auto outbox = self->m_outbox;
+        DurableAttachmentFinaliser finaliser = co_await outbox->attachmentQueue->prepareShutdown();
+        co_return AttachmentFinaliser([outbox, finaliser]() { return finaliser(); });
+    };
     services.disposeOutbox = [self]() -> QCoro::Task<> {
         if (!self || !self->m_outbox || !self->m_outbox->runtime)
             co_return;
