@@ -1,7 +1,6 @@
 #include "app/root/account_outbox.h"
 
 #include <QDebug>
-#include <QStringList>
 
 #include <exception>
 
@@ -32,26 +31,10 @@ struct OutboxStepFailures {
     }
 };
 
-// The payloads of the partition's attachment operations, read while it is still the latest one
-// (a fenced partition reads as empty): their staged files are deleted with it, finished or not,
-// since nothing will resume them.
-QCoro::Task<QStringList> attachmentPayloadsOf(DurableOutboxStore &store, OutboxPartition partition)
+AttachmentShutdown shutdownOf(bool deletePartition)
 {
-    QStringList payloads;
-    const auto operations = co_await store.list(partition);
-    for (const auto &operation : operations) {
-        if (operation.kind == OutboxKind::Attachment)
-            payloads << operation.payload;
-    }
-    co_return payloads;
-}
-
-QCoro::Task<> releaseStagedPayloads(AttachmentStagingFolder *staging, QStringList payloads)
-{
-    if (!staging)
-        co_return;
-    for (const QString &payload : payloads)
-        co_await releaseStagedPayload(staging, payload);
+    return deletePartition ? AttachmentShutdown::DeletePartition
+                           : AttachmentShutdown::KeepPartition;
 }
 
 } // namespace
@@ -75,19 +58,12 @@ QCoro::Task<> AccountOutbox::close(bool deletePartition)
     closed = true;
     OutboxStepFailures failures;
     std::exception_ptr failure;
-    QStringList doomedPayloads;
-    try {
-        if (deletePartition)
-            doomedPayloads = co_await attachmentPayloadsOf(*store, partition);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failures.note("read attachments", std::exchange(failure, nullptr));
-    // Running uploads stop first; the staged files of finished ones go once the runtime is gone.
+    // Running uploads stop first; their staged files go once the runtime is gone (all of them
+    // when the partition goes too, since nothing will resume them).
     DurableAttachmentFinaliser finaliser;
     try {
         if (attachmentQueue)
-            finaliser = co_await attachmentQueue->prepareShutdown();
+            finaliser = co_await attachmentQueue->prepareShutdown(shutdownOf(deletePartition));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -117,7 +93,6 @@ QCoro::Task<> AccountOutbox::close(bool deletePartition)
     if (deletePartition) {
         try {
             co_await store->deletePartition(partition);
-            co_await releaseStagedPayloads(staging, doomedPayloads);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -134,18 +109,11 @@ QCoro::Task<> closeUnusedPartition(DurableOutboxStore &store, OutboxPartition pa
     OutboxStepFailures failures;
     std::exception_ptr failure;
     DurableAttachmentFinaliser finaliser;
-    QStringList doomedPayloads;
     if (deletePartition) {
-        try {
-            doomedPayloads = co_await attachmentPayloadsOf(store, partition);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        failures.note("read attachments", std::exchange(failure, nullptr));
         // No executor ran for this partition: there is no upload to abort, only staged files.
         try {
             DurableAttachmentQueue queue(store, partition, staging);
-            finaliser = co_await queue.prepareShutdown();
+            finaliser = co_await queue.prepareShutdown(AttachmentShutdown::DeletePartition);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -167,7 +135,6 @@ QCoro::Task<> closeUnusedPartition(DurableOutboxStore &store, OutboxPartition pa
     if (deletePartition) {
         try {
             co_await store.deletePartition(partition, scope);
-            co_await releaseStagedPayloads(staging, doomedPayloads);
         } catch (...) {
             failure = std::current_exception();
         }
