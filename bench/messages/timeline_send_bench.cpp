@@ -133,7 +133,9 @@ struct Chat {
         inputs.chatId = chatId;
         inputs.currentUserId = [] { return QStringLiteral("u1"); };
         inputs.sessionToken = [] { return std::optional<QString>(bench().token); };
-        inputs.nameOf = [](const QString &) { return std::optional<QString>(QStringLiteral("Ann")); };
+        inputs.nameOf = [](const QString &) {
+            return std::optional<QString>(QStringLiteral("Ann"));
+        };
         inputs.durableOutbox = runtime;
         store = std::make_unique<TimelineStore>(b.api, *b.realtime, b.clock, std::move(inputs));
         model = std::make_unique<TimelineModel>(*store);
@@ -270,8 +272,9 @@ void BM_SendToPendingCopy(benchmark::State &state)
             state.SkipWithError("no pending copy");
         copyNs += double(shownAfterNs);
     }
-    state.counters["send_to_copy_us"] = benchmark::Counter(copyNs / 1e3 / double(state.iterations()));
-    state.counters["ui_thread_us"] = benchmark::Counter(uiThreadNs / 1e3 / double(state.iterations()));
+    const double iterations = double(state.iterations());
+    state.counters["send_to_copy_us"] = benchmark::Counter(copyNs / 1e3 / iterations);
+    state.counters["ui_thread_us"] = benchmark::Counter(uiThreadNs / 1e3 / iterations);
 }
 BENCHMARK(BM_SendToPendingCopy)->Unit(benchmark::kMicrosecond)->Iterations(1000)->UseRealTime();
 
