@@ -114,6 +114,7 @@ struct Chat {
     std::shared_ptr<MessageOutboxRuntime> runtime;
     std::unique_ptr<TimelineStore> store;
     std::unique_ptr<TimelineModel> model;
+    QStringList sent; // the ids of the sends made
 
     Chat()
     {
@@ -145,11 +146,16 @@ struct Chat {
         store->dispose();
         QCoro::waitFor(runtime->dispose());
     }
+    // The copies of `sent` that are not yet the server's, looked up one by one: the store's
+    // ordered list is rebuilt (every message copied) after each change, which would make the
+    // waiting cost more than what it waits for.
     int pendingCopies() const
     {
         int pending = 0;
-        for (const Message &message : store->messages())
-            pending += message.delivery == MessageDelivery::Stored ? 0 : 1;
+        for (const QString &id : sent) {
+            const Message *message = store->messageById(id);
+            pending += message && message->delivery == MessageDelivery::Stored ? 0 : 1;
+        }
         return pending;
     }
     int openOperations() const
@@ -213,6 +219,7 @@ void BM_Send1000ThroughTheStore(benchmark::State &state)
         bool refused = false;
         for (int i = 0; i < kSends; ++i) {
             const QString id = chat->store->newClientId();
+            chat->sent << id;
             const qint64 started = clock.nsecsElapsed();
             startedNs.insert(id, started);
             auto send = chat->store->send(QStringLiteral("message %1").arg(i), id);
