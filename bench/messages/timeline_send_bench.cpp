@@ -1,15 +1,16 @@
 // Sends through a chat's timeline store with the durable outbox on a real cache file (memory-
-// backed storage when the machine has it) to the loopback fake server:
-//   - 1,000 texts sent one after another and delivered (sends per second, end to end: the
-//     store, the outbox write, the pump, HTTP, the server's route, the commit and the merge);
-//   - the time from `send` to the pending copy in the list model, and how long `send` holds
-//     the UI thread before it first waits. The copy appears once the outbox row is written on
-//     the database worker; the network is never waited for.
+// backed storage when the machine has it) to the loopback fake server over real HTTP, on the
+// system clock (retry waits and the pump's one-second wake run in real time):
+//   - 1,000 texts sent one after another until the outbox has recorded every one as sent
+//     (sends per second, end to end: the store, the outbox write, the pump, HTTP, the server's
+//     route, the commit and the merge), with the time from each `send` to its pending copy in
+//     the list model (median and worst) and how long `send` holds the calling thread;
+//   - the time from `send` to the pending copy on its own, one send at a time.
+// The copy appears once the outbox row is written on the database worker; the network is never
+// waited for.
 
 #include "bench_cache_file.h"
-#include "core/identity/uuid_v7_generator.h"
 #include "core/net/qt_http_client.h"
-#include "fake_clock.h"
 #include "fake_server.h"
 #include "fake_server_messages.h"
 #include "features/cache/data/cache_database.h"
@@ -26,24 +27,31 @@
 #include "features/realtime/data/ws_ticket_api.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHash>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
 
 using namespace quillora;
 
 namespace {
 
 constexpr int kSends = 1'000;
+// One run of 1,000 that has not settled by then is reported as a failure, not waited for.
+constexpr qint64 kSettleDeadlineMs = 60'000;
 
 // The cache file, the fake server and an unstarted realtime connection, shared by every run.
 struct Bench {
     QTemporaryDir dir{bench_support::folderTemplate(QStringLiteral("timeline-send-bench"))};
-    FakeClock clock;
+    SystemClock clock;
     std::shared_ptr<CacheDatabase> cache;
     std::unique_ptr<DurableOutboxStore> store;
     test::FakeWorkspaceServer server;
@@ -51,8 +59,6 @@ struct Bench {
     QString token = state.issueSession(QStringLiteral("u1"), QStringLiteral("Ann"));
     QtHttpClient http;
     MessagesApi api{server.baseUrl(), http, clock};
-    MessageOutboxTransport transport{api, [this] { return std::optional(token); }};
-    OutboxTransportRouter router{transport};
     std::unique_ptr<RealtimeConnection> realtime;
     int nextChat = 0;
 
@@ -81,12 +87,35 @@ Bench &bench()
     return *shared;
 }
 
-// One chat's store and model over a fresh outbox partition.
+// Runs the event loop until `done` holds or `timeoutMs` passed; whether it holds.
+bool runUntil(const std::function<bool()> &done, qint64 timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTimer poll;
+    poll.setInterval(2);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || elapsed.elapsed() >= timeoutMs)
+            loop.quit();
+    });
+    poll.start();
+    loop.exec();
+    return done();
+}
+
+// One chat's store and model over a fresh outbox partition, wired as an account attach wires
+// them: the runtime owns its message transport, whose commit stream ends with the runtime.
 struct Chat {
     QString chatId;
+    std::unique_ptr<MessageOutboxTransport> transport;
+    std::unique_ptr<OutboxTransportRouter> router;
     std::shared_ptr<MessageOutboxRuntime> runtime;
     std::unique_ptr<TimelineStore> store;
     std::unique_ptr<TimelineModel> model;
+    QStringList sent; // the ids of the sends made
 
     Chat()
     {
@@ -95,15 +124,20 @@ struct Chat {
         b.state.addChat(chatId, {QStringLiteral("u1")});
         const auto partition = QCoro::waitFor(
             b.store->resume(chatId, QStringLiteral("u1"), QStringLiteral("w1")));
+        transport = std::make_unique<MessageOutboxTransport>(
+            b.api, [] { return std::optional(bench().token); });
+        router = std::make_unique<OutboxTransportRouter>(*transport);
         runtime = std::make_shared<MessageOutboxRuntime>(
-            [] {}, partition, b.router, *b.store, b.transport, QStringLiteral("app-outbox-worker-1"),
-            b.clock, secureOutboxJitter());
+            [] {}, partition, *router, *b.store, *transport,
+            QStringLiteral("app-outbox-worker-1"), b.clock, secureOutboxJitter());
         QCoro::waitFor(runtime->waitForDrain());
         TimelineStoreInputs inputs;
         inputs.chatId = chatId;
         inputs.currentUserId = [] { return QStringLiteral("u1"); };
         inputs.sessionToken = [] { return std::optional<QString>(bench().token); };
-        inputs.nameOf = [](const QString &) { return std::optional<QString>(QStringLiteral("Ann")); };
+        inputs.nameOf = [](const QString &) {
+            return std::optional<QString>(QStringLiteral("Ann"));
+        };
         inputs.durableOutbox = runtime;
         store = std::make_unique<TimelineStore>(b.api, *b.realtime, b.clock, std::move(inputs));
         model = std::make_unique<TimelineModel>(*store);
@@ -113,44 +147,117 @@ struct Chat {
         store->dispose();
         QCoro::waitFor(runtime->dispose());
     }
-    bool allStored() const
+    // The copies of `sent` that are not yet the server's, looked up one by one: the store's
+    // ordered list is rebuilt (every message copied) after each change, which would make the
+    // waiting cost more than what it waits for.
+    int pendingCopies() const
     {
-        for (const Message &message : store->messages()) {
-            if (message.delivery != MessageDelivery::Stored)
-                return false;
+        int pending = 0;
+        for (const QString &id : sent) {
+            const Message *message = store->messageById(id);
+            pending += message && message->delivery == MessageDelivery::Stored ? 0 : 1;
         }
-        return true;
+        return pending;
     }
-    // Pumps until every send is delivered.
-    void deliverAll()
+    int openOperations() const
     {
-        while (!allStored()) {
+        return int(QCoro::waitFor(runtime->pendingForChat(chatId)).size());
+    }
+    // Until every copy is the server's and the outbox has recorded every send: whether that
+    // happened before the deadline.
+    bool settle(qint64 deadlineMs)
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        if (!runUntil([this] { return pendingCopies() == 0; }, deadlineMs))
+            return false;
+        // The commit reaches the store before the scheduler records the send.
+        while (elapsed.elapsed() < deadlineMs) {
             QCoro::waitFor(runtime->waitForDrain());
-            runtime->wake();
-            QCoro::waitFor(runtime->waitForDrain());
-            QCoreApplication::processEvents();
+            if (openOperations() == 0)
+                return true;
+            runUntil([] { return false; }, 5);
         }
+        return false;
     }
 };
 
+// The median and the largest of `values`.
+std::pair<double, double> medianAndMax(std::vector<double> values)
+{
+    if (values.empty())
+        return {0, 0};
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 2], values.back()};
+}
+
 void BM_Send1000ThroughTheStore(benchmark::State &state)
 {
+    std::vector<double> copyUs;
+    std::vector<double> heldUs;
+    copyUs.reserve(kSends * 3);
+    heldUs.reserve(kSends * 3);
     for (auto _ : state) {
         state.PauseTiming();
-        Chat chat;
+        auto chat = std::make_unique<Chat>();
+        QElapsedTimer clock;
+        clock.start();
+        // When each send started, by its message id; taken out when its copy shows.
+        QHash<QString, qint64> startedNs;
+        QObject::connect(chat->model.get(), &QAbstractItemModel::rowsInserted,
+                         [&](const QModelIndex &, int first, int last) {
+                             const qint64 now = clock.nsecsElapsed();
+                             for (int row = first; row <= last; ++row) {
+                                 const auto started = startedNs.find(chat->model->idAt(row));
+                                 if (started == startedNs.end())
+                                     continue;
+                                 copyUs.push_back(double(now - started.value()) / 1e3);
+                                 startedNs.erase(started);
+                             }
+                         });
         state.ResumeTiming();
+
+        bool refused = false;
         for (int i = 0; i < kSends; ++i) {
-            if (!QCoro::waitFor(chat.store->send(QStringLiteral("message %1").arg(i),
-                                                 chat.store->newClientId())))
-                state.SkipWithError("a send was refused");
+            const QString id = chat->store->newClientId();
+            chat->sent << id;
+            const qint64 started = clock.nsecsElapsed();
+            startedNs.insert(id, started);
+            auto send = chat->store->send(QStringLiteral("message %1").arg(i), id);
+            heldUs.push_back(double(clock.nsecsElapsed() - started) / 1e3);
+            refused = !QCoro::waitFor(std::move(send)) || refused;
         }
-        chat.deliverAll();
+        const bool settled = !refused && chat->settle(kSettleDeadlineMs);
+
         state.PauseTiming();
-        if (chat.model->rowCount() != kSends)
-            state.SkipWithError("rows missing");
+        const int rows = chat->model->rowCount();
+        const int pending = chat->pendingCopies();
+        const int open = chat->openOperations();
+        const auto *served = bench().state.chat(chat->chatId);
+        const int onServer = served ? int(served->messages.size()) : 0;
+        const bool copiesMissing = !startedNs.isEmpty();
+        chat.reset();
         state.ResumeTiming();
+        if (refused) {
+            state.SkipWithError("a send was refused");
+            break;
+        }
+        if (!settled || rows != kSends || onServer != kSends || copiesMissing) {
+            std::fprintf(stderr,
+                         "not settled: %d rows, %d copies pending, %d operations open, %d on the "
+                         "server, %lld copies never shown\n",
+                         rows, pending, open, onServer, static_cast<long long>(startedNs.size()));
+            state.SkipWithError("the sends did not all arrive in time");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * kSends);
+    const auto [copyMedian, copyMax] = medianAndMax(copyUs);
+    const auto [heldMedian, heldMax] = medianAndMax(heldUs);
+    state.counters["copy_median_us"] = copyMedian;
+    state.counters["copy_max_us"] = copyMax;
+    state.counters["held_median_us"] = heldMedian;
+    state.counters["held_max_us"] = heldMax;
 }
 BENCHMARK(BM_Send1000ThroughTheStore)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -173,8 +280,9 @@ void BM_SendToPendingCopy(benchmark::State &state)
             state.SkipWithError("no pending copy");
         copyNs += double(shownAfterNs);
     }
-    state.counters["send_to_copy_us"] = benchmark::Counter(copyNs / 1e3 / double(state.iterations()));
-    state.counters["ui_thread_us"] = benchmark::Counter(uiThreadNs / 1e3 / double(state.iterations()));
+    const double iterations = double(state.iterations());
+    state.counters["send_to_copy_us"] = benchmark::Counter(copyNs / 1e3 / iterations);
+    state.counters["ui_thread_us"] = benchmark::Counter(uiThreadNs / 1e3 / iterations);
 }
 BENCHMARK(BM_SendToPendingCopy)->Unit(benchmark::kMicrosecond)->Iterations(1000)->UseRealTime();
 

@@ -2,6 +2,11 @@
 
 #include "features/outbox/data/outbox_claims.h"
 
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstring>
+
 using namespace quillora;
 using namespace quillora::test;
 using namespace std::chrono_literals;
@@ -25,7 +30,59 @@ protected:
     }
 };
 
+// Counts the statements run on a connection that look for the chats' heads (each walks every
+// unfinished row of the partition).
+int countHeadWalks(unsigned, void *counter, void *, void *sql)
+{
+    if (std::strstr(static_cast<const char *>(sql), "WITH heads"))
+        ++*static_cast<std::atomic<int> *>(counter);
+    return 0;
+}
+
 } // namespace
+
+TEST_F(OutboxClaimTest, AClaimWalksTheChatsHeadsAtMostOnce)
+{
+    struct Case {
+        const char *name;
+        int attachmentSlots;
+        int freeSlots;
+        int chats;
+        int backlogPerChat;
+        int dueAttachments;
+        int claimed;
+        int walks;
+    };
+    const Case cases[] = {
+        // One chat sending a burst: its head goes, the slots left over find nothing more.
+        {"one chat with a backlog", 2, 4, 1, 50, 0, 1, 1},
+        {"messages, attachments and no slot left", 2, 4, 5, 2, 3, 4, 1},
+        {"messages after the attachments", 2, 4, 5, 1, 1, 4, 1},
+        {"attachments take every slot", 2, 2, 3, 1, 3, 2, 0},
+    };
+    std::atomic<int> walks = 0;
+    test::waitFor(db().run([&walks](SqliteConnection &c) {
+        sqlite3_trace_v2(c.handle(), SQLITE_TRACE_STMT, countHeadWalks, &walks);
+    }));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::waitFor(store->fence(partition));
+        test::waitFor(store->deletePartition(partition));
+        partition = test::waitFor(store->resume("s1", "u1", "w1"));
+        for (int i = 0; i < c.dueAttachments; ++i)
+            attachment();
+        for (int n = 0; n < c.backlogPerChat; ++n) {
+            for (int i = 0; i < c.chats; ++i)
+                message(QStringLiteral("chat%1").arg(i));
+        }
+        walks = 0;
+        EXPECT_EQ(claim(c.attachmentSlots, c.freeSlots).size(), c.claimed);
+        EXPECT_EQ(walks.load(), c.walks);
+    }
+    test::waitFor(db().run([](SqliteConnection &c) {
+        sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr);
+    }));
+}
 
 TEST_F(OutboxClaimTest, AClaimTakesMessagesThenAttachmentsThenMoreMessages)
 {

@@ -5,6 +5,7 @@
 #include "features/outbox/data/outbox_rows.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace quillora {
 
@@ -172,10 +173,29 @@ QList<DurableOutboxOperation> claimOutboxOperations(SqliteConnection &c,
     const qint64 now = request.nowMs;
     failBrokenDependencies(c, request.partition, now);
 
-    const QString messagesSql = eligibleMessagesSql();
+    // The eligible messages are read once, as many as could be taken at all: finding the chats'
+    // heads walks every unfinished row of the partition, and the messages that follow the
+    // attachments are the same list's continuation (nothing is written in between).
+    std::optional<std::vector<Candidate>> eligible;
+    const auto eligibleMessages = [&]() -> const std::vector<Candidate> & {
+        if (!eligible) {
+            const std::vector<SqlValue> limits{qint64(request.freeSlots), qint64(0)};
+            eligible = select(c, eligibleMessagesSql(), values(request.partition, now, limits));
+        }
+        return *eligible;
+    };
+    const auto slice = [&](int from, int count) {
+        std::vector<Candidate> part;
+        if (count <= 0)
+            return part;
+        const auto &all = eligibleMessages();
+        for (int i = from; i < static_cast<int>(all.size()) && i < from + count; ++i)
+            part.push_back(all[static_cast<std::size_t>(i)]);
+        return part;
+    };
+
     const int messageSlots = std::max(0, request.freeSlots - request.freeAttachmentSlots);
-    const auto firstMessages =
-        select(c, messagesSql, values(request.partition, now, {qint64(messageSlots), qint64(0)}));
+    const auto firstMessages = slice(0, messageSlots);
     const int firstCount = static_cast<int>(firstMessages.size());
 
     std::vector<Candidate> attachments;
@@ -187,12 +207,8 @@ QList<DurableOutboxOperation> claimOutboxOperations(SqliteConnection &c,
                                  values(request.partition, now, {qint64(attachmentSlots)}));
     }
 
-    std::vector<Candidate> moreMessages;
     const int left = request.freeSlots - firstCount - static_cast<int>(attachments.size());
-    if (left > 0) {
-        moreMessages = select(c, messagesSql,
-                              values(request.partition, now, {qint64(left), qint64(firstCount)}));
-    }
+    const auto moreMessages = slice(firstCount, left);
 
     auto take = [&](const Candidate &candidate, OutboxState leasedState) {
         const int changed = c.execute(
