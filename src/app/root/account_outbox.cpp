@@ -17,17 +17,27 @@ struct OutboxParts {
     std::unique_ptr<OutboxTransportRouter> router;
 };
 
-// Collects the failures of a teardown's steps: each is logged, the first is kept to rethrow.
-struct OutboxStepFailures {
+// Runs the steps of a teardown one after another: each failure is logged and the first is kept
+// to rethrow at the end, so every later step still runs.
+struct OutboxTeardownSteps {
     std::exception_ptr first;
 
-    void note(const char *name, std::exception_ptr failure)
+    template<typename Step>
+    QCoro::Task<> run(const char *name, Step step)
     {
-        if (!failure)
-            return;
-        qWarning().noquote() << "[outbox] closing step" << name << "failed";
-        if (!first)
-            first = failure;
+        try {
+            co_await step();
+        } catch (...) {
+            qWarning().noquote() << "[outbox] closing step" << name << "failed";
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+
+    void finish() const
+    {
+        if (first)
+            std::rethrow_exception(first);
     }
 };
 
@@ -56,92 +66,46 @@ QCoro::Task<> AccountOutbox::close(bool deletePartition)
     if (closed)
         co_return;
     closed = true;
-    OutboxStepFailures failures;
-    std::exception_ptr failure;
+    OutboxTeardownSteps steps;
     // Running uploads stop first; their staged files go once the runtime is gone (all of them
     // when the partition goes too, since nothing will resume them).
     DurableAttachmentFinaliser finaliser;
-    try {
-        if (attachmentQueue)
+    if (attachmentQueue) {
+        co_await steps.run("attachments", [&]() -> QCoro::Task<> {
             finaliser = co_await attachmentQueue->prepareShutdown(shutdownOf(deletePartition));
-    } catch (...) {
-        failure = std::current_exception();
+        });
     }
-    failures.note("attachments", std::exchange(failure, nullptr));
-    try {
-        co_await store->fence(partition);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failures.note("fence", std::exchange(failure, nullptr));
-    try {
-        if (runtime)
-            co_await runtime->dispose();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failures.note("dispose", std::exchange(failure, nullptr));
+    co_await steps.run("fence", [&] { return store->fence(partition); });
+    if (runtime)
+        co_await steps.run("dispose", [&] { return runtime->dispose(); });
     if (transport)
         transport->close();
-    try {
-        if (finaliser)
-            co_await finaliser();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failures.note("attachment files", std::exchange(failure, nullptr));
-    if (deletePartition) {
-        try {
-            co_await store->deletePartition(partition);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        failures.note("delete", std::exchange(failure, nullptr));
-    }
-    if (failures.first)
-        std::rethrow_exception(failures.first);
+    if (finaliser)
+        co_await steps.run("attachment files", [&] { return finaliser(); });
+    if (deletePartition)
+        co_await steps.run("delete", [&] { return store->deletePartition(partition); });
+    steps.finish();
 }
 
 QCoro::Task<> closeUnusedPartition(DurableOutboxStore &store, OutboxPartition partition,
                                    AttachmentStagingFolder *staging, bool deletePartition,
                                    std::optional<GuardScope> scope)
 {
-    OutboxStepFailures failures;
-    std::exception_ptr failure;
+    OutboxTeardownSteps steps;
     DurableAttachmentFinaliser finaliser;
     if (deletePartition) {
         // No executor ran for this partition: there is no upload to abort, only staged files.
-        try {
+        co_await steps.run("attachments", [&]() -> QCoro::Task<> {
             DurableAttachmentQueue queue(store, partition, staging);
             finaliser = co_await queue.prepareShutdown(AttachmentShutdown::DeletePartition);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        failures.note("attachments", std::exchange(failure, nullptr));
+        });
     }
-    try {
-        co_await store.fence(partition, scope);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failures.note("fence", std::exchange(failure, nullptr));
-    try {
-        if (finaliser)
-            co_await finaliser();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    failures.note("attachment files", std::exchange(failure, nullptr));
-    if (deletePartition) {
-        try {
-            co_await store.deletePartition(partition, scope);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        failures.note("delete", std::exchange(failure, nullptr));
-    }
-    if (failures.first)
-        std::rethrow_exception(failures.first);
+    co_await steps.run("fence", [&] { return store.fence(partition, scope); });
+    if (finaliser)
+        co_await steps.run("attachment files", [&] { return finaliser(); });
+    if (deletePartition)
+        co_await steps.run("delete", [&] { return store.deletePartition(partition, scope); });
+    steps.finish();
 }
 
 } // namespace quillora
