@@ -134,6 +134,29 @@ TEST_F(CacheDatabaseTest, FileThatIsNotADatabaseIsQuarantinedAndAFreshFileBuilt)
                            "cache.outbox_carried moved=0 left=0 complete=false"}));
 }
 
+TEST_F(CacheDatabaseTest, AHeaderThatFailsOnlyWhenTheSchemaIsReadAgainIsQuarantined)
+{
+    // Found by fuzzing: a text-encoding field of 64 in the header (low bits unset, read as
+    // UTF-8) passes the first schema read, and every statement after a rollback of a schema
+    // change fails.
+    ASSERT_TRUE(open());
+    test::waitFor(opened.back()->close());
+    opened.clear();
+    QByteArray file = test::readBytes(folder.databasePath());
+    ASSERT_GT(file.size(), 60);
+    file[59] = char(0x40);
+    test::writeBytes(folder.databasePath(), file);
+
+    auto cache = open();
+    ASSERT_TRUE(cache);
+    EXPECT_TRUE(exists(kCopy));
+    const auto tables = test::waitFor(cache->database()->run([](SqliteConnection &c) {
+        return c.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?"),
+                        {QStringLiteral("accounts")});
+    }));
+    EXPECT_EQ(std::get<qint64>(tables), 1);
+}
+
 TEST_F(CacheDatabaseTest, QuarantineMovesTheFileWithItsSideFiles)
 {
     struct Case {

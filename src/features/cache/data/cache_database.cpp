@@ -171,8 +171,13 @@ QCoro::Task<std::shared_ptr<CacheDatabase>> CacheDatabase::open(CacheLocator loc
     try {
         auto database = co_await openAt(path);
         co_await requireTables(database);
-        if (co_await acceptsWrites(database))
+        if (co_await acceptsWrites(database)) {
+            // The probe's rollback makes SQLite read the schema again, and a damaged header it
+            // let pass the first time can fail every later statement: read it once more here,
+            // where a failure still moves the file aside.
+            co_await requireTables(database);
             co_return std::shared_ptr<CacheDatabase>(new CacheDatabase(database, clock));
+        }
         co_await closeQuietly(database);
         co_await recordCacheWriteRefused(clock);
         co_return std::shared_ptr<CacheDatabase>();
