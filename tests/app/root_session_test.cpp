@@ -198,8 +198,7 @@ TEST_F(RootSession, AMessageSentThroughTheOutboxReachesTheServer)
 {
     h.signIn();
     const DurableOutboxOperation operation = test::waitFor(enqueueText(QStringLiteral("Привет")));
-    h.app->outboxRuntime()->wake();
-    ASSERT_TRUE(runUntil([&] { return serverHasText(QStringLiteral("Привет")); }));
+    ASSERT_TRUE(pumpUntil([&] { return serverHasText(QStringLiteral("Привет")); }));
     const auto post = h.server.lastRequest(QStringLiteral("/v1/chats/g1/messages"), "POST");
     ASSERT_TRUE(post);
     EXPECT_EQ(post->header("X-Workspace-Id"), QByteArray("w1"));
