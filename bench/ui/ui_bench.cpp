@@ -12,11 +12,11 @@
 //    Argument 0 draws a plain fill instead of the pattern: the per-frame cost of the window
 //    system, the scene graph and the driver, to read the pattern's own share against.
 
-#include "core/ui/patterns/chat_dot_field.h"
-#include "core/ui/qml_types/app_theme.h"
-#include "core/ui/qml_types/chat_dot_field_item.h"
-#include "core/ui/qml_types/pattern_nodes.h"
-#include "theme/app_tokens.h"
+#include "ui/patterns/chat_dot_field.h"
+#include "ui/kit/qml_types/app_theme.h"
+#include "ui/kit/qml_types/chat_dot_field_item.h"
+#include "ui/kit/qml_types/pattern_nodes.h"
+#include "ui/theme/app_tokens.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>

@@ -2,7 +2,7 @@
 
 #include "app/root/quillora_app.h"
 #include "core/async/spawn.h"
-#include "core/ui/qml_types/engine_instance.h"
+#include "ui/kit/qml_types/engine_instance.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/auth/presentation/login_view_model.h"
 #include "features/auth/presentation/repository_auth_actions.h"

@@ -14,9 +14,9 @@
 #include "core/platform/qt_platform_brightness.h"
 #include "core/platform/qt_platform_motion.h"
 #include "core/platform/settings_preferences.h"
-#include "core/ui/overlay_host.h"
-#include "core/ui/qml_types/app_theme.h"
-#include "core/ui/qml_types/ui_kit.h"
+#include "ui/kit/overlay_host.h"
+#include "ui/kit/qml_types/app_theme.h"
+#include "ui/kit/qml_types/ui_kit.h"
 #include "features/attachments/data/attachment_clipboard.h"
 #include "features/attachments/presentation/attachments_scope.h"
 #include "features/attachments/presentation/avatar_image_provider.h"
@@ -26,8 +26,8 @@
 #include "features/realtime/data/qt_socket_transport.h"
 #include "features/users/data/desktop_presence_sources.h"
 #include "features/workspace/data/incoming_link_source.h"
-#include "theme/active_theme.h"
-#include "theme/theme_controller.h"
+#include "ui/theme/active_theme.h"
+#include "ui/theme/theme_controller.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "routing/workspace_onboarding.h"
 
 #include "core/async/spawn.h"
-#include "core/ui/overlays.h"
+#include "ui/kit/overlays.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/workspace/data/workspace_lifecycle_controller.h"
 

@@ -1,4 +1,4 @@
-#include "core/ui/qml_types/app_theme.h"
+#include "ui/kit/qml_types/app_theme.h"
 #include "render_harness.h"
 #include "temp_dir.h"
 

@@ -3,7 +3,7 @@
 
 #include "root_harness.h"
 
-#include "core/ui/overlays.h"
+#include "ui/kit/overlays.h"
 #include "routing/app_router.h"
 #include "routing/workspace_onboarding.h"
 

@@ -4,7 +4,7 @@
 #include "app/root/quillora_app.h"
 #include "app/root/root_services.h"
 #include "core/async/spawn.h"
-#include "core/ui/overlays.h"
+#include "ui/kit/overlays.h"
 #include "features/cache/data/outbox_cache.h"
 #include "features/cache/data/timeline_cache.h"
 #include "features/chats/domain/chat_move.h"

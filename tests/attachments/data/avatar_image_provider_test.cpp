@@ -4,7 +4,7 @@
 
 #include "core/platform/app_paths.h"
 #include "download_fixture.h"
-#include "core/ui/avatar_rules.h"
+#include "ui/kit/avatar_rules.h"
 #include "features/attachments/data/attachment_clipboard.h"
 #include "features/attachments/data/attachment_saver.h"
 #include "features/attachments/presentation/attachments_scope.h"

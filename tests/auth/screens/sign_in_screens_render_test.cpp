@@ -3,9 +3,9 @@
 // change-password screen, in both themes at 1280 x 720 and 480 x 800, plus the layout numbers a
 // person would check on the pictures (column width, logo tile, icon, back button).
 
-#include "../../ui/kit_render_support.h"
-#include "core/ui/qml_types/app_theme.h"
-#include "core/ui/swipe_back_state.h"
+#include "../../ui/kit/kit_render_support.h"
+#include "ui/kit/qml_types/app_theme.h"
+#include "ui/kit/swipe_back_state.h"
 #include "event_loop.h"
 #include "fake_overlays.h"
 #include "features/auth/presentation/change_password_view_model.h"

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace quillora::test {
 
@@ -98,14 +99,15 @@ QSize windowSizeFor(const QQuickItem &item, const std::optional<QSize> &requeste
 
 QImage drawOneFrame(QQuickWindow &window)
 {
-    bool swapped = false;
-    // Dropped before returning: tests keep driving the window, and later frames must not write
-    // to this finished call's stack.
+    // With the threaded render loop the swap is reported through a queued call that can still
+    // arrive after this function returned (a disconnect does not recall a call already posted),
+    // so the flag lives on the heap, shared with the slot, not on this stack.
+    const auto swapped = std::make_shared<bool>(false);
     const QMetaObject::Connection watch = QObject::connect(
-        &window, &QQuickWindow::frameSwapped, &window, [&swapped] { swapped = true; });
+        &window, &QQuickWindow::frameSwapped, &window, [swapped] { *swapped = true; });
     window.show();
     // Real time only bounds a hung render; the frame normally comes within a few turns.
-    runUntil([&] { return swapped; }, 5'000);
+    runUntil([&] { return *swapped; }, 5'000);
     QObject::disconnect(watch);
     return window.grabWindow();
 }

@@ -11,7 +11,7 @@
 //     EXPECT_EQ(overlays.lastToast()->message, "Группа удалена");
 
 #include "core/async/completer.h"
-#include "core/ui/overlays.h"
+#include "ui/kit/overlays.h"
 
 #include <deque>
 

@@ -1,7 +1,7 @@
 #include "features/attachments/presentation/avatar_image_provider.h"
 
 #include "core/async/spawn.h"
-#include "core/ui/avatar_rules.h"
+#include "ui/kit/avatar_rules.h"
 #include "features/attachments/presentation/attachments_scope.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "features/auth/presentation/change_password_view_model.h"
 
 #include "core/async/spawn.h"
-#include "core/ui/overlays.h"
+#include "ui/kit/overlays.h"
 #include "features/auth/data/credentials_exception.h"
 #include "features/auth/presentation/auth_actions.h"
 #include "features/auth/presentation/login_view_model.h"

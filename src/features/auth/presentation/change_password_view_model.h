@@ -9,7 +9,7 @@
 // settings' detail pane stays. Passwords are never logged; dispose() (and the destructor) clears
 // the inputs.
 
-#include "core/ui/text_editing_controller.h"
+#include "ui/kit/text_editing_controller.h"
 
 #include <QCoroTask>
 #include <QObject>

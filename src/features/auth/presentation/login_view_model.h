@@ -10,8 +10,8 @@
 
 #include "core/async/operation_fence.h"
 #include "core/time/clock.h"
-#include "core/ui/swipe_back_state.h"
-#include "core/ui/text_editing_controller.h"
+#include "ui/kit/swipe_back_state.h"
+#include "ui/kit/text_editing_controller.h"
 #include "features/auth/domain/otp_challenge.h"
 #include "features/auth/domain/registration_proof.h"
 

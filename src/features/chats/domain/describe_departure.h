@@ -1,7 +1,7 @@
 #pragma once
 // The toast text and tone for a chat that left the list.
 
-#include "core/ui/app_toast_tone.h"
+#include "ui/kit/app_toast_tone.h"
 #include "features/chats/domain/chat_departure.h"
 
 #include <QString>

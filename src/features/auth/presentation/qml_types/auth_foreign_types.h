@@ -6,6 +6,7 @@
 #include "features/auth/presentation/login_view_model.h"
 
 #include <QObject>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
 namespace quillora {

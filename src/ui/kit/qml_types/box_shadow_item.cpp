@@ -1,0 +1,165 @@
+#include "ui/kit/qml_types/box_shadow_item.h"
+
+#include "ui/theme/paint_values.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QQuickWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace quillora {
+
+namespace {
+
+// Blurs the alpha channel of a premultiplied ARGB image with a separable Gaussian.
+void blurAlpha(QImage &image, double sigma)
+{
+    if (sigma <= 0)
+        return;
+    const int radius = int(std::ceil(sigma * 3));
+    std::vector<float> kernel(size_t(2 * radius + 1));
+    float sum = 0;
+    for (int i = -radius; i <= radius; ++i) {
+        kernel[size_t(i + radius)] = float(std::exp(-(i * i) / (2 * sigma * sigma)));
+        sum += kernel[size_t(i + radius)];
+    }
+    for (float &k : kernel)
+        k /= sum;
+
+    const int w = image.width();
+    const int h = image.height();
+    std::vector<float> alpha(size_t(w) * size_t(h));
+    std::vector<float> tmp(alpha.size());
+    for (int y = 0; y < h; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            alpha[size_t(y) * size_t(w) + size_t(x)] = float(qAlpha(line[x]));
+    }
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            float acc = 0;
+            for (int k = -radius; k <= radius; ++k) {
+                const int sx = x + k;
+                if (sx >= 0 && sx < w)
+                    acc += alpha[size_t(y) * size_t(w) + size_t(sx)] * kernel[size_t(k + radius)];
+            }
+            tmp[size_t(y) * size_t(w) + size_t(x)] = acc;
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            float acc = 0;
+            for (int k = -radius; k <= radius; ++k) {
+                const int sy = y + k;
+                if (sy >= 0 && sy < h)
+                    acc += tmp[size_t(sy) * size_t(w) + size_t(x)] * kernel[size_t(k + radius)];
+            }
+            alpha[size_t(y) * size_t(w) + size_t(x)] = acc;
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int a = std::clamp(int(std::lround(alpha[size_t(y) * size_t(w) + size_t(x)])), 0, 255);
+            line[x] = qRgba(a, a, a, a); // white mask, premultiplied
+        }
+    }
+}
+
+// A BoxShadow gadget, or a plain object {color, dx, dy, blur, spread} written in QML.
+BoxShadow toShadow(const QVariant &value)
+{
+    if (value.canConvert<BoxShadow>() && value.metaType() == QMetaType::fromType<BoxShadow>())
+        return value.value<BoxShadow>();
+    const QVariantMap map = value.toMap();
+    BoxShadow shadow;
+    shadow.color = map.value(QStringLiteral("color")).value<QColor>();
+    shadow.offset = QPointF(map.value(QStringLiteral("dx")).toDouble(),
+                            map.value(QStringLiteral("dy")).toDouble());
+    shadow.blur = map.value(QStringLiteral("blur")).toDouble();
+    shadow.spread = map.value(QStringLiteral("spread")).toDouble();
+    return shadow;
+}
+
+} // namespace
+
+BoxShadowItem::BoxShadowItem(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+}
+
+void BoxShadowItem::setShadows(const QVariantList &shadows)
+{
+    if (shadows == m_shadows)
+        return;
+    m_shadows = shadows;
+    emit shadowsChanged();
+    update();
+}
+
+void BoxShadowItem::setRadius(double radius)
+{
+    if (qFuzzyCompare(radius, m_radius))
+        return;
+    m_radius = radius;
+    emit radiusChanged();
+    update();
+}
+
+double BoxShadowItem::extent() const
+{
+    double reach = 0;
+    for (const QVariant &value : m_shadows) {
+        const BoxShadow shadow = toShadow(value);
+        const double r = std::ceil(sigmaOf(shadow.blur) * 3) + std::max(0.0, shadow.spread)
+                         + std::max(std::abs(shadow.offset.x()), std::abs(shadow.offset.y()));
+        reach = std::max(reach, r);
+    }
+    return std::ceil(reach);
+}
+
+void BoxShadowItem::paint(QPainter *painter)
+{
+    const double margin = extent();
+    const QRectF shape = QRectF(0, 0, width(), height()).adjusted(margin, margin, -margin, -margin);
+    if (shape.width() <= 0 || shape.height() <= 0)
+        return;
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    for (const QVariant &value : m_shadows) {
+        const BoxShadow shadow = toShadow(value);
+        if (shadow.color.alpha() == 0)
+            continue;
+        const double sigma = sigmaOf(shadow.blur);
+        const QRectF spreadShape = shape.adjusted(-shadow.spread, -shadow.spread, shadow.spread,
+                                                  shadow.spread);
+        const double pad = std::ceil(sigma * 3) + 1;
+        const QRectF area = spreadShape.adjusted(-pad, -pad, pad, pad);
+        QImage mask(QSize(int(std::ceil(area.width() * dpr)), int(std::ceil(area.height() * dpr))),
+                    QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        {
+            QPainter p(&mask);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(dpr, dpr);
+            QPainterPath path;
+            const double r = std::max(0.0, std::min(m_radius + shadow.spread,
+                                                    std::min(spreadShape.width(), spreadShape.height()) / 2));
+            path.addRoundedRect(QRectF(pad, pad, spreadShape.width(), spreadShape.height()), r, r);
+            p.fillPath(path, Qt::white);
+        }
+        blurAlpha(mask, sigma * dpr);
+        // Colour the mask.
+        {
+            QPainter p(&mask);
+            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            p.fillRect(mask.rect(), shadow.color);
+        }
+        mask.setDevicePixelRatio(dpr);
+        painter->drawImage(area.topLeft() + shadow.offset, mask);
+    }
+}
+
+} // namespace quillora

@@ -1,0 +1,140 @@
+// Avatars on screen: a stored picture fetched with the session's token through the attachment
+// downloader, one download for every avatar of the same address, initials while loading and on
+// any failure, the ready mark, and the presence dot.
+
+#include "attachments/data/download_fixture.h"
+#include "attachments/data/picture_bytes.h"
+#include "core/platform/app_paths.h"
+#include "ui/kit/qml_types/app_theme.h"
+#include "core/util/identity_color.h"
+#include "features/attachments/data/attachment_clipboard.h"
+#include "features/attachments/data/attachment_saver.h"
+#include "features/attachments/presentation/attachments_scope.h"
+#include "features/attachments/presentation/avatar_image_provider.h"
+#include "kit_render_support.h"
+#include "render_harness.h"
+#include "temp_dir.h"
+
+#include <QBuffer>
+#include <QQuickItem>
+
+using namespace quillora;
+using namespace quillora::test;
+
+namespace {
+
+QByteArray pngOf(QColor color, int size = 64)
+{
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+bool pictureShown(QQuickItem &root, const char *name)
+{
+    QQuickItem *avatar = findItem(root, name);
+    return avatar && avatar->property("pictureShown").toBool();
+}
+
+class AvatarRender : public DownloadTest {
+protected:
+    void SetUp() override
+    {
+        if (openGl())
+            GTEST_SKIP() << "drawn by the software run";
+        installAvatarImages(harness.engine(), &scope);
+    }
+
+    TempDir root;
+    AppPaths paths = AppPaths::underRoot(root.path());
+    std::unique_ptr<AttachmentSaver> saver = createAttachmentSaver(paths, clock);
+    PlatformAttachmentClipboard clipboard{paths};
+    std::optional<QString> session = QStringLiteral("tok-avatar");
+    AttachmentsScope scope{downloader, *saver, clipboard, [this] { return session; }};
+    RenderHarness harness;
+};
+
+} // namespace
+
+TEST_F(AvatarRender, PictureInitialsReadyMarkAndPresenceInBothThemes)
+{
+    files.files.insert(QStringLiteral("eva"), pngOf(QColor(0xE0, 0x60, 0x20)));
+    files.files.insert(QStringLiteral("text"), "not a picture");
+    const QString url = apiPath(QStringLiteral("eva"));
+    for (const Themed &theme : kThemes) {
+        SCOPED_TRACE(theme.name);
+        AppTheme::forEngine(harness.engine())->showBrightness(theme.brightness);
+        const auto &palette = AppColorPalette::of(theme.brightness);
+        const RenderResult result = harness.render(
+            fixture("AvatarFixture.qml"),
+            {.initialProperties = {{"url", url}, {"brokenUrl", apiPath(QStringLiteral("text"))}},
+             .screenshotName = QStringLiteral("AvatarRender.%1.png").arg(QLatin1String(theme.name)),
+             .prepare = [&](QQuickItem &root) {
+                 ASSERT_TRUE(runUntil([&] { return pictureShown(root, "picture") && pictureShown(root, "same"); }, 20'000));
+             }});
+        ASSERT_TRUE(result.ok()) << result.report().toStdString();
+        // The picture fills its circle; its corners show the page.
+        EXPECT_EQ(result.pixel(20 + 32, 20 + 32), 0xE06020u);
+        EXPECT_EQ(result.pixel(21, 21), palette.background.rgb() & 0xFFFFFF);
+        // Bytes that are no picture leave the initials on the identity colour.
+        const int broken = 20 + 64 + 16 + 40 + 16;
+        EXPECT_EQ(result.pixel(broken + 6, 20 + 32), QColor::fromRgba(identityColor(QStringLiteral("u-boris"))).rgb() & 0xFFFFFF);
+        // The ready mark: accentSoft over the page, whatever the picture.
+        const int ready = broken + 64 + 16;
+        EXPECT_NE(result.pixel(ready + 6, 20 + 32), 0xE06020u);
+        // The busy dot at the bottom right, inside its 2 px ring.
+        const int presence = ready + 64 + 16;
+        EXPECT_EQ(result.pixel(presence + 64 - 8, 20 + 64 - 8), palette.danger.rgb() & 0xFFFFFF);
+    }
+    // Two avatars of one address, in two themes and two sizes: one download.
+    EXPECT_EQ(server.requestCount(url), 1);
+}
+
+TEST_F(AvatarRender, ANewSizeDecodesAgainWithoutASecondDownload)
+{
+    files.files.insert(QStringLiteral("eva"), pngOf(Qt::darkGreen));
+    const QString url = apiPath(QStringLiteral("eva"));
+    const RenderResult result = harness.render(
+        fixture("AvatarFixture.qml"),
+        {.initialProperties = {{"url", url}},
+         .screenshotName = QStringLiteral("AvatarRender.resized.png"),
+         .prepare = [&](QQuickItem &root) {
+             ASSERT_TRUE(runUntil([&] { return pictureShown(root, "picture"); }, 20'000));
+             QQuickItem *picture = findItem(root, "avatar-picture");
+             ASSERT_TRUE(picture);
+             root.setProperty("size", 48);
+             ASSERT_TRUE(runUntil([&] { return pictureShown(root, "picture") && picture->implicitWidth() == 48; }, 20'000));
+         }});
+    ASSERT_TRUE(result.ok()) << result.report().toStdString();
+    EXPECT_EQ(server.requestCount(url), 1);
+}
+
+TEST_F(AvatarRender, SignedOutShowsInitialsAndAsksForNothing)
+{
+    files.files.insert(QStringLiteral("eva"), pngOf(Qt::darkGreen));
+    session.reset();
+    const RenderResult result = harness.render(
+        fixture("AvatarFixture.qml"),
+        {.initialProperties = {{"url", apiPath(QStringLiteral("eva"))}},
+         .screenshotName = QStringLiteral("AvatarRender.signedOut.png"),
+         .prepare = [&](QQuickItem &root) {
+             QQuickItem *picture = findItem(root, "avatar-picture");
+             ASSERT_TRUE(picture);
+             ASSERT_TRUE(runUntil([&] { return picture->property("status").toInt() == 1; }, 20'000)); // Image.Ready
+         }});
+    ASSERT_TRUE(result.ok()) << result.report().toStdString();
+    EXPECT_EQ(result.pixel(20 + 32, 20 + 6), QColor::fromRgba(identityColor(QStringLiteral("u-eva"))).rgb() & 0xFFFFFF);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(AvatarRender, AnEmptyAddressStartsNoDownload)
+{
+    const RenderResult result = harness.render(fixture("AvatarFixture.qml"),
+                                               {.screenshotName = QStringLiteral("AvatarRender.noPicture.png")});
+    ASSERT_TRUE(result.ok()) << result.report().toStdString();
+    EXPECT_TRUE(server.requests().isEmpty());
+}

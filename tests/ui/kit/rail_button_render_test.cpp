@@ -1,0 +1,100 @@
+// The rail button on screen: the selected fill and the unread badge in both themes, the label
+// accessibility reads, and the press held by a mouse button (tap down), released by tap up (a
+// tap) and by dragging away (cancel).
+
+#include "ui/kit/qml_types/app_theme.h"
+#include "event_loop.h"
+#include "kit_render_support.h"
+#include "render_harness.h"
+
+#include <QAccessible>
+#include <QMouseEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace quillora;
+using namespace quillora::test;
+
+namespace {
+
+void mouse(QQuickWindow &window, QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, at, at, window.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &event);
+}
+
+} // namespace
+
+TEST(RailButtonRender, SelectedFillAndBadgeInBothThemes)
+{
+    RenderHarness harness;
+    for (const Themed &theme : kThemes) {
+        SCOPED_TRACE(theme.name);
+        AppTheme::forEngine(harness.engine())->showBrightness(theme.brightness);
+        const auto &palette = AppColorPalette::of(theme.brightness);
+        const RenderResult result = harness.render(
+            fixture("RailFixture.qml"),
+            {.screenshotName = pictureName(QStringLiteral("RailButtonRender.%1").arg(QLatin1String(theme.name))),
+             .inspect = [](QQuickItem &root) {
+                 QQuickItem *chats = findItem(root, "rail-button-Чаты");
+                 ASSERT_NE(chats, nullptr);
+                 EXPECT_EQ(sceneRect(chats).size(), QSizeF(42, 42));
+             }});
+        ASSERT_TRUE(result.ok()) << result.report().toStdString();
+        // The selected button's fill near its corner; the plain one shows the rail.
+        const QColor selected = AppListStateColors::fromPalette(palette).selected;
+        EXPECT_EQ(result.pixel(8 + 4, 14 + 21), selected.rgb() & 0xFFFFFF);
+        EXPECT_EQ(result.pixel(8 + 4, 14 + 2 * 54 + 21), palette.insetSurface.rgb() & 0xFFFFFF);
+        // The badge of the first button, in the accent colour.
+        EXPECT_EQ(result.pixel(8 + 42 - 4, 14 - 5 + 3), palette.accent.rgb() & 0xFFFFFF);
+    }
+}
+
+TEST(RailButtonRender, TapDownPressesTapUpTapsDraggingAwayCancels)
+{
+    RenderHarness harness;
+    const RenderResult result = harness.render(
+        fixture("RailFixture.qml"),
+        {.screenshotName = QStringLiteral("RailButtonRender.press.png"),
+         .inspect = [](QQuickItem &root) {
+             QQuickItem *button = findItem(root, "plain");
+             ASSERT_NE(button, nullptr);
+             QQuickWindow &window = *button->window();
+             QSignalSpy taps(button, SIGNAL(tapped()));
+             const QPointF centre = sceneRect(button).center();
+
+             mouse(window, QEvent::MouseButtonPress, centre, Qt::LeftButton);
+             EXPECT_TRUE(button->property("pressed").toBool());
+             mouse(window, QEvent::MouseButtonRelease, centre, Qt::NoButton);
+             EXPECT_FALSE(button->property("pressed").toBool());
+             EXPECT_EQ(taps.size(), 1);
+
+             mouse(window, QEvent::MouseButtonPress, centre, Qt::LeftButton);
+             EXPECT_TRUE(button->property("pressed").toBool());
+             for (int step = 1; step <= 6; ++step)
+                 mouse(window, QEvent::MouseMove, centre - QPointF(0, 10 * step), Qt::LeftButton);
+             mouse(window, QEvent::MouseButtonRelease, centre - QPointF(0, 60), Qt::NoButton);
+             EXPECT_FALSE(button->property("pressed").toBool());
+             EXPECT_EQ(taps.size(), 1);
+         }});
+    ASSERT_TRUE(result.ok()) << result.report().toStdString();
+}
+
+TEST(RailButtonRender, AccessibilityReadsTheUnreadCount)
+{
+    RenderHarness harness;
+    const RenderResult result = harness.render(
+        fixture("RailFixture.qml"),
+        {.screenshotName = QStringLiteral("RailButtonRender.accessible.png"),
+         .inspect = [](QQuickItem &root) {
+             QQuickItem *threads = findItem(root, "rail-button-Ветки");
+             ASSERT_NE(threads, nullptr);
+             QAccessibleInterface *face = QAccessible::queryAccessibleInterface(threads);
+             ASSERT_NE(face, nullptr);
+             EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Ветки — непрочитанных: 120"));
+         }});
+    ASSERT_TRUE(result.ok()) << result.report().toStdString();
+}
