@@ -1,0 +1,7 @@
+#include "features/gazebos/call/gazebo_media_room.h"
+
+namespace quillora {
+
+GazeboMediaRoom::GazeboMediaRoom(QObject *parent) : QObject(parent) {}
+
+} // namespace quillora

@@ -1,0 +1,49 @@
+#pragma once
+// A video that the call screen draws: a screen share, local or remote.
+//
+// The media client hands each decoded or captured frame to `pushFrame` (from any thread: a
+// frame from another thread is delivered on this object's thread, and dropped if the track is
+// gone by then). Every attached `QVideoSink` gets each frame, so a QML `VideoOutput` shows the
+// track once its `videoSink` is attached with `addSink`. A sink attached later gets the last
+// frame at once, so a paused share still shows its picture. Sinks are not owned; one that is
+// destroyed is forgotten.
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QVideoFrame>
+
+class QVideoSink;
+
+namespace quillora {
+
+class GazeboVideoTrack : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QSize frameSize READ frameSize NOTIFY frameSizeChanged)
+public:
+    explicit GazeboVideoTrack(QObject *parent = nullptr);
+
+    Q_INVOKABLE void addSink(QVideoSink *sink);
+    Q_INVOKABLE void removeSink(QVideoSink *sink);
+
+    void pushFrame(const QVideoFrame &frame);
+
+    QSize frameSize() const { return m_lastFrame.size(); }
+    QVideoFrame lastFrame() const { return m_lastFrame; }
+    quint64 frameCount() const { return m_frameCount; }
+    int sinkCount() const;
+
+signals:
+    void frameSizeChanged();
+    void frameArrived();
+
+private:
+    void deliver(const QVideoFrame &frame);
+
+    QList<QPointer<QVideoSink>> m_sinks;
+    QVideoFrame m_lastFrame;
+    quint64 m_frameCount = 0;
+};
+
+} // namespace quillora

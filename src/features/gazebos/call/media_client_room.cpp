@@ -1,0 +1,7 @@
+#include "features/gazebos/call/media_client_room.h"
+
+namespace quillora {
+
+MediaClientRoom::MediaClientRoom(QObject *parent) : QObject(parent) {}
+
+} // namespace quillora
