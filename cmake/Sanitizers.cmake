@@ -13,6 +13,13 @@ if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(FATAL_ERROR "QUILLORA_SANITIZE needs Clang (configure with clang++-16)")
 endif()
 
+# Compiled for the tests, not for release: -O1 is what the sanitizers' authors advise (reports
+# stay exact, the code is still fast enough), and line tables are all a sanitizer stack trace
+# needs for file and line, at a fraction of the compile, link and disk cost of full debug
+# information. Benchmarks build optimised in their own folder (scripts/bench).
+foreach(lang C CXX)
+  set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "-O1 -gline-tables-only -DNDEBUG")
+endforeach()
 add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
                     -fno-omit-frame-pointer)
 add_link_options(-fsanitize=address,undefined)
