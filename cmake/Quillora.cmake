@@ -1,6 +1,7 @@
-# Project-wide helpers: one static library per layer or feature, one test binary per area,
-# test-support libraries, and benchmark programs. Every static library made with
-# quillora_add_library is linked into the `app` library.
+# Project-wide helpers: one library per layer or feature, one test binary per area,
+# test-support libraries, and benchmark programs. Every library made with quillora_add_library
+# is linked into the `app` library: statically in the product, as a shared library of its own in
+# the test build (QUILLORA_SHARED_LIBS), so that the test programs do not each copy it.
 
 set_property(GLOBAL PROPERTY QUILLORA_LIBRARIES "")
 
@@ -62,7 +63,11 @@ endfunction()
 # quillora_add_library(name SOURCES ... [DEPS ...] [NO_UNITY])
 function(quillora_add_library name)
   cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  if(QUILLORA_SHARED_LIBS)
+    add_library(${name} SHARED ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${QUILLORA_QT_LIBS} ${ARG_DEPS})
   target_compile_options(${name} PRIVATE ${QUILLORA_WARNINGS})
