@@ -3,9 +3,12 @@
 #include "core/util/lazy.h"
 #include "core/util/ordered_map.h"
 #include "core/util/ordered_set.h"
+#include "core/util/ru_plural.h"
 #include "core/util/trim_unicode.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace quillora;
 
@@ -151,4 +154,24 @@ TEST(TrimUnicode, TrimsEveryWhiteSpaceAndTheByteOrderMark)
         EXPECT_EQ(trimUnicode(c.input), c.trimmed);
     }
     EXPECT_EQ(foldWhiteSpace(QStringLiteral("a\r\n\tb\u2028 c ")), "a b c ");
+}
+
+TEST(RuPlural, LastTwoDigitsChooseTheForm)
+{
+    const QString one = QStringLiteral("день"), few = QStringLiteral("дня"),
+                  many = QStringLiteral("дней");
+    const struct {
+        qint64 n;
+        const QString &expected;
+    } cases[] = {
+        {0, many},   {1, one},    {2, few},    {4, few},    {5, many},   {10, many},
+        {11, many},  {12, many},  {14, many},  {15, many},  {21, one},   {22, few},
+        {25, many},  {101, one},  {111, many}, {112, many}, {1001, one}, {-1, one},
+        {-3, few},   {-11, many}, {std::numeric_limits<qint64>::min(), many},
+        {std::numeric_limits<qint64>::max(), many}, // ...807: 7
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(ruPlural(c.n, one, few, many), c.expected);
+    }
 }

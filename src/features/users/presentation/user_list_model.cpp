@@ -1,8 +1,8 @@
 #include "features/users/presentation/user_list_model.h"
 
 #include "core/async/spawn.h"
-#include "core/util/initials.h"
 #include "features/users/data/user_directory_store.h"
+#include "features/users/presentation/user_row_view.h"
 
 #include <QSet>
 
@@ -122,9 +122,13 @@ QList<int> UserListModel::changedRoles(const Row &before, const Row &after)
     const WorkspaceUser &a = before.user;
     const WorkspaceUser &b = after.user;
     QList<int> roles;
-    if (a.title() != b.title()) {
-        roles << TitleRole << InitialsRole;
-    }
+    const UserRowView viewA(a), viewB(b);
+    if (a.title() != b.title())
+        roles << TitleRole;
+    if (viewA.initials() != viewB.initials())
+        roles << InitialsRole;
+    if (viewA.subtitle() != viewB.subtitle())
+        roles << SubtitleRole;
     if (a.isAnonymous() != b.isAnonymous())
         roles << AnonymousRole;
     if (a.displayName != b.displayName)
@@ -182,7 +186,11 @@ QVariant UserListModel::data(const QModelIndex &index, int role) const
     case UserIdRole:
         return user.id;
     case InitialsRole:
-        return initialsOf(user.title());
+        return UserRowView(user).initials();
+    case AvatarColorRole:
+        return UserRowView(user).avatarColor();
+    case SubtitleRole:
+        return textOrNull(UserRowView(user).subtitle());
     case AnonymousRole:
         return user.isAnonymous();
     case DisplayNameRole:
@@ -222,6 +230,8 @@ QHash<int, QByteArray> UserListModel::roleNames() const
         {UserIdRole, "userId"},
         {TitleRole, "title"},
         {InitialsRole, "initials"},
+        {AvatarColorRole, "avatarColor"},
+        {SubtitleRole, "subtitle"},
         {AnonymousRole, "anonymous"},
         {DisplayNameRole, "displayName"},
         {FirstNameRole, "firstName"},

@@ -51,6 +51,8 @@ public:
         LastSeenAtRole,
         PresenceStaleRole,
         DirectChatIdRole,
+        AvatarColorRole, // UserRowView: the identity colour of the id
+        SubtitleRole,    // UserRowView: the e-mail when it differs from the title, else null
     };
     Q_ENUM(Role)
 
