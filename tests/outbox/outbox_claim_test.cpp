@@ -527,3 +527,35 @@ TEST_F(OutboxClaimTest, ClaimStatementsStayOnIndexes)
         }
     }
 }
+
+TEST_F(OutboxClaimTest, AClaimPutBackIsAsItWasUnlessAnotherWorkerHasItNow)
+{
+    const auto queued = message("c1");
+    const auto waiting = message("c2");
+    putInState(waiting.operationId, OutboxState::RetryWait, 2);
+    const auto upload = attachment();
+    const auto taken = message("c3");
+    const auto claimed = claim(2, 4);
+    ASSERT_EQ(claimed.size(), 4);
+    setRow(taken.operationId, "lease_owner = 'another-worker'");
+
+    EXPECT_EQ(test::waitFor(store->releaseClaims(partition, claimed, kOwner, clock.now())), 3);
+    const struct {
+        QString id;
+        OutboxState state;
+        qint64 attempt;
+    } expected[] = {{queued.operationId, OutboxState::Queued, 0},
+                    {waiting.operationId, OutboxState::RetryWait, 2},
+                    {upload.operationId, OutboxState::Queued, 0}};
+    for (const auto &e : expected) {
+        const auto back = get(e.id);
+        EXPECT_EQ(back.state, e.state);
+        EXPECT_EQ(back.attempt, e.attempt);
+        EXPECT_FALSE(back.leaseOwner);
+        EXPECT_FALSE(back.leaseExpiresAt);
+    }
+    EXPECT_EQ(get(taken.operationId).state, OutboxState::Sending);
+    EXPECT_EQ(get(taken.operationId).leaseOwner, QStringLiteral("another-worker"));
+    // Put back, they are due again at once.
+    EXPECT_EQ(claim(2, 4).size(), 3);
+}

@@ -293,6 +293,42 @@ TEST_F(OutboxSchedulerTest, AnInvalidSessionPausesTheSchedulerUntilTheRenewal)
     }
 }
 
+TEST_F(OutboxSchedulerTest, AClaimThatEndsDuringAPauseGoesBackUntouched)
+{
+    messages.holding = true;
+    const auto first = message("c1");
+    EXPECT_EQ(tick(), 1);
+    waitHeld(messages);
+    // The second one has been tried before: its count of attempts must not grow.
+    const auto second = message("c2");
+    setRow(second.operationId, "state = 'retry_wait', attempt = 1, next_attempt_at = 0, "
+                               "last_failure_code = 'http_500', last_failure_retryable = 1");
+
+    auto ticking = scheduler->tick(); // now awaiting the database
+    messages.releaseNext(failed("session_invalid", true));
+    ASSERT_TRUE(runUntil([&] { return scheduler->isPaused(); }));
+    EXPECT_EQ(test::waitFor(std::move(ticking)), 0);
+    idle();
+
+    const auto back = get(second.operationId);
+    EXPECT_EQ(back.state, OutboxState::RetryWait);
+    EXPECT_EQ(back.attempt, 1);
+    EXPECT_FALSE(back.leaseOwner);
+    EXPECT_FALSE(back.leaseExpiresAt);
+    EXPECT_EQ(back.nextAttemptAt, Instant::fromMillis(0));
+    EXPECT_EQ(back.lastFailureCode, QStringLiteral("http_500"));
+    EXPECT_EQ(messages.executed.size(), 1);
+    EXPECT_EQ(scheduler->running(), 0);
+    EXPECT_EQ(sessionInvalidCalls, 1);
+
+    messages.holding = false;
+    scheduler->resumeAfterSessionRenewal();
+    EXPECT_EQ(tickAndSettle(), 2);
+    EXPECT_EQ(get(first.operationId).state, OutboxState::Sent);
+    EXPECT_EQ(get(second.operationId).state, OutboxState::Sent);
+    EXPECT_EQ(get(second.operationId).attempt, 2);
+}
+
 TEST_F(OutboxSchedulerTest, AClaimThatEndsAfterStopIsPutBackWithoutRunning)
 {
     const auto op = message("c1");

@@ -193,6 +193,18 @@ QCoro::Task<QList<DurableOutboxOperation>> DurableOutboxStore::claim(int freeAtt
     co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
 }
 
+QCoro::Task<int> DurableOutboxStore::releaseClaims(OutboxPartition partition,
+                                                   QList<DurableOutboxOperation> claimed,
+                                                   QString leaseOwner, Instant now)
+{
+    if (claimed.isEmpty())
+        co_return 0;
+    auto work = [partition, claimed, leaseOwner, now = now.millis()](SqliteConnection &c) {
+        return releaseOutboxClaims(c, partition, claimed, leaseOwner, now);
+    };
+    co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
+}
+
 QCoro::Task<> DurableOutboxStore::renewLease(OutboxPartition partition, QString operationId,
                                              QString leaseOwner, Instant leaseExpiresAt,
                                              Instant now)

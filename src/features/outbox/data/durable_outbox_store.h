@@ -81,6 +81,10 @@ public:
     QCoro::Task<QList<DurableOutboxOperation>> claim(int freeAttachmentSlots, int freeSlots,
                                                      Instant now, QString leaseOwner,
                                                      OutboxPartition partition);
+    // Puts claimed operations that were not started back as the claim found them (state,
+    // attempt count, no lease); those no longer held by `leaseOwner` stay as they are.
+    QCoro::Task<int> releaseClaims(OutboxPartition partition, QList<DurableOutboxOperation> claimed,
+                                   QString leaseOwner, Instant now);
     QCoro::Task<> renewLease(OutboxPartition partition, QString operationId, QString leaseOwner,
                              Instant leaseExpiresAt, Instant now);
     QCoro::Task<int> recoverExpiredLeases(OutboxPartition partition, Instant now);

@@ -219,8 +219,10 @@ QList<DurableOutboxOperation> claimOutboxOperations(SqliteConnection &c,
              candidate.operationId, candidate.state});
         if (changed != 1)
             return;
-        if (auto operation = readOperation(c, request.partition, candidate.operationId))
+        if (auto operation = readOperation(c, request.partition, candidate.operationId)) {
+            operation->claimedFrom = parseOutboxState(candidate.state);
             claimed.append(*operation);
+        }
     };
     for (const Candidate &candidate : firstMessages)
         take(candidate, OutboxState::Sending);
@@ -229,6 +231,29 @@ QList<DurableOutboxOperation> claimOutboxOperations(SqliteConnection &c,
     for (const Candidate &candidate : attachments)
         take(candidate, OutboxState::Granting);
     return claimed;
+}
+
+int releaseOutboxClaims(SqliteConnection &c, const OutboxPartition &partition,
+                        const QList<DurableOutboxOperation> &claimed, const QString &leaseOwner,
+                        qint64 nowMs)
+{
+    if (!isLatestPartition(c, partition))
+        return 0;
+    const QString sql =
+        QStringLiteral("UPDATE durable_outbox_operations SET state = ?, attempt = attempt - 1, "
+                       "lease_owner = NULL, lease_expires_at = NULL, updated_at = ? WHERE ")
+        + partitionCondition()
+        + QStringLiteral(" AND operation_id = ? AND lease_owner = ? AND state = ? AND attempt = ?");
+    int released = 0;
+    for (const DurableOutboxOperation &operation : claimed) {
+        if (!operation.claimedFrom || operation.attempt < 1)
+            continue;
+        released += c.execute(sql, bindValues({persistedName(*operation.claimedFrom), nowMs},
+                                              partition,
+                                              {operation.operationId, leaseOwner,
+                                               persistedName(operation.state), operation.attempt}));
+    }
+    return released;
 }
 
 std::vector<OutboxStatement> outboxClaimStatements(const OutboxPartition &partition, qint64 nowMs)

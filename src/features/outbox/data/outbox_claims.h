@@ -30,6 +30,14 @@ struct OutboxClaimRequest {
 QList<DurableOutboxOperation> claimOutboxOperations(SqliteConnection &connection,
                                                     const OutboxClaimRequest &request);
 
+// Puts operations that `claimOutboxOperations` answered back as they were before the claim:
+// the state they were taken from, the attempt not counted, no lease. Only those still held
+// by `leaseOwner` in the claimed state and attempt move; nothing moves when the partition is
+// not latest. Answers how many went back.
+int releaseOutboxClaims(SqliteConnection &connection, const OutboxPartition &partition,
+                        const QList<DurableOutboxOperation> &claimed, const QString &leaseOwner,
+                        qint64 nowMs);
+
 // Every unfinished operation of the partition that depends on a cancelled or permanently
 // failed one becomes a permanent failure "dependency_failed", held or not. Answers how many.
 int failBrokenDependencies(SqliteConnection &connection, const OutboxPartition &partition,

@@ -106,6 +106,13 @@ QCoro::Task<int> OutboxScheduler::tick()
         co_await store.claim(freeAttachmentSlots, freeSlots, now, m_leaseOwner, partition);
     if (!self)
         co_return 0; // what it claimed stays held until its lease lapses
+    if (m_paused) {
+        // An operation asked for a session renewal while this pass was claiming: nothing more
+        // runs until the renewal, and what was claimed goes back as it was, not counted as an
+        // attempt, so it is due at once after the renewal.
+        co_await store.releaseClaims(partition, claimed, m_leaseOwner, now);
+        co_return 0;
+    }
     for (const DurableOutboxOperation &operation : claimed) {
         ++m_running;
         if (operation.kind == OutboxKind::Attachment)
@@ -167,16 +174,23 @@ QCoro::Task<> OutboxScheduler::execute(DurableOutboxOperation operation)
             self->release(kind);
     });
     try {
-        bool withdrawn = m_stopped || m_paused;
-        if (!withdrawn) {
+        bool withdrawn = m_stopped;
+        if (!withdrawn && !m_paused) {
             const bool latest = co_await m_store.isLatest(m_partition);
             if (!self)
                 co_return;
             withdrawn = !latest;
         }
+        if (!withdrawn && m_paused) {
+            // Paused for a session renewal before it started: back as it was claimed from.
+            DurableOutboxStore &store = m_store;
+            const QList<DurableOutboxOperation> claimed{operation};
+            co_await store.releaseClaims(m_partition, claimed, m_leaseOwner, m_clock.now());
+            co_return;
+        }
         if (withdrawn) {
-            // Stopped, paused or fenced before it started: put it back (a fenced partition
-            // refuses the write, and the operation waits, held, until its lease lapses).
+            // Stopped or fenced before it started: put it back (a fenced partition refuses the
+            // write, and the operation waits, held, until its lease lapses).
             co_await retry(operation, OutboxFailed::accountFenced());
             co_return;
         }

@@ -9,8 +9,9 @@
 // Retry backoff: full jitter under a ceiling of min(1 s × 2^min(attempt − 1, 20), 300 s); the
 // server's retry-after wins when it is longer. "session_invalid" (or "401") pauses the scheduler
 // (ticks answer 0) until `resumeAfterSessionRenewal`; the operation is due again at once and the
-// session-invalid callback runs. A lost lease drops the outcome of the attempt: another worker
-// has the operation now.
+// session-invalid callback runs; what a pass claimed as the pause began goes back untouched
+// (same state, attempt not counted) instead of running. A lost lease drops the outcome of the
+// attempt: another worker has the operation now.
 //
 // Everything runs on the UI thread. The message outbox runtime owns one scheduler per attached
 // account; it ticks it from its pump and, when disposed, calls `stop` and awaits `waitForIdle`.

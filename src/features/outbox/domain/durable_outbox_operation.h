@@ -39,6 +39,9 @@ struct DurableOutboxOperation {
     std::optional<QString> resultJson; // what the executor stored as the result
     Instant createdAt; // kept across moves and restaging
     Instant updatedAt;
+    // Only on the values a claim answers: the state the claim took the operation from, so a
+    // claim that must not run (the scheduler paused meanwhile) can be put back as it was.
+    std::optional<OutboxState> claimedFrom;
 
     OutboxPartition partition() const { return {accountSubject, workspaceId, accountGeneration}; }
 
