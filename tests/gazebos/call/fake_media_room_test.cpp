@@ -66,10 +66,10 @@ TEST(FakeMediaRoomTest, EventsStopAtDisposeAndSwitchesEmitChanged)
     test::waitFor(room->setScreenShareEnabled(true, QStringLiteral("screen:1")));
     EXPECT_TRUE(room->localScreenSharing());
     ASSERT_TRUE(room->screenShare());
-    EXPECT_EQ(room->screenShare()->track->frameSize(), QSize(1920, 1080));
+    EXPECT_EQ(room->screenShare()->track->frameSize(), QSize(640, 360));
     QVideoSink sink;
     room->screenShare()->track->addSink(&sink);
-    EXPECT_EQ(sink.videoFrame().size(), QSize(1920, 1080));
+    EXPECT_EQ(sink.videoFrame().size(), QSize(640, 360));
 
     test::waitFor(room->stopAndUnpublish());
     EXPECT_THROW(test::waitFor(room->setMicrophoneEnabled(true)), GazeboMediaStateException);

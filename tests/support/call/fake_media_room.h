@@ -63,7 +63,7 @@ public:
     GazeboAudioDevices devices; // what `audioDevices` answers by default
     bool publishScreenShareOnSuccess = true;
     bool emitChangedOnSwitch = true;
-    QSize generatedVideoSize{1920, 1080};
+    QSize generatedVideoSize{640, 360};
 
     void setParticipants(QList<GazeboCallParticipant> rows) { m_participants = std::move(rows); }
     void setCanPlaybackAudio(bool can) { m_canPlaybackAudio = can; }

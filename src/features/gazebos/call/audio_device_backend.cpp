@@ -1,0 +1,7 @@
+#include "features/gazebos/call/audio_device_backend.h"
+
+namespace quillora {
+
+AudioDeviceBackend::AudioDeviceBackend(QObject *parent) : QObject(parent) {}
+
+} // namespace quillora
