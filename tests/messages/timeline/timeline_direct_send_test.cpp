@@ -97,6 +97,36 @@ TEST_F(TimelineDirectSend, AnUnsentAttachmentIsSentAgainAsAnAttachmentAfterARest
     EXPECT_TRUE(entries().isEmpty());
 }
 
+TEST_F(TimelineDirectSend, ARowWhoseMessageTheCacheHoldsIsForgottenNotSentAgain)
+{
+    const QString clientId = store->newClientId();
+    ASSERT_TRUE(test::waitFor(store->send(QStringLiteral("уже дошло"), clientId)));
+    settle();
+    ASSERT_TRUE(entries().isEmpty());
+    // The row of that send is still in the file, as a run that ended before it was forgotten
+    // leaves it; the cached window holds the server's copy with the same client id.
+    const Message copy = Message::pending(std::nullopt, kChat, clientId, clock.now(),
+                                          std::nullopt, std::nullopt, kOwn,
+                                          QStringLiteral("уже дошло"));
+    test::waitFor(legacyOutbox->remember(
+        outboxEntryFor(copy, std::nullopt, kChat, std::nullopt, std::nullopt)));
+    ASSERT_EQ(entries().size(), 1);
+
+    restart(false);
+    test::waitFor(store->hydrate());
+    settle();
+    EXPECT_TRUE(store->holds(clientId));
+    EXPECT_FALSE(held(clientId)) << "no pending copy comes back";
+    EXPECT_EQ(createRequests(), 1);
+    EXPECT_TRUE(entries().isEmpty());
+
+    restart(false);
+    test::waitFor(store->hydrate());
+    settle();
+    EXPECT_TRUE(entries().isEmpty());
+    EXPECT_EQ(createRequests(), 1);
+}
+
 TEST_F(TimelineDirectSend, AFailedSendIsKeptAndRetried)
 {
     server.failNext(kCreate, 503);

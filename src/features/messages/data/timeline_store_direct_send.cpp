@@ -232,12 +232,14 @@ QCoro::Task<> TimelineStore::restoreLegacyOutbox()
     QList<Message> toDeliver;
     bool restored = false;
     for (const OutboxEntry &entry : entries) {
-        if (holds(entry.clientId))
-            continue;
+        // The server has it already (the cached window holds its copy): the row is stale.
         if (m_serverIdByClientId.contains(entry.clientId)) {
             forgetSend(entry.clientId);
             continue;
         }
+        // A copy of it is shown already (restored earlier, or being sent right now).
+        if (holds(entry.clientId))
+            continue;
         Message copy = pendingFrom(entry);
         m_messages.put(copy);
         restored = true;
