@@ -265,6 +265,63 @@ TEST_F(TimelineLive, AChatWithoutSequencesAppliesEventsAsTheyComeAndReloadsOnAGa
     EXPECT_EQ(heldIds(), serverIds(1));
 }
 
+TEST_F(TimelineLive, AGapTheNewestPageNeverClosesIsRetriedOnlyAFewTimesAMinute)
+{
+    messages.addTexts(kChat, kOther, 3);
+    connectRealtime();
+    makeStore();
+    // The server's history reports the chat's sequence but no sync cursor, and never reaches
+    // the sequence its socket announces below.
+    server.on("GET", kHistory, [&](const FakeRequest &) {
+        Json page = Json{{"messages", Json::array()}, {"olderCursor", nullptr},
+                         {"chatSequence", 3}};
+        for (const FakeMessage &message : messages.chat(kChat)->messages)
+            page["messages"].push_back(messages.messageJson(message, kOwn));
+        return FakeResponse::json(page);
+    });
+    test::waitFor(store->load());
+    settle();
+    ASSERT_EQ(position(), 3);
+    server.clearRequests();
+
+    sendLiveOnly(QStringLiteral("ahead"), 6, QStringLiteral("something.new"), Json::object());
+    for (int second = 0; second < 60 && server.requestCount(kHistory) < 100; ++second) {
+        settle();
+        clock.advance(1s);
+    }
+    settle();
+    const int histories = server.requestCount(kHistory);
+    EXPECT_GE(histories, 1) << "the gap is tried again";
+    EXPECT_LE(histories, 6) << "a few times a minute at most";
+    EXPECT_LE(server.requestCount(QStringLiteral("/v1/chats/c1/*")), 2 * 6);
+    EXPECT_EQ(position(), 3);
+
+    // The page catches up at last (the socket missed those): the next try closes the gap, and
+    // the tries stop.
+    messages.withholdLive = true;
+    messages.addTexts(kChat, kOther, 3);
+    messages.withholdLive = false;
+    server.on("GET", kHistory, [&](const FakeRequest &) {
+        Json page = Json{{"messages", Json::array()}, {"olderCursor", nullptr},
+                         {"chatSequence", 6}};
+        for (const FakeMessage &message : messages.chat(kChat)->messages)
+            page["messages"].push_back(messages.messageJson(message, kOwn));
+        return FakeResponse::json(page);
+    });
+    for (int second = 0; second < 120 && position() != 6; ++second) {
+        settle();
+        clock.advance(1s);
+    }
+    settle();
+    EXPECT_EQ(position(), 6);
+    const int closed = server.requestCount(kHistory);
+    for (int second = 0; second < 120; ++second) {
+        clock.advance(1s);
+        settle();
+    }
+    EXPECT_EQ(server.requestCount(kHistory), closed);
+}
+
 TEST_F(TimelineLive, RecoveryPagesThatDoNotAddUpEndInAReloadOrStop)
 {
     struct Case {

@@ -82,6 +82,7 @@ void TimelineStore::dispose()
         writeWindowToDisk();
     m_disposed = true;
     m_subscriptions.clear();
+    m_gapReloadTimer.cancel();
 }
 
 std::optional<QString> TimelineStore::sessionToken() const
@@ -369,6 +370,11 @@ QCoro::Task<> TimelineStore::loadNewestPage()
     if (self && !m_disposed) {
         m_loadingHistory = false;
         const bool gap = drainBuffer();
+        // Without a sync cursor the next try of a gap this page did not close is held back.
+        if (!gap)
+            m_gapReloads.closed();
+        else if (!m_syncCursor)
+            m_gapReloads.stillOpen(m_clock.now());
         notify();
         if (gap && !busy() && !m_disposed)
             spawn(recover(), "recover the timeline");

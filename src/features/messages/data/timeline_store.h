@@ -37,6 +37,7 @@
 #include "core/util/bounded_fifo_set.h"
 #include "core/util/ordered_set.h"
 #include "features/messages/data/edit_outcome.h"
+#include "features/messages/data/gap_reload_gate.h"
 #include "features/messages/data/timeline_messages.h"
 #include "features/messages/data/timeline_phase.h"
 #include "features/messages/domain/chat_event.h"
@@ -312,6 +313,9 @@ private:
     bool drainBuffer();
     bool busy() const { return m_recovering || m_loadingHistory; }
     QCoro::Task<> recover();
+    // Without a sync cursor only the newest page can close a gap: reloads it now, or plans the
+    // reload for when the gate allows it.
+    void reloadForGap();
     void closeRecovery();
     void hardResetConfirmed();
     void onRealtimeStatus();
@@ -411,6 +415,8 @@ private:
     std::optional<QString> m_syncCursor;
     bool m_unsequenced = false;
     bool m_recovering = false;
+    GapReloadGate m_gapReloads;
+    Timer m_gapReloadTimer;
     QList<ChatEvent> m_buffer;
     BoundedFifoSet<QString> m_seenEventIds{kEventMemory};
 

@@ -102,7 +102,7 @@ QCoro::Task<> TimelineStore::recover()
     QPointer<TimelineStore> self(this);
     if (!m_syncCursor) {
         // Nowhere to continue from: the newest page establishes the position again.
-        co_await load();
+        reloadForGap();
         co_return;
     }
 
@@ -209,6 +209,24 @@ QCoro::Task<> TimelineStore::recover()
         // that finds the gap starts a new one.
         spawn(recover(), "recover the timeline");
     }
+}
+
+void TimelineStore::reloadForGap()
+{
+    if (m_disposed || m_gapReloadTimer.isActive())
+        return; // a reload is planned already
+    const Instant now = m_clock.now();
+    const Instant at = m_gapReloads.nextAllowed(now);
+    if (at <= now) {
+        m_gapReloads.started(now);
+        spawn(load(), "reload the newest timeline page");
+        return;
+    }
+    // The recovery runs again then: the gap may have closed, or a sync cursor arrived, meanwhile.
+    m_gapReloadTimer = m_clock.singleShot(at - now, this, [this] {
+        if (!m_disposed)
+            spawn(recover(), "recover the timeline");
+    });
 }
 
 void TimelineStore::closeRecovery()
