@@ -82,9 +82,10 @@ private:
     Catalogue &catalogue(ChatAttachmentCategory category);
 
     std::optional<QString> session() const;
-    bool alive(const QPointer<ChatAttachmentStore> &self) const
+    // Static: an answer that reaches a destroyed store asks only its QPointer.
+    static bool alive(const QPointer<ChatAttachmentStore> &self)
     {
-        return self && !m_disposed && !m_accessLost;
+        return self && !self->m_disposed && !self->m_accessLost;
     }
     QCoro::Task<> read(ChatAttachmentCategory category, bool fromStart);
     QCoro::Task<> run(ChatAttachmentCategory category, bool fromStart);

@@ -181,9 +181,9 @@ std::optional<QString> ChatListStore::sessionToken() const
     return m_sessionToken ? m_sessionToken() : std::nullopt;
 }
 
-bool ChatListStore::isStale(const QPointer<ChatListStore> &self, quint64 generation) const
+bool ChatListStore::isStale(const QPointer<ChatListStore> &self, quint64 generation)
 {
-    return !self || m_disposed || !m_epoch.isCurrent(generation);
+    return !self || self->m_disposed || !self->m_epoch.isCurrent(generation);
 }
 
 void ChatListStore::revalidate()

@@ -236,7 +236,9 @@ private:
     // Hands an announcement to the listeners after the current step.
     void announce(std::function<void()> emission);
     std::optional<QString> sessionToken() const;
-    bool isStale(const QPointer<ChatListStore> &self, quint64 generation) const;
+    // Static so that an answer reaching a destroyed store asks only its QPointer: no member
+    // of the store is touched (not even called) once it is gone.
+    static bool isStale(const QPointer<ChatListStore> &self, quint64 generation);
     void revalidate();
     ChatListItemPtr listRow(const QString &chatId) const { return m_rows.value(chatId); }
     static const QString &sessionExpiredText();
@@ -303,8 +305,8 @@ private:
                                                        std::function<void()> undo = {});
     // An invalid session: the early change is undone unless the list was cleared since, and
     // the sign-in owner revalidates.
-    void sessionEnded(const QPointer<ChatListStore> &self, quint64 generation,
-                      const std::function<void()> &undo);
+    static void sessionEnded(const QPointer<ChatListStore> &self, quint64 generation,
+                             const std::function<void()> &undo);
     using CreateCall = std::function<QCoro::Task<ChatListItem>(QString token)>;
     QCoro::Task<ChatListItemPtr> create(CreateCall call);
     void putRow(ChatListItemPtr row);

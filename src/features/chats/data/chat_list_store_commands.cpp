@@ -144,11 +144,11 @@ QCoro::Task<std::optional<QString>> ChatListStore::runChatCommand(ServerCall cal
 void ChatListStore::sessionEnded(const QPointer<ChatListStore> &self, quint64 generation,
                                  const std::function<void()> &undo)
 {
-    if (!self || m_disposed)
+    if (!self || self->m_disposed)
         return;
-    if (undo && m_epoch.isCurrent(generation))
+    if (undo && self->m_epoch.isCurrent(generation))
         undo();
-    revalidate();
+    self->revalidate();
 }
 
 void ChatListStore::restoreOptimisticLeave(const ChatListItemPtr &removed)

@@ -104,7 +104,8 @@ private:
     QString errorText() const { return m_error.value_or(QString()); }
 
     std::optional<QString> session() const;
-    bool alive(const QPointer<GroupStore> &self) const { return self && !m_disposed; }
+    // Static: an answer that reaches a destroyed store asks only its QPointer.
+    static bool alive(const QPointer<GroupStore> &self) { return self && !self->m_disposed; }
     // The details and the first roster page; none when the generation moved in between.
     struct Snapshot {
         GroupChatDetails details;
