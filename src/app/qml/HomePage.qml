@@ -23,6 +23,8 @@ Rectangle {
             text: App.workspaceName
             textStyle: Theme.typography.navTitle
             color: Theme.colors.textPrimary
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
 
         ListView {
@@ -34,10 +36,15 @@ Rectangle {
             anchors.bottom: parent.bottom
             clip: true
             model: App.chatList
+            Accessible.role: Accessible.List
+            Accessible.name: "Чаты"
             delegate: Item {
                 objectName: "chat-row-" + model.chatId
                 width: ListView.view.width
                 height: 64
+                // One item for a screen reader: title, preview and unread count.
+                Accessible.role: Accessible.ListItem
+                Accessible.name: model.accessibleName
 
                 AvatarInitials {
                     x: 16

@@ -203,3 +203,31 @@ TEST(DescribeDeparture, TextAndTonePerReason)
                   .toString(),
               "ChatDeparture(g1, moved)");
 }
+
+TEST(ChatRowView, AccessibleNameTellsTitlePreviewAndUnreadCount)
+{
+    struct Case {
+        const char *preview;
+        qint64 unread;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"Созвон в 12:30", 2, "Команда — Созвон в 12:30 — непрочитанных: 2"},
+        {"Созвон в 12:30", 0, "Команда — Созвон в 12:30"},
+        {"", 3, "Команда — непрочитанных: 3"},
+        {"", 0, "Команда"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(chatAccessibleName(QStringLiteral("Команда"), QString::fromUtf8(c.preview),
+                                     c.unread),
+                  QString::fromUtf8(c.expected));
+    }
+    Json json = Json::object();
+    json["id"] = "c1";
+    json["title"] = "Дизайн";
+    json["unreadCount"] = 4;
+    json["lastMessage"] = Json{{"id", "m1"}, {"senderId", "u1"}, {"preview", "Message deleted"}};
+    EXPECT_EQ(ChatRowView(ChatListItem::fromJson(json)).accessibleName(),
+              QStringLiteral("Дизайн — Сообщение удалено — непрочитанных: 4"));
+}

@@ -97,11 +97,15 @@ TEST_F(ChatListModelTest, ANewMessageLiftsItsChatWithOneMove)
     ASSERT_EQ(counts.changed, 1);
     const QList<int> &roles = counts.changedRoles.at(0);
     for (int role : {ChatListModel::LastActivityAtRole, ChatListModel::PreviewRole,
-                     ChatListModel::UnreadCountRole, ChatListModel::HasLastMessageRole})
+                     ChatListModel::UnreadCountRole, ChatListModel::HasLastMessageRole,
+                     ChatListModel::AccessibleNameRole})
         EXPECT_TRUE(roles.contains(role)) << role;
     EXPECT_FALSE(roles.contains(ChatListModel::TitleRole));
     expectMirrorsStore();
     EXPECT_EQ(at(0, ChatListModel::PreviewRole).toString(), QStringLiteral("Сообщение удалено"));
+    EXPECT_EQ(at(0, ChatListModel::AccessibleNameRole).toString(),
+              at(0, ChatListModel::TitleRole).toString()
+                  + QStringLiteral(" — Сообщение удалено — непрочитанных: 1"));
 }
 
 TEST_F(ChatListModelTest, UnpinningLetsTheChatSinkWithOneMove)
@@ -195,6 +199,8 @@ TEST_F(ChatListModelTest, RolesShowTheRow)
     EXPECT_EQ(at(0, ChatListModel::KindRole).toString(), QStringLiteral("group"));
     EXPECT_TRUE(at(0, ChatListModel::AvatarColorRole).value<QColor>().isValid());
     EXPECT_FALSE(at(0, ChatListModel::TimeLabelRole).toString().isEmpty());
+    EXPECT_EQ(at(0, ChatListModel::AccessibleNameRole).toString(),
+              QStringLiteral("анна петрова — Anna вышел(ла) из группы"));
     EXPECT_TRUE(model->roleNames().values().contains("chatId"));
     EXPECT_EQ(model->chatIdAt(5), QString());
     EXPECT_EQ(model->rowOf("nope"), -1);

@@ -87,6 +87,7 @@ QHash<int, QByteArray> ChatListModel::roleNames() const
         {HostWorkspaceNameRole, "hostWorkspaceName"},
         {AccessTypeRole, "accessType"},
         {HasGazeboRole, "hasGazebo"},
+        {AccessibleNameRole, "accessibleName"},
     };
 }
 
@@ -149,6 +150,8 @@ QVariant ChatListModel::valueOf(const ChatListItem &chat, int role) const
         return chat.accessType.value_or(QString());
     case HasGazeboRole:
         return chat.gazebo.has_value();
+    case AccessibleNameRole:
+        return ChatRowView(chat).accessibleName();
     default:
         return {};
     }
@@ -191,6 +194,10 @@ QList<int> ChatListModel::changedRoles(const ChatListItem &before, const ChatLis
     note(before.hostWorkspaceName() != after.hostWorkspaceName(), {HostWorkspaceNameRole});
     note(before.accessType != after.accessType, {AccessTypeRole});
     note(before.gazebo.has_value() != after.gazebo.has_value(), {HasGazeboRole});
+    if (before.title != after.title || before.unreadCount != after.unreadCount
+        || before.lastMessage != after.lastMessage)
+        note(valueOf(before, AccessibleNameRole) != valueOf(after, AccessibleNameRole),
+             {AccessibleNameRole});
     std::sort(roles.begin(), roles.end());
     return roles;
 }

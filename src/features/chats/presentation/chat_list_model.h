@@ -43,6 +43,7 @@ public:
         HostWorkspaceNameRole,
         AccessTypeRole,       // "public", "private" or empty
         HasGazeboRole,
+        AccessibleNameRole,   // the whole row for a screen reader: title, preview, unread count
     };
     Q_ENUM(Role)
 

@@ -2,8 +2,9 @@ import QtQuick
 import Quillora
 
 // The six-cell one-time-code input of the sign-in screen. An invisible input (opacity 0.01)
-// fills the 48 px high row and takes focus, typing and pasting: digits only, at most six, so a
-// pasted "123-456" arrives as "123456". Over it six equal cells 8 px apart ("otp-cell-0" ...
+// fills the 48 px high row and takes focus, typing and pasting (digits only, at most six, so a
+// pasted "123-456" arrives as "123456"); a screen reader finds it as the field "Код из письма"
+// holding the digits. Over it six equal cells 8 px apart ("otp-cell-0" ...
 // "otp-cell-5"): radius 12, `cellColor` over a backdrop blur of `blurSigma`, the digit 20 px bold
 // in textPrimary; the next empty cell (the last when all are filled) is active while the field
 // has focus, with a 1.5 px selectedBorder outline instead of the 1 px fieldBorder one.
@@ -31,9 +32,6 @@ Item {
 
     implicitWidth: 6 * 48 + 5 * 8
     implicitHeight: 48
-    Accessible.role: Accessible.EditableText
-    Accessible.name: "Код из письма"
-    Accessible.focusable: true
 
     onHasErrorChanged: if (hasError) shake.restart()
 
@@ -62,7 +60,11 @@ Item {
             font.pixelSize: 20
             inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhNoPredictiveText
             EnterKey.type: Qt.EnterKeyDone
-            Accessible.ignored: true
+            // The field a screen reader reaches: its text is the digits typed so far, and it
+            // holds the focus; the cells are only its picture.
+            activeFocusOnTab: true
+            Accessible.role: Accessible.EditableText
+            Accessible.name: "Код из письма"
         }
         TextEditBridge {
             target: input

@@ -1,0 +1,182 @@
+#include "demo_test_hooks.h"
+
+#include "core/time/instant.h"
+#include "fake_server_caller.h"
+
+#include <QSet>
+
+namespace quillora::test {
+
+namespace {
+
+Json accountsJson(const FakeAuthState &auth)
+{
+    Json accounts = Json::array();
+    for (const FakeAccount &account : auth.accounts) {
+        accounts.push_back(Json{{"id", toStd(account.id)},
+                                {"email", toStd(account.email)},
+                                {"displayName", fakeText(account.displayName)},
+                                {"hasPassword", account.password.has_value()}});
+    }
+    return accounts;
+}
+
+// The last code sent to each e-mail (sign-up and password reset alike).
+Json codesJson(const FakeAuthState &auth)
+{
+    Json codes = Json::object();
+    for (const FakeChallenge &challenge : auth.challenges)
+        codes[toStd(challenge.email)] = toStd(challenge.code);
+    return codes;
+}
+
+Json chatsJson(DemoWorkspace &demo)
+{
+    Json chats = Json::array();
+    for (const FakeChatRecord &record : demo.chats.chats) {
+        Json chat = Json::object();
+        chat["id"] = toStd(record.id);
+        chat["type"] = toStd(record.type);
+        chat["title"] = toStd(record.title);
+        chat["unreadCount"] = record.extra.value("unreadCount", 0);
+        Json messages = Json::array();
+        if (const FakeChat *feed = demo.messages.chat(record.id)) {
+            for (const FakeMessage &message : feed->messages) {
+                messages.push_back(Json{{"id", toStd(message.id)},
+                                        {"clientId", fakeText(message.clientId)},
+                                        {"senderId", toStd(message.senderId)},
+                                        {"type", toStd(message.contentType())},
+                                        {"text", toStd(message.plainText())},
+                                        {"sequence", message.sequence},
+                                        {"revision", message.revision},
+                                        {"deleted", message.deletedAt.has_value()}});
+            }
+        }
+        chat["messages"] = std::move(messages);
+        chats.push_back(std::move(chat));
+    }
+    return chats;
+}
+
+Json socketsJson(DemoWorkspace &demo)
+{
+    Json sockets = Json::array();
+    for (const auto &connection : demo.server.connections()) {
+        if (!connection.open)
+            continue;
+        Json subscriptions = Json::array();
+        for (const QString &chatId : demo.realtime.subscribedChats(connection.id))
+            subscriptions.push_back(toStd(chatId));
+        sockets.push_back(Json{{"id", connection.id},
+                               {"signedIn", demo.realtime.acceptedConnections.contains(connection.id)},
+                               {"subscriptions", std::move(subscriptions)}});
+    }
+    return sockets;
+}
+
+// The request log without the hooks' own requests: "METHOD /path".
+Json requestsJson(const FakeWorkspaceServer &server)
+{
+    Json requests = Json::array();
+    for (const FakeRequest &request : server.requests()) {
+        if (!request.path.startsWith(u"/_test/"))
+            requests.push_back(toStd(QString::fromLatin1(request.method) + u' ' + request.path));
+    }
+    return requests;
+}
+
+Json stateJson(DemoWorkspace &demo)
+{
+    return Json{{"accountId", toStd(demo.accountId)},
+                {"accounts", accountsJson(demo.auth)},
+                {"validSessions", demo.auth.validSessionCount()},
+                {"codes", codesJson(demo.auth)},
+                {"chats", chatsJson(demo)},
+                {"sockets", socketsJson(demo)},
+                {"held", demo.server.heldCount()},
+                {"requests", requestsJson(demo.server)}};
+}
+
+// Someone else's text arrives: the chat's feed gets it (live to the chat's subscribers), and
+// the chat's row gets it as its last message with one more unread, live on the account feed.
+FakeResponse deliverText(DemoWorkspace &demo, const FakeRequest &request)
+{
+    const auto chatId = fakeBodyText(request, "chatId");
+    const auto senderId = fakeBodyText(request, "senderId");
+    const auto text = fakeBodyText(request, "text");
+    FakeChatRecord *record = chatId ? demo.chats.chat(*chatId) : nullptr;
+    if (!record || !senderId || !text || !record->hasMember(*senderId))
+        return fakeError(400, "invalid_request");
+
+    const FakeMessage &message = demo.messages.addText(*chatId, *senderId, *text);
+    record->lastActivityAt = demo.clock.now();
+    record->extra["lastMessage"] = Json{{"id", toStd(message.id)},
+                                        {"senderId", toStd(*senderId)},
+                                        {"senderName", toStd(demoDisplayName(demo, *senderId))},
+                                        {"preview", toStd(*text)},
+                                        {"sequence", message.sequence}};
+    record->extra["unreadCount"] = record->extra.value("unreadCount", 0) + 1;
+
+    demo.chats.appendUpsert(*chatId, demo.accountId);
+    Json event = demo.chats.accountEvents.last();
+    event["occurredAt"] = toStd(formatIso8601(demo.clock.now()));
+    event["scope"] = Json{{"type", "account"}};
+    for (const auto &connection : demo.server.connections()) {
+        if (connection.open && demo.realtime.acceptedConnections.contains(connection.id))
+            demo.server.sendJson(connection.id, event);
+    }
+    return FakeResponse::json(Json{{"id", toStd(message.id)}});
+}
+
+FakeResponse sendEvent(DemoWorkspace &demo, const FakeRequest &request)
+{
+    const auto type = fakeBodyText(request, "type");
+    if (!type)
+        return fakeError(400, "invalid_request");
+    const Json &body = request.jsonBody();
+    const Json data = body.value("data", Json::object());
+    const auto chatId = fakeBodyText(request, "chatId");
+    const Json sent = chatId ? demo.realtime.publish(*chatId, *type, data)
+                             : demo.realtime.broadcast(*type, data);
+    return FakeResponse::json(sent);
+}
+
+FakeResponse failNext(DemoWorkspace &demo, const FakeRequest &request)
+{
+    const auto path = fakeBodyText(request, "path");
+    const Json &body = request.jsonBody();
+    const Json *status = findMember(body, "status");
+    if (!path || !status || !status->is_number_integer())
+        return fakeError(400, "invalid_request");
+    const int times = body.value("times", 1);
+    demo.server.failNext(*path, status->get<int>(), fakeBodyText(request, "code"), times);
+    return FakeResponse::noContent();
+}
+
+} // namespace
+
+void installDemoTestHooks(DemoWorkspace &demo)
+{
+    FakeWorkspaceServer &server = demo.server;
+    server.on("GET", QStringLiteral("/_test/state"),
+              [&demo](const FakeRequest &) { return FakeResponse::json(stateJson(demo)); });
+    server.on("POST", QStringLiteral("/_test/messages"),
+              [&demo](const FakeRequest &request) { return deliverText(demo, request); });
+    server.on("POST", QStringLiteral("/_test/events"),
+              [&demo](const FakeRequest &request) { return sendEvent(demo, request); });
+    server.on("POST", QStringLiteral("/_test/hold"), [&server](const FakeRequest &request) {
+        const auto path = fakeBodyText(request, "path");
+        if (!path)
+            return fakeError(400, "invalid_request");
+        server.hold(*path);
+        return FakeResponse::noContent();
+    });
+    server.on("POST", QStringLiteral("/_test/release"), [&server](const FakeRequest &request) {
+        server.release(fakeBodyText(request, "path").value_or(QString()));
+        return FakeResponse::noContent();
+    });
+    server.on("POST", QStringLiteral("/_test/fail"),
+              [&demo](const FakeRequest &request) { return failNext(demo, request); });
+}
+
+} // namespace quillora::test

@@ -1,0 +1,53 @@
+"""The sign-in screens: e-mail and password, a wrong password, and a new account's sign-up."""
+
+from harness import contains, flow
+
+
+@flow(seed="default")
+def password_sign_in(e2e):
+    """A fresh profile signs in with e-mail and password and arrives at the workspace's chats."""
+    app = e2e.start_client()
+    app.expect("push button", "Продолжить")
+    app.type_into("text", "Почта", e2e.server.email)
+    app.click("push button", "Продолжить")
+    app.type_into("password text", "Пароль", e2e.server.password)
+    app.click("push button", "Войти")
+    app.expect("list", "Чаты", limit=30)
+    app.expect("list item", contains("Команда"))
+    app.expect("list item", contains("Борис Иванов"))
+    e2e.server.wait_for(lambda s: s["validSessions"] == 1, "one valid session")
+
+
+@flow(seed="default")
+def wrong_password(e2e):
+    """A wrong password shows the server's refusal in the screen's words and stays on the step."""
+    app = e2e.start_client()
+    app.type_into("text", "Почта", e2e.server.email)
+    app.press("Return")
+    app.type_into("password text", "Пароль", "not-the-password")
+    app.press("Return")
+    app.expect("alert", "Неверная почта или пароль")
+    app.expect("password text", "Пароль")
+    app.expect("push button", "Войти")
+    e2e.server.wait_for(lambda s: s["validSessions"] == 0, "no session handed out")
+
+
+@flow(seed="default")
+def sign_up_with_code(e2e):
+    """A new e-mail goes through the code step and the name and password step to the home."""
+    email = "dina@quillora.local"
+    app = e2e.start_client()
+    app.type_into("text", "Почта", email)
+    app.press("Return")
+    code = e2e.server.code_for(email)
+    app.type_into("text", "Код из письма", code)
+    app.type_into("text", "Ваше имя", "Дина Морозова")
+    app.type_into("password text", "Придумайте пароль", "Sunny-Meadow-42")
+    app.type_into("password text", "Повторите пароль", "Sunny-Meadow-42")
+    app.press("Return")
+    app.expect("list", "Чаты", limit=30)
+    e2e.server.wait_for(
+        lambda s: (s.account(email) or {}).get("displayName") == "Дина Морозова"
+        and s.account(email)["hasPassword"],
+        "the new account with its name and password")
+

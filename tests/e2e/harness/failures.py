@@ -1,0 +1,5 @@
+"""The one exception a flow fails with: its message says what was expected and what was seen."""
+
+
+class FlowFailure(AssertionError):
+    pass

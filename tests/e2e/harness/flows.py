@@ -1,0 +1,45 @@
+"""The registry of flows: functions of the modules in tests/e2e/flows/ marked with @flow."""
+
+import importlib.util
+import os
+
+_registry = []
+
+
+class Flow:
+    def __init__(self, function, module, seed, limit):
+        self.function = function
+        self.module = module
+        self.name = function.__name__
+        self.seed = seed
+        self.limit = limit
+        self.doc = (function.__doc__ or "").strip().split("\n")[0]
+
+    @property
+    def full_name(self):
+        return f"{self.module}.{self.name}"
+
+
+def flow(function=None, *, seed="default", limit=120):
+    """Marks a function of a flows module as a flow: it receives the flow's session (`e2e`).
+
+    seed:  the demo server's starting workspace (tests/demo/demo_workspace.h)
+    limit: seconds the whole flow may take, starting the desktop included
+    """
+    def mark(function):
+        module = function.__module__.rsplit(".", 1)[-1]
+        _registry.append(Flow(function, module, seed, limit))
+        return function
+    return mark(function) if function is not None else mark
+
+
+def discover(flows_dir):
+    """Every flow of the *.py files of `flows_dir`, in file order, then source order."""
+    for entry in sorted(os.listdir(flows_dir)):
+        if not entry.endswith(".py") or entry.startswith("_"):
+            continue
+        name = entry[:-3]
+        spec = importlib.util.spec_from_file_location(f"flows.{name}", os.path.join(flows_dir, entry))
+        module = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(module)
+    return list(_registry)
