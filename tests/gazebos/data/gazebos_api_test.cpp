@@ -1,6 +1,7 @@
 // The gazebo REST client as the server sees it (method, encoded path, query, headers, body),
 // the reply rules of every endpoint, the mapping of failures, and the prewarm.
 
+#include "fake_server_realtime.h"
 #include "gazebos_fixture.h"
 
 #include <chrono>
@@ -515,3 +516,17 @@ TEST_F(GazebosApiTest, PrewarmSendsOneAcceptOnlyRequestPerThirtySeconds)
 }
 
 } // namespace
+
+// The fake server keeps each feature's "routes installed" marker in its typed state; the
+// gazebo routes once shared that marker with the realtime ones, and went missing behind them.
+TEST(GazeboFakeRoutes, InstallBesideTheRealtimeRoutes)
+{
+    FakeWorkspaceServer server;
+    FakeClock clock;
+    installRealtimeRoutes(server, clock);
+    FakeGazebosState &state = installGazeboRoutes(server, clock);
+    state.seed(FakeGazebosState::gazebo(state.newId(), QStringLiteral("Планёрка"), 1));
+    QtHttpClient http;
+    HttpGazebosApi api{server.baseUrl(), http, clock};
+    EXPECT_EQ(test::waitFor(api.list(QStringLiteral("t1"))).size(), 1);
+}

@@ -132,7 +132,7 @@ void FakeChatsState::appendUpsert(const QString &chatId, const QString &viewerId
     event["type"] = "chat.list_item.upserted";
     event["version"] = 1;
     event["sequence"] = accountEvents.size() + 1;
-    event["data"] = Json{{"chat", rowJson(*target, viewerId)}};
+    event["data"] = Json{{"item", rowJson(*target, viewerId)}};
     accountEvents.append(std::move(event));
 }
 

@@ -8,7 +8,9 @@ namespace quillora::test {
 
 namespace {
 
-struct Installed {
+// Named apart from the other route files' markers: the server keys its typed state by type,
+// and types of anonymous namespaces in different files can share one type name.
+struct GazeboRoutesInstalled {
     bool done = false;
 };
 
@@ -522,7 +524,7 @@ FakeGazebosState &installGazeboRoutes(FakeWorkspaceServer &server, Clock &clock)
     FakeGazebosState &state = server.stateOf<FakeGazebosState>();
     state.server = &server;
     state.clock = &clock;
-    Installed &installed = server.stateOf<Installed>();
+    GazeboRoutesInstalled &installed = server.stateOf<GazeboRoutesInstalled>();
     if (installed.done)
         return state;
     installed.done = true;

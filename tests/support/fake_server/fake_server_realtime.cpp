@@ -8,7 +8,9 @@ namespace quillora::test {
 
 namespace {
 
-struct Installed {
+// Named apart from the other route files' markers: the server keys its typed state by type,
+// and types of anonymous namespaces in different files can share one type name.
+struct RealtimeRoutesInstalled {
     bool done = false;
 };
 
@@ -116,7 +118,7 @@ FakeRealtimeState &installRealtimeRoutes(FakeWorkspaceServer &server, Clock &clo
     FakeRealtimeState &realtime = server.stateOf<FakeRealtimeState>();
     realtime.server = &server;
     realtime.clock = &clock;
-    Installed &installed = server.stateOf<Installed>();
+    RealtimeRoutesInstalled &installed = server.stateOf<RealtimeRoutesInstalled>();
     if (installed.done)
         return realtime;
     installed.done = true;
