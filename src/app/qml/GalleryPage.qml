@@ -308,6 +308,7 @@ Rectangle {
             TextFieldControl {
                 width: 360
                 obscureText: true
+                hintText: "Пароль"
                 controller: TextEditingController { text: "секрет" }
                 suffixIcon: Component {
                     AppIconAction { glyph: 0xE0BA; tooltip: "Показать пароль" }

@@ -30,6 +30,7 @@ Column {
         width: field.width
         controller: field.controller
         hintText: field.hint
+        accessibleName: field.label
         autofocus: field.autofocus
         obscureText: !field.shown
         keyboardType: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
@@ -51,6 +52,8 @@ Column {
         visible: text.length > 0
         width: field.width
         text: field.message
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text
         font.pixelSize: 12
         color: Theme.colors.danger
         wrapMode: Text.Wrap

@@ -95,6 +95,8 @@ Rectangle {
                             y: 12
                             width: parent.width - 24
                             text: screen.viewModel.error
+                            Accessible.role: Accessible.AlertMessage
+                            Accessible.name: text
                             font.pixelSize: 13
                             color: Theme.colors.danger
                             wrapMode: Text.Wrap
@@ -107,6 +109,8 @@ Rectangle {
                         AppText {
                             width: column.width - 24
                             text: "После смены остальные ваши устройства выйдут из аккаунта. Это устройство останется в нём."
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             font.pixelSize: 13
                             color: Theme.colors.textTertiary
                             wrapMode: Text.Wrap

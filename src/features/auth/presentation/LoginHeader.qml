@@ -21,6 +21,8 @@ Column {
         visible: head.showsLogo
         width: head.width
         text: "Quillora"
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
         font.pixelSize: 16
         font.weight: Font.DemiBold
         color: Theme.colors.textPrimary
@@ -33,6 +35,8 @@ Column {
         visible: head.subtitle.length > 0
         width: head.width
         text: head.subtitle
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: 13
         font.weight: Font.Normal
         color: Theme.colors.textSecondary

@@ -2,7 +2,8 @@ import QtQuick
 import Quillora
 
 // A text link under the sign-in screen's submit button: textSecondary with the hand pointer
-// while enabled, at opacity 0.5 with the ordinary pointer while disabled.
+// while enabled, at opacity 0.5 with the ordinary pointer while disabled. The keyboard reaches
+// it with Tab while enabled and follows it with Enter or Space.
 AppText {
     id: link
     property bool active: true
@@ -14,6 +15,15 @@ AppText {
     Accessible.role: Accessible.Link
     Accessible.name: text
     Accessible.onPressAction: if (active) activated()
+    activeFocusOnTab: active
+    Keys.onReturnPressed: if (active) activated()
+    Keys.onEnterPressed: if (active) activated()
+    Keys.onSpacePressed: if (active) activated()
+
+    FocusRing {
+        shown: link.activeFocus
+        controlRadius: 8
+    }
 
     MouseArea {
         anchors.fill: parent

@@ -118,6 +118,8 @@ Item {
             width: page.width - 120
             anchors.verticalCenter: parent.verticalCenter
             text: page.viewModel.topTitle
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
             font.pixelSize: 16
             font.weight: Font.DemiBold
             color: Theme.colors.textPrimary

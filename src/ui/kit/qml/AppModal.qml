@@ -20,6 +20,9 @@ Item {
     readonly property real contentHeight: Math.min(maxHeight, 40 + 16 + bodyHeight + 40)
     implicitWidth: maxWidth
     implicitHeight: contentHeight
+    // A screen reader announces the dialog by its title.
+    Accessible.role: Accessible.Dialog
+    Accessible.name: title
 
     Shadows {
         radius: 28
@@ -44,6 +47,8 @@ Item {
             text: modal.title
             textStyle: Theme.typography.modalTitle
             elide: Text.ElideRight
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
         AppIconAction {
             id: close

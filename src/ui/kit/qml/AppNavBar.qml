@@ -107,6 +107,8 @@ Item {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 horizontalAlignment: bar.centerTitle ? Text.AlignHCenter : Text.AlignLeft
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
             AppText {
                 width: parent.width
@@ -116,6 +118,8 @@ Item {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 horizontalAlignment: bar.centerTitle ? Text.AlignHCenter : Text.AlignLeft
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
     }

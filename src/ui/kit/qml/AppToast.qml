@@ -21,6 +21,9 @@ Item {
 
     implicitWidth: 420
     implicitHeight: content.implicitHeight + 16 + 2
+    // A screen reader announces the toast's message; its buttons stay inside it.
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: message
 
     Shadows { radius: 12; shadows: Theme.toast.shadows }
     Rectangle {
@@ -74,8 +77,11 @@ Item {
                 width: 48
                 height: 48
                 hoverEnabled: true
+                focusPolicy: Qt.StrongFocus
                 Accessible.role: Accessible.Button
                 Accessible.name: "Закрыть"
+                Keys.onReturnPressed: close.clicked()
+                Keys.onEnterPressed: close.clicked()
                 background: Rectangle {
                     radius: 6
                     color: Theme.toast.focusFill

@@ -31,6 +31,8 @@ Item {
     height: size
     Accessible.role: Accessible.Graphic
     Accessible.name: mark.shown ? mark.label : ""
+    // Without a status the avatar says nothing that the name beside it does not.
+    Accessible.ignored: !mark.shown
 
     AvatarInitials {
         visible: root.pictureUrl.length === 0

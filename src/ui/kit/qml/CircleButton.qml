@@ -29,6 +29,9 @@ T.AbstractButton {
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.name: tooltip
+    // Enter acts like Space, as on a focused button of the platform.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
     onPressedChanged: if (held !== pressed) held = pressed
 
     scale: held ? 1.06 : 1.0

@@ -24,6 +24,8 @@ AppModal {
             color: Theme.colors.textSecondary
             wrapMode: Text.Wrap
             visible: text.length > 0
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Row {
             anchors.right: parent.right

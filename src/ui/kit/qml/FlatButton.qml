@@ -5,7 +5,7 @@ import Quillora
 // The filled full-width button: at least 48 high, radius 12, label 14 px semibold (one line,
 // ellipsis) with an optional 16 px icon and 8 px before it, or a 16 px spinner while busy.
 // Colours: `background` when given, else disabled (not busy) / pressed / hovered / primary;
-// a busy button keeps the enabled colours.
+// a busy button keeps the enabled colours; keyboard focus looks like hover.
 T.AbstractButton {
     id: control
     property string label: ""
@@ -22,7 +22,7 @@ T.AbstractButton {
     readonly property color faceColor: hasBackground ? backgroundColor
                                      : dimmed ? Theme.control.disabled
                                      : pressed ? Theme.control.actionPressed
-                                     : hovered ? Theme.control.actionHovered
+                                     : (hovered || visualFocus) ? Theme.control.actionHovered
                                      : Theme.control.primary
     readonly property color inkColor: hasForeground ? foregroundColor
                                     : dimmed ? Theme.toast.disabledAction
@@ -35,6 +35,9 @@ T.AbstractButton {
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.name: label
+    // Enter acts like Space, as on a focused button of the platform.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
 
     background: Rectangle {
         radius: 12

@@ -6,7 +6,8 @@ import Quillora
 // and controlIcon otherwise. The selected icon grows to 1.06 (220 ms, ease-out-cubic) and the
 // label's colour and weight follow over 220 ms; the whole tab grows to 1.06 while held (120 ms
 // in, 180 ms back, ease-out-back). Taps are taken over the whole tab; its key is
-// "bottom-bar-tab-" followed by the label.
+// "bottom-bar-tab-" followed by the label. A screen reader finds it as a page tab named by its
+// label; the keyboard reaches it with Tab and picks it with Space or Enter.
 //
 //     GlassTab { glyph: 0xE116; label: "Чаты"; selected: bar.section === "chats"; onTapped: ... }
 Item {
@@ -22,11 +23,16 @@ Item {
     objectName: "bottom-bar-tab-" + label
     implicitWidth: Math.max(64, column.implicitWidth + 16)
     implicitHeight: 56
-    Accessible.role: Accessible.Button
+    Accessible.role: Accessible.PageTab
     Accessible.name: label
     Accessible.selectable: true
     Accessible.selected: selected
     Accessible.onPressAction: root.tapped()
+    // Reached with Tab like any control; Space or Enter picks it.
+    activeFocusOnTab: true
+    Keys.onSpacePressed: root.tapped()
+    Keys.onReturnPressed: root.tapped()
+    Keys.onEnterPressed: root.tapped()
 
     scale: pressed ? 1.06 : 1.0
     Behavior on scale {
@@ -66,6 +72,10 @@ Item {
             elide: Text.ElideRight
             Behavior on color { ColorAnimation { duration: 220 } }
         }
+    }
+    FocusRing {
+        shown: root.activeFocus
+        controlRadius: 12
     }
     TapHandler {
         id: tap

@@ -8,7 +8,7 @@ import Quillora
 // outside or Escape dismisses). `compact` draws desktop action entries (16 px icon, 10 px,
 // 13 px label); otherwise menu entries (18 px icon, 12 px, 14 px label).
 Item {
-    id: menu
+    id: popup
     property var entries: []
     property point at: Qt.point(0, 0)
     property bool compact: false
@@ -17,21 +17,21 @@ Item {
 
     anchors.fill: parent
     focus: true
-    Keys.onEscapePressed: menu.dismissed()
+    Keys.onEscapePressed: popup.dismissed()
 
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
-        onPressed: menu.dismissed()
+        onPressed: popup.dismissed()
     }
 
     Item {
         id: panel
         readonly property real naturalWidth: Math.max(112, Math.min(280, list.widest + 24))
-        width: Math.min(naturalWidth, menu.width - 16)
-        height: Math.min(list.totalHeight + 16, menu.height - 16)
-        x: Math.max(8, Math.min(menu.at.x, menu.width - width - 8))
-        y: Math.max(8, Math.min(menu.at.y, menu.height - height - 8))
+        width: Math.min(naturalWidth, popup.width - 16)
+        height: Math.min(list.totalHeight + 16, popup.height - 16)
+        x: Math.max(8, Math.min(popup.at.x, popup.width - width - 8))
+        y: Math.max(8, Math.min(popup.at.y, popup.height - height - 8))
 
         Shadows {
             radius: 16
@@ -55,7 +55,7 @@ Item {
             width: panel.width
             clip: true
             Repeater {
-                model: menu.entries
+                model: popup.entries
                 delegate: Loader {
                     required property var modelData
                     required property int index
@@ -66,10 +66,10 @@ Item {
             }
             Component.onCompleted: {
                 var w = 0, h = 0
-                for (var i = 0; i < menu.entries.length; ++i) {
-                    h += menu.entries[i].height
-                    if (!menu.entries[i].divider)
-                        w = Math.max(w, measure.measure(menu.entries[i]))
+                for (var i = 0; i < popup.entries.length; ++i) {
+                    h += popup.entries[i].height
+                    if (!popup.entries[i].divider)
+                        w = Math.max(w, measure.measure(popup.entries[i]))
                 }
                 widest = w
                 totalHeight = h
@@ -79,10 +79,10 @@ Item {
             id: measure
             visible: false
             textStyle: Theme.typography.menuItem
-            font.pixelSize: menu.compact ? 13 : 14
+            font.pixelSize: popup.compact ? 13 : 14
             function measure(entry) {
                 text = entry.label
-                var icon = entry.icon > 0 ? (menu.compact ? 16 + 10 : 18 + 12) : 0
+                var icon = entry.icon > 0 ? (popup.compact ? 16 + 10 : 18 + 12) : 0
                 return implicitWidth + icon + 24
             }
         }
@@ -101,15 +101,19 @@ Item {
     }
     Component {
         id: itemEntry
-        T.AbstractButton {
+        // A menu item of the templates: a button whose accessible role is a menu item (the role
+        // of a plain button set from QML does not survive the bridge's activation).
+        T.MenuItem {
             id: entry
             readonly property var entryData: parent.modelData
             readonly property color ink: entryData.destructive ? Theme.colors.danger : Theme.colors.textPrimary
             enabled: entryData.enabled !== false
             hoverEnabled: true
-            Accessible.role: Accessible.MenuItem
+            focusPolicy: Qt.StrongFocus
             Accessible.name: entryData.label
-            onClicked: menu.chosen(parent.index)
+            Keys.onReturnPressed: entry.clicked()
+            Keys.onEnterPressed: entry.clicked()
+            onClicked: popup.chosen(parent.index)
             background: Rectangle {
                 color: Theme.colors.textPrimary
                 opacity: entry.pressed ? 0.1 : (entry.hovered || entry.visualFocus) ? 0.06 : 0
@@ -117,20 +121,20 @@ Item {
             contentItem: Row {
                 leftPadding: 12
                 rightPadding: 12
-                spacing: entry.entryData.icon > 0 ? (menu.compact ? 10 : 12) : 0
+                spacing: entry.entryData.icon > 0 ? (popup.compact ? 10 : 12) : 0
                 Icon {
                     visible: entry.entryData.icon > 0
                     glyph: entry.entryData.icon
-                    size: menu.compact ? 16 : 18
+                    size: popup.compact ? 16 : 18
                     color: entry.entryData.destructive ? Theme.colors.danger : Theme.colors.textSecondary
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 AppText {
-                    width: entry.width - 24 - (entry.entryData.icon > 0 ? (menu.compact ? 26 : 30) : 0)
+                    width: entry.width - 24 - (entry.entryData.icon > 0 ? (popup.compact ? 26 : 30) : 0)
                     text: entry.entryData.label
                     textStyle: Theme.typography.menuItem
-                    font.pixelSize: menu.compact ? 13 : 14
-                    font.weight: menu.compact ? 400 : 500
+                    font.pixelSize: popup.compact ? 13 : 14
+                    font.weight: popup.compact ? 400 : 500
                     color: entry.ink
                     opacity: entry.enabled ? 1 : 0.38
                     elide: Text.ElideRight

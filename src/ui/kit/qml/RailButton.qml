@@ -7,7 +7,8 @@ import Quillora
 // a 2 px ring in insetSurface) at the top right. Held down it grows to 1.06 (120 ms in, 180 ms
 // back, ease-out-back): tap down marks it pressed, tap up and cancel clear it, a tap calls
 // `tapped`. Accessibility reads the label and, while something is unread,
-// " — непрочитанных: " and the count. Its key is "rail-button-" followed by the label.
+// " — непрочитанных: " and the count, as a page tab. Its key is "rail-button-" followed by the
+// label; the keyboard reaches it with Tab and picks it with Space or Enter.
 //
 //     RailButton { glyph: 0xE116; label: "Чаты"; selected: rail.section === "chats"; unread: 3 }
 Item {
@@ -23,11 +24,16 @@ Item {
     objectName: "rail-button-" + label
     implicitWidth: 42
     implicitHeight: 42
-    Accessible.role: Accessible.Button
+    Accessible.role: Accessible.PageTab
     Accessible.name: rules.accessibleLabel
     Accessible.selectable: true
     Accessible.selected: selected
     Accessible.onPressAction: root.tapped()
+    // Reached with Tab like any control; Space or Enter picks it.
+    activeFocusOnTab: true
+    Keys.onSpacePressed: root.tapped()
+    Keys.onReturnPressed: root.tapped()
+    Keys.onEnterPressed: root.tapped()
 
     RailButtonState {
         id: rules
@@ -83,6 +89,10 @@ Item {
         }
     }
 
+    FocusRing {
+        shown: root.activeFocus
+        controlRadius: 12
+    }
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
     TapHandler {
         // Keeps the press until the button is let go: let go outside it, the tap is cancelled.

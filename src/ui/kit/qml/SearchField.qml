@@ -61,6 +61,7 @@ Rectangle {
             font.pixelSize: 15
             selectByMouse: true
             cursorDelegate: TextCursor {}
+            activeFocusOnTab: true
             Accessible.name: root.hint
 
             AppText {

@@ -4,7 +4,7 @@ import Quillora
 
 // A choice card: radius 12, selectedSurface when selected, hoverSurface otherwise, a hover and
 // press highlight; 12 px padding around the title (14 px semibold) over the subtitle (secondary
-// style, one line), 12 px, and a 16 px icon.
+// style, one line), 12 px, and a 16 px icon. Keyboard focus looks like hover.
 T.AbstractButton {
     id: control
     property int glyph: 0
@@ -17,9 +17,15 @@ T.AbstractButton {
     implicitHeight: column.implicitHeight + 24
     enabled: hasAction
     hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.name: title
+    Accessible.description: subtitle
+    Accessible.checkable: true
     Accessible.checked: selected
+    // Enter acts like Space, as on a focused button of the platform.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
 
     background: Rectangle {
         radius: 12
@@ -28,7 +34,7 @@ T.AbstractButton {
             anchors.fill: parent
             radius: 12
             color: Theme.colors.textPrimary
-            opacity: control.pressed ? 0.1 : control.hovered ? 0.04 : 0
+            opacity: control.pressed ? 0.1 : (control.hovered || control.visualFocus) ? 0.04 : 0
         }
     }
     contentItem: Item {

@@ -19,6 +19,8 @@ Item {
     id: root
     property TextEditingController controller: TextEditingController {}
     property string hintText: ""
+    // What a screen reader calls the field: the hint, unless a label beside it names it better.
+    property string accessibleName: hintText
     property int maxLength: -1
     property bool autofocus: false
     property bool obscureText: false
@@ -69,7 +71,8 @@ Item {
         inputMethodHints: root.keyboardType | (root.obscureText ? Qt.ImhSensitiveData | Qt.ImhNoPredictiveText : 0)
         selectByMouse: true
         cursorDelegate: TextCursor {}
-        Accessible.name: root.hintText
+        activeFocusOnTab: true
+        Accessible.name: root.accessibleName
         onAccepted: root.submitted(text)
 
         AppText {

@@ -86,6 +86,8 @@ Column {
             text: root.counter
             textStyle: Theme.typography.labelMedium
             color: Theme.colors.textTertiary
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 
@@ -127,6 +129,8 @@ Column {
         visible: root.validationError.length > 0
         AppText {
             id: validationLine
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
             y: 4
             width: parent.width
             text: root.validationError
@@ -141,6 +145,8 @@ Column {
         visible: root.errorText.length > 0
         AppText {
             id: errorLine
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
             objectName: root.errorKey
             y: 4
             width: parent.width
@@ -180,7 +186,9 @@ Column {
                               | (root.obscureText ? Qt.ImhSensitiveData | Qt.ImhNoPredictiveText : 0)
             selectByMouse: true
             cursorDelegate: TextCursor {}
+            activeFocusOnTab: true
             Accessible.name: root.trimmedLabel.length > 0 ? root.trimmedLabel : root.hint
+            Accessible.description: root.validationError.length > 0 ? root.validationError : root.errorText
             onAccepted: root.fieldSubmitted(text)
             Component.onCompleted: if (root.autofocus) forceActiveFocus()
         }
@@ -211,7 +219,10 @@ Column {
                 inputMethodHints: root.keyboardType
                 selectByMouse: true
                 cursorDelegate: TextCursor {}
+                activeFocusOnTab: true
+                Accessible.role: Accessible.EditableText
                 Accessible.name: root.trimmedLabel.length > 0 ? root.trimmedLabel : root.hint
+                Accessible.description: root.validationError.length > 0 ? root.validationError : root.errorText
                 onCursorRectangleChanged: {
                     if (cursorRectangle.y < scroller.contentY)
                         scroller.contentY = cursorRectangle.y

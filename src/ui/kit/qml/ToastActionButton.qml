@@ -14,8 +14,12 @@ T.AbstractButton {
     hoverEnabled: true
     width: Math.max(48, Math.min(maxWidth, labelText.implicitWidth + 16))
     height: Math.max(48, labelText.implicitHeight)
+    focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.name: label
+    // Enter acts like Space, as on a focused button of the platform.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
 
     background: Rectangle {
         radius: 6
