@@ -51,3 +51,28 @@ def sign_up_with_code(e2e):
         and s.account(email)["hasPassword"],
         "the new account with its name and password")
 
+
+
+@flow(seed="default")
+def keyboard_only(e2e):
+    """Tab, Enter and Space alone take a person through the sign-in steps, back and forth."""
+    app = e2e.start_client()
+    app.expect_focus("text", "Почта")
+    app.type(e2e.server.email)
+    app.press("Tab")
+    app.expect_focus("push button", "Продолжить")
+    app.press("Return")
+    app.expect_focus("password text", "Пароль")
+    app.press("Tab")
+    app.expect_focus("link", "Забыли пароль?")
+    app.press("Tab")
+    app.expect_focus("push button", "Назад")
+    app.press("space")
+    app.expect_focus("text", "Почта")
+    app.press("Return")
+    app.expect_focus("password text", "Пароль")
+    app.type(e2e.server.password)
+    app.press("Tab")
+    app.expect_focus("push button", "Войти")
+    app.press("Return")
+    app.expect("list", "Чаты", limit=30)

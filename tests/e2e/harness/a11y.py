@@ -182,6 +182,17 @@ def snapshot(app, limit=5000):
     return found
 
 
+def windows(app):
+    """The application's windows on screen (its top-level children), without walking beneath
+    them: a window full of controls takes seconds to walk whole."""
+    found = []
+    for index in range(app.get_child_count()):
+        element = _element(app.get_child_at_index(index), 1)
+        if element is not None and element.role == "frame":
+            found.append(element)
+    return found
+
+
 def matching(elements, role, name):
     return [element for element in elements
             if (role is None or element.role == role) and name_matches(name, element.name)]

@@ -16,10 +16,11 @@ from .windows import close_windows_of
 
 
 class Client:
-    def __init__(self, session, profile):
+    def __init__(self, session, profile, gallery=False):
         self.session = session
         self.steps = session.steps
         self.profile = profile
+        self.gallery = gallery
         self.process = None
         self.app = None
         self.launch()
@@ -44,7 +45,10 @@ class Client:
             # which starves the accessibility bridge; the software scene graph draws the same
             # controls without the blur.
             env["QT_QUICK_BACKEND"] = "software"
-        args = [session.launcher, "--server", session.server.url, "--profile", self.profile]
+        if self.gallery:
+            args = [session.launcher, "--gallery", "--profile", self.profile]
+        else:
+            args = [session.launcher, "--server", session.server.url, "--profile", self.profile]
         session.client_count += 1
         name = "client" if session.client_count == 1 else f"client-{session.client_count}"
         with self.steps.step("the client starts", limit=60) as deadline:
@@ -55,7 +59,7 @@ class Client:
                 self.app = a11y.application_of(self.process.pid)
                 if self.app is None:
                     return None
-                return [element for element in a11y.snapshot(self.app) if element.role == "frame"]
+                return a11y.windows(self.app)
             frames = poll(registered, deadline, interval=0.1)
             if not frames:
                 raise FlowFailure(f"the client's window did not reach the accessibility tree within "

@@ -18,14 +18,12 @@ import time
 
 from .failures import FlowFailure
 
-SCREEN = "1280x720x24"  # the window's size: pictures show just the window
-
-
 class PrivateDesktop:
-    def __init__(self, processes, root, display=None, time_scale=1.0):
+    def __init__(self, processes, root, display=None, time_scale=1.0, screen="1280x720"):
         self.processes = processes
         self.root = root
         self.time_scale = time_scale
+        self.screen = screen
         self.env = self._base_env()
         if display:
             self.env["DISPLAY"] = display
@@ -84,7 +82,7 @@ class PrivateDesktop:
 
     def _start_x(self):
         read_fd, write_fd = os.pipe()
-        self.processes.start("xvfb", ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", SCREEN,
+        self.processes.start("xvfb", ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{self.screen}x24",
                                       "-nolisten", "tcp", "-noreset"],
                              self.env, pass_fds=(write_fd,))
         os.close(write_fd)

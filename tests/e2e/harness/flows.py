@@ -7,12 +7,13 @@ _registry = []
 
 
 class Flow:
-    def __init__(self, function, module, seed, limit):
+    def __init__(self, function, module, seed, limit, screen):
         self.function = function
         self.module = module
         self.name = function.__name__
         self.seed = seed
         self.limit = limit
+        self.screen = screen
         self.doc = (function.__doc__ or "").strip().split("\n")[0]
 
     @property
@@ -20,15 +21,17 @@ class Flow:
         return f"{self.module}.{self.name}"
 
 
-def flow(function=None, *, seed="default", limit=120):
+def flow(function=None, *, seed="default", limit=120, screen="1280x720"):
     """Marks a function of a flows module as a flow: it receives the flow's session (`e2e`).
 
-    seed:  the demo server's starting workspace (tests/demo/demo_workspace.h)
-    limit: seconds the whole flow may take, starting the desktop included
+    seed:   the demo server's starting workspace (tests/demo/demo_workspace.h)
+    limit:  seconds the whole flow may take, starting the desktop included
+    screen: the private display's size, "WIDTHxHEIGHT" (the window's size: pictures show just
+            the window)
     """
     def mark(function):
         module = function.__module__.rsplit(".", 1)[-1]
-        _registry.append(Flow(function, module, seed, limit))
+        _registry.append(Flow(function, module, seed, limit, screen))
         return function
     return mark(function) if function is not None else mark
 

@@ -57,7 +57,7 @@ class FlowSession:
 
     def open(self):
         self.desktop = PrivateDesktop(self.processes, self.temp, self.options.display,
-                                      self.options.time_scale)
+                                      self.options.time_scale, self.flow.screen)
         # The harness's own AT-SPI connection goes to this desktop's buses.
         os.environ.update({key: self.desktop.env[key]
                            for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR")})
@@ -86,6 +86,13 @@ class FlowSession:
         the accessibility tree."""
         self.server  # the client needs its address
         client = Client(self, profile or self.new_profile())
+        self.clients.append(client)
+        return client
+
+    def start_gallery(self):
+        """Starts the client's gallery of kit controls (`quillora --gallery`: every control in
+        both themes, no server); returns it once its window is in the accessibility tree."""
+        client = Client(self, self.new_profile(), gallery=True)
         self.clients.append(client)
         return client
 
