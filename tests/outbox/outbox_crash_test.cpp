@@ -22,7 +22,9 @@ namespace {
 
 constexpr int kLanes = 2;
 constexpr int kKillsPerLane = 100;
-constexpr int kTimeLimitMs = 280'000; // a hung writer fails the test, it does not hang it
+// A hung writer fails the test, it does not hang it: the test gives up when no lane has
+// finished a run for this long. A busy machine slows the runs but never stops them all.
+constexpr int kStallLimitMs = 60'000;
 
 // Where the files live: memory-backed when the machine has it. A killed process loses nothing
 // that reached the operating system, so syncing to a disk adds time and no meaning here.
@@ -100,6 +102,7 @@ public:
     bool isDone() const { return m_done; }
     const QString &failure() const { return m_failure; }
     int attachedRuns() const { return m_attachedRuns; }
+    int runsChecked() const { return m_run; }
     qsizetype operationsSeen() const { return m_everSeen.size(); }
 
     // Starts the runs; `onDone` is called when the last one is checked (or one failed).
@@ -249,12 +252,23 @@ TEST(OutboxCrashTest, WritersKilledAtRandomMomentsNeverLeaveAnInconsistentOutbox
             if (allDone())
                 loop.quit();
         });
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    limit.start(kTimeLimitMs);
+    auto runsChecked = [&] {
+        int runs = 0;
+        for (const auto &lane : lanes)
+            runs += lane->runsChecked();
+        return runs;
+    };
+    int runsAtLastLook = -1;
+    QTimer stallWatch;
+    QObject::connect(&stallWatch, &QTimer::timeout, &loop, [&] {
+        const int runs = runsChecked();
+        if (runs == runsAtLastLook)
+            loop.quit();
+        runsAtLastLook = runs;
+    });
+    stallWatch.start(kStallLimitMs);
     loop.exec();
-    ASSERT_TRUE(allDone()) << "the writers did not finish in time";
+    ASSERT_TRUE(allDone()) << "the writers stopped making progress";
 
     FakeClock clock;
     for (auto &lane : lanes) {
