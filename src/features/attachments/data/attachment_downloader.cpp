@@ -237,6 +237,10 @@ QCoro::Task<HttpStreamedResponse> AttachmentDownloader::followStorage(QUrl addre
                                               QStringLiteral("too many storage redirects"));
         }
         co_await drainBody(*response.body);
+        // The next hop reads the clock and the client of the downloader: it must still be there.
+        if (!self)
+            throw AttachmentDownloadException(kLoadFailed,
+                                              QStringLiteral("downloader is gone"));
         address = address.resolved(QUrl::fromEncoded(location->trimmed(), QUrl::TolerantMode));
     }
 }
