@@ -157,6 +157,8 @@ TEST_F(LiveKitGazeboMediaRoomTest, MapsTheClientsEvents)
         {{MediaClientEventKind::localTrackUnpublished}, GazeboMediaEventKind::changed},
         {{MediaClientEventKind::trackSubscribed}, GazeboMediaEventKind::changed},
         {{MediaClientEventKind::trackUnsubscribed}, GazeboMediaEventKind::changed},
+        {{MediaClientEventKind::trackPublished}, GazeboMediaEventKind::changed},
+        {{MediaClientEventKind::trackUnpublished}, GazeboMediaEventKind::changed},
         {{MediaClientEventKind::disconnected, false, "roomDeleted"},
          GazeboMediaEventKind::disconnected},
     };

@@ -2,6 +2,10 @@
 
 #include "fake_server_gazebos.h"
 
+#include "fake_media_token.h"
+
+#include <QDateTime>
+
 #include <algorithm>
 
 namespace quillora::test {
@@ -151,14 +155,26 @@ private:
         return Response::json(body);
     }
 
-    Response ticketFor(const QString &gazeboId)
+    Response ticketFor(const QString &gazeboId, const FakeRequest &request)
     {
         const Json *gazebo = m_state.find(gazeboId);
         if (!gazebo)
             return error(404, "gazebo_not_found");
         Json body = Json::object();
-        body["url"] = "wss://media.example.com";
-        body["token"] = toStd(QStringLiteral("lk-") + gazeboId);
+        if (!m_state.mediaSecret.isEmpty()) {
+            const QByteArray bearer = request.header("Authorization").mid(7);
+            const auto who = m_state.mediaIdentities.value(
+                QString::fromUtf8(bearer), {m_state.accountId, m_state.accountId});
+            // Real time: the media server checks the expiry against its own clock.
+            const qint64 expires = QDateTime::currentSecsSinceEpoch()
+                                   + m_state.mediaTokenLifetime.count();
+            body["url"] = toStd(m_state.mediaUrl);
+            body["token"] = toStd(signMediaToken(
+                m_state.mediaSecret, MediaTokenClaims{who.first, who.second, gazeboId, expires}));
+        } else {
+            body["url"] = "wss://media.example.com";
+            body["token"] = toStd(QStringLiteral("lk-") + gazeboId);
+        }
         body["expiresAt"] = toStd(iso(m_state.clock->now() + std::chrono::hours(1)));
         body["gazebo"] = *gazebo;
         return Response::json(body);
@@ -166,7 +182,7 @@ private:
 
     Response ticket(const FakeRequest &request)
     {
-        return ticketFor(request.param(QStringLiteral("gazeboId")));
+        return ticketFor(request.param(QStringLiteral("gazeboId")), request);
     }
 
     Response invitationTicket(const FakeRequest &request)
@@ -174,7 +190,8 @@ private:
         const QString invitationId = request.param(QStringLiteral("invitationId"));
         for (const Json &invitation : std::as_const(m_state.invitations)) {
             if (lenientString(invitation, "id") == invitationId)
-                return ticketFor(lenientString(invitation, "gazeboId").value_or(QString()));
+                return ticketFor(lenientString(invitation, "gazeboId").value_or(QString()),
+                                 request);
         }
         return error(409, "gazebo_invitation_inactive");
     }

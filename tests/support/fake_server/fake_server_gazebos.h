@@ -29,7 +29,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
+#include <utility>
 
 namespace quillora::test {
 
@@ -42,6 +44,14 @@ struct FakeGazebosState {
     QString workspaceId = QStringLiteral("w1");
     QStringList tokens;
     int pageSize = 100;
+    // Join tickets: with a media secret, a ticket names `mediaUrl` and carries a token signed
+    // with it for the caller (`mediaIdentities`: session token -> identity and name; otherwise
+    // `accountId`), valid for `mediaTokenLifetime` (negative: already expired). Without one,
+    // a ticket is a placeholder of a remote server.
+    QString mediaUrl;
+    QByteArray mediaSecret;
+    QHash<QString, std::pair<QString, QString>> mediaIdentities;
+    std::chrono::seconds mediaTokenLifetime{3600};
     qint64 retainedFrom = 0;           // feed cursors before this sequence need a reset
     std::optional<QString> resetNext;  // the next sync answers a reset page with this reason
 

@@ -229,6 +229,8 @@ void LiveKitGazeboMediaRoom::onClientEvent(const MediaClientEvent &event)
     case MediaClientEventKind::localTrackUnpublished:
     case MediaClientEventKind::trackSubscribed:
     case MediaClientEventKind::trackUnsubscribed:
+    case MediaClientEventKind::trackPublished:
+    case MediaClientEventKind::trackUnpublished:
         emitEvent(GazeboMediaEvent::changedEvent(participants()));
         return;
     }

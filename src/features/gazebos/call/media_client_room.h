@@ -49,6 +49,8 @@ enum class MediaClientEventKind {
     localTrackUnpublished,
     trackSubscribed,
     trackUnsubscribed,
+    trackPublished,         // a remote participant published a track (not yet received)
+    trackUnpublished,       // a remote participant's track went away
     disconnected,           // `disconnectReason`
 };
 
