@@ -17,8 +17,15 @@ QVariantList entryList(const QList<MenuEntry> &entries)
 
 QString placementName(PaneModalPlacement placement)
 {
-    return placement == PaneModalPlacement::Bottom ? QStringLiteral("bottom")
-                                                   : QStringLiteral("centre");
+    switch (placement) {
+    case PaneModalPlacement::Bottom:
+        return QStringLiteral("bottom");
+    case PaneModalPlacement::FullWindow:
+        return QStringLiteral("full");
+    case PaneModalPlacement::Centre:
+        break;
+    }
+    return QStringLiteral("centre");
 }
 
 // The index a menu answered with, when it names one of `count` entries.

@@ -12,7 +12,9 @@
 
 namespace quillora {
 
-enum class PaneModalPlacement { Centre, Bottom };
+// Centre: a dialog; Bottom: a sheet; FullWindow: a page over the whole window (no barrier, the
+// content takes every pixel), for screens such as the camera that open above everything.
+enum class PaneModalPlacement { Centre, Bottom, FullWindow };
 
 struct ModalRequest {
     QUrl source;                 // the content: an item with `signal finished(var result)`

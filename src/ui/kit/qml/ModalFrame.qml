@@ -7,11 +7,14 @@ import Quillora
 // bottom placement, in a box at most 640 wide at the pane's bottom (key "pane-modal-sheet").
 // When the pane has gone the content is centred in the window without a scrim. Centre modals
 // fade over 140 ms; bottom ones also slide up over 220 ms (ease-out cubic in, ease-in cubic out).
+// A full-window page ("full") takes the whole window, without a barrier, and fades like a centre
+// modal.
 Item {
     id: frame
     property Item request: null
     readonly property var payload: request ? request.payload : ({})
     readonly property bool atBottom: payload.placement === "bottom"
+    readonly property bool fullWindow: payload.placement === "full"
     readonly property Item pane: payload.inPane
                                  ? (payload.properties && payload.properties._pane ? payload.properties._pane : Kit.activePane)
                                  : null
@@ -88,7 +91,7 @@ Item {
         y: frame.paneRect.y
         width: frame.paneRect.width
         height: frame.paneRect.height
-        visible: frame.inPane || !frame.payload.inPane
+        visible: !frame.fullWindow && (frame.inPane || !frame.payload.inPane)
         color: frame.inPane ? Qt.rgba(0, 0, 0, 0.54)
                             : (frame.atBottom ? Theme.colors.scrim : Qt.rgba(0, 0, 0, 0.54))
         opacity: frame.progress
@@ -109,8 +112,9 @@ Item {
             id: content
             readonly property real slide: frame.atBottom ? (1 - frame.slideProgress) * height : 0
             // Dialogs keep 40 px to the sides and 24 px above and below.
-            width: item && frame.atBottom ? slot.width : (item ? Math.min(item.implicitWidth, slot.width - 80) : 0)
-            height: item ? Math.min(item.implicitHeight, slot.height - (frame.atBottom ? 0 : 48)) : 0
+            width: item && (frame.atBottom || frame.fullWindow) ? slot.width : (item ? Math.min(item.implicitWidth, slot.width - 80) : 0)
+            height: !item ? 0 : frame.fullWindow ? slot.height
+                                                 : Math.min(item.implicitHeight, slot.height - (frame.atBottom ? 0 : 48))
             x: (slot.width - width) / 2
             y: frame.atBottom ? slot.height - height + slide : (slot.height - height) / 2
             MouseArea { anchors.fill: parent; z: -1 } // taps on the content stay in it

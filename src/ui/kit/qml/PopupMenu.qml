@@ -6,7 +6,8 @@ import Quillora
 // border, 8 px above and below the entries. `entries` are plain objects {label, icon,
 // destructive, enabled, divider, height}; `chosen(index)` or `dismissed()` ends it (a click
 // outside or Escape dismisses). `compact` draws desktop action entries (16 px icon, 10 px,
-// 13 px label); otherwise menu entries (18 px icon, 12 px, 14 px label).
+// 13 px label); otherwise menu entries (18 px icon, 12 px, 14 px label). The arrow keys move
+// between the enabled entries, Enter or Space chooses the one with focus.
 Item {
     id: popup
     property var entries: []
@@ -18,6 +19,26 @@ Item {
     anchors.fill: parent
     focus: true
     Keys.onEscapePressed: popup.dismissed()
+    Keys.onDownPressed: popup.step(1)
+    Keys.onUpPressed: popup.step(-1)
+
+    // The entry with keyboard focus; -1 before the first arrow key.
+    property int current: -1
+    function step(by) {
+        var count = entries.length
+        var at = current
+        for (var tried = 0; tried < count; ++tried) {
+            at = at < 0 ? (by > 0 ? 0 : count - 1) : (at + by + count) % count
+            var entry = entries[at]
+            if (entry.divider || entry.enabled === false)
+                continue
+            current = at
+            var loader = rows.itemAt(at)
+            if (loader && loader.item)
+                loader.item.forceActiveFocus(Qt.TabFocusReason)
+            return
+        }
+    }
 
     MouseArea {
         anchors.fill: parent
@@ -27,6 +48,7 @@ Item {
 
     Item {
         id: panel
+        objectName: "popup-menu"
         readonly property real naturalWidth: Math.max(112, Math.min(280, list.widest + 24))
         width: Math.min(naturalWidth, popup.width - 16)
         height: Math.min(list.totalHeight + 16, popup.height - 16)
@@ -55,6 +77,7 @@ Item {
             width: panel.width
             clip: true
             Repeater {
+                id: rows
                 model: popup.entries
                 delegate: Loader {
                     required property var modelData
@@ -114,6 +137,7 @@ Item {
             Keys.onReturnPressed: entry.clicked()
             Keys.onEnterPressed: entry.clicked()
             onClicked: popup.chosen(parent.index)
+            onActiveFocusChanged: if (activeFocus) popup.current = parent.index
             background: Rectangle {
                 color: Theme.colors.textPrimary
                 opacity: entry.pressed ? 0.1 : (entry.hovered || entry.visualFocus) ? 0.06 : 0
