@@ -15,6 +15,7 @@
 #include "features/attachments/data/attachment_downloader.h"
 #include "features/attachments/data/http_uploads_api.h"
 #include "features/attachments/data/qt_upload_transport.h"
+#include "resident_memory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,40 +26,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 namespace {
 
 using namespace quillora;
 using namespace quillora::test;
+using namespace quillora::bench;
 
 constexpr qint64 kFileBytes = AttachmentDownloader::kByteLimit;
 constexpr double kMiB = 1024.0 * 1024.0;
-
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
-}
-
-// Samples the resident size every millisecond while it lives.
-class ResidentSampler {
-public:
-    ResidentSampler() : m_peak(residentBytes())
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { sample(); });
-        m_timer.start(1);
-    }
-    void sample() { m_peak = std::max(m_peak, residentBytes()); }
-    qint64 peak() const { return m_peak; }
-
-private:
-    QTimer m_timer;
-    qint64 m_peak;
-};
 
 void download(benchmark::State &state, bool chunked)
 {

@@ -5,6 +5,10 @@
 #include "root_harness.h"
 
 #include "app/root/asset_licences.h"
+#include "app/root/upload_tray_factory.h"
+#include "features/attachments/data/attachment_intake.h"
+#include "features/attachments/data/attachment_upload_store.h"
+#include "features/attachments/data/file_dialog_port.h"
 
 #include "core/identity/uuid_v7_generator.h"
 #include "features/attachments/data/attachment_staging_folder.h"
@@ -24,6 +28,12 @@
 
 namespace quillora::test {
 namespace {
+
+// The trays of these tests take photographs, never a picked file.
+class NoFileDialog final : public FileDialogPort {
+public:
+    QCoro::Task<QList<QUrl>> chooseFiles(QString, QStringList) override { co_return QList<QUrl>(); }
+};
 
 struct RootSession : ::testing::Test {
     RootHarness h;
@@ -430,6 +440,30 @@ TEST_F(RootSession, SigningOutDiscardsTheStagedFilesOfUnsentAttachments)
     EXPECT_EQ(h.operationRows(), 0);
     EXPECT_FALSE(h.app->attachmentQueue());
     EXPECT_FALSE(h.app->cacheScope().durableAttachments);
+}
+
+TEST_F(RootSession, AChatsUploadTrayQueuesThroughTheAttachedAccount)
+{
+    NoFileDialog dialogs;
+    AttachmentIntake intake(dialogs, h.app->stagingFolder());
+    UploadTrayFactory trays(*h.app, intake);
+    // Before an account is attached the tray uploads by itself.
+    auto early = trays.create(QStringLiteral("g1"));
+    ASSERT_TRUE(early);
+    EXPECT_FALSE(early->hasQueue());
+
+    h.signIn();
+    auto tray = trays.create(QStringLiteral("g1"));
+    ASSERT_TRUE(tray);
+    EXPECT_TRUE(tray->hasQueue());
+    EXPECT_EQ(tray->chatId(), QStringLiteral("g1"));
+    ASSERT_TRUE(test::waitFor(tray->attachPhotograph(QByteArray(512, 'p'))));
+    const int before = h.operationRows();
+    const QList<PendingUpload> sent = test::waitFor(tray->takeForSend());
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(h.operationRows(), before + 1);
+    EXPECT_TRUE(h.app->stagingFolder()->owns(sent.first().file.locator));
+    tray->dispose();
 }
 
 TEST(AssetLicences, TheRegistryListsOneEntryOfTheApplicationsAssets)

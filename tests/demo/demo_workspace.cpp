@@ -1,7 +1,9 @@
 #include "demo_workspace.h"
 
+#include "fake_server_attachments.h"
 #include "fake_server_config.h"
 #include "fake_server_gazebos.h"
+#include "fake_server_uploads.h"
 
 #include <chrono>
 #include <functional>
@@ -37,6 +39,23 @@ struct DemoChat {
 QString text(const char *utf8) { return QString::fromUtf8(utf8); }
 
 const QString kWorkspaceId = QStringLiteral("w1");
+
+// Files sent in the demo upload to a fake storage of their own (another origin, owned by the
+// server); once complete, the messages service knows each attachment and the download route
+// serves its bytes, so the sent file shows.
+void installFileRoutes(FakeWorkspaceServer &server, FakeMessagesState &messages)
+{
+    auto *storage = new FakeUploadStorage(&server);
+    storage->keepLimit = 100'000'000; // the largest file the client sends
+    FakeUploadsState &uploads = installUploadsRoutes(server, *storage);
+    FakeAttachmentsState &downloads = installAttachmentRoutes(server, nullptr);
+    uploads.onCompleted = [storage, &messages, &downloads](const QString &id,
+                                                           const FakeUploadsState::Upload &upload) {
+        messages.addAttachment(id, upload.fileName, upload.contentType, upload.size);
+        if (const auto put = storage->stored(QStringLiteral("/bucket/") + id))
+            downloads.files.insert(id, put->body);
+    };
+}
 
 // The demo person, owner of the one workspace.
 void seedAccount(DemoWorkspace &demo, const QString &email, const QString &password)
@@ -144,6 +163,7 @@ DemoWorkspace installDemoRoutes(FakeWorkspaceServer &server, Clock &clock)
     };
     installGazeboRoutes(server, clock);
     installConfigRoutes(server);
+    installFileRoutes(server, demo.messages);
     return demo;
 }
 

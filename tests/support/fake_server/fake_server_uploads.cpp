@@ -256,6 +256,8 @@ FakeUploadsState &installUploadsRoutes(FakeWorkspaceServer &server, FakeUploadSt
         Json attachment = FakeUploadsState::attachmentJson(id, *found);
         attachment.update(state.completeOverrides);
         found->attachment = attachment;
+        if (state.onCompleted)
+            state.onCompleted(id, *found);
         return FakeResponse::json(Json{{"attachment", attachment}});
     });
     return state;

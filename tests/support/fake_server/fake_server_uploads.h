@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 
 class QTcpServer;
@@ -98,6 +99,9 @@ struct FakeUploadsState {
     // Merged into the attachment a later create recovers (processing finished in between).
     Json recoverOverrides = Json::object();
     QByteArray signature = "X-Amz-Signature=s3cr3t-upload-sig&X-Amz-Expires=900";
+    // Runs after each successful complete with the attachment's id and its upload (the demo
+    // server hands stored files to the messages and download routes through it).
+    std::function<void(const QString &id, const Upload &upload)> onCompleted;
 
     // The stored attachment shape the service answers with.
     static Json attachmentJson(const QString &id, const Upload &upload);

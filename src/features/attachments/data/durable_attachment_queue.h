@@ -47,12 +47,14 @@ public:
     // outlive the queue.
     DurableAttachmentQueue(DurableOutboxStore &store, OutboxPartition partition,
                            AttachmentStagingFolder *staging, AbortCallback abort = {});
+    virtual ~DurableAttachmentQueue() = default;
 
     void setAbortCallback(AbortCallback abort) { m_abort = std::move(abort); }
     const OutboxPartition &partition() const { return m_partition; }
 
-    // A new identifier and the staged file; touches neither the outbox nor the network.
-    PreparedDurableAttachment prepare(const PickedFile &file) const;
+    // A new identifier and the staged file; touches neither the outbox nor the network. Virtual
+    // so a test can make it fail: the upload tray handles a failure here.
+    virtual PreparedDurableAttachment prepare(const PickedFile &file) const;
     // Enqueues the attachment operation (purpose "message_attachment", the chat in the payload
     // only). On any failure the staged file is released and the failure raised again.
     QCoro::Task<DurableOutboxOperation> enqueuePrepared(PreparedDurableAttachment prepared,
