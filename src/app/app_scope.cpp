@@ -7,6 +7,7 @@
 #include "features/auth/presentation/login_view_model.h"
 #include "features/auth/presentation/repository_auth_actions.h"
 #include "features/chats/presentation/chat_list_model.h"
+#include "features/users/data/user_directory_store.h"
 #include "routing/app_router.h"
 
 namespace quillora {
@@ -65,6 +66,11 @@ QString AppScope::userName() const
     const SessionContext *context = contextOf(m_root->auth().state());
     return context ? context->user.displayName.value_or(context->user.email.value_or(QString()))
                    : QString();
+}
+
+QObject *AppScope::directory() const
+{
+    return m_root ? &m_root->directory() : nullptr;
 }
 
 void AppScope::signOut()

@@ -1,6 +1,7 @@
 #pragma once
 // The QML singleton `App`: what screens reach of the composition root. The router (its
-// location and page), the sign-in state, the chat list rows and the sign-in screen's model.
+// location and page), the sign-in state, the chat list rows, the people directory, the
+// recording of the running call and the sign-in screen's model.
 // One instance per engine; the entry hands it the root before QML loads.
 
 #include "features/chats/presentation/chat_list_model.h"
@@ -32,6 +33,11 @@ class AppScope : public QObject {
     Q_PROPERTY(int authStatus READ authStatus NOTIFY authChanged)
     Q_PROPERTY(QString workspaceName READ workspaceName NOTIFY authChanged)
     Q_PROPERTY(QString userName READ userName NOTIFY authChanged)
+    // The workspace's people (a UserDirectoryStore); null without a root.
+    Q_PROPERTY(QObject *directory READ directory NOTIFY rootChanged)
+    // The recording of the running call (a GazeboRecordingSource); null while no recording
+    // controller is wired.
+    Q_PROPERTY(QObject *recording READ recording NOTIFY rootChanged)
 public:
     explicit AppScope(QObject *parent);
     ~AppScope() override;
@@ -46,6 +52,8 @@ public:
     int authStatus() const;
     QString workspaceName() const;
     QString userName() const;
+    QObject *directory() const;
+    QObject *recording() const { return nullptr; }
 
     Q_INVOKABLE void signOut();
     // A new model of the sign-in screen over the root's sign-in state, owned by `owner` (the

@@ -16,12 +16,17 @@ struct Person {
     const char *id;
     const char *name;
     const char *email;
+    const char *jobTitle; // shown by the profile card
+    const char *about;
 };
 
 const Person kPeople[] = {
-    {"u2", "Борис Иванов", "boris@quillora.local"},
-    {"u3", "Вера Кузнецова", "vera@quillora.local"},
-    {"u4", "Глеб Орлов", "gleb@quillora.local"},
+    {"u2", "Борис Иванов", "boris@quillora.local", "Руководитель проекта",
+     "Собираю планы и сроки релизов. Пишите по любым вопросам о сроках."},
+    {"u3", "Вера Кузнецова", "vera@quillora.local", "Дизайнер интерфейсов",
+     "Рисую экраны и слежу, чтобы тёмная тема не уступала светлой."},
+    {"u4", "Глеб Орлов", "gleb@quillora.local", "Инженер сборки",
+     "Отвечаю за сборки, проверки и выпуск обновлений."},
 };
 
 struct Line {
@@ -69,7 +74,8 @@ void seedAccount(DemoWorkspace &demo, const QString &email, const QString &passw
                              QStringLiteral("workspace.invites.write")});
     demo.workspace.workspaceName = text("Команда Quillora");
     demo.server.stateOf<FakeGazebosState>().accountId = me;
-    demo.users.addUser(me, text("Анна Смирнова"), email);
+    demo.users.addUser(me, text("Анна Смирнова"), email,
+                       Json{{"jobTitle", "Продакт-менеджер"}, {"about", "Веду команду Quillora."}});
     demo.workspace.addMember(me, text("Анна Смирнова"), QStringLiteral("owner"));
 }
 
@@ -87,7 +93,8 @@ void seedDefault(DemoWorkspace &demo, const QString &email, const QString &passw
     for (const Person &person : kPeople) {
         const QString id = QString::fromLatin1(person.id);
         demo.auth.addAccount(QString::fromLatin1(person.email), std::nullopt, text(person.name));
-        demo.users.addUser(id, text(person.name), QString::fromLatin1(person.email));
+        demo.users.addUser(id, text(person.name), QString::fromLatin1(person.email),
+                           Json{{"jobTitle", person.jobTitle}, {"about", person.about}});
         demo.workspace.addMember(id, text(person.name));
         everyone.append({id, text(person.name)});
     }

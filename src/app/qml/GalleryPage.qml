@@ -3,7 +3,7 @@ import Quillora
 
 // Every control of the kit in the current theme. `section` limits the page to one group
 // ("buttons", "surfaces", "navigation", "toasts", "menus", "modal", "text", "fields",
-// "avatars", "patterns", "compact", "rail", "screens"), for render tests. `screens` holds the
+// "avatars", "patterns", "compact", "rail", "gazebos", "screens"), for render tests. `screens` holds the
 // sign-in screens' view models ({login: [...], changePassword}); without it they are left out.
 Rectangle {
     id: page
@@ -465,6 +465,9 @@ Rectangle {
                 }
             }
         }
+
+        // ---- Gazebo and people pieces ---------------------------------------------------------
+        GazeboKitGallery { visible: page.shows("gazebos") }
 
         // ---- Start-up, sign-in and password screens (480 x 800, shown at a quarter) -----------
         GallerySection {

@@ -20,12 +20,11 @@ QString firstGraphemes(const QString &text, int count)
     return text.left(end);
 }
 
-QString initialsOf(const QString &name, const std::function<bool(char32_t)> &separates,
-                   const QString &withoutWords)
+QStringList wordsOf(const QString &text, const std::function<bool(char32_t)> &separates)
 {
     QStringList words;
     QString word;
-    for (const uint c : trimUnicode(name).toUcs4()) {
+    for (const uint c : trimUnicode(text).toUcs4()) {
         const char32_t point = static_cast<char32_t>(c);
         if (separates(point)) {
             if (!word.isEmpty())
@@ -36,6 +35,13 @@ QString initialsOf(const QString &name, const std::function<bool(char32_t)> &sep
     }
     if (!word.isEmpty())
         words.append(word);
+    return words;
+}
+
+QString initialsOf(const QString &name, const std::function<bool(char32_t)> &separates,
+                   const QString &withoutWords)
+{
+    const QStringList words = wordsOf(name, separates);
     if (words.isEmpty())
         return withoutWords;
     if (words.size() == 1)

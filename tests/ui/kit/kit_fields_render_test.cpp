@@ -7,6 +7,7 @@
 #include "event_loop.h"
 #include "kit_render_support.h"
 #include "render_harness.h"
+#include "render_input.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -21,15 +22,6 @@ using namespace quillora;
 using namespace quillora::test;
 
 namespace {
-
-void sendKey(QQuickWindow &window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-             const QString &text = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QCoreApplication::sendEvent(&window, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QCoreApplication::sendEvent(&window, &release);
-}
 
 void type(QQuickWindow &window, const QString &text)
 {

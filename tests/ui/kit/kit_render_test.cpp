@@ -11,6 +11,7 @@
 #include "event_loop.h"
 #include "kit_render_support.h"
 #include "render_harness.h"
+#include "render_input.h"
 
 #include <QMouseEvent>
 #include <QQmlEngine>
@@ -27,37 +28,11 @@ namespace {
 
 const QString kGallery = QStringLiteral("qrc:/Quillora/qml/GalleryPage.qml");
 
-// Overlays appear without their transitions, so one frame shows them settled.
-void stillOverlays(QQuickItem &root)
-{
-    for (QQuickItem *child : root.childItems()) {
-        if (child->property("animated").isValid())
-            child->setProperty("animated", false);
-    }
-}
-
 int firstRequestId(const OverlayHost &overlays)
 {
     const auto &model = overlays.requestModel();
     return model.data(model.index(0), OverlayRequestModel::IdRole).toInt();
 }
-
-// The engine's overlay service for one test, removed again at its end.
-class InstalledOverlays {
-public:
-    explicit InstalledOverlays(RenderHarness &harness) : m_harness(harness), host(clock)
-    {
-        UiKit::forEngine(harness.engine())->setOverlays(&host);
-    }
-    ~InstalledOverlays() { UiKit::forEngine(m_harness.engine())->setOverlays(nullptr); }
-
-private:
-    RenderHarness &m_harness;
-
-public:
-    FakeClock clock;
-    OverlayHost host;
-};
 
 } // namespace
 

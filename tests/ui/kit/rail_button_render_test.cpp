@@ -6,6 +6,7 @@
 #include "event_loop.h"
 #include "kit_render_support.h"
 #include "render_harness.h"
+#include "render_input.h"
 
 #include <QAccessible>
 #include <QMouseEvent>
@@ -17,16 +18,6 @@
 
 using namespace quillora;
 using namespace quillora::test;
-
-namespace {
-
-void mouse(QQuickWindow &window, QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, at, at, window.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &event);
-}
-
-} // namespace
 
 TEST(RailButtonRender, SelectedFillAndBadgeInBothThemes)
 {

@@ -2,14 +2,16 @@ import QtQuick
 import QtQuick.Templates as T
 import Quillora
 
-// A round glass button: `size` across, glass fill and border, an icon of 21 px (or a 16 px
-// spinner while busy), an optional 11 px badge 5 px from the top-right. Enabled when it has an
-// action and is not busy; disabled it draws icon and badge in controlIcon. Held down, it grows to
-// 1.06 in 120 ms and returns in 180 ms (ease-out-back). `tooltip` is its tooltip and label.
+// A round glass button: `size` across, glass fill and border, an icon of `iconSize` (21 px by
+// default; a 16 px spinner while busy), an optional 11 px badge 5 px from the top-right.
+// Enabled when it has an action and is not busy; disabled it draws icon and badge in
+// controlIcon. Held down, it grows to 1.06 in 120 ms and returns in 180 ms (ease-out-back).
+// `tooltip` is its tooltip and label.
 T.AbstractButton {
     id: control
     property string tooltip: ""
     property int glyph: 0
+    property real iconSize: 21
     property real size: 40
     property color fill: Theme.glass.fill
     property color iconColor: Theme.colors.textSecondary
@@ -60,7 +62,7 @@ T.AbstractButton {
             anchors.centerIn: parent
             visible: !control.busy
             glyph: control.glyph
-            size: 21
+            size: control.iconSize
             color: control.contentColor
         }
         ProgressSpinner {
