@@ -38,13 +38,26 @@ Rectangle {
             model: App.chatList
             Accessible.role: Accessible.List
             Accessible.name: "Чаты"
+            // Tab reaches the list; the arrow keys move through its rows, and the current row
+            // holds the focus a screen reader follows.
+            activeFocusOnTab: true
+            reuseItems: true
             delegate: Item {
                 objectName: "chat-row-" + model.chatId
                 width: ListView.view.width
                 height: 64
+                focus: ListView.isCurrentItem
                 // One item for a screen reader: title, preview and unread count.
                 Accessible.role: Accessible.ListItem
                 Accessible.name: model.accessibleName
+                Accessible.selectable: true
+                Accessible.selected: ListView.isCurrentItem
+
+                Rectangle {
+                    anchors.fill: parent
+                    color: Theme.listState.hover
+                    visible: parent.activeFocus
+                }
 
                 AvatarInitials {
                     x: 16

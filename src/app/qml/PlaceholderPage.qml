@@ -11,6 +11,8 @@ Rectangle {
         objectName: "placeholder-title"
         anchors.centerIn: parent
         text: parent.title
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
         textStyle: Theme.typography.headlineSmall
         color: Theme.colors.textSecondary
         font.pixelSize: 28

@@ -10,6 +10,8 @@ Rectangle {
     AppText {
         anchors.centerIn: parent
         text: "Нет доступного пространства"
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
         textStyle: Theme.typography.headlineSmall
         color: Theme.colors.textSecondary
         font.pixelSize: 28

@@ -76,3 +76,15 @@ def keyboard_only(e2e):
     app.expect_focus("push button", "Войти")
     app.press("Return")
     app.expect("list", "Чаты", limit=30)
+    app.press("Tab")
+    first = app.expect_focus("list item")
+    app.press("Down")
+    app.expect_focus("list item", other_than(first.name))
+
+
+def other_than(name):
+    """A name test: any name but `name`."""
+    def test(candidate):
+        return candidate != name
+    test.description = f"other than {name!r}"
+    return test

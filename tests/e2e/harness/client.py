@@ -164,11 +164,14 @@ class Client:
             return self._settle(role, name, deadline, nth=nth).text
 
     def focused(self):
-        """The element that has keyboard focus, or None."""
-        for element in self.elements():
+        """The element that has keyboard focus, or None. A focus scope (a list) says it is
+        focused while an element inside it (its current row) holds the focus: the innermost
+        one wins."""
+        focused = None
+        for element in self.elements():  # a parent comes before its children
             if element.focused:
-                return element
-        return None
+                focused = element
+        return focused
 
     def expect_focus(self, role, name=None, *, limit=None):
         """Checks that the keyboard focus is (or comes) on this element; returns it."""
