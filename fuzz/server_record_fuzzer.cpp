@@ -58,6 +58,54 @@ void readMessage(const Json &json)
     fuzz::check(readBack, "a cached message does not read back");
 }
 
+// What reading a page gives, as text: the failure's text, or each message's members, its source
+// object with the kinds of its numbers, and the page's cursors.
+std::string pageOutcome(const std::function<MessagePage()> &read)
+{
+    std::string outcome;
+    try {
+        const MessagePage page = read();
+        for (const Message &m : page.messages) {
+            outcome += m.id.toStdString() + '|' + m.chatId.toStdString() + '|'
+                + m.senderId.toStdString() + '|' + std::to_string(m.createdAt.micros) + '|'
+                + (m.sequence ? std::to_string(*m.sequence) : "-") + '|'
+                + std::to_string(m.revision) + '|' + m.content.type.toStdString() + '|'
+                + std::to_string(m.content.version) + '|' + m.content.fallback.toStdString()
+                + '|' + (m.sender == std::nullopt ? "-" : m.sender->displayName.toStdString())
+                + '|' + (m.replyTo == std::nullopt ? "-" : m.replyTo->messageId.toStdString())
+                + '|' + (m.reactions ? std::to_string(m.reactions->counts.size()) : "-") + '|'
+                + (m.thread ? m.thread->id.toStdString() : "-") + '|'
+                + (m.forward ? m.forward->originalSenderName.value_or("-").toStdString() : "-") + '|'
+                + writeCompact(*m.source()) + '|' + writeCompact(m.content.data) + '\n';
+            // The kinds of numbers, which the text above cannot tell apart.
+            for (const Json *value : {m.source(), &m.content.data}) {
+                std::function<void(const Json &)> kinds = [&](const Json &v) {
+                    outcome += char('0' + int(v.type()));
+                    if (v.is_structured()) {
+                        for (const Json &child : v)
+                            kinds(child);
+                    }
+                };
+                kinds(*value);
+            }
+        }
+        outcome += (page.olderCursor ? page.olderCursor->toStdString() : "-")
+            + (page.chatSequence ? std::to_string(*page.chatSequence) : "-");
+    } catch (const std::exception &error) {
+        outcome = std::string("failed: ") + error.what();
+    }
+    return outcome;
+}
+
+// A page read straight from its text ends exactly as parsing it and reading the tree ends.
+void readPageBothWays(const QByteArray &body)
+{
+    const std::string_view text(body.constData(), static_cast<std::size_t>(body.size()));
+    const std::string quick = pageOutcome([&] { return MessagePage::fromText(text); });
+    const std::string tree = pageOutcome([&] { return MessagePage::fromJson(parseJson(text)); });
+    fuzz::check(quick == tree, "a page read from its text differs from the page read from its tree");
+}
+
 void readChatRow(const Json &json)
 {
     const ChatListItem item = ChatListItem::fromJson(json);
@@ -135,6 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     const auto &reader = kReaders[data[0] % kReaders.size()];
     const QByteArray body = fuzz::bytesOf(data + 1, size - 1);
+    if (data[0] % kReaders.size() == 1) // the history page
+        readPageBothWays(body);
     Json object;
     // An unreadable body is the reply's format failure, raised before any reader runs.
     if (!fuzz::readsOrRefuses([&] { object = decodeJsonObject(body); }))

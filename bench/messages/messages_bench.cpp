@@ -25,8 +25,27 @@ std::string historyText()
     return writeCompact(page);
 }
 
-// Text to messages: parse the page text and read every message.
+// Text to messages: parse the page text and read every message, as a history reply is read.
 void BM_ReadHistoryPageFromText(benchmark::State &state)
+{
+    const std::string text = historyText();
+    for (auto _ : state) {
+        const MessagePage page = MessagePage::fromText(text);
+        benchmark::DoNotOptimize(page.messages.size());
+    }
+    state.SetItemsProcessed(state.iterations() * kMessages);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+    state.counters["messages_per_second"] =
+        benchmark::Counter(static_cast<double>(kMessages), benchmark::Counter::kIsIterationInvariantRate);
+    // Seconds a message, printed with an SI prefix ("7.5u" is 7.5 µs).
+    state.counters["time_per_message"] = benchmark::Counter(
+        static_cast<double>(kMessages),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ReadHistoryPageFromText)->Unit(benchmark::kMillisecond);
+
+// The same through the object tree: parse the text, then read the tree.
+void BM_ReadHistoryPageThroughTheTree(benchmark::State &state)
 {
     const std::string text = historyText();
     for (auto _ : state) {
@@ -34,11 +53,14 @@ void BM_ReadHistoryPageFromText(benchmark::State &state)
         benchmark::DoNotOptimize(page.messages.size());
     }
     state.SetItemsProcessed(state.iterations() * kMessages);
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
     state.counters["messages_per_second"] =
         benchmark::Counter(static_cast<double>(kMessages), benchmark::Counter::kIsIterationInvariantRate);
+    // Seconds a message, printed with an SI prefix ("7.5u" is 7.5 µs).
+    state.counters["time_per_message"] = benchmark::Counter(
+        static_cast<double>(kMessages),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ReadHistoryPageFromText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadHistoryPageThroughTheTree)->Unit(benchmark::kMillisecond);
 
 // The parse alone, for comparison.
 void BM_ParseHistoryText(benchmark::State &state)
@@ -67,6 +89,10 @@ void BM_ReadCachedRows(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kMessages);
     state.counters["messages_per_second"] =
         benchmark::Counter(static_cast<double>(kMessages), benchmark::Counter::kIsIterationInvariantRate);
+    // Seconds a message, printed with an SI prefix ("7.5u" is 7.5 µs).
+    state.counters["time_per_message"] = benchmark::Counter(
+        static_cast<double>(kMessages),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ReadCachedRows)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <compare>
 #include <optional>
+#include <string_view>
 
 namespace quillora {
 
@@ -36,7 +37,17 @@ struct Instant {
 
 // Lenient ISO-8601: a date alone, a time without a zone (local time), "Z" or an offset,
 // fractions of a second down to microseconds (further digits are cut). None when unreadable.
+// The usual spelling of server times (2026-03-01T10:15:05.123456Z, or an offset for the zone)
+// is read without the general pattern, to the same result.
 std::optional<Instant> parseIso8601(const QString &text);
+// The same for UTF-8 text.
+std::optional<Instant> parseIso8601(std::string_view utf8);
+inline std::optional<Instant> parseIso8601(const char *utf8)
+{
+    return parseIso8601(std::string_view(utf8));
+}
+// The general reading alone, by the pattern; for tests that hold the quick road against it.
+std::optional<Instant> parseIso8601ByPattern(const QString &text);
 
 // UTC, milliseconds always, microseconds when they are not zero, "Z":
 // 2026-01-02T03:04:05.006Z or 2026-01-02T03:04:05.006007Z.

@@ -196,8 +196,17 @@ QCoro::Task<MessagePage> MessagesApi::history(HistoryRequest page, QString token
     HttpRequest request = buildRequest("GET", apiPath(u"/v1/chats/{}/messages", {page.chatId}),
                                        token, std::nullopt, query);
     const auto response = co_await send(MessagesOperation::History, std::move(request));
-    const Json body = decodeReply(MessagesOperation::History, response);
-    co_return readOrIncomplete([&] { return MessagePage::fromJson(body); });
+    // A reply that is a JSON object within the limit is read straight from its text; any other
+    // goes the common way, which reports it.
+    if ((response.status == 200 || response.status == 201) && !response.body.isEmpty()
+        && static_cast<std::size_t>(response.body.size()) <= kMaxJsonObjectBytes) {
+        const std::string_view text(response.body.constData(),
+                                    static_cast<std::size_t>(response.body.size()));
+        if (auto page = readOrIncomplete([&] { return MessagePage::fromObjectText(text); }))
+            co_return std::move(*page);
+    }
+    Json body = decodeReply(MessagesOperation::History, response);
+    co_return readOrIncomplete([&] { return MessagePage::fromJson(std::move(body)); });
 }
 
 QCoro::Task<ChatRecoveryPage> MessagesApi::sync(QString chatId, QString cursor, QString token)

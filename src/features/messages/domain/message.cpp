@@ -29,6 +29,22 @@ std::optional<T> readPart(const Json &json, std::string_view key)
 
 } // namespace
 
+MessageJson::MessageJson(Json object) : m_object(std::move(object))
+{
+    std::call_once(m_read, [] {});
+}
+
+MessageJson::MessageJson(std::string compactText) : m_text(std::move(compactText)) {}
+
+const Json &MessageJson::object() const
+{
+    std::call_once(m_read, [this] {
+        m_object = parseJson(m_text);
+        m_text = std::string();
+    });
+    return m_object;
+}
+
 Message Message::fromJson(const Json &json)
 {
     return fromJson(Json(json));
@@ -64,7 +80,7 @@ Message Message::fromJson(Json &&json)
     message.reactions = readPart<MessageReactions>(json, "reactions");
     message.thread = readPart<MessageThread>(json, "thread");
     message.delivery = MessageDelivery::Stored;
-    message.json = std::make_shared<const Json>(std::move(json));
+    message.json = std::make_shared<const MessageJson>(std::move(json));
     return message;
 }
 
@@ -160,10 +176,10 @@ Message Message::withThread(const std::optional<MessageThread> &newThread) const
 {
     Message copy = *this;
     copy.thread = newThread;
-    if (json) {
-        auto updated = std::make_shared<Json>(*json);
-        (*updated)["thread"] = newThread ? newThread->toJson() : Json();
-        copy.json = std::move(updated);
+    if (const Json *held = source()) {
+        Json updated = *held;
+        updated["thread"] = newThread ? newThread->toJson() : Json();
+        copy.json = std::make_shared<const MessageJson>(std::move(updated));
     }
     return copy;
 }

@@ -3,7 +3,8 @@
 //
 // A message read from the server keeps the JSON object it was read from (`json`): the timeline
 // cache stores exactly that object and reads it back, so local copies (which have none) are never
-// cached. The object is shared between copies and never changed in place.
+// cached. The object is shared between copies and never changed in place. A message read from
+// text keeps that text and reads it into the object only when someone asks for it.
 
 #include "core/json/json.h"
 #include "core/time/instant.h"
@@ -18,9 +19,29 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace quillora {
+
+// The server's object a message was read from: the object itself, or its compact JSON text,
+// read (with parseJson) the first time the object is asked for, from any thread.
+class MessageJson {
+public:
+    explicit MessageJson(Json object);
+    explicit MessageJson(std::string compactText);
+    MessageJson(const MessageJson &) = delete;
+    MessageJson &operator=(const MessageJson &) = delete;
+
+    const Json &object() const;
+
+private:
+    mutable std::once_flag m_read;
+    mutable Json m_object;
+    mutable std::string m_text; // given up once read
+};
 
 struct Message {
     QString id; // non-empty; the client-chosen id for a local copy
@@ -39,7 +60,7 @@ struct Message {
     std::optional<MessageReactions> reactions;
     std::optional<MessageThread> thread;
     MessageDelivery delivery = MessageDelivery::Stored;
-    std::shared_ptr<const Json> json; // the source object; null for local copies
+    std::shared_ptr<const MessageJson> json; // the source object; null for local copies
 
     // Reads one message object. Format errors: "message without an id or chatId",
     // "message without content", "message content without a type", and an unreadable
@@ -52,7 +73,7 @@ struct Message {
     static std::optional<Message> tryFrom(const Json &json);
 
     // The source object, or none for a local copy. This is what the cache stores.
-    const Json *source() const { return json.get(); }
+    const Json *source() const { return json ? &json->object() : nullptr; }
 
     // Sequenced messages first, by sequence; then unsequenced ones by creation time.
     // Negative, zero or positive.

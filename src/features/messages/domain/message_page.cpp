@@ -27,13 +27,18 @@ MessagePage MessagePage::fromJson(Json &&json)
         if (item.is_object())
             page.messages.append(Message::fromJson(std::move(item)));
     }
-    page.olderCursor = optionalString(json, "olderCursor");
-    page.newerCursor = optionalString(json, "newerCursor");
-    page.chatCursor = optionalString(json, "chatCursor");
-    page.chatSequence = optionalInt(json, "chatSequence");
-    if (const Json *receipt = findMember(json, "peerReceipt"))
-        page.peerReceipt = PeerReceipt::tryFrom(*receipt);
+    page.readCursors(json);
     return page;
+}
+
+void MessagePage::readCursors(const Json &json)
+{
+    olderCursor = optionalString(json, "olderCursor");
+    newerCursor = optionalString(json, "newerCursor");
+    chatCursor = optionalString(json, "chatCursor");
+    chatSequence = optionalInt(json, "chatSequence");
+    if (const Json *receipt = findMember(json, "peerReceipt"))
+        peerReceipt = PeerReceipt::tryFrom(*receipt);
 }
 
 } // namespace quillora

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
 
 namespace quillora {
 
@@ -34,6 +35,16 @@ struct MessagePage {
     static MessagePage fromJson(const Json &json);
     // The same, moving each message object into its message instead of copying it.
     static MessagePage fromJson(Json &&json);
+    // The page read from JSON text: exactly fromJson(parseJson(text)), failures included, but
+    // without building an object tree per message (message_page_text.cpp).
+    static MessagePage fromText(std::string_view text);
+    // The same where the text is a valid JSON object (within the reply limits the caller checks),
+    // and none otherwise, for callers that report an unreadable reply their own way; reading
+    // failures pass through.
+    static std::optional<MessagePage> fromObjectText(std::string_view text);
+
+    // The members besides "messages", read from the page object.
+    void readCursors(const Json &json);
 };
 
 } // namespace quillora
