@@ -4,8 +4,9 @@
 //
 // The download path: a 100,000,000-byte file fetched through the loopback workspace server's
 // redirect from the fake storage (the largest file the downloader accepts), with a declared
-// length and chunked without one. Reports throughput and the process's resident memory: the
-// highest value sampled during the runs and the growth over the resident size before them.
+// length and chunked without one, into memory (what is shown in place) and into a file on disk
+// (what is saved). Reports throughput and the process's resident memory: the highest value
+// sampled during the runs and the growth over the resident size before them.
 
 #include "core/net/qt_http_client.h"
 #include "core/net/workspace_scoped_client.h"
@@ -20,6 +21,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <QCoro/QCoroTask>
@@ -75,6 +78,52 @@ void BM_Download100MBChunked(benchmark::State &state)
     download(state, true);
 }
 BENCHMARK(BM_Download100MBChunked)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Saved: streamed into a file in a folder on disk, as the save action does.
+void saveToDisk(benchmark::State &state, bool chunked)
+{
+    FakeWorkspaceServer server;
+    FakeStorageServer storage;
+    FakeAttachmentsState &files = installAttachmentRoutes(server, &storage);
+    storage.putGenerated(QStringLiteral("/files/big"), kFileBytes, chunked);
+    files.stored.insert(QStringLiteral("big"), QStringLiteral("/files/big"));
+    SystemClock clock;
+    QtHttpClient inner;
+    WorkspaceScopedClient client(inner, server.baseUrl(),
+                                 [] { return std::optional<QString>(QStringLiteral("w1")); });
+    AttachmentDownloader downloader(server.baseUrl(), client, clock);
+    const QString url = QStringLiteral("/v1/attachments/big/download");
+    QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("quillora-download-bench-XXXXXX")));
+
+    const qint64 before = residentBytes();
+    ResidentSampler sampler;
+    for (auto _ : state) {
+        const QString path =
+            QCoro::waitFor(downloader.fetchToFile(url, QStringLiteral("tok"), folder.path()));
+        sampler.sample();
+        if (QFileInfo(path).size() != kFileBytes)
+            state.SkipWithError("short download");
+        state.PauseTiming();
+        QFile::remove(path);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * kFileBytes);
+    state.counters["rss_before_MiB"] = double(before) / kMiB;
+    state.counters["rss_peak_MiB"] = double(sampler.peak()) / kMiB;
+    state.counters["rss_growth_MiB"] = double(sampler.peak() - before) / kMiB;
+}
+
+void BM_Save100MBDeclaredLength(benchmark::State &state)
+{
+    saveToDisk(state, false);
+}
+BENCHMARK(BM_Save100MBDeclaredLength)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Save100MBChunked(benchmark::State &state)
+{
+    saveToDisk(state, true);
+}
+BENCHMARK(BM_Save100MBChunked)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A file of `size` bytes in the temporary folder, written in pieces.
 QString writeUploadFile(qint64 size)

@@ -43,6 +43,7 @@ protected:
     AppPaths paths = AppPaths::underRoot(root.path());
     FakeClock clock;
     std::unique_ptr<AttachmentSaver> saver = createAttachmentSaver(paths, clock);
+    int madeDownloads = 0;
 };
 
 } // namespace
@@ -136,4 +137,54 @@ TEST_F(SaverTest, AFileThatCannotBeWrittenFailsWithTheSystemsReason)
     EXPECT_EQ(error->message(), "Не удалось сохранить файл");
     EXPECT_FALSE(error->detail().isEmpty());
     EXPECT_TRUE(error->toString().startsWith(QStringLiteral("AttachmentSaveException: Не удалось сохранить файл (")));
+}
+
+TEST_F(SaverTest, ADownloadIsRenamedIntoTheFirstFreeNameAndNeverReplacesAnything)
+{
+    const QString folder = test::waitFor(saver->saveFolder());
+    EXPECT_EQ(folder, downloads());
+    const auto download = [&](const QByteArray &bytes) {
+        const QString path = folder + QStringLiteral("/.quillora-test%1.part").arg(++madeDownloads);
+        touch(path, bytes);
+        return path;
+    };
+    const auto place = [&](const QString &downloaded, const QString &name) {
+        return test::waitFor(saver->place(downloaded, name));
+    };
+
+    EXPECT_EQ(place(download("one"), QStringLiteral("отчёт.pdf")), folder + "/отчёт.pdf");
+    touch(folder + "/отчёт (1).pdf");
+    EXPECT_EQ(place(download("three"), QStringLiteral("отчёт.pdf")), folder + "/отчёт (2).pdf");
+    EXPECT_EQ(readAll(folder + "/отчёт (2).pdf"), "three");
+    EXPECT_EQ(readAll(folder + "/отчёт (1).pdf"), "old");
+    EXPECT_EQ(place(download("x"), QStringLiteral("../secret:name?.txt")),
+              folder + "/secret_name_.txt");
+
+    // A link planted under the name is neither followed nor replaced.
+    const QString target = root.filePath(QStringLiteral("outside.txt"));
+    ASSERT_TRUE(QFile::link(target, folder + "/planted.txt"));
+    EXPECT_EQ(place(download("mine"), QStringLiteral("planted.txt")), folder + "/planted (1).txt");
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(QFileInfo(folder + "/planted.txt").isSymLink());
+
+    // Every download was moved: none is left under its temporary name.
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral(".quillora-*")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
+}
+
+TEST_F(SaverTest, ADownloadThatCannotBePlacedIsRemoved)
+{
+    const QString folder = test::waitFor(saver->saveFolder());
+    touch(folder + "/full.txt");
+    for (int n = 1; n <= 999; ++n)
+        touch(folder + QStringLiteral("/full (%1).txt").arg(n));
+    touch(folder + QStringLiteral("/full (%1).txt").arg(clock.now().micros));
+    const QString downloaded = folder + QStringLiteral("/.quillora-last.part");
+    touch(downloaded, "new");
+    Pending<QString> placed(saver->place(downloaded, QStringLiteral("full.txt")));
+    ASSERT_TRUE(placed.waitDone());
+    const auto error = placed.errorAs<AttachmentSaveException>();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->detail(), "every candidate name is taken");
+    EXPECT_FALSE(QFileInfo::exists(downloaded));
 }

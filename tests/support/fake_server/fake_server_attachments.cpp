@@ -205,6 +205,18 @@ void FakeStorageServer::resume()
     }
 }
 
+void FakeStorageServer::dropPaused()
+{
+    const auto transfers = m_transfers;
+    for (const auto &transfer : transfers) {
+        if (transfer->paused && transfer->socket) {
+            transfer->paused = false;
+            transfer->finished = true;
+            transfer->socket->abort();
+        }
+    }
+}
+
 int FakeStorageServer::pausedCount() const
 {
     int count = 0;

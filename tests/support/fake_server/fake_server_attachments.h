@@ -54,6 +54,8 @@ public:
     void releaseHeads();
     // Sends the rest of every body paused by `pauseAfter`.
     void resume();
+    // Breaks the connection of every body paused by `pauseAfter`, midway.
+    void dropPaused();
     int pausedCount() const;
 
     // The byte at `offset` of a generated body.

@@ -5,6 +5,7 @@
 #include "core/net/transport_exception.h"
 #include "core/net/workspace_scoped_client.h"
 #include "core/util/programming_error.h"
+#include "features/attachments/data/partial_download_file.h"
 
 #include <QPointer>
 
@@ -57,6 +58,16 @@ std::optional<qint64> declaredLength(const HttpHeaders &headers)
 bool isFollowedRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// A body without a declared length that grew past the limit while it was read.
+AttachmentDownloadException tooLargeWhileReading(qint64 total, const QString &path)
+{
+    return AttachmentDownloadException(
+        kTooLarge, QStringLiteral("refused at %1 bytes for %2 with no declared length, over %3")
+                       .arg(total)
+                       .arg(path)
+                       .arg(AttachmentDownloader::kByteLimit));
 }
 
 AttachmentDownloadException noConnection(const TransportException &error)
@@ -162,6 +173,69 @@ void AttachmentDownloader::clear()
 
 QCoro::Task<QByteArray> AttachmentDownloader::download(QString url, QString token)
 {
+    Body body = co_await open(std::move(url), std::move(token));
+    co_return co_await collect(*body.response.body, body.path);
+}
+
+QCoro::Task<QString> AttachmentDownloader::fetchToFile(QString url, QString token, QString folder)
+{
+    Body body = co_await open(std::move(url), std::move(token));
+    HttpBodyStream &stream = *body.response.body;
+    std::unique_ptr<PartialDownloadFile> file;
+    try {
+        file = co_await PartialDownloadFile::create(std::move(folder));
+    } catch (...) {
+        stream.cancel();
+        throw;
+    }
+    // The next piece is read while the one before is written.
+    std::optional<QCoro::Task<>> writing;
+    std::exception_ptr failure;
+    qint64 total = 0;
+    try {
+        while (auto piece = co_await stream.next()) {
+            total += piece->size();
+            if (total > kByteLimit) {
+                stream.cancel();
+                throw tooLargeWhileReading(total, body.path);
+            }
+            if (writing)
+                co_await std::move(*writing);
+            writing.emplace(file->append(std::move(*piece)));
+        }
+        if (writing) {
+            co_await std::move(*writing);
+            writing.reset();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // Nothing is left writing when the file goes.
+        if (writing) {
+            try {
+                co_await std::move(*writing);
+            } catch (...) {
+            }
+        }
+        stream.cancel();
+        co_await file->discard();
+        try {
+            std::rethrow_exception(failure);
+        } catch (const AttachmentDownloadException &) {
+            throw;
+        } catch (const AttachmentSaveException &) {
+            throw;
+        } catch (const std::exception &error) {
+            rethrowIfProgrammingError();
+            throw AttachmentDownloadException(kLoadFailed, QString::fromUtf8(error.what()));
+        }
+    }
+    co_return co_await file->finish();
+}
+
+QCoro::Task<AttachmentDownloader::Body> AttachmentDownloader::open(QString url, QString token)
+{
     const QUrl address(url.startsWith(QLatin1String("http")) ? url : m_originText + url,
                        QUrl::TolerantMode);
     if (!address.isValid() || !isWebScheme(address) || address.host().isEmpty())
@@ -245,7 +319,8 @@ QCoro::Task<HttpStreamedResponse> AttachmentDownloader::followStorage(QUrl addre
     }
 }
 
-QCoro::Task<QByteArray> AttachmentDownloader::judge(HttpStreamedResponse response, QString path)
+QCoro::Task<AttachmentDownloader::Body> AttachmentDownloader::judge(HttpStreamedResponse response,
+                                                                     QString path)
 {
     HttpBodyStream &body = *response.body;
     const int status = response.status;
@@ -259,7 +334,7 @@ QCoro::Task<QByteArray> AttachmentDownloader::judge(HttpStreamedResponse respons
                                     .arg(path)
                                     .arg(kByteLimit));
         }
-        co_return co_await collect(body, declared, path);
+        co_return Body{std::move(response), std::move(path)};
     }
     if (status == 401) {
         co_await drainBody(body);
@@ -276,29 +351,22 @@ QCoro::Task<QByteArray> AttachmentDownloader::judge(HttpStreamedResponse respons
                                       QStringLiteral("HTTP %1 for %2").arg(status).arg(path));
 }
 
-QCoro::Task<QByteArray> AttachmentDownloader::collect(HttpBodyStream &body,
-                                                      std::optional<qint64> declared, QString path)
+QCoro::Task<QByteArray> AttachmentDownloader::collect(HttpBodyStream &body, QString path)
 {
-    QByteArray bytes;
-    if (declared)
-        bytes.reserve(*declared); // at most the limit: checked before
+    // Pieces are kept as they come and joined once at the end, into a buffer of the exact size:
+    // growing one buffer piece by piece copied a body without a declared length over and over.
+    std::vector<QByteArray> pieces;
+    qint64 total = 0;
     try {
         while (auto piece = co_await body.next()) {
-            const qint64 total = bytes.size() + piece->size();
+            total += piece->size();
             if (total > kByteLimit) {
-                bytes = QByteArray();
+                pieces.clear();
                 body.cancel();
-                throw AttachmentDownloadException(
-                    kTooLarge,
-                    QStringLiteral("refused at %1 bytes for %2 with no declared length, over %3")
-                        .arg(total)
-                        .arg(path)
-                        .arg(kByteLimit));
+                throw tooLargeWhileReading(total, path);
             }
-            if (bytes.isEmpty() && !declared)
-                bytes = std::move(*piece);
-            else
-                bytes.append(*piece);
+            if (!piece->isEmpty())
+                pieces.push_back(std::move(*piece));
         }
     } catch (const AttachmentDownloadException &) {
         throw;
@@ -306,6 +374,14 @@ QCoro::Task<QByteArray> AttachmentDownloader::collect(HttpBodyStream &body,
         rethrowIfProgrammingError();
         body.cancel();
         throw AttachmentDownloadException(kLoadFailed, QString::fromUtf8(error.what()));
+    }
+    if (pieces.size() == 1)
+        co_return std::move(pieces.front());
+    QByteArray bytes;
+    bytes.reserve(total);
+    for (QByteArray &piece : pieces) {
+        bytes.append(piece);
+        piece = QByteArray(); // handed over: freed as the joined body grows
     }
     co_return bytes;
 }

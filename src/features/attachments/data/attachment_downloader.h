@@ -12,10 +12,13 @@
 // limit but at most 100,000,000 bytes, refused before reading when declared and piece by piece
 // when not.
 //
-// Fetched files are kept in a byte cache of at most 32 MiB, least recently used evicted first; a
-// file larger than the whole budget is returned but not cached. Simultaneous fetches of one
-// address (the exact text) share one download. Failures are AttachmentDownloadException;
-// nothing is retried and a failure leaves nothing behind.
+// `fetch` gives the bytes, for what is shown in place: fetched files are kept in a byte cache of
+// at most 32 MiB, least recently used evicted first; a file larger than the whole budget is
+// returned but not cached. Simultaneous fetches of one address (the exact text) share one
+// download. `fetchToFile` streams the body into a private file instead, for what is saved or
+// handed to another program: memory stays flat whatever the size. Failures are
+// AttachmentDownloadException (AttachmentSaveException for the file); nothing is retried and a
+// failure leaves nothing behind.
 
 #include "core/async/shared_task.h"
 #include "core/net/http_body_stream.h"
@@ -56,6 +59,12 @@ public:
     // when not cached. For callers that must draw in the same frame when they can.
     std::optional<QByteArray> cached(const QString &url);
 
+    // The file's body written into a new private file in `folder` (".quillora-<random>.part",
+    // owner-only), written through to the disk; its path, for the caller to rename into place.
+    // The same addresses, credentials, legs, status rules and limits as `fetch`, but neither
+    // the cache nor a running fetch is used. A failure, or a dropped task, removes the file.
+    QCoro::Task<QString> fetchToFile(QString url, QString token, QString folder);
+
     // Forgets every cached file and every running download. Downloads already running still
     // deliver to whoever awaits them, but fill no cache; a later fetch starts anew.
     void clear();
@@ -65,13 +74,20 @@ public:
     bool isRunning(const QString &url) const { return m_running.contains(url); }
 
 private:
+    // A response whose body is the file: status 200 within the declared limit.
+    struct Body {
+        HttpStreamedResponse response;
+        QString path; // of the request, for details
+    };
+
     QCoro::Task<QByteArray> runDownload(QString url, QString token, quint64 generation);
     QCoro::Task<QByteArray> download(QString url, QString token);
+    // Both legs and the status rules; the body of a 200, or the rule's failure.
+    QCoro::Task<Body> open(QString url, QString token);
     QCoro::Task<HttpStreamedResponse> sendLeg(QUrl address, HttpHeaders headers);
     QCoro::Task<HttpStreamedResponse> followStorage(QUrl address);
-    QCoro::Task<QByteArray> judge(HttpStreamedResponse response, QString path);
-    QCoro::Task<QByteArray> collect(HttpBodyStream &body, std::optional<qint64> declared,
-                                    QString path);
+    QCoro::Task<Body> judge(HttpStreamedResponse response, QString path);
+    QCoro::Task<QByteArray> collect(HttpBodyStream &body, QString path);
     void remember(const QString &url, const QByteArray &bytes);
 
     QUrl m_origin;

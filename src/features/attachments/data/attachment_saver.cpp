@@ -5,6 +5,7 @@
 #include "core/storage/sqlite_database.h"
 #include "core/time/clock.h"
 #include "features/attachments/data/attachment_file_exceptions.h"
+#include "features/attachments/data/file_sync.h"
 #include "features/attachments/data/safe_file_name.h"
 
 #include <QDir>
@@ -12,8 +13,11 @@
 #include <QFileInfo>
 
 #ifdef Q_OS_WIN
-#include <io.h>
+#include <windows.h>
 #else
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -45,18 +49,6 @@ bool isTaken(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
-// Flushes what was written down to the disk.
-bool syncToDisk(QFile &file)
-{
-    if (!file.flush())
-        return false;
-#ifdef Q_OS_WIN
-    return ::_commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
-}
-
 // Writes `bytes` into a new file `path`. False when the name is taken (also by a dangling link);
 // AttachmentSaveException for any other failure, after removing what was begun.
 bool writeNew(const QString &path, const QByteArray &bytes)
@@ -77,8 +69,48 @@ bool writeNew(const QString &path, const QByteArray &bytes)
     return true;
 }
 
-QString saveInto(const QString &folder, const QString &name, const QByteArray &bytes,
-                 qint64 nowMicros)
+// Moves the file `from` to the new name `to` in the same folder unless `to` is taken (also by a
+// dangling link): false then. Never replaces or writes through what is there.
+bool renameNew(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
+    const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
+    if (::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+        return true;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+        return false;
+    throw AttachmentSaveException(qt_error_string(int(error)));
+#else
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
+                    RENAME_NOREPLACE)
+        == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    // File systems without the exclusive rename take the link below.
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        throw AttachmentSaveException(qt_error_string(errno));
+#endif
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    throw AttachmentSaveException(qt_error_string(errno));
+#endif
+}
+
+// The first name of `name` in `folder` that `claim` takes: "report.pdf", then "report (1).pdf"
+// ... "report (999).pdf", then "report (<microseconds>).pdf". `claim` answers false for a name
+// that is taken and throws for any other failure.
+template<typename Claim>
+QString firstFreeName(const QString &folder, const QString &name, qint64 nowMicros, Claim claim)
 {
     const qsizetype dot = name.lastIndexOf(u'.');
     const bool split = dot > 0;
@@ -88,17 +120,38 @@ QString saveInto(const QString &folder, const QString &name, const QByteArray &b
         return folder + u'/' + base + QStringLiteral(" (") + number + u')' + extension;
     };
 
-    if (writeNew(folder + u'/' + name, bytes))
+    if (claim(folder + u'/' + name))
         return folder + u'/' + name;
     for (int n = 1; n <= kNumberedCandidates; ++n) {
         const QString candidate = numbered(QString::number(n));
-        if (writeNew(candidate, bytes))
+        if (claim(candidate))
             return candidate;
     }
     const QString last = numbered(QString::number(nowMicros));
-    if (writeNew(last, bytes))
+    if (claim(last))
         return last;
     throw AttachmentSaveException(QStringLiteral("every candidate name is taken"));
+}
+
+QString saveInto(const QString &folder, const QString &name, const QByteArray &bytes,
+                 qint64 nowMicros)
+{
+    return firstFreeName(folder, name, nowMicros,
+                         [&bytes](const QString &candidate) { return writeNew(candidate, bytes); });
+}
+
+// Gives the finished download its name; it is removed when no name can be given.
+QString placeInto(const QString &folder, const QString &name, const QString &downloaded,
+                  qint64 nowMicros)
+{
+    try {
+        return firstFreeName(folder, name, nowMicros, [&downloaded](const QString &candidate) {
+            return renameNew(downloaded, candidate);
+        });
+    } catch (...) {
+        QFile::remove(downloaded);
+        throw;
+    }
 }
 
 } // namespace
@@ -117,6 +170,22 @@ QCoro::Task<QString> IoAttachmentSaver::save(QByteArray bytes, QString fileName,
     const qint64 nowMicros = m_clock.now().micros;
     auto job = [bytes = std::move(bytes), name, downloads, documents, nowMicros] {
         return saveInto(chooseFolder(downloads, documents), name, bytes, nowMicros);
+    };
+    co_return co_await runBlocking(std::move(job));
+}
+
+QCoro::Task<QString> IoAttachmentSaver::saveFolder()
+{
+    auto choose = [downloads = m_paths.downloads(), documents = m_paths.documents()] {
+        return chooseFolder(downloads, documents);
+    };
+    co_return co_await runBlocking(std::move(choose));
+}
+
+QCoro::Task<QString> IoAttachmentSaver::place(QString downloaded, QString fileName)
+{
+    auto job = [downloaded, name = safeFileName(fileName), nowMicros = m_clock.now().micros] {
+        return placeInto(QFileInfo(downloaded).absolutePath(), name, downloaded, nowMicros);
     };
     co_return co_await runBlocking(std::move(job));
 }

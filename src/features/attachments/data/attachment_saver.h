@@ -26,10 +26,19 @@ public:
     // AttachmentSaveException when the file cannot be written.
     virtual QCoro::Task<QString> save(QByteArray bytes, QString fileName,
                                       std::optional<QRectF> anchor, QString mimeType) = 0;
+
+    // The folder that downloads are streamed into before `place` (made when missing);
+    // AttachmentSaveException or PlatformException when there is none.
+    virtual QCoro::Task<QString> saveFolder() = 0;
+    // Gives a finished download (a file in `saveFolder()`) its name under `fileName` (made safe
+    // here) by renaming it, and gives its new full path. The download is removed when it cannot
+    // be placed (AttachmentSaveException).
+    virtual QCoro::Task<QString> place(QString downloaded, QString fileName) = 0;
 };
 
 // The desktop saver: the downloads folder, else "Quillora" in the documents folder. Names are
-// created exclusively, so a file or link that appears meanwhile is never written through:
+// created (or renamed to) exclusively, so a file or link that appears meanwhile is never written
+// through or replaced:
 // "report.pdf", then "report (1).pdf" ... "report (999).pdf", then "report (<microseconds>).pdf".
 // All file work runs off the UI thread.
 class IoAttachmentSaver final : public AttachmentSaver {
@@ -38,6 +47,8 @@ public:
 
     QCoro::Task<QString> save(QByteArray bytes, QString fileName, std::optional<QRectF> anchor,
                               QString mimeType) override;
+    QCoro::Task<QString> saveFolder() override;
+    QCoro::Task<QString> place(QString downloaded, QString fileName) override;
 
 private:
     const AppPaths &m_paths;

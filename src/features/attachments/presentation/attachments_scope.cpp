@@ -33,9 +33,17 @@ QCoro::Task<QByteArray> AttachmentsScope::fetch(QString url) const
 QCoro::Task<QString> AttachmentsScope::fetchAndSave(QString url, QString fileName,
                                                     QString mimeType) const
 {
-    AttachmentSaver &saver = m_saver; // the services outlive the scope
-    const QByteArray bytes = co_await fetch(std::move(url));
-    co_return co_await saver.save(bytes, std::move(fileName), std::nullopt, std::move(mimeType));
+    Q_UNUSED(mimeType); // the desktop saver does not use it
+    const std::optional<QString> token = this->token();
+    if (!token)
+        throw AttachmentDownloadException::unavailable();
+    // The services outlive the scope. The body goes straight to a file beside its final name,
+    // so memory stays flat whatever the size.
+    AttachmentSaver &saver = m_saver;
+    AttachmentDownloader &downloader = m_downloader;
+    const QString folder = co_await saver.saveFolder();
+    const QString downloaded = co_await downloader.fetchToFile(std::move(url), *token, folder);
+    co_return co_await saver.place(downloaded, std::move(fileName));
 }
 
 QCoro::Task<> AttachmentsScope::fetchAndCopy(QString url, QString fileName,

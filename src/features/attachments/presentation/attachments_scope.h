@@ -42,7 +42,8 @@ public:
 
     // The bytes of `url` with the current token; "Файл недоступен" without one.
     QCoro::Task<QByteArray> fetch(QString url) const;
-    // Fetches and saves; gives the saved file's path.
+    // Streams the file into the save folder and gives it its name; gives the saved file's path.
+    // The cache of shown files is not used: the body never sits in memory whole.
     QCoro::Task<QString> fetchAndSave(QString url, QString fileName, QString mimeType) const;
     // Fetches and puts the file on the clipboard.
     QCoro::Task<> fetchAndCopy(QString url, QString fileName, QString mimeType) const;
