@@ -23,6 +23,7 @@
 #include "features/auth/data/auth_repository.h"
 #include "features/chats/presentation/chat_list_model.h"
 #include "features/notifications/data/audio_sound_output.h"
+#include "features/realtime/data/network_monitor.h"
 #include "features/realtime/data/qt_socket_transport.h"
 #include "features/users/data/desktop_presence_sources.h"
 #include "features/workspace/data/incoming_link_source.h"
@@ -31,8 +32,12 @@
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+
+#include <utility>
+#include <vector>
 
 namespace quillora {
 
@@ -132,6 +137,10 @@ int runApplication(int argc, char **argv)
         secureStore = std::make_unique<KeychainSecureStore>();
     QtAppLifecycle lifecycle(&app);
     QueuedIncomingLinkSource incomingLinks;
+    // The platform's connectivity backend is a plug-in that the first screen does not need: the
+    // realtime connection follows it once the first frame is drawn.
+    std::vector<QPointer<DeferredNetworkMonitor>> networkMonitors;
+    bool firstFrameDrawn = false;
 
     // 5. The root with the sound output, and no push registration or inbox.
     QuilloraApp root(AppEnvironment{
@@ -151,10 +160,15 @@ int runApplication(int argc, char **argv)
         .updatePublicKey = settings.updatePublicKey,
         .newHttpClient = {},
         .realtimeEnvironment =
-            [] {
+            [&networkMonitors, &firstFrameDrawn] {
                 RealtimeEnvironment environment;
                 environment.transport = std::make_unique<QtSocketTransport>();
-                environment.network = createNetworkMonitor();
+                auto network = std::make_unique<DeferredNetworkMonitor>();
+                if (firstFrameDrawn)
+                    network->follow(createNetworkMonitor());
+                else
+                    networkMonitors.emplace_back(network.get());
+                environment.network = std::move(network);
                 return environment;
             },
         .newIdleSource = [] { return createSystemIdleSource(nullptr); },
@@ -198,6 +212,13 @@ int runApplication(int argc, char **argv)
     // For the start-up measurement (bench/startup): the moment of the first drawn frame.
     if (qEnvironmentVariableIsSet("QUILLORA_REPORT_FIRST_FRAME"))
         reportFirstFrame(*window);
+    afterFirstFrame(*window, [&networkMonitors, &firstFrameDrawn] {
+        firstFrameDrawn = true;
+        for (const QPointer<DeferredNetworkMonitor> &monitor : std::exchange(networkMonitors, {})) {
+            if (monitor)
+                monitor->follow(createNetworkMonitor());
+        }
+    });
     if (!options.screenshot.isEmpty())
         saveFirstFrame(*window, options.screenshot);
     const int code = app.exec();

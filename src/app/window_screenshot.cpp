@@ -33,4 +33,13 @@ void reportFirstFrame(QQuickWindow &window)
         Qt::SingleShotConnection);
 }
 
+void afterFirstFrame(QQuickWindow &window, std::function<void()> work)
+{
+    // frameSwapped may come from the render thread: the context object queues it.
+    QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window,
+        [&window, work = std::move(work)] { QTimer::singleShot(0, &window, work); },
+        Qt::SingleShotConnection);
+}
+
 } // namespace quillora

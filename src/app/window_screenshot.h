@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QQuickWindow;
 
 namespace quillora {
@@ -11,5 +13,8 @@ namespace quillora {
 void saveFirstFrame(QQuickWindow &window, const QString &file);
 // Writes "first-frame <ms since the epoch>" to the error stream once the window has drawn.
 void reportFirstFrame(QQuickWindow &window);
+// Runs `work` on the window's thread once, in the event loop's turn after the first frame was
+// drawn: for what the first screen does not need.
+void afterFirstFrame(QQuickWindow &window, std::function<void()> work);
 
 } // namespace quillora

@@ -2,6 +2,7 @@
 
 #include "features/realtime/data/qt_network_monitor.h"
 
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -25,4 +26,28 @@ TEST(QtNetworkMonitor, OnlyDisconnectedIsOfflineAndOnlyChangesAreAnnounced)
 TEST(NetworkMonitor, PlatformMonitorIsAlwaysAvailable)
 {
     EXPECT_NE(createNetworkMonitor(), nullptr);
+}
+
+TEST(DeferredNetworkMonitor, IsSilentUntilItFollowsAMonitorThenPassesOnItsChanges)
+{
+    DeferredNetworkMonitor deferred;
+    QList<bool> heard;
+    QObject::connect(&deferred, &NetworkMonitor::changed, &deferred,
+                     [&heard](bool online) { heard.append(online); });
+    EXPECT_FALSE(deferred.isFollowing());
+
+    auto first = std::make_unique<AlwaysOnlineNetworkMonitor>();
+    NetworkMonitor *followed = first.get();
+    deferred.follow(std::move(first));
+    EXPECT_TRUE(deferred.isFollowing());
+    emit followed->changed(false);
+    emit followed->changed(true);
+
+    // A second monitor is refused (and freed): only the first one is heard.
+    auto second = std::make_unique<AlwaysOnlineNetworkMonitor>();
+    QPointer<NetworkMonitor> ignored = second.get();
+    deferred.follow(std::move(second));
+    EXPECT_TRUE(ignored.isNull());
+    emit followed->changed(false);
+    EXPECT_EQ(heard, (QList<bool>{false, true, false}));
 }

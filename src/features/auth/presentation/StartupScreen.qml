@@ -17,7 +17,7 @@ Rectangle {
         width: 96
         height: 96
         radius: 0
-        source: "qrc:/assets/branding/quillora-icon-master.png"
+        source: "qrc:/assets/branding/quillora-icon-256.png"
         Accessible.ignored: true
     }
 }

@@ -25,6 +25,22 @@ public:
     using NetworkMonitor::NetworkMonitor;
 };
 
+// Reports nothing until it is given a monitor to follow, then that monitor's changes: for the
+// start-up, which loads the platform's backend (a plug-in) once the first frame is drawn.
+class DeferredNetworkMonitor final : public NetworkMonitor {
+    Q_OBJECT
+public:
+    using NetworkMonitor::NetworkMonitor;
+    ~DeferredNetworkMonitor() override;
+
+    // Follows `monitor` from now on; a later call does nothing.
+    void follow(std::unique_ptr<NetworkMonitor> monitor);
+    bool isFollowing() const { return m_followed != nullptr; }
+
+private:
+    std::unique_ptr<NetworkMonitor> m_followed;
+};
+
 // The monitor of this platform: QNetworkInformation when a backend with reachability loads,
 // otherwise one that is always online.
 std::unique_ptr<NetworkMonitor> createNetworkMonitor();

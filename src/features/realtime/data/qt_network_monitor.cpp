@@ -39,6 +39,16 @@ void QtNetworkMonitor::onReachability(QNetworkInformation::Reachability reachabi
     emit changed(online);
 }
 
+DeferredNetworkMonitor::~DeferredNetworkMonitor() = default;
+
+void DeferredNetworkMonitor::follow(std::unique_ptr<NetworkMonitor> monitor)
+{
+    if (m_followed || !monitor)
+        return;
+    m_followed = std::move(monitor);
+    connect(m_followed.get(), &NetworkMonitor::changed, this, &NetworkMonitor::changed);
+}
+
 // Declared in network_monitor.h: the factory picks this monitor when it can.
 std::unique_ptr<NetworkMonitor> createNetworkMonitor()
 {

@@ -15,12 +15,10 @@ Item {
                                    && GraphicsInfo.api !== GraphicsInfo.Software
                                    && GraphicsInfo.api !== GraphicsInfo.Unknown
 
-    clip: radius <= 0
-
     Loader {
         anchors.fill: parent
         active: root.active
-        // Relative to this file; the layer is compiled only once the blur can run.
+        // Relative to this file; the layer is created only once the blur can run.
         Component.onCompleted: setSource("BackdropBlurLayer.qml", { "blurRoot": root })
     }
 }

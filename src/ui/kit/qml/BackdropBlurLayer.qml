@@ -1,50 +1,69 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 
-// The blur that BackdropBlur loads only where it can run: kept in a file of its own so that the
-// effects module (and the shader compiler behind it) loads when a blur is first shown, not when
-// a screen that might show one is compiled.
+// The blur that BackdropBlur loads only where it can run. What lies beneath is captured once at a
+// reduced size (a texel holds `factor` pixels each way, so the kernel stays within a few texels
+// whatever the sigma), blurred across into a second texture of that size, and blurred down on
+// screen, scaled back up by linear filtering, with the rounded corners cut out in the same pass.
+// The shader is compiled at build time (shaders/backdrop_blur.frag).
 Item {
     id: blurred
     required property Item blurRoot
-    // The blur shader takes at most 32 samples, so large sigmas blur a smaller copy
-    // (sigma near 5 texels) that is scaled back up.
-    readonly property real factor: Math.max(1, Math.ceil(blurRoot.sigma / 5))
+    // The shader reads 5 pairs of texels each way: a sigma of up to 3 texels fits.
+    readonly property real factor: Math.max(1, Math.ceil(blurRoot.sigma / 3))
     readonly property real texelSigma: blurRoot.sigma / factor
     readonly property real pad: Math.ceil(blurRoot.sigma * 3)
     readonly property point origin: blurRoot.mapToItem(blurRoot.source, 0, 0)
-    readonly property size texels: Qt.size(Math.ceil((blurRoot.width + 2 * pad) / factor),
-                                           Math.ceil((blurRoot.height + 2 * pad) / factor))
+    readonly property real paddedWidth: blurRoot.width + 2 * pad
+    readonly property real paddedHeight: blurRoot.height + 2 * pad
+    readonly property size texels: Qt.size(Math.max(1, Math.ceil(paddedWidth / factor)),
+                                           Math.max(1, Math.ceil(paddedHeight / factor)))
+    readonly property string shader: "qrc:/Quillora/shaders/backdrop_blur.frag.qsb"
 
-    layer.enabled: blurRoot.radius > 0
-    layer.effect: OpacityMask { maskSource: mask }
-
-    Rectangle {
-        id: mask
-        anchors.fill: parent
-        radius: blurRoot.radius
-        visible: false
-    }
     ShaderEffectSource {
         id: capture
         sourceItem: blurRoot.source
         sourceRect: Qt.rect(blurred.origin.x - blurred.pad, blurred.origin.y - blurred.pad,
-                            blurRoot.width + 2 * blurred.pad, blurRoot.height + 2 * blurred.pad)
+                            blurred.paddedWidth, blurred.paddedHeight)
         textureSize: blurred.texels
         live: true
         hideSource: false
         visible: false
         smooth: true
     }
-    GaussianBlur {
-        x: -blurred.pad
-        y: -blurred.pad
+    // Across, at the reduced size.
+    ShaderEffect {
+        id: across
         width: blurred.texels.width
         height: blurred.texels.height
-        transform: Scale { xScale: blurred.factor; yScale: blurred.factor }
-        source: capture
-        deviation: blurred.texelSigma
-        radius: Math.min(16, Math.ceil(blurred.texelSigma * 3))
-        samples: 2 * radius + 1
+        property var source: capture
+        property vector2d direction: Qt.vector2d(1 / blurred.texels.width, 0)
+        property real sigma: blurred.texelSigma
+        property vector4d window: Qt.vector4d(0, 0, 1, 1)
+        property size maskSize: Qt.size(0, 0)
+        property real maskRadius: 0
+        fragmentShader: blurred.shader
+    }
+    ShaderEffectSource {
+        id: acrossTexture
+        sourceItem: across
+        textureSize: blurred.texels
+        hideSource: true
+        visible: false
+        smooth: true
+    }
+    // Down, on screen: the padded texture read over the part the item covers.
+    ShaderEffect {
+        anchors.fill: parent
+        property var source: acrossTexture
+        property vector2d direction: Qt.vector2d(0, 1 / blurred.texels.height)
+        property real sigma: blurred.texelSigma
+        property vector4d window: Qt.vector4d(blurred.pad / blurred.paddedWidth,
+                                              blurred.pad / blurred.paddedHeight,
+                                              blurRoot.width / blurred.paddedWidth,
+                                              blurRoot.height / blurred.paddedHeight)
+        property size maskSize: Qt.size(blurRoot.width, blurRoot.height)
+        property real maskRadius: Math.min(blurRoot.radius, blurRoot.width / 2,
+                                           blurRoot.height / 2)
+        fragmentShader: blurred.shader
     }
 }

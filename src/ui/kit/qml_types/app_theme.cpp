@@ -5,6 +5,7 @@
 #include "ui/theme/active_theme.h"
 
 #include <QFontDatabase>
+#include <QResource>
 #include <QQmlEngine>
 
 #include <mutex>
@@ -25,8 +26,14 @@ void AppTheme::loadFonts()
     std::call_once(once, [] {
         for (const char *file : {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf",
                                  "Inter-Bold.otf", "lucide.ttf"}) {
-            const QString path = QStringLiteral(":/Quillora/fonts/") + QLatin1String(file);
-            if (QFontDatabase::addApplicationFont(path) < 0)
+            // The fonts are stored uncompressed (src/app/CMakeLists.txt), so the font database
+            // reads them where the library holds them: no copy, nothing to unpack at start-up.
+            const QResource resource(QStringLiteral(":/Quillora/fonts/") + QLatin1String(file));
+            const QByteArray data = resource.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
+                                          resource.size())
+                : resource.uncompressedData();
+            if (data.isEmpty() || QFontDatabase::addApplicationFontFromData(data) < 0)
                 qWarning("Theme: the bundled font %s could not be loaded", file);
         }
     });
