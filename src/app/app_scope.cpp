@@ -4,6 +4,7 @@
 #include "core/async/spawn.h"
 #include "ui/kit/qml_types/engine_instance.h"
 #include "features/auth/data/auth_repository.h"
+#include "features/home/presentation/home_view_model.h"
 #include "features/auth/presentation/login_view_model.h"
 #include "features/auth/presentation/repository_auth_actions.h"
 #include "features/chats/presentation/chat_list_model.h"
@@ -85,6 +86,13 @@ LoginViewModel *AppScope::newLogin(QObject *owner)
         return nullptr;
     // The parent gives the page the ownership; QML does not collect it.
     return new LoginViewModel(*m_authActions, m_root->clock(), owner);
+}
+
+HomeViewModel *AppScope::newHome(QObject *owner)
+{
+    if (!m_root || !m_root->overlays() || !m_root->pages())
+        return nullptr;
+    return new HomeViewModel(m_root->homeServices(*m_root->overlays(), *m_root->pages()), owner);
 }
 
 } // namespace quillora

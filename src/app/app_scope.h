@@ -19,6 +19,7 @@ namespace quillora {
 
 class AppRouter;
 class AuthActions;
+class HomeViewModel;
 class LoginViewModel;
 class QuilloraApp;
 
@@ -26,6 +27,7 @@ class AppScope : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE("routing/app_router.h")
     Q_MOC_INCLUDE("features/auth/presentation/login_view_model.h")
+    Q_MOC_INCLUDE("features/home/presentation/home_view_model.h")
     QML_NAMED_ELEMENT(App)
     QML_SINGLETON
     Q_PROPERTY(quillora::AppRouter *router READ router NOTIFY rootChanged)
@@ -60,6 +62,10 @@ public:
     // page that shows it) and gone with it, so every showing starts with empty inputs. Null
     // without a root.
     Q_INVOKABLE quillora::LoginViewModel *newLogin(QObject *owner);
+    // A new model of the signed-in home over the root's services, owned by `owner` (the page
+    // that shows it) and gone with it. Null without a root, or without the window's overlays
+    // and page stack.
+    Q_INVOKABLE quillora::HomeViewModel *newHome(QObject *owner);
 
 signals:
     void rootChanged();

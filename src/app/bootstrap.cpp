@@ -15,6 +15,7 @@
 #include "core/platform/qt_platform_motion.h"
 #include "core/platform/settings_preferences.h"
 #include "ui/kit/overlay_host.h"
+#include "ui/kit/page_stack_host.h"
 #include "ui/kit/qml_types/app_theme.h"
 #include "ui/kit/qml_types/ui_kit.h"
 #include "features/attachments/data/attachment_clipboard.h"
@@ -128,6 +129,7 @@ int runApplication(int argc, char **argv)
     ThemeController themeController(preferences);
     ActiveTheme activeTheme(themeController, platformBrightness, services.clock);
     OverlayHost overlays(services.clock);
+    PageStackHost pages;
 
     const AppSettings settings = AppSettings::read(services.paths, options.server);
     std::unique_ptr<SecureStore> secureStore;
@@ -153,6 +155,7 @@ int runApplication(int argc, char **argv)
         .incomingLinks = incomingLinks,
         .soundOutput = *soundOutput,
         .overlays = &overlays,
+        .pages = &pages,
         .serverBaseUrl = settings.serverUrl,
         .socketUrl = {},
         .inviteWebDomain = settings.inviteDomain,
@@ -189,6 +192,7 @@ int runApplication(int argc, char **argv)
     AppTheme::forEngine(engine)->follow(&activeTheme);
     UiKit *kit = UiKit::forEngine(engine);
     kit->setOverlays(&overlays);
+    kit->setPages(&pages);
     // The platform's reduce-motion setting stills the patterns and the toasts' transitions.
     const auto followMotion = [kit, &overlays](bool disabled) {
         kit->setDisableAnimations(disabled);

@@ -160,3 +160,29 @@ TEST_F(PushInboxTest, ALaunchNotificationOfAnEarlierStartIsShutOut)
     ASSERT_TRUE(test::runUntil([&] { return secondDone; }));
     EXPECT_TRUE(inbox.isStarted());
 }
+
+TEST_F(PushInboxTest, DisposeStopsAtOnceAndNotifiesNobodyAfterwards)
+{
+    start();
+    messages.tap(notification(QStringLiteral("c1"), 4));
+    ASSERT_EQ(pendingChat(), QStringLiteral("c1"));
+    QSignalSpy changed(&inbox, &PushInbox::linkChanged);
+
+    inbox.dispose();
+    // What the stop does at once has happened when dispose returns.
+    EXPECT_FALSE(inbox.isStarted());
+    EXPECT_FALSE(inbox.link());
+    EXPECT_EQ(changed.count(), 1); // the link's end is the last thing announced
+    // The badge is cleared afterwards.
+    test::drain();
+    EXPECT_EQ(shown.back(), 0);
+
+    // Nothing reaches a disposed inbox: no taps, no expiry, no start.
+    messages.tap(notification(QStringLiteral("c2")));
+    clock.advance(PushInbox::kLinkLifetime);
+    test::waitFor(inbox.start());
+    messages.tap(notification(QStringLiteral("c3")));
+    EXPECT_FALSE(inbox.link());
+    EXPECT_EQ(changed.count(), 1);
+    inbox.dispose(); // once only
+}

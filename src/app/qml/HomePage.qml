@@ -1,12 +1,21 @@
 import QtQuick
 import Quillora
 
-// The signed-in shell as far as it exists: the workspace's chat list.
+// The signed-in shell as far as it exists: the workspace's chat list. The home's model is made
+// for this showing alone; a tapped row is selected through it and drawn selected.
 Rectangle {
     id: page
     property string title: ""
+    readonly property HomeViewModel home: App.newHome(page)
 
     color: Theme.colors.background
+
+    Binding {
+        target: page.home
+        property: "windowWidth"
+        value: page.Window.width
+        when: page.home !== null
+    }
 
     Rectangle {
         id: sidebar
@@ -93,6 +102,20 @@ Rectangle {
                     textStyle: Theme.typography.bodyMedium
                     color: Theme.colors.textSecondary
                 }
+
+                // The chat the home shows is drawn selected; a tap, or a screen reader's press,
+                // selects it through the home's model.
+                Rectangle {
+                    objectName: "chat-row-selection"
+                    z: -1
+                    anchors.fill: parent
+                    visible: page.home !== null && page.home.selectedChatId === model.chatId
+                    color: Theme.colors.accentSoft
+                }
+                TapHandler {
+                    onTapped: if (page.home) page.home.selectChat(model.chatId)
+                }
+                Accessible.onPressAction: if (page.home) page.home.selectChat(model.chatId)
             }
         }
     }

@@ -10,11 +10,17 @@ Window {
     title: "Quillora"
     color: Theme.colors.background
 
+    // The route's page with the pages pushed over it.
+    PageStackView {
+        objectName: "page-stack"
+        anchors.fill: parent
+        initialItem: page
+    }
+
     // The page of the router's current location.
     Loader {
         id: page
         objectName: "route-page"
-        anchors.fill: parent
         source: App.router ? App.router.page : "qrc:/Quillora/qml/StartupPage.qml"
     }
     Binding {

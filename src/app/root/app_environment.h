@@ -26,6 +26,7 @@
 namespace quillora {
 
 class Overlays;
+class PageStack;
 
 struct AppEnvironment {
     Clock &clock;
@@ -39,6 +40,8 @@ struct AppEnvironment {
     SoundOutput &soundOutput;
     // Toasts of the root's own announcements; none in a run without a screen.
     Overlays *overlays = nullptr;
+    // Pages pushed over the route's page; none in a run without a screen.
+    PageStack *pages = nullptr;
 
     // --- deployment settings (outside the source tree; empty by default)
     QUrl serverBaseUrl;

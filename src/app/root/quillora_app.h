@@ -58,6 +58,7 @@ class AttachmentDownloader;
 class AttachmentSaver;
 class AppInFront;
 struct ChatInviteHome;
+struct HomeServices;
 struct ChatInviteOutcome;
 struct ChatMove;
 struct InviteLink;
@@ -130,6 +131,12 @@ public:
     quint64 cacheGeneration() const { return m_cacheGeneration; }
     // The running attach loop, for callers that must wait for it (tests, teardown).
     std::optional<SharedTask<>> runningAttach() const { return m_cacheAttach; }
+
+    // --- the window's overlay service and page stack (none in a run without a screen)
+    Overlays *overlays() const { return m_env.overlays; }
+    PageStack *pages() const { return m_env.pages; }
+    // What a home screen is built with, over the window's overlays and page stack.
+    HomeServices homeServices(Overlays &overlays, PageStack &pages);
 
     // --- operations handed to services
     QCoro::Task<> endSession();

@@ -10,7 +10,7 @@ namespace quillora {
 
 DraftSync::DraftSync(TextEditingModel &composer, QString chatId, ChatListStore &chats,
                      TimelineStore *timeline, ReplyTarget replyTarget, RestoreReply restoreReply,
-                     Clock &clock, QObject *parent)
+                     Clock &clock, Restore restore, QObject *parent)
     : QObject(parent),
       m_composer(&composer),
       m_chatId(std::move(chatId)),
@@ -19,7 +19,7 @@ DraftSync::DraftSync(TextEditingModel &composer, QString chatId, ChatListStore &
       m_restoreReply(std::move(restoreReply)),
       m_clock(clock)
 {
-    restore();
+    this->restore(restore);
     m_subscriptions += connect(&composer, &TextEditingModel::changed, this,
                                &DraftSync::changedLocally, Qt::DirectConnection);
     m_subscriptions += connect(&chats, &ChatListStore::changed, this, &DraftSync::serverSaid,
@@ -59,7 +59,7 @@ DraftMark DraftSync::markNow() const
 
 // --- restore, edits and saves
 
-void DraftSync::restore()
+void DraftSync::restore(Restore restore)
 {
     const ChatListItemPtr row = m_chats->byId(m_chatId);
     if (!row || !row->draft)
@@ -67,6 +67,8 @@ void DraftSync::restore()
     const ChatDraft &draft = *row->draft;
     m_syncedText = draft.text;
     m_syncedReply = draft.replyToMessageId;
+    if (restore == Restore::no)
+        return;
     // A composer that still holds the text of an earlier visit keeps it.
     if (m_composer && m_composer->isEmpty() && !draft.text.isEmpty())
         m_composer->setText(draft.text);

@@ -53,12 +53,22 @@ public:
     // Sends whose snapshot is kept; an older send that succeeds spends nothing.
     static constexpr qsizetype kSnapshotLimit = 8;
 
-    // Restores the chat's draft into an empty composer (and its reply target), then follows
-    // the composer, the chat-list store and, when given, the timeline (a changed reply target
-    // counts as an edit).
+    // Whether the server draft is put into the composer when the sync starts.
+    enum class Restore {
+        // Into an empty composer, with its reply target: the first sync of a composer.
+        intoEmptyComposer,
+        // Never: another sync already follows this composer, whose text (even when the person
+        // emptied it and the save is still due) is newer than the server draft.
+        no,
+    };
+
+    // Restores the chat's draft into an empty composer (and its reply target) unless told not
+    // to, then follows the composer, the chat-list store and, when given, the timeline (a
+    // changed reply target counts as an edit).
     DraftSync(TextEditingModel &composer, QString chatId, ChatListStore &chats,
               TimelineStore *timeline, ReplyTarget replyTarget, RestoreReply restoreReply,
-              Clock &clock, QObject *parent = nullptr);
+              Clock &clock, Restore restore = Restore::intoEmptyComposer,
+              QObject *parent = nullptr);
     ~DraftSync() override;
 
     // The conversation view is about to hand a send to the timeline: `clientId` identifies it
@@ -83,7 +93,7 @@ public:
 private:
     using Snapshot = SharedTask<std::optional<DraftMark>>;
 
-    void restore();
+    void restore(Restore restore);
     void changedLocally();
     bool dirty() const;
     void restartSaveTimer();

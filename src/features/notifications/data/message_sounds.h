@@ -13,6 +13,7 @@
 #include "core/async/subscriptions.h"
 #include "core/time/clock.h"
 #include "core/util/bounded_fifo_set.h"
+#include "features/messages/data/message_sound_player.h"
 #include "features/notifications/data/app_in_front.h"
 #include "features/notifications/data/sound_output.h"
 #include "features/notifications/data/sound_settings.h"
@@ -23,7 +24,7 @@
 
 namespace quillora {
 
-class MessageSounds : public QObject {
+class MessageSounds : public QObject, public MessageSoundPlayer {
     Q_OBJECT
 public:
     static constexpr std::size_t kRememberedIds = 256;
@@ -33,8 +34,8 @@ public:
     MessageSounds(AppInFront &inFront, SoundOutput &output, SoundSettings &settings, Clock &clock,
                   QObject *parent = nullptr);
 
-    void received(const QString &messageId);
-    void sent(const QString &messageId);
+    void received(const QString &messageId) override;
+    void sent(const QString &messageId) override;
     // Stops following `inFront`, plays nothing more and releases the output's players.
     QCoro::Task<> dispose();
 

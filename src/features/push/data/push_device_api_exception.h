@@ -15,6 +15,8 @@ public:
     {
     }
     const QString &message() const { return m_message; }
+    // "PushDeviceApiException: <message>".
+    QString toString() const { return QStringLiteral("PushDeviceApiException: ") + m_message; }
 
 private:
     QString m_message;

@@ -14,7 +14,7 @@ PushInbox::PushInbox(PushMessages &messages, AppBadge &badge, Clock &clock, QObj
 
 QCoro::Task<> PushInbox::start()
 {
-    if (m_started)
+    if (m_started || m_disposed)
         co_return;
     m_started = true;
     const quint64 generation = m_generation.begin();
@@ -45,9 +45,13 @@ QCoro::Task<> PushInbox::stop()
     co_await repaint(); // shows 0: the badge is cleared
 }
 
-QCoro::Task<> PushInbox::dispose()
+void PushInbox::dispose()
 {
-    co_await stop();
+    if (m_disposed)
+        return;
+    // The stop runs up to the badge's repaint before spawn returns.
+    spawn(stop(), "push inbox stop");
+    m_disposed = true;
 }
 
 void PushInbox::received(const PushNotification &notification, quint64 generation)
@@ -110,7 +114,8 @@ void PushInbox::setLink(std::optional<PushDeepLink> link)
     if (m_link == link)
         return;
     m_link = std::move(link);
-    emit linkChanged();
+    if (!m_disposed)
+        emit linkChanged();
 }
 
 QCoro::Task<> PushInbox::repaint()

@@ -37,7 +37,11 @@ public:
     QCoro::Task<> start();
     // Drops the pending link, forgets the counts, stops following, and clears the badge.
     QCoro::Task<> stop();
-    QCoro::Task<> dispose();
+    // Ends the inbox: what the stop does at once (stopped, expiry timer cancelled, no pending
+    // link) has happened when this returns, the badge is cleared afterwards, and `linkChanged`
+    // is not emitted any more.
+    void dispose();
+    bool isDisposed() const { return m_disposed; }
 
     // The root's unread total; ignored unless started.
     void reportLocalUnread(int count);
@@ -65,6 +69,7 @@ private:
     Subscriptions m_subscriptions;
     OperationFence m_generation;
     bool m_started = false;
+    bool m_disposed = false;
     std::optional<PushDeepLink> m_link;
     Timer m_expiryTimer;
     std::optional<int> m_remoteBadge;

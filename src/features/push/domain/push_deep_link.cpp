@@ -14,6 +14,12 @@ bool PushDeepLink::isIdentifier(const QString &text)
     return uuid.match(text).hasMatch();
 }
 
+QString PushDeepLink::toString() const
+{
+    return QStringLiteral("PushDeepLink(chat: %1, message: %2)")
+        .arg(chatId, messageId.value_or(QStringLiteral("-")));
+}
+
 std::optional<PushDeepLink> PushDeepLink::parse(const std::optional<QString> &text)
 {
     if (!text || text->isEmpty())

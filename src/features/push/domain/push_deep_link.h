@@ -25,6 +25,10 @@ struct PushDeepLink {
     // Whether `text` is an identifier of a link: a UUID in the 8-4-4-4-12 form.
     static bool isIdentifier(const QString &text);
 
+    // "PushDeepLink(chat: <chat id>, message: <message id or ->)"; the workspace is left out.
+    QString toString() const;
+
+    // Equal only when the chat, the message and the workspace are (two absent values are).
     friend bool operator==(const PushDeepLink &, const PushDeepLink &) = default;
 };
 

@@ -34,6 +34,13 @@ std::optional<int> badgeOf(const Json &data)
 
 } // namespace
 
+QString PushNotification::toString() const
+{
+    return QStringLiteral("PushNotification(chat: %1, message: %2, mentioned: %3, badge: %4)")
+        .arg(chatId, messageId, mentioned ? QStringLiteral("true") : QStringLiteral("false"),
+             badge ? QString::number(*badge) : QStringLiteral("-"));
+}
+
 std::optional<PushNotification> PushNotification::fromData(const Json &data)
 {
     const auto chatId = nonEmptyText(data, "chatId");

@@ -21,6 +21,9 @@ struct PushNotification {
 
     static std::optional<PushNotification> fromData(const Json &data);
 
+    // "PushNotification(chat: <id>, message: <id>, mentioned: true|false, badge: <n or ->)".
+    QString toString() const;
+
     friend bool operator==(const PushNotification &, const PushNotification &) = default;
 };
 

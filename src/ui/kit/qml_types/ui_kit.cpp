@@ -42,6 +42,16 @@ void UiKit::setOverlays(OverlayHost *overlays)
     emit overlaysChanged();
 }
 
+void UiKit::setPages(PageStackHost *pages)
+{
+    if (m_pages == pages)
+        return;
+    m_pages = pages;
+    if (pages)
+        QJSEngine::setObjectOwnership(pages, QJSEngine::CppOwnership);
+    emit pagesChanged();
+}
+
 QQuickItem *UiKit::detailPaneOf(QQuickItem *item) const
 {
     for (QQuickItem *it = item; it; it = it->parentItem()) {

@@ -1,11 +1,13 @@
 #pragma once
-// The QML singleton `Kit`: the window's overlay service (`Kit.overlays`, `Kit.toasts`), the
-// detail pane lookup and pane modals, the platform rules of the kit (and whether the platform
-// asks for animations off), the media size rules and the rules the avatars and the code field
-// draw by.
-// One instance per QML engine; the composition root (or a test) installs the overlay host.
+// The QML singleton `Kit`: the window's overlay service (`Kit.overlays`, `Kit.toasts`) and page
+// stack (`Kit.pages`), the detail pane lookup and pane modals, the platform rules of the kit
+// (and whether the platform asks for animations off), the media size rules and the rules the
+// avatars and the code field draw by.
+// One instance per QML engine; the composition root (or a test) installs the overlay host and
+// the page stack.
 
 #include "ui/kit/overlay_host.h"
+#include "ui/kit/page_stack_host.h"
 
 #include <QColor>
 #include <QJSValue>
@@ -28,6 +30,7 @@ class UiKit : public QObject {
     QML_SINGLETON
     Q_PROPERTY(quillora::OverlayHost *overlays READ overlays NOTIFY overlaysChanged)
     Q_PROPERTY(quillora::ToastHost *toasts READ toasts NOTIFY overlaysChanged)
+    Q_PROPERTY(quillora::PageStackHost *pages READ pages NOTIFY pagesChanged)
     Q_PROPERTY(QQuickItem *activePane READ activePane NOTIFY activePaneChanged)
     Q_PROPERTY(bool desktop READ isDesktop CONSTANT)
     Q_PROPERTY(double navBarActionExtent READ navBarActionExtent CONSTANT)
@@ -47,6 +50,8 @@ public:
     void setOverlays(OverlayHost *overlays);
     OverlayHost *overlays() const { return m_overlays; }
     ToastHost *toasts() const { return m_overlays ? m_overlays->toasts() : nullptr; }
+    void setPages(PageStackHost *pages);
+    PageStackHost *pages() const { return m_pages; }
 
     bool disableAnimations() const { return m_disableAnimations; }
     void setDisableAnimations(bool on);
@@ -102,6 +107,7 @@ public:
 
 signals:
     void overlaysChanged();
+    void pagesChanged();
     void disableAnimationsChanged();
     void activePaneChanged();
 
@@ -109,6 +115,7 @@ private:
     static void answer(QPointer<UiKit> kit, QJSValue callback, const std::optional<QVariant> &result);
 
     QPointer<OverlayHost> m_overlays;
+    QPointer<PageStackHost> m_pages;
     QPointer<QQuickItem> m_activePane;
     bool m_disableAnimations = false;
 };

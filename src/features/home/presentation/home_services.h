@@ -1,0 +1,85 @@
+#pragma once
+// What the home screen is built with: the root's long-lived services (it listens to them and
+// never ends them), the window's overlay service and page stack, the session values read at
+// each use, and the slots of objects that other features make. Optional services are null; a
+// slot that is not filled leaves its feature out (no upload tray, no forward dialog, no call).
+
+#include "features/cache/data/timeline_cache_scope.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quillora {
+
+class AuthRepository;
+class ChatInviteInbox;
+class ChatListStore;
+class ChatsApi;
+class Clock;
+class ForwardStore;
+class GazeboCallControl;
+class GazeboStore;
+class MessageSoundPlayer;
+class MessagesApi;
+class Overlays;
+class PageStack;
+class PushInbox;
+class ReactionCatalogue;
+class RealtimeConnection;
+class TextEditingModel;
+class TypingStore;
+class UserDirectoryStore;
+struct ChatListItem;
+
+// An object of one chat that another feature makes (the upload tray, the mention draft). The
+// home owns it: `end` ends it (a mention draft stops following its text first), then the home
+// deletes it.
+struct ChatPart {
+    QObject *object = nullptr;
+    std::function<void()> end;
+};
+
+struct HomeServices {
+    Clock &clock;
+    AuthRepository &auth;
+    RealtimeConnection &realtime;
+    ChatListStore &chats;
+    ChatsApi &chatsApi;
+    MessagesApi &messages;
+    UserDirectoryStore &directory;
+    TypingStore &typing;
+    Overlays &overlays;
+    PageStack &pages;
+
+    // --- session values, read at each use
+    std::function<std::optional<QString>()> sessionToken;
+    // The workspace of the authenticated session context; none otherwise.
+    std::function<std::optional<QString>()> activeWorkspaceId;
+    // The attached account's cache objects; every member none while no cache is attached.
+    std::function<TimelineCacheScope()> cacheScope;
+
+    // --- optional services
+    ReactionCatalogue *reactions = nullptr;
+    MessageSoundPlayer *sounds = nullptr;
+    GazeboStore *gazebos = nullptr;
+    GazeboCallControl *call = nullptr;
+    PushInbox *pushInbox = nullptr;
+    ChatInviteInbox *chatInvites = nullptr;
+
+    // --- slots of other features
+    // The upload tray of a chat; unset while no uploads client is provided.
+    std::function<ChatPart(const ChatListItem &chat)> uploadTray;
+    // The mention draft of a chat, following `text`; unset until the composer provides one.
+    std::function<ChatPart(const QString &chatId, TextEditingModel &text)> mentionDraft;
+    // Shows the forward dialog over `store` with the chat list's rows; true when it forwarded
+    // (it sends itself). Unset until the dialog exists: forwarding then offers nothing.
+    std::function<QCoro::Task<bool>(ForwardStore &store)> forwardDialog;
+};
+
+} // namespace quillora
