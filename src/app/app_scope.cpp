@@ -8,6 +8,10 @@
 #include "features/auth/presentation/login_view_model.h"
 #include "features/auth/presentation/repository_auth_actions.h"
 #include "features/chats/presentation/chat_list_model.h"
+#include "features/gazebos/call/audio_device_manager.h"
+#include "features/gazebos/call/gazebo_call_controller.h"
+#include "features/gazebos/call/gazebo_recording_controller.h"
+#include "features/gazebos/call/screen_share_manager.h"
 #include "features/users/data/user_directory_store.h"
 #include "routing/app_router.h"
 
@@ -72,6 +76,26 @@ QString AppScope::userName() const
 QObject *AppScope::directory() const
 {
     return m_root ? &m_root->directory() : nullptr;
+}
+
+QObject *AppScope::recording() const
+{
+    return m_root && m_root->isMounted() ? &m_root->recording() : nullptr;
+}
+
+GazeboCallController *AppScope::call() const
+{
+    return m_root && m_root->isMounted() ? &m_root->call() : nullptr;
+}
+
+AudioDeviceManager *AppScope::audioDevices() const
+{
+    return m_root && m_root->isMounted() ? &m_root->audioDevices() : nullptr;
+}
+
+ScreenShareManager *AppScope::screenShare() const
+{
+    return m_root && m_root->isMounted() ? &m_root->screenShare() : nullptr;
 }
 
 void AppScope::signOut()

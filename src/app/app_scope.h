@@ -18,6 +18,10 @@ class QJSEngine;
 namespace quillora {
 
 class AppRouter;
+class AudioDeviceManager;
+class GazeboCallController;
+class GazeboRecordingController;
+class ScreenShareManager;
 class AuthActions;
 class HomeViewModel;
 class LoginViewModel;
@@ -28,6 +32,10 @@ class AppScope : public QObject {
     Q_MOC_INCLUDE("routing/app_router.h")
     Q_MOC_INCLUDE("features/auth/presentation/login_view_model.h")
     Q_MOC_INCLUDE("features/home/presentation/home_view_model.h")
+    Q_MOC_INCLUDE("features/gazebos/call/audio_device_manager.h")
+    Q_MOC_INCLUDE("features/gazebos/call/gazebo_call_controller.h")
+    Q_MOC_INCLUDE("features/gazebos/call/gazebo_recording_controller.h")
+    Q_MOC_INCLUDE("features/gazebos/call/screen_share_manager.h")
     QML_NAMED_ELEMENT(App)
     QML_SINGLETON
     Q_PROPERTY(quillora::AppRouter *router READ router NOTIFY rootChanged)
@@ -37,9 +45,12 @@ class AppScope : public QObject {
     Q_PROPERTY(QString userName READ userName NOTIFY authChanged)
     // The workspace's people (a UserDirectoryStore); null without a root.
     Q_PROPERTY(QObject *directory READ directory NOTIFY rootChanged)
-    // The recording of the running call (a GazeboRecordingSource); null while no recording
-    // controller is wired.
+    // The recording of the running call (a GazeboRecordingSource); null until the root is made.
     Q_PROPERTY(QObject *recording READ recording NOTIFY rootChanged)
+    // The call and its device managers; null until the root is made.
+    Q_PROPERTY(quillora::GazeboCallController *call READ call NOTIFY rootChanged)
+    Q_PROPERTY(quillora::AudioDeviceManager *audioDevices READ audioDevices NOTIFY rootChanged)
+    Q_PROPERTY(quillora::ScreenShareManager *screenShare READ screenShare NOTIFY rootChanged)
 public:
     explicit AppScope(QObject *parent);
     ~AppScope() override;
@@ -55,7 +66,10 @@ public:
     QString workspaceName() const;
     QString userName() const;
     QObject *directory() const;
-    QObject *recording() const { return nullptr; }
+    QObject *recording() const;
+    GazeboCallController *call() const;
+    AudioDeviceManager *audioDevices() const;
+    ScreenShareManager *screenShare() const;
 
     Q_INVOKABLE void signOut();
     // A new model of the sign-in screen over the root's sign-in state, owned by `owner` (the

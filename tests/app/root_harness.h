@@ -6,6 +6,8 @@
 
 #include "app/root/quillora_app.h"
 #include "event_loop.h"
+#include "fake_media_client.h"
+#include "fake_media_room.h"
 #include "fake_app_lifecycle.h"
 #include "fake_clock.h"
 #include "fake_server.h"
@@ -38,6 +40,16 @@ public:
     QCoro::Task<> dispose() override { co_return; }
 };
 
+// Hands out the harness's fake rooms, so tests see every room the call made.
+class SharedRoomFactory final : public GazeboMediaRoomFactory {
+public:
+    explicit SharedRoomFactory(FakeMediaRoomFactory &rooms) : m_rooms(rooms) {}
+    std::shared_ptr<GazeboMediaRoom> create() override { return m_rooms.create(); }
+
+private:
+    FakeMediaRoomFactory &m_rooms;
+};
+
 struct RootHarness {
     FakeWorkspaceServer server;
     FakeClock clock;
@@ -59,6 +71,10 @@ struct RootHarness {
     FakeAppLifecycle lifecycle{AppLifecycleState::Resumed};
     QueuedIncomingLinkSource links;
     SilentSoundOutput sounds;
+    FakeMediaRoomFactory rooms;
+    // The host's channels and the updater feed; none by default (no host, no updater).
+    BinaryMessenger *hostMessenger = nullptr;
+    QString updateFeedUrl;
     QString ann;
     std::unique_ptr<QuilloraApp> app;
 
@@ -99,7 +115,7 @@ struct RootHarness {
             .serverBaseUrl = server.baseUrl(),
             .socketUrl = {},
             .inviteWebDomain = QStringLiteral("quillora.example"),
-            .updateFeedUrl = {},
+            .updateFeedUrl = updateFeedUrl,
             .updatePublicKey = {},
             .newHttpClient = {},
             .realtimeEnvironment =
@@ -110,7 +126,10 @@ struct RootHarness {
                 },
             .newIdleSource = {},
             .newPowerSource = {},
-            .hostMessenger = nullptr,
+            .hostMessenger = hostMessenger,
+            .newMediaClient = {},
+            .newMediaRoomFactory = [this] { return std::make_unique<SharedRoomFactory>(rooms); },
+            .newMediaHardware = [] { return std::make_unique<FakeMediaHardware>(); },
         });
     }
     // Disposes the root and lets what it left behind finish (the cache stays on disk).

@@ -25,6 +25,9 @@
 
 namespace quillora {
 
+class GazeboMediaRoomFactory;
+class MediaClient;
+class MediaHardware;
 class Overlays;
 class PageStack;
 
@@ -55,8 +58,15 @@ struct AppEnvironment {
     std::function<RealtimeEnvironment()> realtimeEnvironment;
     std::function<std::unique_ptr<SystemIdleSource>()> newIdleSource;
     std::function<std::unique_ptr<DesktopPowerSource>()> newPowerSource;
-    // The host program's channels (updater); none when no host runs the application.
+    // The host program's channels (updater, the call's foreground service, screen-capture
+    // permissions); none when no host runs the application: those calls stay unanswered.
     BinaryMessenger *hostMessenger = nullptr;
+    // The media server's client for calls; none: a call fails to connect in this build.
+    std::function<std::unique_ptr<MediaClient>()> newMediaClient;
+    // In place of the client's rooms and devices (tests): none takes them from the client, or
+    // without one, rooms that cannot connect and the platform's own device list.
+    std::function<std::unique_ptr<GazeboMediaRoomFactory>()> newMediaRoomFactory;
+    std::function<std::unique_ptr<MediaHardware>()> newMediaHardware;
 };
 
 } // namespace quillora

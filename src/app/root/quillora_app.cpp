@@ -157,8 +157,7 @@ void QuilloraApp::start()
     s.realtime.get();
     s.auth.get();
     s.gazebos.get();
-    // seam: audio devices, screen share, microphone permission, the call controller and its
-    // session binding come here once the call subsystem lands.
+    startCall();
     s.workspaces.get();
     s.router = std::make_unique<AppRouter>(s.auth.get());
     s.chatsApi.get();
@@ -206,8 +205,10 @@ void QuilloraApp::start()
                                [this](const ChatMove &move) { spawn(moveChat(move), "move chat"); });
     m_subscriptions += connect(&m_env.lifecycle, &AppLifecycle::changed, this,
                                [this](AppLifecycleState state) {
-                                   // seam: the recording controller refreshes first.
-                                   if (state == AppLifecycleState::Resumed && m_sessionStarted)
+                                   if (state != AppLifecycleState::Resumed)
+                                       return;
+                                   spawn(recording().refresh(), "refresh the call's recording");
+                                   if (m_sessionStarted)
                                        spawn(chats().recoverOnResume(), "recover the chat list");
                                });
     spawn(serverConfig().restore(), "restore the server configuration");
@@ -223,6 +224,7 @@ void QuilloraApp::dispose()
     m_mounted = false;
     m_subscriptions.clear();
     Services &s = *m_services;
+    disposeCall();
     if (s.router)
         s.router->dispose();
     s.typing.ifCreated([](TypingStore &store) { store.dispose(); });

@@ -5,9 +5,8 @@
 // reacts to a few events of its services. One per run; screens reach it through the `App`
 // QML singleton.
 //
-// Not built here yet (their seams are marked "seam:"): the call, invitations and recordings of
-// gazebos, audio devices, GIFs, the avatar uploader and the push service (inactive on this
-// platform).
+// Not built here yet (their seams are marked "seam:"): gazebo invitations, GIFs, the avatar
+// uploader and the push service (inactive on this platform).
 
 #include "app/root/app_environment.h"
 #include "app/root/account_outbox.h"
@@ -27,6 +26,10 @@
 namespace quillora {
 
 class AppRouter;
+class AudioDeviceManager;
+class GazeboCallController;
+class GazeboRecordingController;
+class ScreenShareManager;
 class AttachmentStagingFolder;
 class BackgroundDelivery;
 class UploadsApi;
@@ -115,6 +118,11 @@ public:
     AppRouter &router();
     // The updater on the host's channel; none without a host or without a feed.
     WindowsUpdater *updater();
+    // The one call of the application and its companions, made at start-up.
+    GazeboCallController &call();
+    GazeboRecordingController &recording();
+    AudioDeviceManager &audioDevices();
+    ScreenShareManager &screenShare();
     // The cache database, opened on the first await; null: running without a cache.
     QCoro::Task<std::shared_ptr<CacheDatabase>> cache();
 
@@ -190,6 +198,14 @@ private:
     // --- update (update_hand_off.cpp)
     QCoro::Task<> startUpdater();
 
+    // --- the call (call_wiring.cpp)
+    void startCall();
+    // The presence rows of the gazebo the call pane shows, for the call controller.
+    void syncGazeboCallPresence();
+    // The updater hears that the application is busy while a call runs.
+    void followCallForUpdates();
+    void disposeCall();
+
     // --- event handlers (root_event_handlers.cpp)
     QCoro::Task<> moveChat(ChatMove move);
     void forgetChat(const QString &chatId);
@@ -226,6 +242,7 @@ private:
     bool m_stagingSwept = false;
 
     Subscriptions m_subscriptions;
+    std::optional<bool> m_callBusy;
 };
 
 } // namespace quillora

@@ -2,6 +2,10 @@
 
 #include "core/async/spawn.h"
 #include "core/net/qt_http_client.h"
+#include "features/gazebos/call/livekit_gazebo_media_room_factory.h"
+#include "features/gazebos/call/qt_media_hardware.h"
+#include "features/gazebos/call/unavailable_media_room.h"
+#include "features/gazebos/data/gazebos_api_exception.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -13,7 +17,35 @@ namespace {
 // The updater's channel with the host program.
 const QString kUpdaterChannel = QStringLiteral("dev.vyt.quillora/updater");
 
+// The channels of a run without a host program: nobody answers, nobody calls.
+class UnservedMessenger final : public BinaryMessenger {
+public:
+    QCoro::Task<QByteArray> send(QString, QByteArray) override { co_return QByteArray(); }
+    void setMessageHandler(const QString &, MessageHandler) override {}
+};
+
 } // namespace
+
+BinaryMessenger &QuilloraApp::Services::messenger(AppEnvironment &env)
+{
+    if (env.hostMessenger)
+        return *env.hostMessenger;
+    if (!unservedMessenger)
+        unservedMessenger = std::make_unique<UnservedMessenger>();
+    return *unservedMessenger;
+}
+
+MediaHardware &QuilloraApp::Services::mediaHardware(AppEnvironment &env)
+{
+    if (!ownMediaHardware && env.newMediaHardware)
+        ownMediaHardware = env.newMediaHardware();
+    if (ownMediaHardware)
+        return *ownMediaHardware;
+    if (mediaClient)
+        return mediaClient->hardware();
+    ownMediaHardware = std::make_unique<QtMediaHardware>();
+    return *ownMediaHardware;
+}
 
 QuilloraApp::Services::Services(QuilloraApp &app, AppEnvironment &env)
     : http([&app, &env] {
@@ -166,8 +198,67 @@ QuilloraApp::Services::Services(QuilloraApp &app, AppEnvironment &env)
                                                             *powerSource, env.lifecycle,
                                                             env.clock);
       }),
-      inviteLinks(std::make_unique<InviteLinks>(env.incomingLinks, env.inviteWebDomain))
+      inviteLinks(std::make_unique<InviteLinks>(env.incomingLinks, env.inviteWebDomain)),
+      audioBackend([this, &env] {
+          return std::make_unique<LiveKitAudioDeviceBackend>(mediaHardware(env), permissions);
+      }),
+      audioDevices([this, &env] {
+          return std::make_unique<AudioDeviceManager>(audioBackend.get(), env.clock);
+      }),
+      microphonePermission([this] {
+          return std::make_unique<MicrophonePermissionController>(audioBackend.get());
+      }),
+      screenShareBackend([this, &env] {
+          return std::make_unique<MethodChannelScreenShareBackend>(messenger(env));
+      }),
+      screenShare([this] { return std::make_unique<ScreenShareManager>(screenShareBackend.get()); }),
+      foregroundService([this, &env] {
+          return std::make_unique<PlatformGazeboCallForegroundService>(messenger(env));
+      }),
+      call([this, &app, &env] {
+          if (env.newMediaRoomFactory)
+              roomFactory = env.newMediaRoomFactory();
+          else if (mediaClient)
+              roomFactory = std::make_unique<LiveKitGazeboMediaRoomFactory>(*mediaClient, env.clock);
+          else
+              roomFactory = std::make_unique<UnavailableMediaRoomFactory>();
+          // No diagnostic sink: the call's lines are discarded.
+          return std::make_unique<GazeboCallController>(
+              audioDevices.get(),
+              [&app](QString gazeboId) -> QCoro::Task<GazeboTicket> {
+                  const std::optional<QString> token = app.sessionToken();
+                  if (!token)
+                      throw GazebosSessionInvalidException();
+                  co_return co_await app.gazebosApi().ticket(gazeboId, *token);
+              },
+              foregroundService.get(),
+              [&app](QString gazeboId) -> QCoro::Task<> {
+                  const std::optional<QString> token = app.sessionToken();
+                  if (!token)
+                      co_return;
+                  co_await app.gazebosApi().leave(gazeboId, *token);
+              },
+              [&app](const QString &gazeboId) {
+                  if (const std::optional<QString> userId = app.ownUserId())
+                      app.gazebos().markLocalParticipantLeft(gazeboId, *userId);
+              },
+              [this]() { return microphonePermission.get().request(); }, *roomFactory,
+              screenShare.get(), env.clock);
+      }),
+      recording([this, &app, &env] {
+          return std::make_unique<GazeboRecordingController>(
+              call.get(),
+              [&app](QString gazeboId) -> QCoro::Task<GazeboActiveRecordingState> {
+                  const std::optional<QString> token = app.sessionToken();
+                  if (!token)
+                      throw GazebosSessionInvalidException();
+                  co_return co_await app.gazebosApi().activeRecording(gazeboId, *token);
+              },
+              env.clock);
+      })
 {
+    if (env.newMediaClient)
+        mediaClient = env.newMediaClient();
     // Files the client made for an upload outlive a restart (an unsent upload resumes), so they
     // live beside the cache, not in the temporary folder the system may empty.
     const std::optional<QString> &base = env.paths.applicationSupport()

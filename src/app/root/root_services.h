@@ -19,6 +19,17 @@
 #include "features/chats/data/http_chats_api.h"
 #include "features/config/data/server_config_api.h"
 #include "features/config/data/server_config_store.h"
+#include "features/gazebos/call/audio_device_manager.h"
+#include "features/gazebos/call/gazebo_call_controller.h"
+#include "features/gazebos/call/gazebo_call_session_binding.h"
+#include "features/gazebos/call/gazebo_recording_controller.h"
+#include "features/gazebos/call/livekit_audio_device_backend.h"
+#include "features/gazebos/call/media_client.h"
+#include "features/gazebos/call/method_channel_screen_share_backend.h"
+#include "features/gazebos/call/microphone_permission_controller.h"
+#include "features/gazebos/call/permission_service.h"
+#include "features/gazebos/call/platform_gazebo_call_foreground_service.h"
+#include "features/gazebos/call/screen_share_manager.h"
 #include "features/gazebos/data/gazebo_store.h"
 #include "features/gazebos/data/http_gazebos_api.h"
 #include "features/messages/data/background_delivery.h"
@@ -98,6 +109,26 @@ struct QuilloraApp::Services {
     std::unique_ptr<WindowsUpdater> updater;
     std::unique_ptr<AppRouter> router;
     SharedTask<std::shared_ptr<CacheDatabase>> cache;
+
+    // --- the call: made at start-up, in this order; each outlives what is made after it
+    // The host's channels, or one that answers nothing when no host runs the application.
+    std::unique_ptr<BinaryMessenger> unservedMessenger;
+    std::unique_ptr<MediaClient> mediaClient;
+    std::unique_ptr<MediaHardware> ownMediaHardware;
+    DesktopPermissionService permissions;
+    L<LiveKitAudioDeviceBackend> audioBackend;
+    L<AudioDeviceManager> audioDevices;
+    L<MicrophonePermissionController> microphonePermission;
+    L<MethodChannelScreenShareBackend> screenShareBackend;
+    L<ScreenShareManager> screenShare;
+    L<PlatformGazeboCallForegroundService> foregroundService;
+    std::unique_ptr<GazeboMediaRoomFactory> roomFactory;
+    L<GazeboCallController> call;
+    L<GazeboRecordingController> recording;
+    std::unique_ptr<GazeboCallSessionBinding> callBinding;
+
+    BinaryMessenger &messenger(AppEnvironment &env);
+    MediaHardware &mediaHardware(AppEnvironment &env);
 };
 
 } // namespace quillora

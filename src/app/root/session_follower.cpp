@@ -5,6 +5,7 @@
 #include "app/root/quillora_app.h"
 #include "app/root/root_services.h"
 #include "core/async/spawn.h"
+#include "features/gazebos/call/gazebo_call_controller.h"
 
 #include <QDebug>
 
@@ -122,8 +123,9 @@ void QuilloraApp::clearWorkspaceStores()
 QCoro::Task<> QuilloraApp::leaveWorkspace()
 {
     QPointer self(this);
-    // seam: gazebo invitations are cleared and the call is left (reason "access revoked")
-    // here once the call subsystem lands.
+    // seam: gazebo invitations are cleared here once they land.
+    call().clearInvitationAdmissions();
+    spawn(call().leave(GazeboLeaveReason::accessRevoked), "leave the call of a left workspace");
     ++m_workspaceEpoch;
     co_await realtime().stop();
     if (!self)

@@ -6,6 +6,8 @@
 #include "app/root/quillora_app.h"
 #include "app/root/root_services.h"
 #include "core/util/trim_unicode.h"
+#include "features/gazebos/call/gazebo_call_controller.h"
+#include "features/gazebos/call/gazebo_recording_controller.h"
 
 #include <QDebug>
 
@@ -62,8 +64,14 @@ QCoro::Task<> QuilloraApp::endSession()
         context && context->identitySubject)
         subject = trimUnicode(*context->identitySubject);
 
-    // seam: gazebo invitations are cleared, invitation admissions cleared and the call starts
-    // leaving (reason "disposed") here once the call subsystem lands.
+    // seam: gazebo invitations are cleared here once they land.
+    runPlainStep("call admissions", [this] { call().clearInvitationAdmissions(); });
+    // Started now, awaited before presence and realtime stop: the media teardown and the leave
+    // signal still have the session.
+    std::optional<SharedTask<>> callLeave;
+    runPlainStep("call", [this, &callLeave] {
+        callLeave = SharedTask<>(call().leave(GazeboLeaveReason::disposed));
+    });
     runPlainStep("chat invite", [this] { chatInviteInbox().dismiss(); });
 
     const bool started = m_sessionStarted;
@@ -80,8 +88,15 @@ QCoro::Task<> QuilloraApp::endSession()
     }
     m_followedToken.reset();
 
+    if (callLeave) {
+        const SharedTask<> leaving = *callLeave;
+        auto awaitLeave = [leaving]() -> QCoro::Task<> { co_await leaving; };
+        co_await runStep("call", awaitLeave);
+        if (!self)
+            co_return;
+    }
+    runPlainStep("recording", [this] { recording().clear(); });
     if (started) {
-        // seam: the recording controller is cleared and the call left here.
         runPlainStep("presence", [this] { devicePresence().stop(); });
         co_await runStep("realtime", [this] { return realtime().stop(); });
         if (!self)

@@ -1,0 +1,75 @@
+// The root's side of the call: the devices and the controller made at start-up, the presence
+// rows handed to the call pane, the updater's busy flag, and the teardown.
+
+#include "app/root/quillora_app.h"
+#include "app/root/root_services.h"
+#include "core/async/spawn.h"
+#include "core/util/trim_unicode.h"
+
+namespace quillora {
+
+GazeboCallController &QuilloraApp::call() { return m_services->call.get(); }
+GazeboRecordingController &QuilloraApp::recording() { return m_services->recording.get(); }
+AudioDeviceManager &QuilloraApp::audioDevices() { return m_services->audioDevices.get(); }
+ScreenShareManager &QuilloraApp::screenShare() { return m_services->screenShare.get(); }
+
+void QuilloraApp::startCall()
+{
+    Services &s = *m_services;
+    spawn(s.audioDevices.get().start(), "start the audio devices");
+    s.microphonePermission.get();
+    s.screenShare.get();
+    s.call.get();
+    s.recording.get();
+    s.callBinding = std::make_unique<GazeboCallSessionBinding>(gazebos(), call());
+    m_subscriptions += connect(&gazebos(), &GazeboStore::changed, this,
+                               [this] { syncGazeboCallPresence(); });
+    m_subscriptions += connect(&call(), &GazeboCallController::changed, this,
+                               [this] { followCallForUpdates(); });
+}
+
+void QuilloraApp::syncGazeboCallPresence()
+{
+    GazeboCallController &controller = call();
+    const std::optional<Gazebo> &shown =
+        controller.selectedGazebo() ? controller.selectedGazebo() : controller.gazebo();
+    if (!shown)
+        return;
+    const std::optional<QString> me = ownUserId();
+    QList<GazeboCallParticipant> rows;
+    for (const GazeboActivityHint &hint : gazebos().activityFor(shown->id)) {
+        const QString name = trimUnicode(hint.displayName.value_or(QString()));
+        rows.append(GazeboCallParticipant{
+            hint.userId,
+            name.isEmpty() ? QStringLiteral("Участник") : name,
+            false,
+            me && *me == hint.userId,
+            hint.mutedSources.contains(QStringLiteral("microphone")),
+            false,
+        });
+    }
+    controller.updatePresenceParticipants(shown->id, std::move(rows));
+}
+
+void QuilloraApp::followCallForUpdates()
+{
+    const GazeboCallPhase phase = call().phase();
+    const bool busy = phase != GazeboCallPhase::idle && phase != GazeboCallPhase::failed;
+    if (m_callBusy == busy)
+        return;
+    m_callBusy = busy;
+    if (WindowsUpdater *bridge = updater())
+        spawn(bridge->setBusy(busy), "tell the updater whether a call runs");
+}
+
+void QuilloraApp::disposeCall()
+{
+    Services &s = *m_services;
+    if (s.callBinding)
+        s.callBinding->dispose();
+    s.call.ifCreated([](GazeboCallController &controller) { controller.dispose(); });
+    s.recording.ifCreated([](GazeboRecordingController &recording) { recording.dispose(); });
+    s.audioDevices.ifCreated([](AudioDeviceManager &devices) { devices.dispose(); });
+}
+
+} // namespace quillora
