@@ -16,6 +16,7 @@ namespace quillora::test {
 namespace {
 
 struct RootCall : ::testing::Test {
+    void TestBody() override {}
     RootHarness h;
     QString gazeboId;
 
@@ -70,14 +71,17 @@ TEST_F(RootCall, TheCallPaneShowsThePresenceRowsOfTheShownGazebo)
     EXPECT_FALSE(rows[QStringLiteral("u3")].connected);
 }
 
-TEST_F(RootCall, TheUpdaterIsBusyWhileACallRuns)
+// The host's channels (declared first) outlive the root that talks over them.
+TEST(RootCallUpdater, TheUpdaterIsBusyWhileACallRuns)
 {
     UpdaterHost host;
+    RootCall t;
+    RootHarness &h = t.h;
     h.hostMessenger = &host.app;
     h.updateFeedUrl = QStringLiteral("https://updates.example/feed.xml");
     h.dropApp();
     h.makeApp();
-    signInWithGazebo();
+    t.signInWithGazebo();
     ASSERT_TRUE(runUntil([&] { return h.app->updater() && h.app->updater()->started(); }));
     const auto busyValues = [&] {
         std::vector<bool> values;
@@ -85,16 +89,21 @@ TEST_F(RootCall, TheUpdaterIsBusyWhileACallRuns)
             values.push_back(value.get<bool>() && *value.get<bool>());
         return values;
     };
-    joinConnected();
+    Pending<> joining(t.call().join(t.gazebo(), false));
+    ASSERT_TRUE(joining.waitDone());
+    ASSERT_EQ(t.call().phase(), GazeboCallPhase::connected);
     ASSERT_TRUE(runUntil([&] { return busyValues().size() == 1; }));
-    test::waitFor(call().leave());
+    Pending<> leaving(t.call().leave());
+    ASSERT_TRUE(leaving.waitDone());
     ASSERT_TRUE(runUntil([&] { return busyValues().size() == 2; }));
-    // A failed join is not busy either.
+    // A failed join is not busy either (past the quick rejoin after the leave).
+    h.clock.advance(std::chrono::seconds(11));
     h.rooms.prepare = [](FakeMediaRoom &room, int) {
         room.onConnect.fail(GazeboMediaStateException(QStringLiteral("no")));
     };
-    test::waitFor(call().join(gazebo(), false));
-    ASSERT_EQ(call().phase(), GazeboCallPhase::failed);
+    Pending<> failing(t.call().join(t.gazebo(), false));
+    ASSERT_TRUE(failing.waitDone());
+    ASSERT_EQ(t.call().phase(), GazeboCallPhase::failed);
     ASSERT_TRUE(runUntil([&] { return busyValues().size() == 4; }));
     EXPECT_EQ(busyValues(), (std::vector<bool>{true, false, true, false}));
 }
