@@ -1,7 +1,8 @@
 """The registry of flows: functions of the modules in tests/e2e/flows/ marked with @flow."""
 
-import importlib.util
+import importlib.machinery
 import os
+import types
 
 _registry = []
 
@@ -42,7 +43,9 @@ def discover(flows_dir):
         if not entry.endswith(".py") or entry.startswith("_"):
             continue
         name = entry[:-3]
-        spec = importlib.util.spec_from_file_location(f"flows.{name}", os.path.join(flows_dir, entry))
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        path = os.path.join(flows_dir, entry)
+        loader = importlib.machinery.SourceFileLoader(f"flows.{name}", path)
+        module = types.ModuleType(loader.name)
+        module.__file__ = path
+        loader.exec_module(module)
     return list(_registry)
