@@ -44,8 +44,6 @@ AppModal {
                 width: Math.min(parent.width, Math.max(112, implicitWidth))
                 label: dialog.confirmLabel
                 KeyNavigation.backtab: cancel
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 onClicked: dialog.finished(true)
             }
             TextButton {

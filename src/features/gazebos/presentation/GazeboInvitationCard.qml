@@ -88,8 +88,6 @@ Item {
                 label: card.busy ? card.busyLabel : card.actionLabel
                 busy: card.busy
                 hasAction: card.hasAction
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 onClicked: card.action()
                 // Busy, the label stays beside the progress ring.
                 contentItem: Item {

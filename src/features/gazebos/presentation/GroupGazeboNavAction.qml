@@ -61,8 +61,6 @@ Item {
         tooltip: "Подключиться к беседке"
         glyph: 0xE227 // tent: the gazebo
         iconSize: 18
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
         onClicked: root.join()
     }
 }

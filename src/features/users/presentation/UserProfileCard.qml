@@ -156,8 +156,6 @@ Item {
             label: "Написать"
             glyph: 0xE117 // message-square
             KeyNavigation.tab: card.closeButton
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
             onClicked: card.finished("message")
         }
         Item { visible: message.visible; width: 1; height: 4 }
@@ -167,8 +165,6 @@ Item {
             visible: !card.hasUser
             width: parent.width
             label: "Закрыть"
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
             onClicked: card.dismissed()
         }
         TextButton {
