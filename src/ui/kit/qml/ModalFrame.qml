@@ -84,6 +84,9 @@ Item {
     MouseArea {
         anchors.fill: parent
         onClicked: frame.dismiss()
+        Accessible.role: Accessible.Button
+        Accessible.name: "Закрыть"
+        Accessible.onPressAction: frame.dismiss()
     }
     Rectangle {
         objectName: frame.inPane ? "pane-modal-scrim" : "modal-barrier"
@@ -117,7 +120,7 @@ Item {
                                                  : Math.min(item.implicitHeight, slot.height - (frame.atBottom ? 0 : 48))
             x: (slot.width - width) / 2
             y: frame.atBottom ? slot.height - height + slide : (slot.height - height) / 2
-            MouseArea { anchors.fill: parent; z: -1 } // taps on the content stay in it
+            MouseArea { anchors.fill: parent; z: -1; Accessible.ignored: true } // taps on the content stay in it
             Component.onCompleted: {
                 if (frame.request.kind === "confirm") {
                     setSource("ConfirmDialog.qml", {
