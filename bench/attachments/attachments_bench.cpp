@@ -38,6 +38,14 @@ using namespace quillora::bench;
 constexpr qint64 kFileBytes = AttachmentDownloader::kByteLimit;
 constexpr double kMiB = 1024.0 * 1024.0;
 
+// The resident memory before the run, its peak and the growth, in MiB.
+void reportResidentMemory(benchmark::State &state, qint64 before, const ResidentSampler &sampler)
+{
+    state.counters["rss_before_MiB"] = double(before) / kMiB;
+    state.counters["rss_peak_MiB"] = double(sampler.peak()) / kMiB;
+    state.counters["rss_growth_MiB"] = double(sampler.peak() - before) / kMiB;
+}
+
 void download(benchmark::State &state, bool chunked)
 {
     FakeWorkspaceServer server;
@@ -62,9 +70,7 @@ void download(benchmark::State &state, bool chunked)
         benchmark::DoNotOptimize(bytes.constData());
     }
     state.SetBytesProcessed(state.iterations() * kFileBytes);
-    state.counters["rss_before_MiB"] = double(before) / kMiB;
-    state.counters["rss_peak_MiB"] = double(sampler.peak()) / kMiB;
-    state.counters["rss_growth_MiB"] = double(sampler.peak() - before) / kMiB;
+    reportResidentMemory(state, before, sampler);
 }
 
 void BM_Download100MBDeclaredLength(benchmark::State &state)
@@ -108,9 +114,7 @@ void saveToDisk(benchmark::State &state, bool chunked)
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * kFileBytes);
-    state.counters["rss_before_MiB"] = double(before) / kMiB;
-    state.counters["rss_peak_MiB"] = double(sampler.peak()) / kMiB;
-    state.counters["rss_growth_MiB"] = double(sampler.peak() - before) / kMiB;
+    reportResidentMemory(state, before, sampler);
 }
 
 void BM_Save100MBDeclaredLength(benchmark::State &state)
@@ -169,9 +173,7 @@ void BM_Upload100MB(benchmark::State &state)
             state.SkipWithError("short upload");
     }
     state.SetBytesProcessed(state.iterations() * kFileBytes);
-    state.counters["rss_before_MiB"] = double(before) / kMiB;
-    state.counters["rss_peak_MiB"] = double(sampler.peak()) / kMiB;
-    state.counters["rss_growth_MiB"] = double(sampler.peak() - before) / kMiB;
+    reportResidentMemory(state, before, sampler);
     QFile::remove(file.locator);
 }
 BENCHMARK(BM_Upload100MB)->Unit(benchmark::kMillisecond)->Iterations(5);

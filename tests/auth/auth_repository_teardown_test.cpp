@@ -9,6 +9,7 @@
 #include "in_memory_preferences.h"
 #include "in_memory_secure_store.h"
 #include "features/auth/data/auth_repository.h"
+#include "gated_preferences.h"
 #include "wait_gate.h"
 
 #include <gtest/gtest.h>
@@ -42,35 +43,6 @@ public:
 
 private:
     SecureStore &m_inner;
-    WaitGate &m_gate;
-};
-
-class GatedPreferences final : public Preferences {
-public:
-    GatedPreferences(Preferences &inner, WaitGate &gate) : m_inner(inner), m_gate(gate) {}
-    QCoro::Task<std::optional<PreferenceValue>> value(QString key) override
-    {
-        co_await m_gate.pass();
-        co_return co_await m_inner.value(std::move(key));
-    }
-    QCoro::Task<> setValue(QString key, PreferenceValue value) override
-    {
-        co_await m_gate.pass();
-        co_await m_inner.setValue(std::move(key), std::move(value));
-    }
-    QCoro::Task<> remove(QString key) override
-    {
-        co_await m_gate.pass();
-        co_await m_inner.remove(std::move(key));
-    }
-    QCoro::Task<QStringList> keys() override
-    {
-        co_await m_gate.pass();
-        co_return co_await m_inner.keys();
-    }
-
-private:
-    Preferences &m_inner;
     WaitGate &m_gate;
 };
 

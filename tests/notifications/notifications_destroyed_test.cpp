@@ -8,46 +8,13 @@
 #include "features/notifications/data/message_sounds.h"
 #include "in_memory_preferences.h"
 #include "scripted_players.h"
+#include "gated_preferences.h"
 #include "wait_gate.h"
 
 #include <gtest/gtest.h>
 
 using namespace quillora;
 using namespace std::chrono_literals;
-
-namespace {
-
-// Preferences whose every call waits at a gate.
-class GatedPreferences final : public Preferences {
-public:
-    GatedPreferences(Preferences &inner, test::WaitGate &gate) : m_inner(inner), m_gate(gate) {}
-    QCoro::Task<std::optional<PreferenceValue>> value(QString key) override
-    {
-        co_await m_gate.pass();
-        co_return co_await m_inner.value(std::move(key));
-    }
-    QCoro::Task<> setValue(QString key, PreferenceValue value) override
-    {
-        co_await m_gate.pass();
-        co_await m_inner.setValue(std::move(key), std::move(value));
-    }
-    QCoro::Task<> remove(QString key) override
-    {
-        co_await m_gate.pass();
-        co_await m_inner.remove(std::move(key));
-    }
-    QCoro::Task<QStringList> keys() override
-    {
-        co_await m_gate.pass();
-        co_return co_await m_inner.keys();
-    }
-
-private:
-    Preferences &m_inner;
-    test::WaitGate &m_gate;
-};
-
-} // namespace
 
 TEST(NotificationsDestroyed, EachWaitEndsWithoutTouchingWhatWasDeleted)
 {
@@ -61,7 +28,7 @@ TEST(NotificationsDestroyed, EachWaitEndsWithoutTouchingWhatWasDeleted)
     };
     InMemoryPreferences preferences;
     test::WaitGate gate;
-    GatedPreferences gated(preferences, gate);
+    test::GatedPreferences gated(preferences, gate);
     SharedPreferencesSoundStore store(gated);
     for (const Case &c : settingsCases) {
         SCOPED_TRACE(c.what);
