@@ -1,0 +1,77 @@
+#include "fake_server_gifs.h"
+
+namespace quillora::test {
+
+namespace {
+
+FakeResponse gifPage(FakeWorkspaceServer &server, FakeGifsState &state,
+                     const FakeRequest &request, bool search)
+{
+    if (!fakeCallerOf(server, request))
+        return fakeInvalidSession();
+    if (request.header("X-Workspace-Id").isEmpty())
+        return fakeError(400, "workspace_required");
+    const int limit = qBound(1, request.queryValue(QStringLiteral("limit")).value_or(QStringLiteral("24")).toInt(), 50);
+    const QString query = request.queryValue(QStringLiteral("q")).value_or(QString());
+    QList<Json> matching;
+    for (const Json &item : state.items) {
+        if (search) {
+            const QString title = lenientString(item, "title").value_or(QString());
+            const QString alt = lenientString(item, "alt").value_or(QString());
+            if (!title.contains(query, Qt::CaseInsensitive) && !alt.contains(query, Qt::CaseInsensitive))
+                continue;
+        }
+        matching.append(item);
+    }
+    int start = 0;
+    if (const auto cursor = request.queryValue(QStringLiteral("cursor"))) {
+        bool ok = false;
+        start = cursor->toInt(&ok);
+        if (!ok || start < 0 || start > matching.size() || state.staleCursors.contains(*cursor))
+            return fakeError(409, "gif_cursor_stale");
+    }
+    Json items = Json::array();
+    for (int i = start; i < matching.size() && i < start + limit; ++i)
+        items.push_back(matching[i]);
+    Json body = Json::object();
+    body["items"] = std::move(items);
+    const int next = start + limit;
+    body["nextCursor"] = next < matching.size() ? Json(toStd(QString::number(next))) : Json(nullptr);
+    body["locale"] = toStd(request.queryValue(QStringLiteral("locale")).value_or(QString()));
+    body["country"] = nullptr;
+    return FakeResponse::json(body);
+}
+
+} // namespace
+
+FakeGifsState &installGifRoutes(FakeWorkspaceServer &server)
+{
+    FakeGifsState &state = server.stateOf<FakeGifsState>();
+    FakeGifsState *gifs = &state;
+    FakeWorkspaceServer *owner = &server;
+    server.on("GET", QStringLiteral("/v1/gifs/trending"), [gifs, owner](const FakeRequest &request) {
+        return gifPage(*owner, *gifs, request, false);
+    });
+    server.on("GET", QStringLiteral("/v1/gifs/search"), [gifs, owner](const FakeRequest &request) {
+        return gifPage(*owner, *gifs, request, true);
+    });
+    return state;
+}
+
+Json fakeGif(const QString &assetId, const QString &title, int width, int height)
+{
+    Json item = Json::object();
+    item["provider"] = "klipy";
+    item["assetId"] = toStd(assetId);
+    item["previewUrl"] = toStd(QStringLiteral("https://media.example/preview/%1.gif").arg(assetId));
+    item["mediaUrl"] = toStd(QStringLiteral("https://media.example/full/%1.gif").arg(assetId));
+    item["width"] = width;
+    item["height"] = height;
+    item["format"] = "gif";
+    item["alt"] = nullptr;
+    item["title"] = toStd(title);
+    item["attribution"] = Json{{"provider", "klipy"}, {"label", "Powered by KLIPY"}};
+    return item;
+}
+
+} // namespace quillora::test

@@ -1,0 +1,34 @@
+#pragma once
+// The GIF endpoints of the fake workspace server.
+//
+//     FakeWorkspaceServer server;
+//     FakeGifsState &gifs = installGifRoutes(server);
+//     gifs.items = {fakeGif("g1"), fakeGif("g2", "кот")};
+//
+// GET /v1/gifs/trending and GET /v1/gifs/search answer pages of `items` ("limit" per page, the
+// cursor being the index of the page's first item as text); search keeps the items whose
+// "title" or "alt" contains "q" (case-insensitive). A request without a known session gets 401
+// "invalid_session"; one without "X-Workspace-Id" 400 "workspace_required"; an unknown cursor
+// 409 "gif_cursor_stale". Refusals are scripted with failNext / respondNext.
+
+#include "fake_server.h"
+#include "fake_server_caller.h"
+
+#include <QList>
+#include <QString>
+
+namespace quillora::test {
+
+struct FakeGifsState {
+    QList<Json> items;
+    // Cursors that the server no longer knows (answered with "gif_cursor_stale").
+    QStringList staleCursors;
+};
+
+FakeGifsState &installGifRoutes(FakeWorkspaceServer &server);
+
+// A GIF as the server lists it: a 200 × 200 picture unless told otherwise, titled `title`.
+Json fakeGif(const QString &assetId, const QString &title = {}, int width = 200,
+             int height = 200);
+
+} // namespace quillora::test
