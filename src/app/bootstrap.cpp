@@ -21,6 +21,7 @@
 #include "features/attachments/data/attachment_clipboard.h"
 #include "features/attachments/presentation/attachments_scope.h"
 #include "features/attachments/presentation/avatar_image_provider.h"
+#include "features/attachments/presentation/quick_file_dialog.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/chats/presentation/chat_list_model.h"
 #include "features/notifications/data/audio_sound_output.h"
@@ -201,6 +202,12 @@ int runApplication(int argc, char **argv)
     followMotion(platformMotion.animationsDisabled());
     QObject::connect(&platformMotion, &PlatformMotion::changed, kit, followMotion);
     installAvatarImages(engine, &attachments);
+    // The upload trays' file picker: the toolkit's file dialog over the main window.
+    QuickFileDialog fileDialogs(engine, [&engine]() -> QWindow * {
+        const QList<QObject *> windows = engine.rootObjects();
+        return windows.isEmpty() ? nullptr : qobject_cast<QWindow *>(windows.constFirst());
+    });
+    root.useFileDialogs(&fileDialogs);
     AppScope::forEngine(engine)->setRoot(&root, &chatRows);
 
     // 6. Run the application.
@@ -226,6 +233,7 @@ int runApplication(int argc, char **argv)
     if (!options.screenshot.isEmpty())
         saveFirstFrame(*window, options.screenshot);
     const int code = app.exec();
+    root.useFileDialogs(nullptr);
     root.dispose();
     return code;
 }

@@ -4,7 +4,12 @@
 
 #include "home_fixture.h"
 
+#include "features/attachments/data/attachment_upload_store.h"
+#include "features/attachments/data/file_dialog_port.h"
+
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace quillora::test {
 namespace {
@@ -125,6 +130,7 @@ TEST_F(HomeResources, WithoutAnUploadsClientNoTrayIsMadeOrRemembered)
         SCOPED_TRACE(c.name);
         made = 0;
         HomeServices s = services();
+        s.uploadTray = nullptr;
         if (c.withFactory)
             s.uploadTray = [&](const ChatListItem &chat) {
                 ++made;
@@ -142,6 +148,61 @@ TEST_F(HomeResources, WithoutAnUploadsClientNoTrayIsMadeOrRemembered)
         EXPECT_EQ(home->resources().mentionDraftCount(), 0u);
         home.reset(); // ends the tray while `ended` lives
     }
+}
+
+// The window's file dialog, answering with the files it was given.
+class ChosenFiles final : public FileDialogPort {
+public:
+    QList<QUrl> files;
+    int asked = 0;
+    QCoro::Task<QList<QUrl>> chooseFiles(QString, QStringList) override
+    {
+        ++asked;
+        QList<QUrl> chosen = files;
+        co_return chosen;
+    }
+};
+
+TEST_F(HomeResources, EachOpenedChatGetsItsUploadTrayOverTheRootsUploadsAndAccount)
+{
+    signInLive();
+    makeHome();
+    auto *tray = qobject_cast<AttachmentUploadStore *>(home->uploadsFor(row(g1())));
+    ASSERT_NE(tray, nullptr);
+    EXPECT_EQ(home->uploadsFor(row(g1())), tray);
+    EXPECT_EQ(tray->chatId(), g1());
+    EXPECT_TRUE(tray->hasQueue()); // the attached account's durable queue
+    auto *other = qobject_cast<AttachmentUploadStore *>(home->uploadsFor(row(d1())));
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, tray);
+
+    // Before the window hands over its dialog the picker takes nothing in.
+    test::waitFor(tray->attach(AttachmentKind::document));
+    EXPECT_TRUE(tray->uploads().isEmpty());
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("отчёт.pdf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(2048, 'x'));
+    file.close();
+    ChosenFiles dialogs;
+    dialogs.files = {QUrl::fromLocalFile(path)};
+    h.app->useFileDialogs(&dialogs);
+    test::waitFor(tray->attach(AttachmentKind::document));
+    EXPECT_EQ(dialogs.asked, 1);
+    ASSERT_EQ(tray->uploads().size(), 1);
+    EXPECT_EQ(tray->uploads().first().file.name, QStringLiteral("отчёт.pdf"));
+    EXPECT_TRUE(tray->canRequestSend());
+    h.app->useFileDialogs(nullptr);
+
+    // The chat closes: its tray is disposed with its timeline and goes; the other stays.
+    QPointer<AttachmentUploadStore> closed(tray);
+    removeFromList(g1());
+    deleteDeferred();
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(other->isDisposed());
+    EXPECT_EQ(home->resources().uploadCount(), 1u);
 }
 
 TEST_F(HomeResources, OnlyANewDirectChatRefreshesTheDirectory)

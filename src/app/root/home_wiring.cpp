@@ -3,9 +3,26 @@
 
 #include "app/root/quillora_app.h"
 #include "app/root/root_services.h"
+#include "app/root/upload_tray_factory.h"
+#include "features/attachments/data/attachment_upload_store.h"
+#include "features/chats/domain/chat_list_item.h"
 #include "features/home/presentation/home_services.h"
 
 namespace quillora {
+
+namespace {
+
+// The home owns the tray: ending it disposes it (its running uploads stop, its files are let
+// go), then the home deletes it.
+ChatPart trayPart(std::unique_ptr<AttachmentUploadStore> tray)
+{
+    if (!tray)
+        return {};
+    AttachmentUploadStore *store = tray.release();
+    return ChatPart{store, [store] { store->dispose(); }};
+}
+
+} // namespace
 
 HomeServices QuilloraApp::homeServices(Overlays &overlays, PageStack &pages)
 {
@@ -32,8 +49,13 @@ HomeServices QuilloraApp::homeServices(Overlays &overlays, PageStack &pages)
         // This platform has no push service: no push inbox.
         .pushInbox = nullptr,
         .chatInvites = &chatInviteInbox(),
-        // Empty until the upload tray, the mention draft and the forward dialog exist.
-        .uploadTray = {},
+        // Each opened chat's upload tray, with the attached account's durable queue when one is
+        // attached at that moment (none: the tray uploads by itself).
+        .uploadTray =
+            [this](const ChatListItem &chat) {
+                return trayPart(UploadTrayFactory(*this, attachmentIntake()).create(chat.id));
+            },
+        // Empty until the composer's mention draft and the forward dialog exist.
         .mentionDraft = {},
         .forwardDialog = {},
     };

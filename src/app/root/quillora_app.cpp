@@ -92,6 +92,19 @@ TypingStore &QuilloraApp::typing() { return m_services->typing.get(); }
 UploadsApi &QuilloraApp::uploads() { return m_services->uploads.get(); }
 UploadsScope &QuilloraApp::uploadsScope() { return m_services->uploadsScope.get(); }
 AttachmentStagingFolder *QuilloraApp::stagingFolder() { return m_services->staging.get(); }
+
+AttachmentIntake &QuilloraApp::attachmentIntake()
+{
+    Services &s = *m_services;
+    if (!s.intake)
+        s.intake = std::make_unique<AttachmentIntake>(s.fileDialogs, s.staging.get());
+    return *s.intake;
+}
+
+void QuilloraApp::useFileDialogs(FileDialogPort *dialogs)
+{
+    m_services->fileDialogs.use(dialogs);
+}
 InviteLinks &QuilloraApp::inviteLinks() { return *m_services->inviteLinks; }
 
 AppRouter &QuilloraApp::router()

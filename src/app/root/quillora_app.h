@@ -30,7 +30,9 @@ class AudioDeviceManager;
 class GazeboCallController;
 class GazeboRecordingController;
 class ScreenShareManager;
+class AttachmentIntake;
 class AttachmentStagingFolder;
+class FileDialogPort;
 class BackgroundDelivery;
 class UploadsApi;
 class UploadsScope;
@@ -113,6 +115,12 @@ public:
     UploadsScope &uploadsScope();
     // The client's own folder of files made for uploads; null when the platform has no folder.
     AttachmentStagingFolder *stagingFolder();
+    // The readers of files for the upload trays (picker, clipboard, drops, camera), shared by
+    // every chat.
+    AttachmentIntake &attachmentIntake();
+    // The window's file dialog for the trays' picker, handed over once the window's engine
+    // exists; null withdraws it (the picker then takes nothing in).
+    void useFileDialogs(FileDialogPort *dialogs);
     Clock &clock() const { return m_env.clock; }
     InviteLinks &inviteLinks();
     AppRouter &router();

@@ -5,9 +5,11 @@
 
 #include "app/root/quillora_app.h"
 #include "app/root/unavailable_avatar_uploads.h"
+#include "app/root/window_file_dialogs.h"
 #include "core/net/workspace_scoped_client.h"
 #include "core/platform/method_channel.h"
 #include "features/attachments/data/attachment_downloader.h"
+#include "features/attachments/data/attachment_intake.h"
 #include "features/attachments/data/attachment_saver.h"
 #include "features/attachments/data/attachment_staging_folder.h"
 #include "features/attachments/data/http_uploads_api.h"
@@ -82,6 +84,10 @@ struct QuilloraApp::Services {
     L<UploadsScope> uploadsScope;
     // None when the platform gives no folder to keep it in.
     std::unique_ptr<AttachmentStagingFolder> staging;
+    // The window's file dialog, once the entry hands it over; then the readers every chat's
+    // upload tray shares (made on first use).
+    WindowFileDialogs fileDialogs;
+    std::unique_ptr<AttachmentIntake> intake;
     L<HttpProfileApi> profileApi;
     UnavailableAvatarUploads avatarUploads;
     L<ProfileStore> profile;
