@@ -270,6 +270,25 @@ class Server:
         for p in list(participant.room.participants.values()):
             await p.send(pb.SignalResponse(speakers_changed=pb.SpeakersChanged(speakers=[info])))
 
+    # --- a headless participant -------------------------------------------------------------
+
+    async def add_bot(self, body):
+        """Seats a participant without a client in a room, publishing a generated voice in
+        turns (speaking, then silent), so the demo's call has someone to hear."""
+        name = body.get("room", "")
+        room = self.rooms.setdefault(name, Room(name))
+        participant = Participant(room, body.get("identity", "bot"), body.get("name", ""))
+        room.participants[participant.sid] = participant
+        track = pb.TrackInfo(sid=new_sid("TR_"), type=pb.AUDIO, name="microphone",
+                             source=pb.MICROPHONE, mime_type="audio/opus")
+        participant.tracks.append(track)
+        await room.broadcast_update(participant)
+        if media:
+            import media_relay
+            await media.publish_generated(participant, track.sid, media_relay.VoiceTone(
+                pitch=float(body.get("pitch", 220.0))))
+        return {"ok": True, "sid": participant.sid}
+
     # --- test commands ----------------------------------------------------------------------
 
     def find(self, identity):
@@ -286,6 +305,8 @@ class Server:
         body = await request.json() if request.can_read_body else {}
         if command == "state":
             return web.json_response(self.state())
+        if command == "bot":
+            return web.json_response(await self.add_bot(body))
         participant = self.find(body.get("identity", ""))
         if participant is None:
             return web.Response(status=404, text="no such participant")

@@ -40,10 +40,12 @@ QCoro::Task<std::optional<double>> WebRtcLocalTrack::senderAudioLevel()
     co_return m_capture->level();
 }
 
-WebRtcRemoteTrack::WebRtcRemoteTrack(MediaTrackKind kind, MediaTrackSource source, QString sid)
-    : m_kind(kind), m_source(source), m_sid(std::move(sid)),
-      m_video(kind == MediaTrackKind::video ? std::make_shared<GazeboVideoTrack>() : nullptr)
+WebRtcRemoteTrack::WebRtcRemoteTrack(MediaTrackKind kind, MediaTrackSource source, QString sid,
+                                     std::shared_ptr<GazeboVideoTrack> video)
+    : m_kind(kind), m_source(source), m_sid(std::move(sid)), m_video(std::move(video))
 {
+    if (m_kind == MediaTrackKind::video && !m_video)
+        m_video = std::make_shared<GazeboVideoTrack>();
 }
 
 QCoro::Task<> WebRtcRemoteTrack::stop()

@@ -60,7 +60,9 @@ private:
 
 class WebRtcRemoteTrack final : public MediaTrack {
 public:
-    WebRtcRemoteTrack(MediaTrackKind kind, MediaTrackSource source, QString sid);
+    // A video track without `video` gets a GazeboVideoTrack of its own.
+    WebRtcRemoteTrack(MediaTrackKind kind, MediaTrackSource source, QString sid,
+                      std::shared_ptr<GazeboVideoTrack> video = nullptr);
 
     const QString &sid() const { return m_sid; }
     void setSource(MediaTrackSource source) { m_source = source; }

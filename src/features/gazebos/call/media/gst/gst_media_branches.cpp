@@ -1,0 +1,194 @@
+#include "features/gazebos/call/media/gst/gst_media_branches.h"
+
+#include "features/gazebos/call/gazebo_video_track.h"
+#include "features/gazebos/call/media/gst/gst_video_frames.h"
+
+#undef signals
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+
+#include <initializer_list>
+#include <span>
+#include <stdexcept>
+
+namespace quillora {
+
+namespace {
+
+GstElement *make(const char *factory)
+{
+    GstElement *element = gst_element_factory_make(factory, nullptr);
+    if (!element)
+        throw std::runtime_error(std::string("missing GStreamer element ") + factory);
+    return element;
+}
+
+GstElement *capsFilter(const char *description)
+{
+    GstElement *filter = make("capsfilter");
+    GstCaps *caps = gst_caps_from_string(description);
+    g_object_set(filter, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    return filter;
+}
+
+void addChain(GstElement *bin, std::initializer_list<GstElement *> chain)
+{
+    for (GstElement *element : chain)
+        gst_bin_add(GST_BIN(bin), element);
+    GstElement *previous = nullptr;
+    for (GstElement *element : chain) {
+        if (previous)
+            gst_element_link(previous, element);
+        previous = element;
+    }
+    for (GstElement *element : chain)
+        gst_element_sync_state_with_parent(element);
+}
+
+void linkInto(GstPad *pad, GstElement *first)
+{
+    GstPad *in = gst_element_get_static_pad(first, "sink");
+    gst_pad_link(pad, in);
+    gst_object_unref(in);
+}
+
+template <typename Target>
+void setSampleCallback(GstElement *appsink, Target *target,
+                       void (*handle)(Target *, GstSample *))
+{
+    struct Holder {
+        Target *target;
+        void (*handle)(Target *, GstSample *);
+    };
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = +[](GstAppSink *sink, gpointer data) -> GstFlowReturn {
+        auto *holder = static_cast<Holder *>(data);
+        if (GstSample *sample = gst_app_sink_pull_sample(sink)) {
+            holder->handle(holder->target, sample);
+            gst_sample_unref(sample);
+        }
+        return GST_FLOW_OK;
+    };
+    gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &callbacks, new Holder{target, handle},
+                               [](gpointer data) {
+                                   auto *holder = static_cast<Holder *>(data);
+                                   delete holder->target;
+                                   delete holder;
+                               });
+}
+
+} // namespace
+
+PublishBranch publishBranch(GstElement *bin, GstElement *webrtc, MediaTrackKind kind,
+                            const QString &msid, const PublishSettings &settings)
+{
+    GstElement *source = make("appsrc");
+    g_object_set(source, "format", GST_FORMAT_TIME, "is-live", TRUE, "do-timestamp", TRUE,
+                 nullptr);
+    GstElement *last = nullptr;
+    if (kind == MediaTrackKind::audio) {
+        GstCaps *caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE",
+                                            "rate", G_TYPE_INT, kCallSampleRate, "channels",
+                                            G_TYPE_INT, 1, "layout", G_TYPE_STRING,
+                                            "interleaved", nullptr);
+        g_object_set(source, "caps", caps, nullptr);
+        gst_caps_unref(caps);
+        GstElement *encoder = make("opusenc");
+        g_object_set(encoder, "dtx", settings.dtx ? TRUE : FALSE, "bitrate",
+                     settings.opusBitrate, nullptr);
+        gst_util_set_object_arg(G_OBJECT(encoder), "audio-type", "voice");
+        GstElement *payloader = make("rtpopuspay");
+        g_object_set(payloader, "pt", 111, nullptr);
+        last = make("queue");
+        addChain(bin, {source, make("audioconvert"), encoder, payloader,
+                       capsFilter("application/x-rtp,media=audio,encoding-name=OPUS,"
+                                  "payload=111,clock-rate=48000"),
+                       last});
+    } else {
+        // A frame that cannot be encoded in time is dropped rather than queued.
+        GstElement *queue = make("queue");
+        g_object_set(queue, "leaky", 2 /* downstream */, "max-size-buffers", 2u,
+                     "max-size-time", guint64(0), "max-size-bytes", 0u, nullptr);
+        GstElement *encoder = make("vp8enc");
+        g_object_set(encoder, "deadline", gint64(1), "cpu-used", 8, "target-bitrate",
+                     settings.videoBitrate, "keyframe-max-dist", settings.frameRate * 5,
+                     "static-threshold", 100, "lag-in-frames", 0, "threads", 2, nullptr);
+        gst_util_set_object_arg(G_OBJECT(encoder), "end-usage", "cbr");
+        gst_util_set_object_arg(G_OBJECT(encoder), "error-resilient", "default");
+        GstElement *payloader = make("rtpvp8pay");
+        g_object_set(payloader, "pt", 96, nullptr);
+        gst_util_set_object_arg(G_OBJECT(payloader), "picture-id-mode", "15-bit");
+        last = capsFilter("application/x-rtp,media=video,encoding-name=VP8,payload=96,"
+                          "clock-rate=90000");
+        addChain(bin, {source, queue, make("videoconvert"), encoder, payloader, last});
+    }
+    PublishBranch branch;
+    gst_object_ref(source);
+    branch.source = source;
+    branch.webrtcPad = gst_element_request_pad_simple(webrtc, "sink_%u");
+    const QByteArray stream = msid.toUtf8();
+    g_object_set(branch.webrtcPad, "msid", stream.constData(), nullptr);
+    GstPad *out = gst_element_get_static_pad(last, "src");
+    gst_pad_link(out, branch.webrtcPad);
+    gst_object_unref(out);
+    return branch;
+}
+
+void receiveAudio(GstElement *bin, GstPad *pad, std::shared_ptr<AudioPlaybackSink> playback,
+                  const QString &trackSid)
+{
+    struct Target {
+        std::shared_ptr<AudioPlaybackSink> playback;
+        QString trackSid;
+    };
+    GstElement *sink = make("appsink");
+    g_object_set(sink, "sync", FALSE, "emit-signals", FALSE, nullptr);
+    setSampleCallback<Target>(
+        sink, new Target{std::move(playback), trackSid}, [](Target *target, GstSample *sample) {
+            GstBuffer *buffer = gst_sample_get_buffer(sample);
+            GstMapInfo map;
+            if (!target->playback || !buffer || !gst_buffer_map(buffer, &map, GST_MAP_READ))
+                return;
+            target->playback->write(
+                target->trackSid,
+                std::span<const int16_t>(reinterpret_cast<const int16_t *>(map.data),
+                                         map.size / sizeof(int16_t)));
+            gst_buffer_unmap(buffer, &map);
+        });
+    GstElement *queue = make("queue");
+    addChain(bin, {queue, make("rtpopusdepay"), make("opusdec"), make("audioconvert"),
+                   make("audioresample"),
+                   capsFilter("audio/x-raw,format=S16LE,rate=48000,channels=1"), sink});
+    linkInto(pad, queue);
+}
+
+void receiveVideo(GstElement *bin, GstPad *pad, std::shared_ptr<GazeboVideoTrack> video)
+{
+    struct Target {
+        std::shared_ptr<GazeboVideoTrack> video;
+    };
+    GstElement *sink = make("appsink");
+    g_object_set(sink, "sync", FALSE, "emit-signals", FALSE, "max-buffers", 2u, "drop", TRUE,
+                 nullptr);
+    setSampleCallback<Target>(sink, new Target{std::move(video)},
+                              [](Target *target, GstSample *sample) {
+                                  const QVideoFrame frame = videoFrameOf(sample);
+                                  if (frame.isValid())
+                                      target->video->pushFrame(frame);
+                              });
+    GstElement *queue = make("queue");
+    addChain(bin, {queue, make("rtpvp8depay"), make("vp8dec"), make("videoconvert"),
+                   capsFilter("video/x-raw,format=I420"), sink});
+    linkInto(pad, queue);
+}
+
+void discard(GstElement *bin, GstPad *pad)
+{
+    GstElement *sink = make("fakesink");
+    g_object_set(sink, "async", FALSE, "sync", FALSE, nullptr);
+    addChain(bin, {sink});
+    linkInto(pad, sink);
+}
+
+} // namespace quillora

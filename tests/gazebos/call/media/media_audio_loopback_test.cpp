@@ -1,0 +1,44 @@
+// Two rooms of the production client carry each other's voice over WebRTC through the loopback
+// media server: a generated tone goes in on one side and is measured where the other plays.
+
+#include "media_engine_fixture.h"
+
+namespace quillora::test {
+namespace {
+
+using Kind = MediaClientEventKind;
+using MediaAudioLoopbackTest = MediaEngineFixture;
+
+constexpr double kHeard = 1e-3;
+
+TEST_F(MediaAudioLoopbackTest, EachHearsTheOthersToneAndNotItsOwn)
+{
+    AudioPeer &annaAudio = mediaPeer(440);
+    AudioPeer &borisAudio = mediaPeer(660);
+    LoopbackPeer &anna = joinWith(annaAudio, QStringLiteral("u-anna"), QStringLiteral("Анна"));
+    LoopbackPeer &boris = joinWith(borisAudio, QStringLiteral("u-boris"), QStringLiteral("Борис"));
+    publishMicrophone(annaAudio, anna);
+    publishMicrophone(borisAudio, boris);
+
+    ASSERT_TRUE(runUntil([&] {
+        return borisAudio.sink->powerAt(440) > kHeard && annaAudio.sink->powerAt(660) > kHeard;
+    }, 20'000)) << server.state().dump() << "\n" << server.errors().toStdString()
+                << "boris hears 440: " << borisAudio.sink->powerAt(440)
+                << ", anna hears 660: " << annaAudio.sink->powerAt(660);
+    // Each hears its own pitch far below the other's (only what the codec smears across).
+    EXPECT_LT(borisAudio.sink->powerAt(660), borisAudio.sink->powerAt(440) / 20);
+    EXPECT_LT(annaAudio.sink->powerAt(440), annaAudio.sink->powerAt(660) / 20);
+    EXPECT_GE(anna.count(Kind::trackSubscribed), 1);
+
+    // The microphone off: muted within a second on the other side, and silence.
+    test::waitFor(anna.room->switchMicrophoneOff());
+    ASSERT_TRUE(runUntil([&] {
+        const auto remote = boris.remote(QStringLiteral("u-anna"));
+        return remote && remote->audioPublications().first().muted;
+    }, 1000));
+    ASSERT_TRUE(runUntil([&] { return borisAudio.sink->powerAt(440) < kHeard / 10; }, 5000));
+    expectNoSecretsLogged();
+}
+
+} // namespace
+} // namespace quillora::test

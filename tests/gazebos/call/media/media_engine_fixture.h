@@ -1,0 +1,70 @@
+#pragma once
+// Rooms of the production client with the GStreamer media engine on the loopback media
+// server: each peer's microphone is a generated tone and its playback a measuring sink.
+
+#include "media_loopback_fixture.h"
+
+#include "audio_probes.h"
+#include "features/gazebos/call/media/gst/gst_media_engine.h"
+
+namespace quillora::test {
+
+struct AudioPeer {
+    std::shared_ptr<MeasuringPlaybackSink> sink = std::make_shared<MeasuringPlaybackSink>();
+    ToneCaptureSource *tone = nullptr;
+    std::unique_ptr<GstMediaEngine> engine;
+    std::unique_ptr<WebRtcMediaClient> client;
+};
+
+class MediaEngineFixture : public MediaLoopbackFixture {
+protected:
+    MediaEngineFixture() : MediaLoopbackFixture(TestMediaServerOptions{}) {}
+
+    AudioPeer &mediaPeer(double pitch)
+    {
+        auto audio = std::make_unique<AudioPeer>();
+        AudioPeer *raw = audio.get();
+        audio->engine = std::make_unique<GstMediaEngine>(
+            [raw, pitch](const std::optional<QString> &) {
+                auto tone = std::make_unique<ToneCaptureSource>(pitch);
+                raw->tone = tone.get();
+                return tone;
+            },
+            audio->sink);
+        audio->client =
+            std::make_unique<WebRtcMediaClient>(network, clock, hardware, audio->engine.get());
+        audioPeers.push_back(std::move(audio));
+        return *raw;
+    }
+
+    LoopbackPeer &joinWith(AudioPeer &audio, const QString &identity, const QString &name)
+    {
+        auto peer = std::make_unique<LoopbackPeer>();
+        peer->room = audio.client->createRoom(LiveKitGazeboMediaRoom::roomOptions());
+        peer->token = server.token(identity, name, QStringLiteral("gazebo-1"));
+        LoopbackPeer *raw = peer.get();
+        QObject::connect(peer->room.get(), &MediaClientRoom::clientEvent,
+                         [raw](const MediaClientEvent &event) { raw->events << event; });
+        test::waitFor(peer->room->connectToRoom(server.url(), peer->token));
+        peers.push_back(std::move(peer));
+        return *raw;
+    }
+
+    void publishMicrophone(AudioPeer &audio, LoopbackPeer &peer)
+    {
+        auto track = test::waitFor(
+            audio.client->createAudioTrack(peer.room->options().defaultAudioCapture));
+        test::waitFor(peer.room->publishTrack(track));
+    }
+
+    ~MediaEngineFixture() override
+    {
+        peers.clear();
+        test::drain();
+        audioPeers.clear();
+    }
+
+    std::vector<std::unique_ptr<AudioPeer>> audioPeers;
+};
+
+} // namespace quillora::test
