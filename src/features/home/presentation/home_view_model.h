@@ -24,7 +24,10 @@
 #include "features/chats/data/chat_list_store.h"
 #include "features/gazebos/call/gazebo_call_participant.h"
 #include "features/gazebos/domain/gazebo.h"
+#include "features/chats/presentation/chat_list_pane_inputs.h"
 #include "features/home/presentation/home_enums.h"
+#include "features/home/presentation/home_layout_rules.h"
+#include "features/home/presentation/home_sections.h"
 #include "features/home/presentation/home_services.h"
 #include "features/home/presentation/per_chat_resources.h"
 #include "features/messages/data/message_context_store.h"
@@ -32,6 +35,7 @@
 #include "features/messages/domain/message.h"
 #include "features/messages/domain/message_search_page.h"
 #include "features/users/domain/workspace_user.h"
+#include "ui/kit/swipe_back_state.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -80,6 +84,27 @@ class HomeViewModel : public QObject {
     Q_PROPERTY(double windowWidth READ windowWidth WRITE setWindowWidth NOTIFY changed)
     Q_PROPERTY(QString desktopGazeboId READ desktopGazeboIdText NOTIFY changed)
     Q_PROPERTY(bool desktopShowsCall READ desktopShowsCall NOTIFY changed)
+    // --- the layout of the offered width (windowWidth), as HomeScreen.qml draws it
+    Q_PROPERTY(bool compact READ compact NOTIFY changed)
+    Q_PROPERTY(double sidebarMaximum READ sidebarMaximumWidth NOTIFY changed)
+    Q_PROPERTY(double shownSidebarWidth READ shownSidebarWidth NOTIFY changed)
+    Q_PROPERTY(bool pageOpen READ pageOpen NOTIFY changed)
+    Q_PROPERTY(bool conversationPage READ conversationPage NOTIFY changed)
+    Q_PROPERTY(bool bottomBarShown READ bottomBarShown NOTIFY changed)
+    Q_PROPERTY(QString widePane READ widePaneName NOTIFY changed)
+    Q_PROPERTY(QString compactBody READ compactBodyName NOTIFY changed)
+    Q_PROPERTY(QString compactBackground READ compactBackgroundName NOTIFY changed)
+    Q_PROPERTY(QString compactPageKey READ compactPageKey NOTIFY changed)
+    Q_PROPERTY(bool showBots READ isAdministrator NOTIFY changed)
+    Q_PROPERTY(int chatsUnread READ chatsUnread NOTIFY changed)
+    Q_PROPERTY(int chatsMentions READ chatsMentions NOTIFY changed)
+    Q_PROPERTY(int threadsUnread READ threadsUnread NOTIFY changed)
+    Q_PROPERTY(int threadsMentions READ threadsMentions NOTIFY changed)
+    Q_PROPERTY(bool miniCallShown READ miniCallShown NOTIFY changed)
+    Q_PROPERTY(double miniCallBottom READ miniCallBottom NOTIFY changed)
+    Q_PROPERTY(QString archivedLabel READ archivedLabelText NOTIFY changed)
+    Q_PROPERTY(QString threadHint READ threadHint CONSTANT)
+    Q_PROPERTY(quillora::SwipeBackController *swipeController READ swipeController CONSTANT)
 
 public:
     static constexpr double kInitialSidebarWidth = 320.0;
@@ -127,6 +152,55 @@ public:
     const std::optional<QString> &archiveLookupChatId() const { return m_archiveLookupChatId; }
     bool pushWorkspaceSwitching() const;
     SwipeBackController &swipeBack() { return *m_swipeBack; }
+    SwipeBackController *swipeController() const { return m_swipeBack.get(); }
+
+    // --- layout and sections (home_shell.cpp)
+    // The signed-in member's workspace role is owner or admin; false when not signed in.
+    bool isAdministrator() const;
+    bool compact() const;
+    double sidebarMaximumWidth() const;
+    double shownSidebarWidth() const;
+    bool pageOpen() const;
+    bool conversationPage() const;
+    bool bottomBarShown() const { return compact() && !pageOpen(); }
+    PaneInputs paneInputs() const;
+    WidePane widePane() const { return widePaneFor(paneInputs()); }
+    CompactBody compactBody() const { return compactBodyFor(paneInputs()); }
+    CompactBackground compactBackground() const { return compactBackgroundFor(paneInputs()); }
+    // "compact-" and the selected chat id, or "compact-root".
+    QString compactPageKey() const;
+    RailCounters railCounters() const;
+    int chatsUnread() const;
+    int chatsMentions() const;
+    int threadsUnread() const;
+    int threadsMentions() const;
+    bool miniCallShown() const;
+    // The window's top padding plus the nav bar while a conversation is shown.
+    Q_INVOKABLE double miniCallTop(double topPadding) const;
+    double miniCallBottom() const { return miniCallOverlayBottom(bottomBarShown()); }
+    std::optional<QString> archivedLabel() const;
+    std::optional<ChatListOutgoingStatus> outgoingStatusOf(const ChatListItem &row) const;
+    // The chat list pane of the chats section, or (threads) of the threads section.
+    ChatListPaneInputs chatListPaneInputs(RailItem section,
+                                          const std::optional<QString> &selectedChatId,
+                                          std::optional<double> width);
+    quint64 searchGeneration() const { return m_searchGeneration; }
+
+    // The rail's and the bottom bar's selection; bots only for administrators.
+    void selectSection(RailItem section);
+    Q_INVOKABLE void selectSection(const QString &sectionName);
+    // The compact page has slid away: back to the chat from an information pane, else to the
+    // list.
+    Q_INVOKABLE void closeCompactPage();
+    // Slides the compact page away (then closeCompactPage runs); closes it at once when no page
+    // is attached to slide.
+    Q_INVOKABLE void animateCompactBack();
+    // Escape, the mouse's back button: leaves an open compact page; false when there is none
+    // (the home itself is never popped).
+    Q_INVOKABLE bool systemBack();
+    // The chats section's search field: the people directory and the message search get the
+    // text; a non-empty one then loads every remaining chat page, unless a newer edit came.
+    Q_INVOKABLE void setCombinedQuery(const QString &text);
 
     // --- per-chat objects (the panes ask; they never end them)
     TimelineStore *timelineFor(const ChatListItem &chat) { return m_resources.timelineFor(chat); }
@@ -247,6 +321,11 @@ private:
     QString openingContactTitle() const;
     QString messageToOpenText() const { return m_messageToOpen.value_or(QString()); }
     QString desktopGazeboIdText() const { return desktopGazeboId().value_or(QString()); }
+    QString widePaneName() const { return toName(widePane()); }
+    QString compactBodyName() const { return toName(compactBody()); }
+    QString compactBackgroundName() const { return toName(compactBackground()); }
+    QString archivedLabelText() const { return archivedLabel().value_or(QString()); }
+    QString threadHint() const;
     std::optional<QString> ownUserId() const;
     // The signed-in user's display name, else e-mail.
     std::optional<QString> ownName() const;
@@ -297,6 +376,7 @@ private:
     QString m_threadsQuery;
     bool m_threadsByGroup = false;
     double m_windowWidth = 0;
+    quint64 m_searchGeneration = 0;
 
     // Listened to after the first frame.
     ChatListStore *m_chatList = nullptr;

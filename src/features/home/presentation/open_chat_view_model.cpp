@@ -12,6 +12,7 @@
 #include "features/messages/data/message_context_store.h"
 #include "features/messages/data/messages_api.h"
 #include "features/messages/data/timeline_store.h"
+#include "features/messages/presentation/timeline_model.h"
 #include "features/typing/data/typing_store.h"
 #include "features/users/data/user_directory_store.h"
 
@@ -103,6 +104,8 @@ void OpenChatViewModel::startOnce(const ChatListItem &row)
     HomeServices &s = services();
     m_timeline = home.timelineFor(row);
     m_uploads = home.uploadsFor(row);
+    if (m_timeline)
+        m_messages = new TimelineModel(*m_timeline, this);
     if (!m_timeline || !m_composer)
         return;
 
@@ -254,6 +257,11 @@ void OpenChatViewModel::setBack(std::function<void()> back)
 MessageContextStore *OpenChatViewModel::contextFor(const QString &messageId)
 {
     return m_home ? m_home->contextFor(m_chatId, messageId) : nullptr;
+}
+
+QAbstractItemModel *OpenChatViewModel::messages() const
+{
+    return m_messages;
 }
 
 QObject *OpenChatViewModel::timelineObject() const

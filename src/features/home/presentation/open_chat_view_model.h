@@ -18,9 +18,11 @@
 #include "features/home/presentation/home_services.h"
 #include "features/messages/data/timeline_store.h"
 #include "features/messages/domain/message.h"
+#include "features/messages/presentation/timeline_model.h"
 #include "features/users/domain/workspace_user.h"
 
 #include <QCoroTask>
+#include <QAbstractItemModel>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -43,6 +45,8 @@ class OpenChatViewModel : public QObject {
     Q_PROPERTY(QString kind READ kindName NOTIFY changed)
     Q_PROPERTY(bool isThread READ isThread NOTIFY changed)
     Q_PROPERTY(QObject *timeline READ timelineObject NOTIFY changed)
+    // The timeline's messages as rows, newest first; null until the timeline exists.
+    Q_PROPERTY(QAbstractItemModel *messages READ messages NOTIFY changed)
     Q_PROPERTY(QObject *uploads READ uploads NOTIFY changed)
     Q_PROPERTY(QObject *composer READ composerObject CONSTANT)
     Q_PROPERTY(QObject *mentionDraft READ mentionDraft CONSTANT)
@@ -89,6 +93,7 @@ public:
     QString rightsChatId() const;
     // None until a row was found (the view then shows nothing).
     TimelineStore *timeline() const { return m_timeline; }
+    QAbstractItemModel *messages() const;
     QObject *uploads() const { return m_uploads; }
     TextEditingModel *composer() const { return m_composer; }
     QObject *mentionDraft() const { return m_mentionDraft; }
@@ -176,6 +181,7 @@ private:
     std::function<void()> m_back;
 
     QPointer<TimelineStore> m_timeline;
+    QPointer<TimelineModel> m_messages;
     QPointer<QObject> m_uploads;
     QPointer<TextEditingModel> m_composer;
     QPointer<QObject> m_mentionDraft;
