@@ -8,15 +8,20 @@
 //
 // --seed picks the workspace it starts with (demo_workspace.h; "default" when absent);
 // --test-hooks adds the /_test/ routes through which an end-to-end flow reads and steers it
-// (demo_test_hooks.h).
+// (demo_test_hooks.h). The default seed also starts the loopback media server with a gazebo
+// where a headless participant speaks (demo_call.h): without --test-hooks unless
+// QUILLORA_DEMO_CALLS=0, with them only when QUILLORA_DEMO_CALLS=1.
 
 #include "core/time/clock.h"
+#include "demo_call.h"
 #include "demo_test_hooks.h"
 #include "demo_workspace.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
+
+#include "test_media_server.h"
 
 using namespace quillora;
 using namespace quillora::test;
@@ -56,6 +61,16 @@ int main(int argc, char **argv)
     }
     if (parser.isSet(hooksOption))
         installDemoTestHooks(demo);
+    // The demo workspace's call on the default seed: on for a person's demo, on for the flows
+    // only when they ask (QUILLORA_DEMO_CALLS=1), off with QUILLORA_DEMO_CALLS=0.
+    const QString calls = qEnvironmentVariable("QUILLORA_DEMO_CALLS");
+    const bool withCalls = calls.isEmpty() ? !parser.isSet(hooksOption) : calls == u"1";
+    std::unique_ptr<TestMediaServer> media;
+    if (parser.value(seedOption) == QLatin1String("default") && withCalls) {
+        media = startDemoCall(demo);
+        if (!media)
+            err << "the demo media server did not start; calls stay unavailable\n";
+    }
     QTextStream out(stdout);
     out << "QUILLORA_SERVER_URL=" << server.baseUrl().toString() << Qt::endl;
     return app.exec();

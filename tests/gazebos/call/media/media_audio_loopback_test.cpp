@@ -42,3 +42,46 @@ TEST_F(MediaAudioLoopbackTest, EachHearsTheOthersToneAndNotItsOwn)
 
 } // namespace
 } // namespace quillora::test
+
+namespace quillora::test {
+namespace {
+
+TEST_F(MediaAudioLoopbackTest, TheSpeakerFollowsTheToneAndMediaSurvivesAResume)
+{
+    AudioPeer &annaAudio = mediaPeer(440);
+    AudioPeer &borisAudio = mediaPeer(660);
+    LoopbackPeer &anna = joinWith(annaAudio, QStringLiteral("u-anna"), QStringLiteral("Анна"));
+    LoopbackPeer &boris = joinWith(borisAudio, QStringLiteral("u-boris"), QStringLiteral("Борис"));
+    publishMicrophone(annaAudio, anna);
+    publishMicrophone(borisAudio, boris);
+    borisAudio.tone->setSilent(true);
+
+    const auto speaking = [](LoopbackPeer &peer, const QString &identity) {
+        const auto remote = peer.remote(identity);
+        return remote && remote->speaking;
+    };
+    ASSERT_TRUE(runUntil([&] { return speaking(boris, QStringLiteral("u-anna")); }, 20'000))
+        << server.errors().toStdString();
+    EXPECT_FALSE(speaking(anna, QStringLiteral("u-boris")));
+
+    // Anna falls silent and Boris speaks: the mark moves to him.
+    annaAudio.tone->setSilent(true);
+    borisAudio.tone->setSilent(false);
+    ASSERT_TRUE(runUntil([&] {
+        return speaking(anna, QStringLiteral("u-boris")) && !speaking(boris, QStringLiteral("u-anna"));
+    }, 10'000));
+
+    // A dropped socket: the room resumes, and Boris's voice still reaches Anna afterwards.
+    server.command(QStringLiteral("close"), {{"identity", "u-anna"}});
+    ASSERT_TRUE(runUntil([&] { return anna.count(Kind::reconnected) == 1; }, 15'000));
+    EXPECT_EQ(anna.count(Kind::reconnecting), 1);
+    const qint64 before = annaAudio.sink->samplesPlayed();
+    ASSERT_TRUE(runUntil([&] {
+        return annaAudio.sink->samplesPlayed() > before + kCallSampleRate / 2
+               && annaAudio.sink->powerAt(660) > kHeard;
+    }, 10'000));
+    expectNoSecretsLogged();
+}
+
+} // namespace
+} // namespace quillora::test

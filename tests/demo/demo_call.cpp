@@ -1,0 +1,31 @@
+#include "demo_call.h"
+
+#include "fake_server_gazebos.h"
+#include "test_media_server.h"
+
+namespace quillora::test {
+
+std::unique_ptr<TestMediaServer> startDemoCall(DemoWorkspace &demo)
+{
+    TestMediaServerOptions options;
+    options.timeLimitSeconds = 24 * 3600; // as long as the demo runs; it stops with its parent
+    auto media = std::make_unique<TestMediaServer>(options);
+    if (!media->isRunning())
+        return nullptr;
+    FakeGazebosState &gazebos = demo.server.stateOf<FakeGazebosState>();
+    gazebos.mediaUrl = media->url();
+    gazebos.mediaSecret = media->secret();
+    gazebos.mediaIdentities.clear();
+
+    const QString gazeboId = gazebos.newId();
+    gazebos.seed(FakeGazebosState::gazebo(gazeboId, QStringLiteral("Планёрка"), 1));
+    const QString botId = QStringLiteral("u2");
+    const QString botName = QStringLiteral("Борис Иванов");
+    gazebos.join(gazeboId, FakeGazebosState::participant(botId, botName, demo.clock.now()));
+    media->command(QStringLiteral("bot"), Json{{"room", gazeboId.toStdString()},
+                                               {"identity", botId.toStdString()},
+                                               {"name", botName.toStdString()}});
+    return media;
+}
+
+} // namespace quillora::test
