@@ -5,6 +5,8 @@
 #include "ui/kit/qml_types/engine_instance.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/home/presentation/home_view_model.h"
+#include "features/home/presentation/info_pane_services.h"
+#include "features/home/presentation/info_panes.h"
 #include "features/auth/presentation/login_view_model.h"
 #include "features/auth/presentation/repository_auth_actions.h"
 #include "features/chats/presentation/chat_list_model.h"
@@ -116,7 +118,25 @@ HomeViewModel *AppScope::newHome(QObject *owner)
 {
     if (!m_root || !m_root->overlays() || !m_root->pages())
         return nullptr;
-    return new HomeViewModel(m_root->homeServices(*m_root->overlays(), *m_root->pages()), owner);
+    auto *home =
+        new HomeViewModel(m_root->homeServices(*m_root->overlays(), *m_root->pages()), owner);
+    emit homeCreated(home);
+    return home;
+}
+
+} // namespace quillora
+
+namespace quillora {
+
+QObject *AppScope::newInfoPane(HomeViewModel *home, const QString &chatId, QObject *owner)
+{
+    if (!m_root || !home || !m_root->overlays() || !m_root->pages())
+        return nullptr;
+    const ChatListItemPtr row = home->rowOf(chatId);
+    if (!row)
+        return nullptr;
+    return quillora::newInfoPane(m_root->infoPaneServices(*m_root->overlays(), *m_root->pages()),
+                                 *home, *row, owner);
 }
 
 } // namespace quillora

@@ -80,10 +80,17 @@ public:
     // that shows it) and gone with it. Null without a root, or without the window's overlays
     // and page stack.
     Q_INVOKABLE quillora::HomeViewModel *newHome(QObject *owner);
+    // The information pane model of a chat the home shows (a GroupInfoPaneViewModel or a
+    // DirectInfoPaneViewModel), already shown, owned by `owner` (the pane) and ended with it.
+    // Null without a root, or when the home does not know the chat.
+    Q_INVOKABLE QObject *newInfoPane(quillora::HomeViewModel *home, const QString &chatId,
+                                     QObject *owner);
 
 signals:
     void rootChanged();
     void authChanged();
+    // A page made a home model (`newHome`): the launcher's `--open` acts on it.
+    void homeCreated(quillora::HomeViewModel *home);
 
 private:
     QPointer<QuilloraApp> m_root;

@@ -4,6 +4,7 @@
 #include "app/app_services.h"
 #include "app/app_settings.h"
 #include "app/gallery.h"
+#include "app/open/open_target_runner.h"
 #include "app/process_secure_store.h"
 #include "app/root/asset_licences.h"
 #include "app/root/quillora_app.h"
@@ -24,6 +25,7 @@
 #include "features/attachments/presentation/quick_file_dialog.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/chats/presentation/chat_list_model.h"
+#include "features/home/presentation/home_view_model.h"
 #include "features/notifications/data/audio_sound_output.h"
 #include "features/realtime/data/network_monitor.h"
 #include "features/realtime/data/qt_socket_transport.h"
@@ -33,6 +35,7 @@
 #include "ui/theme/theme_controller.h"
 
 #include <QCommandLineParser>
+#include <QTextStream>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlApplicationEngine>
@@ -51,6 +54,7 @@ struct Options {
     QString server;
     QString profile;
     bool demo = false;
+    QString open;
 };
 
 Options parseOptions(QGuiApplication &app)
@@ -72,10 +76,36 @@ Options parseOptions(QGuiApplication &app)
         QStringLiteral("demo"),
         QStringLiteral("Run against the local demo server: secrets stay in memory, and the demo "
                        "account from QUILLORA_DEMO_EMAIL/QUILLORA_DEMO_PASSWORD signs in."));
-    parser.addOptions({screenshot, gallery, server, profile, demo});
+    const QCommandLineOption open(
+        QStringLiteral("open"),
+        QStringLiteral("With --demo: open this place of the home once signed in (chat:<title>, "
+                       "archive, ...); with --screenshot, the picture is taken once it is drawn."),
+        QStringLiteral("TARGET"));
+    parser.addOptions({screenshot, gallery, server, profile, demo, open});
     parser.process(app);
     return Options{parser.value(screenshot), parser.isSet(gallery), parser.value(server),
-                   parser.value(profile), parser.isSet(demo)};
+                   parser.value(profile), parser.isSet(demo), parser.value(open)};
+}
+
+// The place `--open` names; none, said on the error stream, when it cannot be opened in this
+// run: only a signed-in demo run reaches the home.
+std::optional<ResolvedOpenTarget> openTargetOf(const Options &options)
+{
+    QTextStream err(stderr);
+    if (!options.demo || options.gallery) {
+        err << "--open is only for a demo run (--demo)" << Qt::endl;
+        return std::nullopt;
+    }
+    if (qEnvironmentVariable("QUILLORA_DEMO_EMAIL").isEmpty()
+        || qEnvironmentVariable("QUILLORA_DEMO_PASSWORD").isEmpty()) {
+        err << "--open needs the demo account signed in (not with --fresh)" << Qt::endl;
+        return std::nullopt;
+    }
+    QString error;
+    auto target = OpenTargets::resolve(options.open, &error);
+    if (!target)
+        err << "--open: " << error << Qt::endl;
+    return target;
 }
 
 // The screenshot of a signed-in demo run waits until the home page shows its rows.
@@ -104,6 +134,12 @@ int runApplication(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Quillora"));
     QCoreApplication::setApplicationName(QStringLiteral("Quillora"));
     const Options options = parseOptions(app);
+    std::optional<ResolvedOpenTarget> openTarget;
+    if (!options.open.isEmpty()) {
+        openTarget = openTargetOf(options);
+        if (!openTarget)
+            return 2;
+    }
 
     // Made after the application object, so the folders carry its names; outlives the engine.
     AppServices services(options.profile.isEmpty() ? AppPaths::standard()
@@ -190,6 +226,18 @@ int runApplication(int argc, char **argv)
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
+    // `--open`: acts on the home the page makes, once it has attached and the list is live.
+    std::unique_ptr<OpenTargetRunner> opener;
+    if (openTarget) {
+        opener = std::make_unique<OpenTargetRunner>(*openTarget, root.chats(), root.directory(),
+                                                    services.clock);
+        QObject::connect(AppScope::forEngine(engine), &AppScope::homeCreated, opener.get(),
+                         &OpenTargetRunner::follow);
+        QObject::connect(opener.get(), &OpenTargetRunner::failed, &app, [](const QString &why) {
+            QTextStream(stderr) << "--open: " << why << Qt::endl;
+            QCoreApplication::exit(3);
+        });
+    }
     AppTheme::forEngine(engine)->follow(&activeTheme);
     UiKit *kit = UiKit::forEngine(engine);
     kit->setOverlays(&overlays);
@@ -230,8 +278,19 @@ int runApplication(int argc, char **argv)
                 monitor->follow(createNetworkMonitor());
         }
     });
-    if (!options.screenshot.isEmpty())
+    if (opener) {
+        QObject::connect(opener.get(), &OpenTargetRunner::shown, window,
+                         [window, file = options.screenshot, target = options.open] {
+                             whenDrawn(*window, [window, file, target] {
+                                 if (!file.isEmpty())
+                                     saveFrameAndQuit(*window, file);
+                                 else
+                                     QTextStream(stderr) << "opened " << target << Qt::endl;
+                             });
+                         });
+    } else if (!options.screenshot.isEmpty()) {
         saveFirstFrame(*window, options.screenshot);
+    }
     const int code = app.exec();
     root.useFileDialogs(nullptr);
     root.dispose();

@@ -11,6 +11,11 @@ class QQuickWindow;
 namespace quillora {
 
 void saveFirstFrame(QQuickWindow &window, const QString &file);
+// Runs `drawn` once, after the window has drawn a frame in which no visible loader or image is
+// still loading: what the window shows then is the whole of the current state.
+void whenDrawn(QQuickWindow &window, std::function<void()> drawn);
+// Saves what the window shows now and quits (exit code 0 when saved, 1 otherwise).
+void saveFrameAndQuit(QQuickWindow &window, const QString &file);
 // Writes "first-frame <ms since the epoch>" to the error stream once the window has drawn.
 void reportFirstFrame(QQuickWindow &window);
 // Runs `work` on the window's thread once, in the event loop's turn after the first frame was

@@ -1,6 +1,7 @@
 #include "demo_workspace.h"
 
 #include "fake_server_attachments.h"
+#include "fake_server_bots.h"
 #include "fake_server_config.h"
 #include "fake_server_gazebos.h"
 #include "fake_server_uploads.h"
@@ -18,15 +19,21 @@ struct Person {
     const char *email;
     const char *jobTitle; // shown by the profile card
     const char *about;
+    const char *presence;     // "online", "away", "busy", "offline"
+    const char *directChatId; // the demo person's direct chat with them; null: none
 };
 
+// Every presence once; Вера and Дарья have no direct chat with the demo person, and the one
+// with Глеб has no messages yet (so he is listed among the people, not as a row).
 const Person kPeople[] = {
     {"u2", "Борис Иванов", "boris@quillora.local", "Руководитель проекта",
-     "Собираю планы и сроки релизов. Пишите по любым вопросам о сроках."},
+     "Собираю планы и сроки релизов. Пишите по любым вопросам о сроках.", "online", "c-boris"},
     {"u3", "Вера Кузнецова", "vera@quillora.local", "Дизайнер интерфейсов",
-     "Рисую экраны и слежу, чтобы тёмная тема не уступала светлой."},
+     "Рисую экраны и слежу, чтобы тёмная тема не уступала светлой.", "away", nullptr},
     {"u4", "Глеб Орлов", "gleb@quillora.local", "Инженер сборки",
-     "Отвечаю за сборки, проверки и выпуск обновлений."},
+     "Отвечаю за сборки, проверки и выпуск обновлений.", "busy", "c-gleb"},
+    {"u5", "Дарья Морозова", "darya@quillora.local", "Аналитик",
+     "Считаю метрики и пишу отчёты по использованию.", "offline", nullptr},
 };
 
 struct Line {
@@ -39,6 +46,7 @@ struct DemoChat {
     const char *type;
     const char *title;
     QList<Line> lines;
+    const char *directWith = nullptr; // a direct chat's colleague
 };
 
 QString text(const char *utf8) { return QString::fromUtf8(utf8); }
@@ -84,62 +92,154 @@ void seedEmpty(DemoWorkspace &demo, const QString &email, const QString &passwor
     seedAccount(demo, email, password);
 }
 
+Json presenceOf(const char *status, const Instant &now)
+{
+    const bool online = QString::fromLatin1(status) == u"online";
+    return Json{{"status", status},
+                {"lastSeenAt", online ? Json(nullptr)
+                                      : Json(toStd(formatIso8601(now - std::chrono::hours(3))))}};
+}
+
+// A message in the chat, made the row's last message.
+void say(DemoWorkspace &demo, const QString &chatId, const QString &sender, const QString &body)
+{
+    const FakeMessage &message = demo.messages.addText(chatId, sender, body);
+    demo.chats.chat(chatId)->extra["lastMessage"] =
+        Json{{"id", toStd(message.id)},
+             {"senderId", toStd(sender)},
+             {"senderName", toStd(demoDisplayName(demo, sender))},
+             {"preview", toStd(body)},
+             {"sequence", message.sequence}};
+}
+
+void sayLines(DemoWorkspace &demo, const QString &chatId, const QList<Line> &lines)
+{
+    for (const Line &line : lines) {
+        const QString sender = QString::fromLatin1(line.sender) == u"me"
+                                   ? demo.accountId
+                                   : QString::fromLatin1(line.sender);
+        say(demo, chatId, sender, text(line.text));
+    }
+}
+
+QStringList idsOf(const QList<FakeChatMember> &members)
+{
+    QStringList ids;
+    for (const FakeChatMember &member : members)
+        ids << member.userId;
+    return ids;
+}
+
 void seedDefault(DemoWorkspace &demo, const QString &email, const QString &password)
 {
     seedAccount(demo, email, password);
     const QString me = demo.accountId;
     demo.auth.workspaceForNewAccounts = kWorkspaceId;
-    QList<FakeChatMember> everyone{{me, text("Анна Смирнова"), QStringLiteral("owner")}};
+    const Instant now = demo.clock.now();
+    if (Json *anna = demo.users.user(me))
+        (*anna)["presence"] = presenceOf("online", now);
+    const FakeChatMember annaMember{me, text("Анна Смирнова"), QStringLiteral("owner")};
+    QList<FakeChatMember> everyone{annaMember};
+    QHash<QString, FakeChatMember> byId;
     for (const Person &person : kPeople) {
         const QString id = QString::fromLatin1(person.id);
         demo.auth.addAccount(QString::fromLatin1(person.email), std::nullopt, text(person.name));
         demo.users.addUser(id, text(person.name), QString::fromLatin1(person.email),
-                           Json{{"jobTitle", person.jobTitle}, {"about", person.about}});
+                           Json{{"jobTitle", person.jobTitle},
+                                {"about", person.about},
+                                {"presence", presenceOf(person.presence, now)},
+                                {"directChatId", person.directChatId ? Json(person.directChatId)
+                                                                     : Json(nullptr)}});
         demo.workspace.addMember(id, text(person.name));
         everyone.append({id, text(person.name)});
+        byId.insert(id, everyone.last());
     }
 
+    // The most recent first.
     const QList<DemoChat> demoChats = {
         {"c-team", "group", "Команда",
          {{"u2", "Всем привет! Планёрка сегодня в 11:00."},
           {"u3", "Буду, только чуть опоздаю."},
           {"me", "Отлично, тогда начнём без спешки."}}},
+        {"c-release", "group", "Релиз 1.0",
+         {{"u4", "Сборка прошла все проверки."},
+          {"u2", "Отлично! Готовим заметки к выпуску."},
+          {"me", "Заметки начну в ветке, присоединяйтесь."},
+          {"u3", "Иконки для магазина приложений готовы."},
+          {"u4", "Анна Смирнова, посмотри, пожалуйста, список изменений."},
+          {"u2", "Выпуск назначаем на понедельник."}}},
         {"c-design", "channel", "Дизайн",
          {{"u3", "Новые макеты главного экрана уже в папке проекта."},
           {"u4", "Посмотрел — тёмная тема выглядит очень аккуратно."}}},
         {"c-boris", "direct", "Борис Иванов",
-         {{"u2", "Анна, пришлёшь отчёт до пятницы?"}, {"me", "Да, пришлю в четверг вечером."}}},
-        {"c-release", "group", "Релиз 1.0",
-         {{"u4", "Сборка прошла все проверки."}, {"u2", "Отлично! Готовим заметки к выпуску."}}},
+         {{"u2", "Анна, пришлёшь отчёт до пятницы?"}, {"me", "Да, пришлю в четверг вечером."}},
+         "u2"},
+        {"c-flood", "group", "Флудилка",
+         {{"u4", "Кто идёт на обед?"},
+          {"u3", "Я! Через десять минут."},
+          {"u2", "Возьмите мне кофе."},
+          {"u5", "И мне, пожалуйста."}}},
+        {"c-news", "channel", "Новости компании", {}},
+        {"c-gleb", "direct", "Глеб Орлов", {}, "u4"},
+        {"c-old", "group", "Старый проект",
+         {{"u2", "Проект закрыт, спасибо всем!"}, {"me", "Спасибо, было здорово."}}},
     };
-    qint64 minutesAgo = 200;
+    qint64 minutesAgo = 20;
     for (const DemoChat &chat : demoChats) {
         const QString id = QString::fromLatin1(chat.id);
         QList<FakeChatMember> members = everyone;
-        if (QString::fromLatin1(chat.type) == u"direct")
-            members = {everyone.at(0), everyone.at(1)};
-        QStringList memberIds;
-        for (const FakeChatMember &member : members)
-            memberIds << member.userId;
-        demo.messages.addChat(id, memberIds);
-        Json last;
-        for (const Line &line : chat.lines) {
-            const QString sender = QString::fromLatin1(line.sender) == u"me"
-                                       ? me
-                                       : QString::fromLatin1(line.sender);
-            const FakeMessage &message = demo.messages.addText(id, sender, text(line.text));
-            last = Json{{"id", toStd(message.id)},
-                        {"senderId", toStd(sender)},
-                        {"senderName", toStd(demoDisplayName(demo, sender))},
-                        {"preview", toStd(text(line.text))},
-                        {"sequence", message.sequence}};
-        }
+        if (chat.directWith)
+            members = {annaMember, byId.value(QString::fromLatin1(chat.directWith))};
+        demo.messages.addChat(id, idsOf(members));
         FakeChatRecord &record =
             demo.chats.addChat(id, QString::fromLatin1(chat.type), text(chat.title), members);
-        record.lastActivityAt = demo.clock.now() - std::chrono::minutes(minutesAgo);
-        minutesAgo -= 45;
-        record.extra["lastMessage"] = last;
+        record.lastActivityAt = now - std::chrono::minutes(minutesAgo);
+        record.extra["lastMessage"] = nullptr;
+        sayLines(demo, id, chat.lines);
+        minutesAgo += 40;
     }
+    // A channel far behind: 120 announcements the demo person has not read ("99+").
+    for (int n = 1; n <= 120; ++n)
+        say(demo, QStringLiteral("c-news"), QStringLiteral("u2"),
+            text("Новость дня №") + QString::number(n));
+
+    // The states of the rows, as the demo person sees them.
+    auto counts = [&demo](const char *id, int unread, int mentions) {
+        FakeChatRecord *record = demo.chats.chat(QString::fromLatin1(id));
+        record->extra["unreadCount"] = unread;
+        record->extra["mentionCount"] = mentions;
+    };
+    counts("c-release", 3, 1);
+    counts("c-flood", 4, 0);
+    counts("c-news", 120, 0);
+    demo.chats.chat(QStringLiteral("c-team"))->pinnedBy.insert(me);
+    demo.chats.chat(QStringLiteral("c-flood"))->mutedBy.insert(me);
+    demo.chats.chat(QStringLiteral("c-old"))->archivedBy.insert(me);
+    FakeChatRecord &design = *demo.chats.chat(QStringLiteral("c-design"));
+    design.draftRevision[me] = 1;
+    design.drafts[me] = Json{{"text", toStd(text("Макеты посмотрела, пару замечаний пришлю"))},
+                             {"replyToMessageId", nullptr},
+                             {"revision", 1}};
+
+    // A thread of "Релиз 1.0" that the demo person started and follows, with replies.
+    const QString release = QStringLiteral("c-release");
+    const QString notes = QStringLiteral("t-notes");
+    const QString root = demo.messages.chat(release)->messages.at(2).id;
+    FakeChatRecord &thread =
+        demo.chats.addThread(release, notes, root, me, text("Заметки к выпуску"));
+    thread.lastActivityAt = now - std::chrono::minutes(10);
+    thread.extra["replyCount"] = 3;
+    thread.extra["unreadCount"] = 1;
+    demo.messages.addChat(notes, idsOf(thread.members));
+    sayLines(demo, notes,
+             {{"me", "Собираю здесь пункты для заметок."},
+              {"u2", "Добавь исправление входа по ссылке."},
+              {"u4", "И ускорение запуска на 30%."}});
+
+    // The workspace's bots, which the group information lists.
+    FakeBotsState &bots = demo.server.stateOf<FakeBotsState>();
+    bots.addBot(QStringLiteral("b-deploy"), text("Сборщик"));
+    bots.addBot(QStringLiteral("b-digest"), text("Дайджест"));
 }
 
 using Seed = std::function<void(DemoWorkspace &, const QString &, const QString &)>;
@@ -169,6 +269,7 @@ DemoWorkspace installDemoRoutes(FakeWorkspaceServer &server, Clock &clock)
         .accountId = {},
     };
     installGazeboRoutes(server, clock);
+    installBotsRoutes(server, clock);
     installConfigRoutes(server);
     installFileRoutes(server, demo.messages);
     return demo;

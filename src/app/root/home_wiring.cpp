@@ -4,9 +4,13 @@
 #include "app/root/quillora_app.h"
 #include "app/root/root_services.h"
 #include "app/root/upload_tray_factory.h"
+#include "core/net/qt_http_client.h"
 #include "features/attachments/data/attachment_upload_store.h"
+#include "features/auth/data/auth_repository.h"
+#include "features/bots/data/own_client_bots_api.h"
 #include "features/chats/domain/chat_list_item.h"
 #include "features/home/presentation/home_services.h"
+#include "features/home/presentation/info_pane_services.h"
 
 namespace quillora {
 
@@ -58,6 +62,27 @@ HomeServices QuilloraApp::homeServices(Overlays &overlays, PageStack &pages)
         // Empty until the composer's mention draft and the forward dialog exist.
         .mentionDraft = {},
         .forwardDialog = {},
+    };
+    return services;
+}
+
+InfoPaneServices QuilloraApp::infoPaneServices(Overlays &overlays, PageStack &pages)
+{
+    InfoPaneServices services{
+        .home = homeServices(overlays, pages),
+        // On the configured server, as every other client: the token and bot keys never go to
+        // another origin.
+        .newBotsClient = [this]() -> std::shared_ptr<BotsApi> {
+            auto inner = m_env.newHttpClient ? m_env.newHttpClient()
+                                             : std::make_unique<QtHttpClient>();
+            AuthRepository *repository = &auth();
+            return std::make_shared<OwnClientBotsApi>(
+                std::move(inner), m_env.serverBaseUrl, [this] { return requestWorkspaceId(); },
+                m_env.clock, [this] { return sessionToken(); },
+                [repository]() -> QCoro::Task<> { return repository->revalidate(); });
+        },
+        // No avatar uploads yet.
+        .avatarUploader = nullptr,
     };
     return services;
 }

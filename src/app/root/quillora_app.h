@@ -64,6 +64,7 @@ class AttachmentSaver;
 class AppInFront;
 struct ChatInviteHome;
 struct HomeServices;
+struct InfoPaneServices;
 struct ChatInviteOutcome;
 struct ChatMove;
 struct InviteLink;
@@ -153,6 +154,8 @@ public:
     PageStack *pages() const { return m_env.pages; }
     // What a home screen is built with, over the window's overlays and page stack.
     HomeServices homeServices(Overlays &overlays, PageStack &pages);
+    // What the home's information panes are built with (a bots client of their own each).
+    InfoPaneServices infoPaneServices(Overlays &overlays, PageStack &pages);
 
     // --- operations handed to services
     QCoro::Task<> endSession();

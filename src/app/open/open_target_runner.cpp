@@ -1,0 +1,74 @@
+#include "app/open/open_target_runner.h"
+
+#include "features/chats/data/chat_list_store.h"
+#include "features/home/presentation/home_view_model.h"
+
+namespace quillora {
+
+OpenTargetRunner::OpenTargetRunner(ResolvedOpenTarget target, ChatListStore &chats,
+                                   UserDirectoryStore &directory, Clock &clock, QObject *parent)
+    : QObject(parent), m_target(std::move(target)), m_chats(chats), m_directory(directory)
+{
+    m_chatsConnection = connect(&m_chats, &ChatListStore::changed, this, &OpenTargetRunner::check);
+    // Some of what a target waits for (a timeline's first page) tells nobody here.
+    m_poll = clock.periodic(kPoll, this, [this] { check(); });
+    m_limit = clock.singleShot(kLimit, this, [this] {
+        finish(m_ran ? QStringLiteral("\"%1\" was not shown within %2 s")
+                           .arg(m_target.target->usage())
+                           .arg(std::chrono::duration_cast<std::chrono::seconds>(kLimit).count())
+                     : QStringLiteral("the signed-in home with its chat list did not appear"));
+    });
+}
+
+void OpenTargetRunner::follow(HomeViewModel *home)
+{
+    if (m_ran || m_done || !home)
+        return;
+    disconnect(m_homeConnection);
+    m_home = home;
+    m_homeConnection = connect(home, &HomeViewModel::changed, this, &OpenTargetRunner::check);
+    check();
+}
+
+void OpenTargetRunner::check()
+{
+    if (m_done)
+        return;
+    if (!m_ran) {
+        if (!m_home || m_home->isDisposed() || !m_home->isAttached())
+            return;
+        if (m_chats.phase() == ChatListPhase::failed) {
+            finish(QStringLiteral("the chat list failed to load"));
+            return;
+        }
+        if (m_chats.phase() != ChatListPhase::live)
+            return;
+        m_ran = true;
+        OpenTargetContext context{*m_home, m_chats, m_directory, m_target.argument};
+        OpenResult result = m_target.target->open(context);
+        if (result.error) {
+            finish(result.error);
+            return;
+        }
+        m_shown = std::move(result.shown);
+    }
+    if (!m_shown || m_shown())
+        finish(std::nullopt);
+}
+
+void OpenTargetRunner::finish(std::optional<QString> failure)
+{
+    if (m_done)
+        return;
+    m_done = true;
+    m_poll.cancel();
+    m_limit.cancel();
+    disconnect(m_homeConnection);
+    disconnect(m_chatsConnection);
+    if (failure)
+        emit failed(*failure);
+    else
+        emit shown();
+}
+
+} // namespace quillora

@@ -1,0 +1,53 @@
+#pragma once
+// Runs one `--open` target on the signed-in home: waits until a home has attached and the chat
+// list is live, runs the target once, then reports `shown` as soon as the target's state holds,
+// or `failed` with the reason (an unknown title, a chat list that failed, a place not shown in
+// time). Reports once; then it stops listening.
+
+#include "app/open/open_target.h"
+#include "core/time/clock.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
+namespace quillora {
+
+class OpenTargetRunner : public QObject {
+    Q_OBJECT
+public:
+    // The home and the chat list settle within this; a run that takes longer has gone wrong.
+    static constexpr Duration kLimit = std::chrono::seconds(30);
+    static constexpr Duration kPoll = std::chrono::milliseconds(50);
+
+    OpenTargetRunner(ResolvedOpenTarget target, ChatListStore &chats,
+                     UserDirectoryStore &directory, Clock &clock, QObject *parent = nullptr);
+
+    // The home the target acts on (the page made it); a later home replaces an earlier one
+    // until the target has run.
+    void follow(HomeViewModel *home);
+    bool hasRun() const { return m_ran; }
+    bool isDone() const { return m_done; }
+
+signals:
+    void shown();
+    void failed(const QString &why);
+
+private:
+    void check();
+    void finish(std::optional<QString> failure);
+
+    ResolvedOpenTarget m_target;
+    ChatListStore &m_chats;
+    UserDirectoryStore &m_directory;
+    QPointer<HomeViewModel> m_home;
+    QMetaObject::Connection m_homeConnection;
+    QMetaObject::Connection m_chatsConnection;
+    Timer m_poll;
+    Timer m_limit;
+    std::function<bool()> m_shown;
+    bool m_ran = false;
+    bool m_done = false;
+};
+
+} // namespace quillora

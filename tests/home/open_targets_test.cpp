@@ -1,0 +1,150 @@
+// The places `--open` reaches: the registry's names and forms, and each of the home's targets
+// run on a home over the loopback server, down to the state that the screenshot waits for.
+
+#include "home_fixture.h"
+
+#include "app/open/open_target.h"
+#include "app/open/open_target_runner.h"
+
+namespace quillora::test {
+namespace {
+
+TEST(OpenTargets, ResolvesNamesAndForms)
+{
+    struct Case {
+        const char *text;
+        const char *target;   // empty: refused
+        const char *argument;
+        const char *error;    // a part of the refusal
+    };
+    const Case cases[] = {
+        {"chat:Команда", "chat", "Команда", ""},
+        {"chat:Релиз: 1.0", "chat", "Релиз: 1.0", ""}, // titles may hold colons
+        {"info:Борис", "info", "Борис", ""},
+        {"archive", "archive", "", ""},
+        {"new-chat", "new-chat", "", ""},
+        {"chat", "", "", "needs a value: chat:<title>"},
+        {"archive:x", "", "", "takes no value"},
+        {"chats:Команда", "", "", "unknown target \"chats:Команда\"; known: archive"},
+        {"", "", "", "unknown target"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        QString error;
+        const auto resolved = OpenTargets::resolve(QString::fromUtf8(c.text), &error);
+        if (*c.target) {
+            ASSERT_TRUE(resolved) << error.toStdString();
+            EXPECT_EQ(resolved->target->name, QString::fromUtf8(c.target));
+            EXPECT_EQ(resolved->argument, QString::fromUtf8(c.argument));
+        } else {
+            EXPECT_FALSE(resolved);
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << error.toStdString();
+        }
+    }
+}
+
+TEST(OpenTargets, RefusesATakenNameAndForm)
+{
+    const auto noop = [](OpenTargetContext &) { return OpenResult::showing({}); };
+    EXPECT_FALSE(OpenTargets::add({QStringLiteral("chat"), QStringLiteral("x"), {}, noop}));
+    EXPECT_FALSE(OpenTargets::add({QStringLiteral("a:b"), {}, {}, noop}));
+    // The other form of a known name is free ("settings" and "settings:<section>").
+    EXPECT_TRUE(OpenTargets::add({QStringLiteral("zz-probe"), {}, {}, noop}));
+    EXPECT_TRUE(OpenTargets::add({QStringLiteral("zz-probe"), QStringLiteral("kind"), {}, noop}));
+    EXPECT_TRUE(OpenTargets::usageList().endsWith(QStringLiteral("zz-probe, zz-probe:<kind>")));
+}
+
+struct OpenTargetsOnHome : HomeFixture {
+    // Runs `text` on a home made after the runner (as the page makes it after sign-in), and
+    // returns the failure text, or none once the target is shown.
+    std::optional<QString> open(const QString &text)
+    {
+        QString error;
+        const auto target = OpenTargets::resolve(text, &error);
+        EXPECT_TRUE(target) << error.toStdString();
+        if (!target)
+            return error;
+        OpenTargetRunner runner(*target, chats(), h.app->directory(), h.clock);
+        std::optional<QString> failure;
+        bool shown = false;
+        QObject::connect(&runner, &OpenTargetRunner::failed,
+                         [&](const QString &why) { failure = why; });
+        QObject::connect(&runner, &OpenTargetRunner::shown, [&] { shown = true; });
+        runner.follow(&makeHome());
+        // The runner also polls (a timeline's first page tells nobody): its timer moves with
+        // the fake clock, well inside the runner's limit.
+        int polls = 0;
+        EXPECT_TRUE(runUntil([&] {
+            if (polls++ < 100)
+                h.clock.advance(OpenTargetRunner::kPoll);
+            return shown || failure.has_value();
+        }));
+        return failure;
+    }
+};
+
+TEST_F(OpenTargetsOnHome, ChatOpensTheConversation)
+{
+    signInLive();
+    EXPECT_EQ(open(QStringLiteral("chat:Команда")), std::nullopt);
+    EXPECT_EQ(home->selectedChatId(), g1());
+    EXPECT_EQ(home->pane(), HomePane::conversation);
+}
+
+TEST_F(OpenTargetsOnHome, InfoOpensThePaneOfTheChatsKind)
+{
+    signInLive();
+    EXPECT_EQ(open(QStringLiteral("info:Команда")), std::nullopt);
+    EXPECT_EQ(home->selectedChatId(), g1());
+    EXPECT_EQ(home->pane(), HomePane::groupInfo);
+
+    home.reset();
+    EXPECT_EQ(open(QStringLiteral("info:Борис")), std::nullopt);
+    EXPECT_EQ(home->selectedChatId(), d1());
+    EXPECT_EQ(home->pane(), HomePane::directInfo);
+}
+
+TEST_F(OpenTargetsOnHome, ArchiveWaitsForItsRows)
+{
+    h.chatsState.chat(c1())->archivedBy.insert(h.ann);
+    signInLive();
+    EXPECT_EQ(open(QStringLiteral("archive")), std::nullopt);
+    EXPECT_EQ(home->pane(), HomePane::archive);
+    EXPECT_EQ(home->archive().phase(), ArchivePhase::ready);
+}
+
+TEST_F(OpenTargetsOnHome, NewChat)
+{
+    signInLive();
+    EXPECT_EQ(open(QStringLiteral("new-chat")), std::nullopt);
+    EXPECT_EQ(home->pane(), HomePane::newChat);
+}
+
+TEST_F(OpenTargetsOnHome, AnUnknownTitleFailsNamingTheTitlesThereAre)
+{
+    signInLive();
+    const auto failure = open(QStringLiteral("chat:Команды"));
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->contains(QStringLiteral("no chat titled \"Команды\"")))
+        << failure->toStdString();
+    EXPECT_TRUE(failure->contains(QStringLiteral("\"Команда\""))) << failure->toStdString();
+    EXPECT_EQ(home->selectedChatId(), std::nullopt);
+}
+
+TEST_F(OpenTargetsOnHome, WithoutAHomeItFailsAtTheLimit)
+{
+    signInLive();
+    QString error;
+    const auto target = OpenTargets::resolve(QStringLiteral("chat:Команда"), &error);
+    ASSERT_TRUE(target);
+    OpenTargetRunner runner(*target, chats(), h.app->directory(), h.clock);
+    std::optional<QString> failure;
+    QObject::connect(&runner, &OpenTargetRunner::failed, [&](const QString &why) { failure = why; });
+    h.clock.advance(OpenTargetRunner::kLimit);
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->contains(QStringLiteral("did not appear")));
+    EXPECT_FALSE(runner.hasRun());
+}
+
+} // namespace
+} // namespace quillora::test
