@@ -113,6 +113,22 @@ TEST_F(OpenTargetsOnHome, ArchiveWaitsForItsRows)
     EXPECT_EQ(home->archive().phase(), ArchivePhase::ready);
 }
 
+TEST_F(OpenTargetsOnHome, SectionsAreSelectedAsTheRailDoes)
+{
+    signInLive();
+    const std::pair<const char *, RailItem> sections[] = {
+        {"settings", RailItem::settings},
+        {"threads", RailItem::threads},
+        {"calls", RailItem::calls},
+    };
+    for (const auto &[name, section] : sections) {
+        SCOPED_TRACE(name);
+        home.reset();
+        EXPECT_EQ(open(QString::fromLatin1(name)), std::nullopt);
+        EXPECT_EQ(home->section(), section);
+    }
+}
+
 TEST_F(OpenTargetsOnHome, NewChat)
 {
     signInLive();

@@ -13,7 +13,15 @@ InfoPaneActions infoPaneActions(HomeViewModel &home, const QString &chatId)
 {
     QPointer<HomeViewModel> target(&home);
     return InfoPaneActions{
-        .close = [target] { if (target) target->closePane(); },
+        // A compact page slides away; the wide layout's pane simply closes.
+        .close = [target] {
+            if (!target)
+                return;
+            if (target->compact())
+                target->animateCompactBack();
+            else
+                target->closePane();
+        },
         .chatGone = [target] { if (target) target->chatGone(); },
         .chatHidden = [target](const QString &id, bool archived) {
             if (target)
