@@ -110,7 +110,9 @@ TEST_F(OpenTargetsOnHome, ArchiveWaitsForItsRows)
     signInLive();
     EXPECT_EQ(open(QStringLiteral("archive")), std::nullopt);
     EXPECT_EQ(home->pane(), HomePane::archive);
-    EXPECT_EQ(home->archive().phase(), ArchivePhase::ready);
+    // A chat-list event of the live sign-in may start another refresh once the first has been
+    // shown; the archive must still settle on its rows.
+    EXPECT_TRUE(runUntil([&] { return home->archive().phase() == ArchivePhase::ready; }));
 }
 
 TEST_F(OpenTargetsOnHome, SectionsAreSelectedAsTheRailDoes)
