@@ -1,7 +1,8 @@
 // Sends through a chat's timeline store with the durable outbox on a real cache file (memory-
 // backed storage when the machine has it) to the loopback fake server over real HTTP, on the
 // system clock (retry waits and the pump's one-second wake run in real time):
-//   - 1,000 texts sent one after another until the outbox has recorded every one as sent
+//   - 1,000 (and 2,000) texts sent one after another until the outbox has recorded every one as
+//     sent
 //     (sends per second, end to end: the store, the outbox write, the pump, HTTP, the server's
 //     route, the commit and the merge), with the time from each `send` to its pending copy in
 //     the list model (median and worst) and how long `send` holds the calling thread;
@@ -44,9 +45,8 @@ using namespace quillora;
 
 namespace {
 
-constexpr int kSends = 1'000;
-// One run of 1,000 that has not settled by then is reported as a failure, not waited for.
-constexpr qint64 kSettleDeadlineMs = 60'000;
+// One run that has not settled by then is reported as a failure, not waited for.
+constexpr qint64 kSettleDeadlineMs = 120'000;
 
 // The cache file, the fake server and an unstarted realtime connection, shared by every run.
 struct Bench {
@@ -191,12 +191,14 @@ std::pair<double, double> medianAndMax(std::vector<double> values)
     return {values[values.size() / 2], values.back()};
 }
 
-void BM_Send1000ThroughTheStore(benchmark::State &state)
+// The number of sends is the benchmark's argument: their time grows with it, not faster.
+void BM_SendThroughTheStore(benchmark::State &state)
 {
+    const int sends = static_cast<int>(state.range(0));
     std::vector<double> copyUs;
     std::vector<double> heldUs;
-    copyUs.reserve(kSends * 3);
-    heldUs.reserve(kSends * 3);
+    copyUs.reserve(std::size_t(sends) * 3);
+    heldUs.reserve(std::size_t(sends) * 3);
     for (auto _ : state) {
         state.PauseTiming();
         auto chat = std::make_unique<Chat>();
@@ -218,7 +220,7 @@ void BM_Send1000ThroughTheStore(benchmark::State &state)
         state.ResumeTiming();
 
         bool refused = false;
-        for (int i = 0; i < kSends; ++i) {
+        for (int i = 0; i < sends; ++i) {
             const QString id = chat->store->newClientId();
             chat->sent << id;
             const qint64 started = clock.nsecsElapsed();
@@ -242,7 +244,7 @@ void BM_Send1000ThroughTheStore(benchmark::State &state)
             state.SkipWithError("a send was refused");
             break;
         }
-        if (!settled || rows != kSends || onServer != kSends || copiesMissing) {
+        if (!settled || rows != sends || onServer != sends || copiesMissing) {
             std::fprintf(stderr,
                          "not settled: %d rows, %d copies pending, %d operations open, %d on the "
                          "server, %lld copies never shown\n",
@@ -251,7 +253,7 @@ void BM_Send1000ThroughTheStore(benchmark::State &state)
             break;
         }
     }
-    state.SetItemsProcessed(state.iterations() * kSends);
+    state.SetItemsProcessed(state.iterations() * sends);
     const auto [copyMedian, copyMax] = medianAndMax(copyUs);
     const auto [heldMedian, heldMax] = medianAndMax(heldUs);
     state.counters["copy_median_us"] = copyMedian;
@@ -259,7 +261,12 @@ void BM_Send1000ThroughTheStore(benchmark::State &state)
     state.counters["held_median_us"] = heldMedian;
     state.counters["held_max_us"] = heldMax;
 }
-BENCHMARK(BM_Send1000ThroughTheStore)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SendThroughTheStore)
+    ->Arg(1'000)
+    ->Arg(2'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 void BM_SendToPendingCopy(benchmark::State &state)
 {

@@ -77,7 +77,8 @@ TEST_F(CacheSchemaTest, NewFileHasTheWholeSchema)
                            "gazebos", "invite_links", "messages", "outbox", "outbox_chat_ordinals",
                            "outbox_partitions", "recent_gifs"}));
     EXPECT_EQ(names(db(), "index"),
-              QStringList({"durable_outbox_due", "durable_outbox_legacy_identity",
+              QStringList({"durable_outbox_dependents", "durable_outbox_due",
+                           "durable_outbox_legacy_identity", "durable_outbox_open_by_chat",
                            "messages_by_position", "outbox_by_chat", "outbox_latest_partition"}));
     EXPECT_EQ(names(db(), "trigger"), QStringList({"durable_outbox_immutable"}));
     EXPECT_EQ(test::countRows(db(), "SELECT count(*) FROM pragma_table_info('outbox_partitions') "
@@ -196,6 +197,50 @@ TEST_F(CacheSchemaTest, PartitionsOfOlderFilesKeepNoUserAfterStepEleven)
     // Running the step again over a file that has the column changes nothing.
     EXPECT_EQ(test::waitFor(db().run([](SqliteConnection &c) {
                   c.transaction([&] { runCacheMigrationStep(c, 11); });
+                  return c.userVersion();
+              })),
+              kCacheSchemaVersion);
+}
+
+TEST_F(CacheSchemaTest, StepTwelveIndexesTheUnfinishedOperationsOfOlderFiles)
+{
+    test::buildFile(folder.databasePath(), [](SqliteConnection &c) {
+        migrateCache(c, 0, 11);
+        c.exec("INSERT INTO outbox_partitions VALUES ('s1', 'w1', 0, 1, 1, 'u1')");
+        c.exec(QString::fromLatin1(kOperationColumns)
+               + "('o1', 'message', 'r1', NULL, 's1', 'w1', 0, 'c1', 1, '{}', 1, 'f', 1, 'sent',"
+                 " NULL, NULL, NULL, NULL, 1, 1),"
+                 "('o2', 'message', 'r2', NULL, 's1', 'w1', 0, 'c1', 2, '{}', 1, 'f', 1, 'queued',"
+                 " NULL, NULL, NULL, NULL, 2, 2),"
+                 "('o3', 'attachment', 'r3', NULL, 's1', 'w1', 0, NULL, NULL, '{}', 1, 'f', 1,"
+                 " 'retry_wait', NULL, NULL, 0, NULL, 3, 3),"
+                 "('o4', 'message', 'r4', NULL, 's1', 'w1', 0, 'c2', 1, '{}', 1, 'f', 1,"
+                 " 'permanent_failure', NULL, NULL, 0, NULL, 4, 4)");
+        c.exec("INSERT INTO durable_outbox_dependencies VALUES ('o2', 'o3')");
+    });
+    ASSERT_TRUE(open());
+    EXPECT_EQ(test::waitFor(db().run([](SqliteConnection &c) { return c.userVersion(); })), 12);
+    // Every unfinished operation, and no finished one, is reachable through the new index.
+    const auto open = test::waitFor(db().run([](SqliteConnection &c) {
+        QStringList ids;
+        for (const auto &row :
+             c.query("SELECT operation_id FROM durable_outbox_operations "
+                     "INDEXED BY durable_outbox_open_by_chat WHERE account_subject = 's1' "
+                     "AND workspace_id = 'w1' AND account_generation = 0 AND state IN ("
+                     "'queued', 'waiting_attachments', 'ready', 'sending', 'granting', "
+                     "'uploading', 'completing', 'processing', 'retry_wait', "
+                     "'permanent_failure', 'cancel_requested') ORDER BY operation_id"))
+            ids << *row.text("operation_id");
+        return ids;
+    }));
+    EXPECT_EQ(open, QStringList({"o2", "o3", "o4"}));
+    EXPECT_EQ(test::countRows(db(), "SELECT count(*) FROM durable_outbox_dependencies "
+                                    "INDEXED BY durable_outbox_dependents "
+                                    "WHERE depends_on_operation_id = 'o3'"),
+              1);
+    // Running the step again over a file that has the indexes changes nothing.
+    EXPECT_EQ(test::waitFor(db().run([](SqliteConnection &c) {
+                  c.transaction([&] { runCacheMigrationStep(c, 12); });
                   return c.userVersion();
               })),
               kCacheSchemaVersion);

@@ -137,3 +137,63 @@ TEST_F(OutboxHistoryTest, APurgeStopsAtItsLimitAndSparesOtherPartitions)
     EXPECT_EQ(test::waitFor(store->purgeFinished(partition, clock.now(), 10)), 0);
     EXPECT_EQ(count("SELECT count(*) FROM durable_outbox_operations WHERE state = 'sent'"), 2);
 }
+
+TEST_F(OutboxHistoryTest, FollowersLearnWhichOperationsEachWriteChanged)
+{
+    const auto changes = store->followChanges();
+    // A new follower starts from the whole partition.
+    EXPECT_TRUE(changes->everything);
+    *changes = OutboxChangeSet{{}, false};
+
+    const auto first = message("c1");
+    const auto second = message("c1");
+    const auto upload = attachment();
+    EXPECT_EQ(changes->ids, QSet<QString>({first.operationId, second.operationId,
+                                           upload.operationId}));
+    *changes = OutboxChangeSet{{}, false};
+
+    // A claim names what it took; a write that changed nothing names nothing.
+    const auto claimed = claim(1, 4);
+    ASSERT_EQ(claimed.size(), 2);
+    EXPECT_EQ(changes->ids, QSet<QString>({first.operationId, upload.operationId}));
+    *changes = OutboxChangeSet{{}, false};
+    claim(1, 4);
+    test::waitFor(store->recoverExpiredLeases(partition, clock.now()));
+    EXPECT_TRUE(changes->isEmpty());
+
+    // Lapsed leases that come back, and operations that fail with their upload, are named.
+    clock.advance(31s);
+    test::waitFor(store->recoverExpiredLeases(partition, clock.now()));
+    EXPECT_EQ(changes->ids, QSet<QString>({first.operationId, upload.operationId}));
+    *changes = OutboxChangeSet{{}, false};
+    const auto carried = message("c2", {upload.operationId});
+    test::waitFor(store->cancel(partition, upload.operationId));
+    claim(0, 1);
+    EXPECT_TRUE(changes->ids.contains(carried.operationId));
+    EXPECT_TRUE(changes->ids.contains(upload.operationId));
+    EXPECT_EQ(get(carried.operationId).lastFailureCode, "dependency_failed");
+
+    // A fence cannot name its rows: everything.
+    test::waitFor(store->fence(partition));
+    EXPECT_TRUE(changes->everything);
+}
+
+TEST_F(OutboxHistoryTest, ReadsByIdAndByChatTouchOnlyWhatTheyName)
+{
+    const auto a1 = message("a");
+    const auto b1 = message("b");
+    const auto a2 = message("a");
+    finish(a1, "sent", 1);
+    EXPECT_EQ(idsOf(test::waitFor(store->listUnfinishedForChat(partition, "a"))),
+              QStringList({a2.operationId}));
+    EXPECT_EQ(idsOf(test::waitFor(store->getMany(partition, {a2.operationId, a1.operationId,
+                                                             "missing"}))),
+              QStringList({a1.operationId, a2.operationId}));
+    // Many ids at once.
+    QStringList many;
+    for (int i = 0; i < 450; ++i)
+        many << message("c").operationId;
+    EXPECT_EQ(test::waitFor(store->getMany(partition, many)).size(), 450);
+    test::waitFor(store->fence(partition));
+    EXPECT_TRUE(test::waitFor(store->getMany(partition, {b1.operationId})).isEmpty());
+}

@@ -163,6 +163,11 @@ TEST_F(OutboxPartitionTest, RefusedEnqueuesLeaveNothingBehind)
         EXPECT_EQ(count("SELECT count(*) FROM outbox_chat_ordinals"), 0);
         test::waitFor(store->resume("s1", "u1", "w1"));
     }
+    // An upload carries its chat in its payload, never as the operation's chat.
+    EXPECT_EQ(failureOf(store->enqueue("f", OutboxKind::Attachment, partition, "{}", newUuidV7(),
+                                       {.chatId = QString("c9")})),
+              "an attachment operation carries no chat");
+    EXPECT_EQ(count("SELECT count(*) FROM durable_outbox_operations"), before);
     // Nothing was consumed: the chat's first message still gets ordinal 1.
     EXPECT_EQ(message("c9").enqueueOrdinal, 1);
 }

@@ -55,6 +55,41 @@ TEST(SqliteDatabase, RunsStatementsOnItsWorkerWithBoundValues)
     test::waitFor(db->close());
 }
 
+TEST(SqliteDatabase, KeptStatementsRunAgainWithFreshValuesAfterFailuresAndEviction)
+{
+    test::TempDir dir;
+    auto db = openIn(dir);
+    const auto outcome = test::waitFor(db->run([](SqliteConnection &c) {
+        c.exec("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT NOT NULL)");
+        const QString insert = QStringLiteral("INSERT INTO t VALUES (?, ?)");
+        for (qint64 i = 0; i < 5; ++i)
+            c.execute(insert, {i, QString::number(i)});
+        // A run that fails (a taken key) leaves the kept statement usable, its values unbound.
+        bool refused = false;
+        try {
+            c.execute(insert, {qint64(1), QString("again")});
+        } catch (const SqliteException &) {
+            refused = true;
+        }
+        c.execute(insert, {qint64(5), QString("5")});
+        // More texts than are kept: the oldest go, every one still runs right.
+        for (int i = 0; i < 100; ++i)
+            c.scalar(QStringLiteral("SELECT %1 + ?").arg(i), {qint64(1)});
+        // One kept text run over and over with new values, between runs of another.
+        const QString count = QStringLiteral("SELECT count(*) FROM t WHERE id >= ?");
+        qint64 nested = 0;
+        for (const SqlRow &row : c.query(QStringLiteral("SELECT id FROM t WHERE id < ?"),
+                                         {qint64(2)})) {
+            nested += std::get<qint64>(c.scalar(count, {*row.integer("id")}));
+        }
+        const qint64 rows = std::get<qint64>(c.scalar(count, {qint64(0)}));
+        const SqlValue last = c.scalar(QStringLiteral("SELECT v FROM t WHERE id = ?"), {qint64(5)});
+        return std::tuple(refused, nested, rows, std::get<QString>(last));
+    }));
+    EXPECT_EQ(outcome, std::tuple(true, qint64(6 + 5), qint64(6), QString("5")));
+    test::waitFor(db->close());
+}
+
 TEST(SqliteDatabase, TransactionRollsBackOnExceptionAndErrorsCarryCodes)
 {
     test::TempDir dir;

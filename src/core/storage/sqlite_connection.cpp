@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 namespace quillora {
 
 void throwSqlite(sqlite3 *db, int code, const QString &context)
@@ -71,6 +73,11 @@ bool SqliteStatement::step()
 void SqliteStatement::reset()
 {
     sqlite3_reset(m_statement);
+}
+
+sqlite3_stmt *SqliteStatement::release()
+{
+    return std::exchange(m_statement, nullptr);
 }
 
 int SqliteStatement::columnCount() const
@@ -144,8 +151,41 @@ SqliteConnection::SqliteConnection(const QString &path, Mode mode) : m_path(path
 
 SqliteConnection::~SqliteConnection()
 {
+    for (const KeptStatement &kept : std::as_const(m_kept))
+        sqlite3_finalize(kept.statement);
     if (m_db)
         sqlite3_close_v2(m_db);
+}
+
+SqliteStatement SqliteConnection::prepareKept(const QString &sql)
+{
+    if (const auto kept = m_kept.constFind(sql); kept != m_kept.cend()) {
+        sqlite3_stmt *statement = kept->statement;
+        m_kept.erase(kept);
+        return SqliteStatement(m_db, statement);
+    }
+    return prepare(sql);
+}
+
+void SqliteConnection::keep(const QString &sql, SqliteStatement &statement)
+{
+    sqlite3_stmt *raw = statement.release();
+    sqlite3_reset(raw);
+    sqlite3_clear_bindings(raw);
+    if (m_kept.contains(sql)) { // a nested use of the same text prepared a second one
+        sqlite3_finalize(raw);
+        return;
+    }
+    if (m_kept.size() >= kKeptStatements) {
+        auto oldest = m_kept.begin();
+        for (auto it = m_kept.begin(); it != m_kept.end(); ++it) {
+            if (it->lastUse < oldest->lastUse)
+                oldest = it;
+        }
+        sqlite3_finalize(oldest->statement);
+        m_kept.erase(oldest);
+    }
+    m_kept.insert(sql, KeptStatement{raw, ++m_uses});
 }
 
 void SqliteConnection::exec(const QString &sql)
@@ -173,16 +213,18 @@ SqliteStatement SqliteConnection::prepare(const QString &sql)
 
 int SqliteConnection::execute(const QString &sql, const std::vector<SqlValue> &values)
 {
-    auto statement = prepare(sql);
+    auto statement = prepareKept(sql);
     statement.bindAll(values);
     while (statement.step()) {
     }
-    return changes();
+    const int changed = changes();
+    keep(sql, statement);
+    return changed;
 }
 
 std::vector<SqlRow> SqliteConnection::query(const QString &sql, const std::vector<SqlValue> &values)
 {
-    auto statement = prepare(sql);
+    auto statement = prepareKept(sql);
     statement.bindAll(values);
     auto names = std::make_shared<std::vector<QString>>();
     const int count = statement.columnCount();
@@ -196,16 +238,19 @@ std::vector<SqlRow> SqliteConnection::query(const QString &sql, const std::vecto
             row.push_back(statement.column(i));
         rows.emplace_back(names, std::move(row));
     }
+    keep(sql, statement);
     return rows;
 }
 
 SqlValue SqliteConnection::scalar(const QString &sql, const std::vector<SqlValue> &values)
 {
-    auto statement = prepare(sql);
+    auto statement = prepareKept(sql);
     statement.bindAll(values);
-    if (!statement.step() || statement.columnCount() == 0)
-        return SqlNull{};
-    return statement.column(0);
+    SqlValue value = SqlNull{};
+    if (statement.step() && statement.columnCount() > 0)
+        value = statement.column(0);
+    keep(sql, statement);
+    return value;
 }
 
 int SqliteConnection::changes() const

@@ -5,6 +5,7 @@
 #include "core/storage/sqlite_exception.h"
 #include "core/storage/sqlite_value.h"
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -31,6 +32,8 @@ public:
     // Next row; false at the end. Throws SqliteException on failure.
     bool step();
     void reset(); // keeps bindings
+    // Gives up the statement without finalizing it.
+    sqlite3_stmt *release();
     int columnCount() const;
     QString columnName(int index) const;
     SqlValue column(int index) const;
@@ -53,7 +56,10 @@ public:
     // Runs one or more statements without bound values or results.
     void exec(const QString &sql);
     SqliteStatement prepare(const QString &sql);
-    // Runs one statement with bound values; returns the number of changed rows.
+    // Runs one statement with bound values; returns the number of changed rows. This and the two
+    // below keep the statements they prepared, by text, for their next use on the connection:
+    // the outbox's long statements run over and over, and parsing them cost more than running
+    // them.
     int execute(const QString &sql, const std::vector<SqlValue> &values = {});
     // Runs one statement with bound values and returns every row.
     std::vector<SqlRow> query(const QString &sql, const std::vector<SqlValue> &values = {});
@@ -91,9 +97,22 @@ public:
 
 private:
     void rollbackQuietly();
+    // A kept statement of that text (taken out while in use) or a newly prepared one.
+    SqliteStatement prepareKept(const QString &sql);
+    // Resets the statement and keeps it for the next use of its text; the least recently used
+    // of a full set is finalized instead.
+    void keep(const QString &sql, SqliteStatement &statement);
+
+    struct KeptStatement {
+        sqlite3_stmt *statement = nullptr;
+        quint64 lastUse = 0;
+    };
+    static constexpr qsizetype kKeptStatements = 64;
 
     sqlite3 *m_db = nullptr;
     QString m_path;
+    QHash<QString, KeptStatement> m_kept;
+    quint64 m_uses = 0;
 };
 
 // Throws SqliteException for a failed result code.

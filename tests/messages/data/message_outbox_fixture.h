@@ -46,9 +46,7 @@ protected:
             [this] { ++sessionInvalidCalls; }, partition, router, *store, transport,
             QStringLiteral("app-outbox-worker-1"), clock, [this] { return jitter(); });
         QObject::connect(runtime.get(), &MessageOutboxRuntime::changes,
-                         [this](const QList<DurableOutboxOperation> &operations) {
-                             published.append(operations);
-                         });
+                         [this](const OutboxChanges &changes) { published.append(changes); });
         QObject::connect(runtime.get(), &MessageOutboxRuntime::commits,
                          [this](const MessageOutboxCommit &commit) { commits.append(commit); });
         settleDrain();
@@ -98,7 +96,7 @@ protected:
     std::function<double()> jitter = [] { return 0.5; };
     int sessionInvalidCalls = 0;
     std::unique_ptr<MessageOutboxRuntime> runtime;
-    QList<QList<DurableOutboxOperation>> published;
+    QList<OutboxChanges> published;
     QList<MessageOutboxCommit> commits;
 };
 

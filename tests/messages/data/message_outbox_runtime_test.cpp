@@ -40,9 +40,10 @@ TEST_F(MessageOutboxRuntimeTest, ASendGoesFromEnqueueToSentWithTheCommitFirst)
     EXPECT_EQ(op.state, OutboxState::Queued);
     EXPECT_EQ(op.fingerprint, text("привет").fingerprint());
     EXPECT_EQ(op.payload, text("привет").encode());
-    // The enqueue publishes; it does not send.
+    // The enqueue publishes the new operation; it does not send.
     ASSERT_FALSE(published.isEmpty());
-    EXPECT_EQ(idsOfOperations(published.last()), QStringList{op.operationId});
+    EXPECT_EQ(idsOfOperations(published.last().changed), QStringList{op.operationId});
+    EXPECT_TRUE(published.last().finished.isEmpty());
     EXPECT_EQ(createRequests(), 0);
 
     pump();
@@ -57,8 +58,9 @@ TEST_F(MessageOutboxRuntimeTest, ASendGoesFromEnqueueToSentWithTheCommitFirst)
     EXPECT_FALSE(sent.leaseOwner.has_value());
     EXPECT_EQ(state.message(QStringLiteral("c1"), *op.resourceId)->plainText(),
               QStringLiteral("привет"));
-    // The drain's list leaves finished operations out.
-    EXPECT_TRUE(published.last().isEmpty());
+    // The drain publishes the operation as finished, and nothing as changed.
+    EXPECT_TRUE(published.last().changed.isEmpty());
+    EXPECT_EQ(published.last().finished, QStringList{op.operationId});
     EXPECT_TRUE(test::waitFor(runtime->pendingForChat(QStringLiteral("c1"))).isEmpty());
 }
 
@@ -298,7 +300,7 @@ TEST_F(MessageOutboxRuntimeTest, WakesDuringADrainStartNoSecondOne)
     // The running drain took the later send along once its slot was free, and published once.
     EXPECT_FALSE(runtime->isDraining());
     EXPECT_EQ(state.chat(QStringLiteral("c1"))->messages.size(), 2);
-    EXPECT_EQ(published.size(), before + 2); // the enqueue's list and the drain's
+    EXPECT_EQ(published.size(), before + 2); // the enqueue's changes and the drain's
     // The timer's wake a second later starts the next drain.
     enqueue(text("three"));
     clock.advance(1s);
@@ -333,7 +335,7 @@ TEST_F(MessageOutboxRuntimeTest, AnIdleWakePublishesNothing)
     heldToken.reset();
     pump();
     EXPECT_EQ(published.size(), after + 2);
-    EXPECT_EQ(idsOfOperations(published.last()), QStringList{waiting.operationId});
+    EXPECT_EQ(idsOfOperations(published.last().changed), QStringList{waiting.operationId});
 }
 
 TEST_F(MessageOutboxRuntimeTest, PendingForChatListsUnfinishedMessagesOfThatChatOldestFirst)
@@ -405,4 +407,30 @@ TEST_F(MessageOutboxRuntimeTest, DisposeAwaitsTheRunningSendThenGoesQuiet)
     EXPECT_EQ(published.size(), published0);
     EXPECT_EQ(get(late.operationId).state, OutboxState::Queued);
     EXPECT_TRUE(transport.isClosed());
+}
+
+TEST_F(MessageOutboxRuntimeTest, APublicationNamesOnlyWhatChangedSinceTheLastOne)
+{
+    start();
+    const auto one = enqueue(text("one"));
+    EXPECT_EQ(idsOfOperations(published.last().changed), QStringList{one.operationId});
+    const auto two = enqueue(text("two"));
+    // The operation published before is not sent again.
+    EXPECT_EQ(idsOfOperations(published.last().changed), QStringList{two.operationId});
+    pump();
+    EXPECT_TRUE(published.last().changed.isEmpty());
+    QStringList both{one.operationId, two.operationId};
+    both.sort();
+    EXPECT_EQ(published.last().finished, both);
+
+    // A write that cannot name its rows (a move to another workspace) makes the next
+    // publication look at the whole partition: what left it is finished for this runtime.
+    heldToken.reset();
+    const auto waiting = enqueue(text("waits for a session"));
+    pump();
+    ASSERT_EQ(get(waiting.operationId).state, OutboxState::RetryWait);
+    test::waitFor(store->moveChat(QStringLiteral("c1"), partition, QStringLiteral("w2")));
+    runtime->sessionRenewed();
+    settleDrain();
+    EXPECT_EQ(published.last().finished, QStringList{waiting.operationId});
 }

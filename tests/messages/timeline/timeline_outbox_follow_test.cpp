@@ -40,8 +40,12 @@ protected:
         }
         return {};
     }
-    // The runtime publishes its list again, as after a drain that found the outbox changed.
-    void republish() { emit runtime->changes(test::waitFor(outboxStore->listUnfinished(partition))); }
+    // The runtime publishes every open operation again, as after a write that could not name
+    // what it changed.
+    void republish()
+    {
+        emit runtime->changes({test::waitFor(outboxStore->listUnfinished(partition)), {}});
+    }
 };
 
 TEST_F(TimelineOutboxFollow, APermanentFailureShowsItsReasonAndOffersNoRetry)
@@ -160,7 +164,7 @@ TEST_F(TimelineOutboxFollow, TheServersCopyIsNeverTurnedBackIntoAPendingOne)
     ASSERT_TRUE(runUntil([&] { return held(id)->delivery == MessageDelivery::Stored; }));
     const Message stored = *held(id);
 
-    emit runtime->changes(stale);
+    emit runtime->changes({stale, {}});
     EXPECT_EQ(held(id)->delivery, MessageDelivery::Stored);
     EXPECT_EQ(held(id)->revision, stored.revision);
     // Nothing is left to retry or discard for it.
@@ -191,6 +195,34 @@ TEST_F(TimelineOutboxFollow, ARefusedFileMarksItsAttachmentCopyScanFailed)
     }));
     republish();
     ASSERT_TRUE(held(shown)->content.attachment());
+    EXPECT_EQ(held(shown)->content.attachment()->scanStatus, ScanStatus::failed);
+}
+
+TEST_F(TimelineOutboxFollow, AFileRefusedAfterItsMessageChangedStillMarksTheCopy)
+{
+    Attachment attachment;
+    attachment.id = newUuidV7();
+    attachment.fileName = QStringLiteral("later.exe");
+    const QString upload = test::waitFor(outboxStore->enqueue(
+        QStringLiteral("f"), OutboxKind::Attachment, partition, QStringLiteral("{}"),
+        attachment.id)).operationId;
+    const QString shown = store->beginAttachmentSend(attachment, {}, {}, std::nullopt, false, {});
+    ASSERT_TRUE(test::waitFor(store->sendAttachment(
+        {.attachment = attachment, .dependency = upload, .clientId = shown})));
+    settleOutbox();
+    republish(); // the message's own operation, published before the refusal
+    ASSERT_NE(held(shown)->content.attachment()->scanStatus, ScanStatus::failed);
+
+    // A publication that names only the refused upload.
+    test::waitFor(cacheDatabase->database()->run([=](SqliteConnection &c) {
+        c.execute(QStringLiteral("UPDATE durable_outbox_operations SET state = "
+                                 "'permanent_failure', last_failure_code = 'attachment_rejected', "
+                                 "last_failure_retryable = 0 WHERE operation_id = ?"),
+                  {SqlValue(upload)});
+    }));
+    const auto refused = test::waitFor(outboxStore->get(partition, upload));
+    ASSERT_TRUE(refused);
+    emit runtime->changes({{*refused}, {}});
     EXPECT_EQ(held(shown)->content.attachment()->scanStatus, ScanStatus::failed);
 }
 

@@ -156,6 +156,9 @@ void runCacheMigrationStep(SqliteConnection &c, int step)
     case 11:
         addPartitionUserIds(c);
         break;
+    case 12:
+        createOutboxWorkIndexes(c);
+        break;
     default:
         break;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Layout of the cache database file and the migration that brings any older file up to date.
 //
-// Each step k (1..11) runs when the file's version is below k; a step and the new
+// Each step k (1..12) runs when the file's version is below k; a step and the new
 // `user_version` are committed together, so a failing step leaves the file at the version of the
 // last step that succeeded and the open fails.
 
@@ -12,7 +12,7 @@ namespace quillora {
 
 class SqliteConnection;
 
-inline constexpr int kCacheSchemaVersion = 11;
+inline constexpr int kCacheSchemaVersion = 12;
 
 // Tables every usable cache file has once it is open.
 QStringList requiredCacheTables();
@@ -20,7 +20,7 @@ QStringList requiredCacheTables();
 // Applies the steps above `fromVersion` up to `toVersion`, one transaction per step.
 void migrateCache(SqliteConnection &connection, int fromVersion, int toVersion);
 
-// One step on its own (1..11), inside the caller's transaction.
+// One step on its own (1..12), inside the caller's transaction.
 void runCacheMigrationStep(SqliteConnection &connection, int step);
 
 // Step groups of the durable outbox and the later tables; each creates only what is missing.
@@ -33,6 +33,9 @@ void createMovedSends(SqliteConnection &connection);
 // partition was activated for, so that partitions of another account subject are only taken
 // over when they provably belong to the same person.
 void addPartitionUserIds(SqliteConnection &connection);
+// The indexes that keep a claim's cost independent of the queue's length: the unfinished
+// operations by chat and ordinal, and the dependencies by the operation depended on.
+void createOutboxWorkIndexes(SqliteConnection &connection);
 
 // Raises every subject's and workspace's generation counter to one above its highest partition
 // generation, keeping a larger stored value.

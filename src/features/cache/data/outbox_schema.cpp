@@ -175,6 +175,25 @@ CREATE TABLE IF NOT EXISTS durable_outbox_moved_sends (
 )sql"));
 }
 
+void createOutboxWorkIndexes(SqliteConnection &c)
+{
+    // The unfinished operations of a partition by chat and place in the chat: a claim finds each
+    // chat's head, and the operations without a chat, in steps that cost the same however long
+    // a queue has grown. Finished operations stay out of it. The list of states is written
+    // exactly as the statements that use the index write it: SQLite uses a partial index only
+    // for a query that repeats its condition term for term.
+    c.exec(QStringLiteral(R"sql(
+CREATE INDEX IF NOT EXISTS durable_outbox_open_by_chat
+  ON durable_outbox_operations (account_subject, workspace_id, account_generation, chat_id,
+                                enqueue_ordinal, state)
+  WHERE state IN ('queued', 'waiting_attachments', 'ready', 'sending', 'granting', 'uploading',
+                  'completing', 'processing', 'retry_wait', 'permanent_failure',
+                  'cancel_requested');
+CREATE INDEX IF NOT EXISTS durable_outbox_dependents
+  ON durable_outbox_dependencies (depends_on_operation_id);
+)sql"));
+}
+
 void addPartitionUserIds(SqliteConnection &c)
 {
     const SqlValue present = c.scalar(QStringLiteral(

@@ -52,6 +52,7 @@ MessageOutboxRuntime::MessageOutboxRuntime(std::function<void()> onSessionInvali
                                                     router, std::move(workerId), clock,
                                                     std::move(jitter)))
 {
+    m_unpublished = m_store.followChanges();
     m_commitForwarding += connect(&transport, &MessageOutboxTransport::commits, this,
                                   &MessageOutboxRuntime::commits, Qt::DirectConnection);
     m_wakeTimer = m_clock.periodic(kWakePeriod, this, [this] { wake(); });
@@ -146,20 +147,58 @@ QCoro::Task<> MessageOutboxRuntime::drain()
 
 QCoro::Task<> MessageOutboxRuntime::publish()
 {
-    if (m_changesClosed)
+    if (m_changesClosed || m_unpublished->isEmpty())
         co_return;
-    // Read before the list: a write that lands in between is published again next time.
-    const quint64 revision = m_store.revision();
-    if (m_publishedRevision && *m_publishedRevision >= revision)
-        co_return;
+    // Taken before the read: a write that lands in between is published again next time. The
+    // database worker runs reads in the order they were asked for and their results come back
+    // in that order, so publications never overtake one another.
+    const OutboxChangeSet taken = std::exchange(*m_unpublished, OutboxChangeSet{{}, false});
     QPointer<MessageOutboxRuntime> self(this);
-    const auto operations = co_await m_store.listUnfinished(m_partition);
+    QList<DurableOutboxOperation> read;
+    try {
+        if (taken.everything)
+            read = co_await m_store.listUnfinished(m_partition);
+        else
+            read = co_await m_store.getMany(m_partition, taken.ids.values());
+    } catch (...) {
+        if (self)
+            self->m_unpublished->merge(taken); // nothing went out: the next publication has it
+        throw;
+    }
     if (!self || m_changesClosed)
         co_return;
-    if (m_publishedRevision && *m_publishedRevision >= revision)
-        co_return; // a newer list went out meanwhile
-    m_publishedRevision = revision;
-    emit changes(operations);
+
+    OutboxChanges delta;
+    QSet<QString> unfinished;
+    for (const DurableOutboxOperation &operation : std::as_const(read)) {
+        if (OutboxStateRules::isFinal(operation.state))
+            continue;
+        unfinished.insert(operation.operationId);
+        delta.changed.append(operation);
+    }
+    // Published as unfinished before, and now finished or gone.
+    const auto leftBehind = [&](const QString &id) {
+        return m_published.contains(id) && !unfinished.contains(id);
+    };
+    if (taken.everything) {
+        for (const QString &id : std::as_const(m_published)) {
+            if (leftBehind(id))
+                delta.finished << id;
+        }
+        m_published = unfinished;
+    } else {
+        for (const QString &id : taken.ids) {
+            if (leftBehind(id)) {
+                delta.finished << id;
+                m_published.remove(id);
+            }
+        }
+        m_published.unite(unfinished);
+    }
+    if (delta.isEmpty())
+        co_return;
+    delta.finished.sort();
+    emit changes(delta);
 }
 
 QCoro::Task<> MessageOutboxRuntime::purgeIfDue()
@@ -183,13 +222,7 @@ QCoro::Task<> MessageOutboxRuntime::purgeIfDue()
 
 QCoro::Task<QList<DurableOutboxOperation>> MessageOutboxRuntime::pendingForChat(QString chatId)
 {
-    const auto unfinished = co_await m_store.listUnfinished(m_partition);
-    QList<DurableOutboxOperation> pending;
-    for (const DurableOutboxOperation &operation : unfinished) {
-        if (operation.kind == OutboxKind::Message && operation.chatId == chatId)
-            pending.append(operation);
-    }
-    co_return pending;
+    co_return co_await m_store.listUnfinishedForChat(m_partition, std::move(chatId));
 }
 
 void MessageOutboxRuntime::enableAttachmentConsumption(MarkConsumed markConsumed)

@@ -5,11 +5,14 @@
 //
 // A drain runs scheduling passes until one claims nothing, waits until every operation it
 // started has ended, and then publishes; one drain runs at a time (a wake during a drain does
-// nothing). Publishing sends the partition's unfinished operations (every state but sent,
-// consumed and cancelled, oldest first) on `changes`, and only when the outbox changed since the
-// last list went out, so an idle wake reads nothing. Finished operations that nobody depends on
-// are purged seven days after their last change (in batches, at most hourly once nothing is
-// left over).
+// nothing). Publishing sends what changed since the last publication on `changes`: the
+// unfinished operations (every state but sent, consumed and cancelled) that were added or
+// changed, as stored now, and the ids of those that finished or left the partition. The store
+// names the operations each write changed, so a publication reads just those rows, and an idle
+// wake reads nothing; the first publication, and one after a write that could not name its rows
+// (a resume, a move), carries every unfinished operation. Finished operations that nobody
+// depends on are purged seven days after their last change (in batches, at most hourly once
+// nothing is left over).
 //
 // The composition root builds one runtime per attached account partition with the
 // session-invalid callback, the router, the store, the message transport and the worker id
@@ -21,10 +24,13 @@
 #include "core/time/clock.h"
 #include "features/messages/data/message_outbox_commit.h"
 #include "features/messages/domain/message_outbox_payload.h"
+#include "features/outbox/data/outbox_change_set.h"
 #include "features/outbox/data/outbox_scheduler.h"
+#include "features/outbox/domain/outbox_changes.h"
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 #include <chrono>
@@ -57,7 +63,8 @@ public:
     ~MessageOutboxRuntime() override;
 
     // Writes a queued message operation (payload text, its SHA-256 fingerprint, the chat, the
-    // client-chosen message id as resource id, the dependencies) and publishes. Does not wake
+    // client-chosen message id as resource id, the dependencies) and publishes (the new
+    // operation, and whatever else changed meanwhile). Does not wake
     // the pump: the caller wakes it once its pending copy shows. The store's failures (a fenced
     // partition, a database error, a resource id that is no version-7 UUID) reach the caller.
     QCoro::Task<DurableOutboxOperation> enqueue(QString chatId, QString resourceId, Instant now,
@@ -87,9 +94,9 @@ public:
     OutboxScheduler &scheduler() const { return *m_scheduler; }
 
 signals:
-    // The partition's unfinished operations, after an enqueue and at the end of a drain that
-    // found the outbox changed. Synchronous; nothing after `dispose`.
-    void changes(const QList<quillora::DurableOutboxOperation> &operations);
+    // What changed in the partition, after an enqueue and at the end of a drain that found the
+    // outbox changed; never empty. Synchronous; nothing after `dispose`.
+    void changes(const quillora::OutboxChanges &changes);
     // The transport's commits, synchronous, before the scheduler records the send.
     void commits(const quillora::MessageOutboxCommit &commit);
 
@@ -108,7 +115,9 @@ private:
     bool m_disposed = false;
     bool m_changesClosed = false;
     SharedTask<> m_lastDrain;
-    std::optional<quint64> m_publishedRevision;
+    // The operations written since the last publication, and those published as unfinished.
+    std::shared_ptr<OutboxChangeSet> m_unpublished;
+    QSet<QString> m_published;
     std::optional<Instant> m_nextPurgeAt;
     bool m_consumptionEnabled = false;
     Subscriptions m_commitForwarding;

@@ -439,6 +439,9 @@ private:
     };
     QHash<QString, QString> m_operationIds;
     QHash<QString, SendFailure> m_failures;
+    // Uploads the server refused, as the outbox's publications named them: their messages show
+    // a failed scan, also when the message's own change comes in a later publication.
+    QSet<QString> m_refusedFiles;
     bool m_flushing = false;
     // Sends without the durable outbox, by client id: forwards and attachment messages.
     struct LegacyForward {

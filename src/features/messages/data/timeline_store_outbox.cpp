@@ -1,5 +1,5 @@
 // Following the account's durable outbox: the commit of each delivered message replaces its
-// pending copy, and the outbox's lists of unfinished operations keep the pending and failed
+// pending copy, and the outbox's publications of changed operations keep the pending and failed
 // copies in step with it, also after a restart; plus the person's retry, discard and flush of
 // failed sends.
 
@@ -35,6 +35,21 @@ std::optional<MessageReply> replyIdOnly(const std::optional<QString> &messageId)
     return reply;
 }
 
+// The content of `held` with a failed scan, when it carries one of the `refused` uploads and
+// does not show the failure yet; none otherwise.
+std::optional<MessageContent> withRefusedScan(const Message &held, const QSet<QString> &refused)
+{
+    const auto attachment =
+        held.content.isAttachment() ? held.content.attachment() : std::nullopt;
+    if (!attachment || !refused.contains(attachment->id)
+        || attachment->scanStatus == ScanStatus::failed
+        || attachment->status == UploadStatus::failed)
+        return std::nullopt;
+    MessageContent content = held.content;
+    content.data["scanStatus"] = "failed";
+    return content;
+}
+
 bool isOpen(OutboxState state)
 {
     return state != OutboxState::Sent && state != OutboxState::Cancelled
@@ -49,9 +64,9 @@ void TimelineStore::listenToDurableOutbox()
                                &TimelineStore::onCommit, Qt::DirectConnection);
     m_subscriptions += connect(
         m_durableOutbox.get(), &MessageOutboxRuntime::changes, this,
-        [this](const QList<DurableOutboxOperation> &operations) {
+        [this](const OutboxChanges &changes) {
             if (!m_disposed)
-                restoreDurableOperations(operations);
+                restoreDurableOperations(changes.changed);
         },
         Qt::DirectConnection);
 }
@@ -89,17 +104,22 @@ QCoro::Task<> TimelineStore::restoreOutbox()
 
 void TimelineStore::restoreDurableOperations(const QList<DurableOutboxOperation> &operations)
 {
-    // Files the server refused: their messages show a failed scan.
-    QSet<QString> refusedFiles;
+    // Files the server refused: their messages show a failed scan. A publication names only what
+    // changed, so the refusals are kept: the message's own change may come later, or may have
+    // come before.
+    QSet<QString> newlyRefused;
     for (const DurableOutboxOperation &operation : operations) {
         if (operation.kind == OutboxKind::Attachment
             && operation.state == OutboxState::PermanentFailure
             && operation.lastFailureCode == QLatin1String("attachment_rejected")
-            && operation.resourceId)
-            refusedFiles.insert(*operation.resourceId);
+            && operation.resourceId && !m_refusedFiles.contains(*operation.resourceId)) {
+            m_refusedFiles.insert(*operation.resourceId);
+            newlyRefused.insert(*operation.resourceId);
+        }
     }
 
     bool changed = false;
+    QSet<QString> seen;
     for (const DurableOutboxOperation &operation : operations) {
         if (operation.kind != OutboxKind::Message || operation.chatId != m_chatId
             || !isOpen(operation.state))
@@ -108,6 +128,7 @@ void TimelineStore::restoreDurableOperations(const QList<DurableOutboxOperation>
             operation.resourceId ? operation.resourceId : operation.legacyIdentity;
         if (!id)
             continue;
+        seen.insert(*id);
         const Message *held = m_messages.find(*id);
         // The server's copy is what the person sees from now on: an operation that has not yet
         // recorded its end never turns it back into a pending or failed copy.
@@ -131,19 +152,23 @@ void TimelineStore::restoreDurableOperations(const QList<DurableOutboxOperation>
             }
             continue;
         }
-        std::optional<MessageContent> content;
-        if (const auto attachment = held->content.isAttachment() ? held->content.attachment()
-                                                                  : std::nullopt;
-            attachment && refusedFiles.contains(attachment->id)
-            && attachment->scanStatus != ScanStatus::failed
-            && attachment->status != UploadStatus::failed) {
-            content = held->content;
-            content->data["scanStatus"] = "failed";
-        }
+        const std::optional<MessageContent> content = withRefusedScan(*held, m_refusedFiles);
         if (held->delivery == delivery && !content)
             continue;
         m_messages.put(held->copyWith(delivery, content));
         changed = true;
+    }
+    // Own sends whose upload was refused now, while their own operation did not change.
+    if (!newlyRefused.isEmpty()) {
+        for (auto own = m_operationIds.cbegin(); own != m_operationIds.cend(); ++own) {
+            const Message *held = seen.contains(own.key()) ? nullptr : m_messages.find(own.key());
+            if (!held || held->delivery == MessageDelivery::Stored)
+                continue;
+            if (const auto content = withRefusedScan(*held, newlyRefused)) {
+                m_messages.put(held->copyWith(held->delivery, content));
+                changed = true;
+            }
+        }
     }
     if (changed)
         notify();

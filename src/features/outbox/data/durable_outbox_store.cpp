@@ -59,7 +59,7 @@ QCoro::Task<> DurableOutboxStore::fence(OutboxPartition partition, std::optional
                              partitionValues(partition));
         };
         if (co_await database->run(std::move(update)) > 0)
-            ++revision->value;
+            revision->record(OutboxTouched{.ids = {}, .everything = true});
     };
     if (scope)
         co_await m_cache.guard(*scope, std::move(action));
@@ -93,8 +93,10 @@ QCoro::Task<DurableOutboxOperation> DurableOutboxStore::enqueue(QString fingerpr
     if (!isCanonicalUuidV7(resourceId))
         throw ArgumentError("new operation resource id must be UUIDv7");
     const qint64 now = options.now.value_or(m_clock.now()).millis();
+    if (kind == OutboxKind::Attachment && options.chatId)
+        throw ArgumentError("an attachment operation carries no chat");
     auto work = [fingerprint, kind, partition, payload, resourceId, options,
-                 now](SqliteConnection &c) {
+                 now](SqliteConnection &c, OutboxTouched &touched) {
         requireLatestPartition(c, partition);
         NewOutboxRow row;
         if (options.chatId)
@@ -109,6 +111,7 @@ QCoro::Task<DurableOutboxOperation> DurableOutboxStore::enqueue(QString fingerpr
         row.createdAtMs = now;
         row.updatedAtMs = now;
         insertOutboxRow(c, row);
+        touched.add(row.operationId);
         for (const QString &dependency : options.dependencies) {
             if (!readOperation(c, partition, dependency))
                 throw ArgumentError("dependency is outside the account partition");
@@ -160,6 +163,35 @@ QCoro::Task<std::optional<DurableOutboxOperation>> DurableOutboxStore::get(
     co_return co_await outboxRead(m_cache.database(), std::move(work));
 }
 
+QCoro::Task<QList<DurableOutboxOperation>> DurableOutboxStore::listUnfinishedForChat(
+    OutboxPartition partition, QString chatId)
+{
+    auto work = [partition, chatId](SqliteConnection &c) {
+        if (!isLatestPartition(c, partition))
+            return QList<DurableOutboxOperation>();
+        return readUnfinishedChatMessages(c, partition, chatId);
+    };
+    co_return co_await outboxRead(m_cache.database(), std::move(work));
+}
+
+QCoro::Task<QList<DurableOutboxOperation>> DurableOutboxStore::getMany(OutboxPartition partition,
+                                                                       QStringList operationIds)
+{
+    auto work = [partition, operationIds](SqliteConnection &c) {
+        if (!isLatestPartition(c, partition))
+            return QList<DurableOutboxOperation>();
+        return readOperationsById(c, partition, operationIds);
+    };
+    co_return co_await outboxRead(m_cache.database(), std::move(work));
+}
+
+std::shared_ptr<OutboxChangeSet> DurableOutboxStore::followChanges()
+{
+    auto changes = std::make_shared<OutboxChangeSet>();
+    m_revision->readers.push_back(changes);
+    return changes;
+}
+
 QCoro::Task<QStringList> DurableOutboxStore::dependencies(OutboxPartition partition,
                                                           QString operationId)
 {
@@ -189,7 +221,15 @@ QCoro::Task<QList<DurableOutboxOperation>> DurableOutboxStore::claim(int freeAtt
         co_return QList<DurableOutboxOperation>();
     const OutboxClaimRequest request{freeAttachmentSlots, freeSlots, now.millis(), leaseOwner,
                                      partition};
-    auto work = [request](SqliteConnection &c) { return claimOutboxOperations(c, request); };
+    auto work = [request](SqliteConnection &c, OutboxTouched &touched) {
+        QStringList failed;
+        auto claimed = claimOutboxOperations(c, request, &failed);
+        for (const QString &id : std::as_const(failed))
+            touched.add(id);
+        for (const DurableOutboxOperation &operation : std::as_const(claimed))
+            touched.add(operation.operationId);
+        return claimed;
+    };
     co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
 }
 
@@ -199,7 +239,10 @@ QCoro::Task<int> DurableOutboxStore::releaseClaims(OutboxPartition partition,
 {
     if (claimed.isEmpty())
         co_return 0;
-    auto work = [partition, claimed, leaseOwner, now = now.millis()](SqliteConnection &c) {
+    auto work = [partition, claimed, leaseOwner, now = now.millis()](SqliteConnection &c,
+                                                                      OutboxTouched &touched) {
+        for (const DurableOutboxOperation &operation : claimed)
+            touched.add(operation.operationId);
         return releaseOutboxClaims(c, partition, claimed, leaseOwner, now);
     };
     co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
@@ -210,18 +253,22 @@ QCoro::Task<> DurableOutboxStore::renewLease(OutboxPartition partition, QString 
                                              Instant now)
 {
     auto work = [partition, operationId, leaseOwner, expiry = leaseExpiresAt.millis(),
-                 now = now.millis()](SqliteConnection &c) {
+                 now = now.millis()](SqliteConnection &c, OutboxTouched &touched) {
         renewOutboxLease(c, partition, operationId, leaseOwner, expiry, now);
+        touched.add(operationId);
     };
     co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
 }
 
 QCoro::Task<int> DurableOutboxStore::recoverExpiredLeases(OutboxPartition partition, Instant now)
 {
-    auto work = [partition, now = now.millis()](SqliteConnection &c) {
+    auto work = [partition, now = now.millis()](SqliteConnection &c, OutboxTouched &touched) {
         if (!isLatestPartition(c, partition))
             return 0;
-        return recoverExpiredOutboxLeases(c, partition, now);
+        const QStringList recovered = recoverExpiredOutboxLeases(c, partition, now);
+        for (const QString &id : recovered)
+            touched.add(id);
+        return static_cast<int>(recovered.size());
     };
     co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
 }
@@ -230,8 +277,10 @@ QCoro::Task<> DurableOutboxStore::transition(OutboxPartition partition, QString 
                                              OutboxState next, OutboxTransitionOptions options)
 {
     const qint64 now = options.now.value_or(m_clock.now()).millis();
-    auto work = [partition, operationId, next, options, now](SqliteConnection &c) {
+    auto work = [partition, operationId, next, options, now](SqliteConnection &c,
+                                                             OutboxTouched &touched) {
         transitionOutboxOperation(c, partition, operationId, next, options, now);
+        touched.add(operationId);
     };
     co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
 }
@@ -243,8 +292,9 @@ QCoro::Task<> DurableOutboxStore::updateProgress(OutboxPartition partition, QStr
     if (!std::isfinite(progress) || progress < 0 || progress > 1)
         throw ArgumentError("progress: must be within [0, 1]");
     auto work = [partition, operationId, leaseOwner, expiry = leaseExpiresAt.millis(),
-                 now = now.millis(), progress](SqliteConnection &c) {
+                 now = now.millis(), progress](SqliteConnection &c, OutboxTouched &touched) {
         updateOutboxProgress(c, partition, operationId, leaseOwner, expiry, now, progress);
+        touched.add(operationId);
     };
     co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
 }
@@ -253,24 +303,29 @@ QCoro::Task<> DurableOutboxStore::updateResult(OutboxPartition partition, QStrin
                                                QString resultJson, QString leaseOwner, Instant now)
 {
     auto work = [partition, operationId, resultJson, leaseOwner,
-                 now = now.millis()](SqliteConnection &c) {
+                 now = now.millis()](SqliteConnection &c, OutboxTouched &touched) {
         updateOutboxResult(c, partition, operationId, resultJson, leaseOwner, now);
+        touched.add(operationId);
     };
     co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
 }
 
 QCoro::Task<> DurableOutboxStore::retry(OutboxPartition partition, QString operationId)
 {
-    auto work = [partition, operationId, now = m_clock.now().millis()](SqliteConnection &c) {
+    auto work = [partition, operationId,
+                 now = m_clock.now().millis()](SqliteConnection &c, OutboxTouched &touched) {
         retryOutboxOperation(c, partition, operationId, now);
+        touched.add(operationId);
     };
     co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
 }
 
 QCoro::Task<> DurableOutboxStore::cancel(OutboxPartition partition, QString operationId)
 {
-    auto work = [partition, operationId, now = m_clock.now().millis()](SqliteConnection &c) {
+    auto work = [partition, operationId,
+                 now = m_clock.now().millis()](SqliteConnection &c, OutboxTouched &touched) {
         cancelOutboxOperation(c, partition, operationId, now);
+        touched.add(operationId);
     };
     co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
 }
@@ -298,7 +353,9 @@ QCoro::Task<bool> DurableOutboxStore::supersedeMovedSend(OutboxPartition partiti
 QCoro::Task<int> DurableOutboxStore::purgeFinished(OutboxPartition partition, Instant before,
                                                    int limit)
 {
-    auto work = [partition, before = before.millis(), limit](SqliteConnection &c) {
+    // Only finished rows go, which no reader of changes is still following.
+    auto work = [partition, before = before.millis(), limit](SqliteConnection &c,
+                                                             OutboxTouched &) {
         if (limit <= 0 || !isLatestPartition(c, partition))
             return 0;
         return purgeFinishedOperations(c, partition, before, limit);

@@ -6,9 +6,10 @@
 // Every write names the partition it works for, runs as one transaction inside the cache's
 // guard, and first tests that its partition is still the latest one (OutboxFencedException
 // otherwise). Reads bypass the guard and answer empty for a partition that is not latest. The
-// store keeps no state in memory but its revision (a count of the writes that changed rows):
-// everything lives in the tables, and no coroutine of the store touches the store object after
-// its first await, so it may be dropped while calls run.
+// store keeps no state in memory but its revision (a count of the writes that changed rows) and
+// the change sets of its followers (which operations those writes changed): everything lives in
+// the tables, and no coroutine of the store touches the store object after its first await, so
+// it may be dropped while calls run.
 
 #include "core/time/clock.h"
 #include "features/cache/data/cache_guard.h"
@@ -60,7 +61,8 @@ public:
 
     // --- enqueue and reads ------------------------------------------------------------------
 
-    // A new queued operation. ArgumentError "new operation resource id must be UUIDv7" or
+    // A new queued operation. ArgumentError "new operation resource id must be UUIDv7",
+    // "an attachment operation carries no chat" (its chat travels in its payload) or
     // "dependency is outside the account partition"; nothing is written on any failure.
     QCoro::Task<DurableOutboxOperation> enqueue(QString fingerprint, OutboxKind kind,
                                                 OutboxPartition partition, QString payload,
@@ -71,8 +73,15 @@ public:
     // The same without sent, consumed and cancelled operations: what is still under way or
     // waits for the person. Reads none of the finished rows, however many the partition keeps.
     QCoro::Task<QList<DurableOutboxOperation>> listUnfinished(OutboxPartition partition);
+    // The chat's unfinished message operations, ordered as `list`; reads none of the other
+    // chats' rows.
+    QCoro::Task<QList<DurableOutboxOperation>> listUnfinishedForChat(OutboxPartition partition,
+                                                                     QString chatId);
     QCoro::Task<std::optional<DurableOutboxOperation>> get(OutboxPartition partition,
                                                            QString operationId);
+    // The listed operations that the partition holds, in any state, ordered as `list`.
+    QCoro::Task<QList<DurableOutboxOperation>> getMany(OutboxPartition partition,
+                                                       QStringList operationIds);
     // The operations it depends on, in the order they were given.
     QCoro::Task<QStringList> dependencies(OutboxPartition partition, QString operationId);
 
@@ -119,6 +128,12 @@ public:
     // partitions included). Writes to the same file through another store object are not
     // counted: the account's readers share one store.
     quint64 revision() const { return m_revision->value; }
+
+    // A set that collects, from now on, the operations each write of this store changed: at
+    // first (and after a write that cannot name them, such as a move, a resume or a fence)
+    // `everything`. The follower takes what it holds and reads just those operations; the store
+    // forgets the set once the follower drops it.
+    std::shared_ptr<OutboxChangeSet> followChanges();
 
 private:
     CacheDatabase &m_cache;

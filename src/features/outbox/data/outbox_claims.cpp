@@ -15,16 +15,29 @@ using S = OutboxState;
 
 // ?1 ?2 ?3: the partition; ?4: now in milliseconds.
 //
-// Every statement that looks for rows of a partition goes through `durable_outbox_due`, whose
-// state column keeps finished rows out of reach: a claim costs the same however many sent
-// messages the partition has kept. INDEXED BY turns a lost index into an error instead of a
-// silent full scan.
+// Every statement reaches the rows of a partition through an index whose leading state or
+// chat keeps finished rows, and rows of other chats, out of reach: a claim costs the same
+// however many sent messages the partition has kept and however long one chat's queue has
+// grown. INDEXED BY turns a lost index into an error instead of a silent full scan.
 const QString kPartitionOf = QStringLiteral(
     "%1.account_subject = ?1 AND %1.workspace_id = ?2 AND %1.account_generation = ?3");
 
 QString partitionOf(const QString &alias)
 {
     return kPartitionOf.arg(alias);
+}
+
+// The rows of `alias` through durable_outbox_open_by_chat: the partition and the index's own
+// condition, which a statement must repeat for SQLite to use the partial index.
+QString openRowsOf(const QString &alias)
+{
+    return QStringLiteral("durable_outbox_operations AS %1 INDEXED BY durable_outbox_open_by_chat")
+        .arg(alias);
+}
+QString openInPartition(const QString &alias)
+{
+    return partitionOf(alias)
+        + QStringLiteral(" AND %1.state IN (%2)").arg(alias, OutboxStateSql::unfinished());
 }
 
 // Due now, and every operation it depends on is ready, sent or consumed.
@@ -55,59 +68,82 @@ QString blockingStates()
 }
 
 // ?5: how many; ?6: how many to skip. A message is eligible only when it is the earliest
-// unfinished operation of its chat, so the candidates are each chat's head (one per chat, found
-// among the unfinished rows) plus the messages without a chat.
+// unfinished operation of its chat, so the candidates are each chat's head plus the messages
+// without a chat. The chats with unfinished operations are found one after another by seeking
+// the index past the previous one, and each head by seeking that chat's lowest ordinal: the
+// cost grows with the number of chats, not with the length of their queues.
 QString eligibleMessagesSql()
 {
-    return QStringLiteral(
-               "WITH heads AS MATERIALIZED ("
-               " SELECT h.chat_id, min(h.enqueue_ordinal) AS ordinal"
-               " FROM durable_outbox_operations AS h INDEXED BY durable_outbox_due"
-               " WHERE %1 AND h.state IN (%2) AND h.chat_id IS NOT NULL"
-               " GROUP BY h.chat_id) "
-               "SELECT operation_id, state FROM ("
-               " SELECT o.operation_id, o.state, o.created_at"
-               " FROM heads CROSS JOIN durable_outbox_operations AS o"
-               " WHERE %3 AND o.chat_id = heads.chat_id AND o.enqueue_ordinal = heads.ordinal"
-               " AND %4"
-               " UNION ALL"
-               " SELECT c.operation_id, c.state, c.created_at"
-               " FROM durable_outbox_operations AS c INDEXED BY durable_outbox_due"
-               " WHERE %5 AND c.chat_id IS NULL AND %6) "
-               "ORDER BY created_at, operation_id LIMIT ?5 OFFSET ?6")
-        .arg(partitionOf(QStringLiteral("h")), blockingStates(), partitionOf(QStringLiteral("o")),
-             claimableMessage(QStringLiteral("o")), partitionOf(QStringLiteral("c")),
-             claimableMessage(QStringLiteral("c")));
+    return QStringLiteral("WITH RECURSIVE chats(chat_id) AS ("
+                          " SELECT (SELECT min(f.chat_id) FROM ")
+        + openRowsOf(QStringLiteral("f")) + QStringLiteral(" WHERE ")
+        + openInPartition(QStringLiteral("f"))
+        + QStringLiteral(" AND f.chat_id IS NOT NULL)"
+                         " UNION ALL"
+                         " SELECT (SELECT min(n.chat_id) FROM ")
+        + openRowsOf(QStringLiteral("n")) + QStringLiteral(" WHERE ")
+        + openInPartition(QStringLiteral("n"))
+        + QStringLiteral(" AND n.chat_id > chats.chat_id)"
+                         " FROM chats WHERE chats.chat_id IS NOT NULL), "
+                         "heads AS MATERIALIZED ("
+                         " SELECT chats.chat_id AS chat_id, (SELECT h.enqueue_ordinal FROM ")
+        + openRowsOf(QStringLiteral("h")) + QStringLiteral(" WHERE ")
+        + openInPartition(QStringLiteral("h"))
+        + QStringLiteral(" AND h.chat_id = chats.chat_id AND h.state IN (%1)"
+                         " ORDER BY h.enqueue_ordinal LIMIT 1) AS ordinal"
+                         " FROM chats WHERE chats.chat_id IS NOT NULL) "
+                         "SELECT operation_id, state FROM ("
+                         " SELECT o.operation_id, o.state, o.created_at"
+                         " FROM heads CROSS JOIN durable_outbox_operations AS o"
+                         " WHERE ")
+              .arg(blockingStates())
+        + partitionOf(QStringLiteral("o"))
+        + QStringLiteral(" AND o.chat_id = heads.chat_id AND o.enqueue_ordinal = heads.ordinal"
+                         " AND ")
+        + claimableMessage(QStringLiteral("o"))
+        + QStringLiteral(" UNION ALL"
+                         " SELECT c.operation_id, c.state, c.created_at FROM ")
+        + openRowsOf(QStringLiteral("c")) + QStringLiteral(" WHERE ")
+        + openInPartition(QStringLiteral("c")) + QStringLiteral(" AND c.chat_id IS NULL AND ")
+        + claimableMessage(QStringLiteral("c"))
+        + QStringLiteral(") ORDER BY created_at, operation_id LIMIT ?5 OFFSET ?6");
 }
 
-// ?5: how many.
+// ?5: how many. Attachment operations carry no chat (their chat travels in their payload).
 QString eligibleAttachmentsSql()
 {
-    return QStringLiteral("SELECT a.operation_id, a.state "
-                          "FROM durable_outbox_operations AS a INDEXED BY durable_outbox_due "
-                          "WHERE %1 AND a.kind = 'attachment' AND a.state IN (%2) AND %3 "
-                          "ORDER BY a.created_at, a.operation_id LIMIT ?5")
-        .arg(partitionOf(QStringLiteral("a")), OutboxStateSql::list({S::Queued, S::RetryWait}),
-             dueWithSettledDependencies(QStringLiteral("a")));
+    return QStringLiteral("SELECT a.operation_id, a.state FROM ") + openRowsOf(QStringLiteral("a"))
+        + QStringLiteral(" WHERE ") + openInPartition(QStringLiteral("a"))
+        + QStringLiteral(" AND a.chat_id IS NULL AND a.kind = 'attachment' AND a.state IN (%1)"
+                         " AND %2 ORDER BY a.created_at, a.operation_id LIMIT ?5")
+              .arg(OutboxStateSql::list({S::Queued, S::RetryWait}),
+                   dueWithSettledDependencies(QStringLiteral("a")));
 }
 
+// The unfinished operations that depend on a cancelled or permanently failed one, found from
+// the failed ones (few) through the dependencies by the operation depended on, not by walking
+// every unfinished row. An operation only ever depends on operations of its own partition.
 QString failBrokenDependenciesSql()
 {
     return QStringLiteral(
-               "UPDATE durable_outbox_operations AS b INDEXED BY durable_outbox_due SET state = %1,"
+               "UPDATE durable_outbox_operations AS b SET state = %1,"
                " last_failure_code = 'dependency_failed',"
                " last_failure_message = 'A required attachment did not complete',"
                " last_failure_retryable = 0, lease_owner = NULL, lease_expires_at = NULL,"
                " next_attempt_at = NULL, updated_at = ?4"
-               " WHERE %2 AND b.state IN (%3) AND EXISTS ("
-               " SELECT 1 FROM durable_outbox_dependencies AS d"
-               " JOIN durable_outbox_operations AS p ON p.operation_id = d.depends_on_operation_id"
-               " WHERE d.operation_id = b.operation_id AND p.state IN (%4))")
-        .arg(OutboxStateSql::literal(S::PermanentFailure), partitionOf(QStringLiteral("b")),
+               " WHERE b.operation_id IN ("
+               " SELECT d.operation_id FROM durable_outbox_operations AS p"
+               " INDEXED BY durable_outbox_due"
+               " JOIN durable_outbox_dependencies AS d INDEXED BY durable_outbox_dependents"
+               " ON d.depends_on_operation_id = p.operation_id"
+               " WHERE %2 AND p.state IN (%4))"
+               " AND %3 AND b.state IN (%5) RETURNING operation_id")
+        .arg(OutboxStateSql::literal(S::PermanentFailure), partitionOf(QStringLiteral("p")),
+             partitionOf(QStringLiteral("b")),
+             OutboxStateSql::list({S::Cancelled, S::PermanentFailure}),
              OutboxStateSql::list({S::Queued, S::WaitingAttachments, S::Ready, S::Sending,
                                    S::Granting, S::Uploading, S::Completing, S::Processing,
-                                   S::RetryWait, S::CancelRequested}),
-             OutboxStateSql::list({S::Cancelled, S::PermanentFailure}));
+                                   S::RetryWait, S::CancelRequested}));
 }
 
 QString recoverExpiredLeasesSql()
@@ -119,7 +155,7 @@ QString recoverExpiredLeasesSql()
                           " last_failure_message = 'The previous attempt was interrupted',"
                           " last_failure_retryable = 1, updated_at = ?4"
                           " WHERE %2 AND r.state IN (%3) AND r.lease_expires_at IS NOT NULL"
-                          " AND r.lease_expires_at <= ?4")
+                          " AND r.lease_expires_at <= ?4 RETURNING operation_id")
         .arg(OutboxStateSql::literal(S::RetryWait), partitionOf(QStringLiteral("r")),
              OutboxStateSql::active());
 }
@@ -140,6 +176,17 @@ std::vector<Candidate> select(SqliteConnection &c, const QString &sql,
     return candidates;
 }
 
+// The texts of the first column of every row (an UPDATE's RETURNING list).
+QStringList firstColumn(SqliteConnection &c, const QString &sql, const std::vector<SqlValue> &values)
+{
+    QStringList texts;
+    for (const SqlRow &row : c.query(sql, values)) {
+        if (const auto *text = std::get_if<QString>(&row.at(0)))
+            texts << *text;
+    }
+    return texts;
+}
+
 std::vector<SqlValue> values(const OutboxPartition &partition, qint64 nowMs,
                              std::vector<SqlValue> more = {})
 {
@@ -152,18 +199,21 @@ std::vector<SqlValue> values(const OutboxPartition &partition, qint64 nowMs,
 
 } // namespace
 
-int failBrokenDependencies(SqliteConnection &c, const OutboxPartition &partition, qint64 nowMs)
+QStringList failBrokenDependencies(SqliteConnection &c, const OutboxPartition &partition,
+                                   qint64 nowMs)
 {
-    return c.execute(failBrokenDependenciesSql(), values(partition, nowMs));
+    return firstColumn(c, failBrokenDependenciesSql(), values(partition, nowMs));
 }
 
-int recoverExpiredOutboxLeases(SqliteConnection &c, const OutboxPartition &partition, qint64 nowMs)
+QStringList recoverExpiredOutboxLeases(SqliteConnection &c, const OutboxPartition &partition,
+                                       qint64 nowMs)
 {
-    return c.execute(recoverExpiredLeasesSql(), values(partition, nowMs));
+    return firstColumn(c, recoverExpiredLeasesSql(), values(partition, nowMs));
 }
 
 QList<DurableOutboxOperation> claimOutboxOperations(SqliteConnection &c,
-                                                    const OutboxClaimRequest &request)
+                                                    const OutboxClaimRequest &request,
+                                                    QStringList *failedDependents)
 {
     QList<DurableOutboxOperation> claimed;
     if (request.freeSlots <= 0 || request.freeAttachmentSlots < 0)
@@ -171,11 +221,12 @@ QList<DurableOutboxOperation> claimOutboxOperations(SqliteConnection &c,
     if (!isLatestPartition(c, request.partition))
         return claimed;
     const qint64 now = request.nowMs;
-    failBrokenDependencies(c, request.partition, now);
+    const QStringList failed = failBrokenDependencies(c, request.partition, now);
+    if (failedDependents)
+        *failedDependents = failed;
 
-    // The eligible messages are read once, as many as could be taken at all: finding the chats'
-    // heads walks every unfinished row of the partition, and the messages that follow the
-    // attachments are the same list's continuation (nothing is written in between).
+    // The eligible messages are read once, as many as could be taken at all: the messages that
+    // follow the attachments are the same list's continuation (nothing is written in between).
     std::optional<std::vector<Candidate>> eligible;
     const auto eligibleMessages = [&]() -> const std::vector<Candidate> & {
         if (!eligible) {

@@ -7,6 +7,7 @@
 #include "features/outbox/domain/durable_outbox_operation.h"
 
 #include <QList>
+#include <QStringList>
 
 #include <vector>
 
@@ -26,9 +27,11 @@ struct OutboxClaimRequest {
 // Leases due operations to `leaseOwner` for 30 s: eligible messages first, then attachments
 // (at most the free attachment slots), then further messages; each taken only when its state
 // is still the one just read. Answers the operations as stored after the claim; an empty list
-// when no slot is free or the partition is not latest.
+// when no slot is free or the partition is not latest. The operations that failed first because
+// a dependency broke go to `failedDependents` when given.
 QList<DurableOutboxOperation> claimOutboxOperations(SqliteConnection &connection,
-                                                    const OutboxClaimRequest &request);
+                                                    const OutboxClaimRequest &request,
+                                                    QStringList *failedDependents = nullptr);
 
 // Puts operations that `claimOutboxOperations` answered back as they were before the claim:
 // the state they were taken from, the attempt not counted, no lease. Only those still held
@@ -39,14 +42,14 @@ int releaseOutboxClaims(SqliteConnection &connection, const OutboxPartition &par
                         qint64 nowMs);
 
 // Every unfinished operation of the partition that depends on a cancelled or permanently
-// failed one becomes a permanent failure "dependency_failed", held or not. Answers how many.
-int failBrokenDependencies(SqliteConnection &connection, const OutboxPartition &partition,
-                           qint64 nowMs);
+// failed one becomes a permanent failure "dependency_failed", held or not. Answers their ids.
+QStringList failBrokenDependencies(SqliteConnection &connection, const OutboxPartition &partition,
+                                   qint64 nowMs);
 
 // Every operation of the partition in an active state whose lease expired at or before now
-// becomes due again at once ("lease_expired", retryable). Answers how many.
-int recoverExpiredOutboxLeases(SqliteConnection &connection, const OutboxPartition &partition,
-                               qint64 nowMs);
+// becomes due again at once ("lease_expired", retryable). Answers their ids.
+QStringList recoverExpiredOutboxLeases(SqliteConnection &connection,
+                                       const OutboxPartition &partition, qint64 nowMs);
 
 // The statements a claim, a lease recovery and the runtime's publishing run, with values for
 // `partition` at `nowMs`, so a test can check that their query plans stay on indexes.

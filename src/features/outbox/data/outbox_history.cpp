@@ -2,6 +2,8 @@
 
 #include "features/outbox/data/outbox_rows.h"
 
+#include <algorithm>
+
 namespace quillora {
 
 namespace {
@@ -22,6 +24,49 @@ QList<DurableOutboxOperation> readUnfinishedOperations(SqliteConnection &c,
                                                        const OutboxPartition &partition)
 {
     return readOperations(c, unfinishedOperationsSql(), partitionValues(partition));
+}
+
+QList<DurableOutboxOperation> readUnfinishedChatMessages(SqliteConnection &c,
+                                                         const OutboxPartition &partition,
+                                                         const QString &chatId)
+{
+    return readOperations(
+        c,
+        QStringLiteral("SELECT * FROM durable_outbox_operations INDEXED BY "
+                       "durable_outbox_open_by_chat WHERE %1 AND state IN (%2) AND chat_id = ? "
+                       "AND kind = 'message' ORDER BY created_at, operation_id")
+            .arg(partitionCondition(), OutboxStateSql::unfinished()),
+        withPartition(partition, {chatId}));
+}
+
+QList<DurableOutboxOperation> readOperationsById(SqliteConnection &c,
+                                                 const OutboxPartition &partition,
+                                                 const QStringList &operationIds)
+{
+    QList<DurableOutboxOperation> found;
+    found.reserve(operationIds.size());
+    // A bounded number of bound values per statement, whatever the number of ids.
+    constexpr qsizetype kBatch = 200;
+    for (qsizetype from = 0; from < operationIds.size(); from += kBatch) {
+        const qsizetype count = std::min(kBatch, operationIds.size() - from);
+        QStringList marks;
+        std::vector<SqlValue> ids;
+        for (qsizetype i = from; i < from + count; ++i) {
+            marks << QStringLiteral("?");
+            ids.push_back(operationIds.at(i));
+        }
+        found += readOperations(c,
+                                QStringLiteral("SELECT * FROM durable_outbox_operations WHERE %1 "
+                                               "AND operation_id IN (%2)")
+                                    .arg(partitionCondition(), marks.join(u", ")),
+                                withPartition(partition, std::move(ids)));
+    }
+    std::sort(found.begin(), found.end(),
+              [](const DurableOutboxOperation &a, const DurableOutboxOperation &b) {
+                  return a.createdAt != b.createdAt ? a.createdAt < b.createdAt
+                                                    : a.operationId < b.operationId;
+              });
+    return found;
 }
 
 int purgeFinishedOperations(SqliteConnection &c, const OutboxPartition &partition,

@@ -8,6 +8,7 @@
 #include "features/outbox/domain/durable_outbox_operation.h"
 
 #include <QList>
+#include <QStringList>
 
 namespace quillora {
 
@@ -16,6 +17,18 @@ namespace quillora {
 QList<DurableOutboxOperation> readUnfinishedOperations(SqliteConnection &connection,
                                                        const OutboxPartition &partition);
 QString unfinishedOperationsSql();
+
+// The chat's message operations in any state but sent, consumed and cancelled, ordered as
+// above, read through the index of unfinished operations by chat.
+QList<DurableOutboxOperation> readUnfinishedChatMessages(SqliteConnection &connection,
+                                                         const OutboxPartition &partition,
+                                                         const QString &chatId);
+
+// The listed operations of the partition, in any state, ordered as above; ids the partition
+// does not hold are left out.
+QList<DurableOutboxOperation> readOperationsById(SqliteConnection &connection,
+                                                 const OutboxPartition &partition,
+                                                 const QStringList &operationIds);
 
 // Deletes at most `limit` finished operations of the partition last changed before
 // `beforeMs`, except those another operation still depends on and those converted from the

@@ -8,6 +8,7 @@
 
 #include "core/storage/sqlite_database.h"
 #include "features/cache/data/cache_database.h"
+#include "features/outbox/data/outbox_change_set.h"
 #include "features/outbox/data/outbox_rows.h"
 
 #include <QCoroTask>
@@ -15,50 +16,93 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <vector>
 #include <utility>
 
 namespace quillora {
 
-template<typename Work>
-using OutboxWorkResult = std::invoke_result_t<Work &, SqliteConnection &>;
-
-// How many committed writes of one store changed at least one row. Readers that publish the
-// outbox compare it with the value they last saw to know whether anything changed since. Only
-// touched on the UI thread.
+// How many committed writes of one store changed at least one row, and the change sets of the
+// readers that follow the store (see DurableOutboxStore::followChanges). Only touched on the UI
+// thread.
 struct OutboxRevision {
     quint64 value = 0;
+    std::vector<std::weak_ptr<OutboxChangeSet>> readers;
+
+    // Counts a committed write that changed rows and hands what it changed to every reader.
+    void record(const OutboxTouched &touched)
+    {
+        ++value;
+        std::erase_if(readers, [](const auto &reader) { return reader.expired(); });
+        for (const auto &weak : readers) {
+            const auto reader = weak.lock();
+            if (touched.everything) {
+                reader->everything = true;
+                reader->ids.clear();
+            } else if (!reader->everything) {
+                reader->ids.unite(touched.ids);
+            }
+        }
+    }
 };
 
-// Runs `work(SqliteConnection&)` as one guarded transaction; as part of the guarded work of
-// `scope` when given (the caller already holds the guard). With `revision`, a commit that
-// changed rows counts one up once the write has completed.
+template<typename Work>
+constexpr bool kNamesTouched = std::is_invocable_v<Work &, SqliteConnection &, OutboxTouched &>;
+
+template<typename Work>
+struct OutboxWorkResultOf {
+    using type = std::invoke_result_t<Work &, SqliteConnection &>;
+};
+template<typename Work>
+    requires kNamesTouched<Work>
+struct OutboxWorkResultOf<Work> {
+    using type = std::invoke_result_t<Work &, SqliteConnection &, OutboxTouched &>;
+};
+template<typename Work>
+using OutboxWorkResult = typename OutboxWorkResultOf<Work>::type;
+
+// Runs `work` as one guarded transaction; as part of the guarded work of `scope` when given (the
+// caller already holds the guard). `work` takes the connection, and may take an OutboxTouched
+// to name the operations it changed; a write that names none is taken to have changed
+// everything. With `revision`, a commit that changed rows is recorded once the write has
+// completed.
 template<typename Work>
 QCoro::Task<OutboxWorkResult<Work>> outboxWrite(CacheDatabase &cache,
                                                 std::optional<GuardScope> scope, Work work,
                                                 std::shared_ptr<OutboxRevision> revision = {})
 {
     using Result = OutboxWorkResult<Work>;
+    struct Outcome {
+        std::conditional_t<std::is_void_v<Result>, bool, std::optional<Result>> result;
+        OutboxTouched touched;
+        bool changed = false;
+    };
     auto action = [database = cache.database(), work = std::move(work),
                    revision](GuardScope) mutable -> QCoro::Task<Result> {
         auto inTransaction = [work](SqliteConnection &c) mutable {
+            Outcome outcome;
             const qint64 before = totalChanges(c);
-            if constexpr (std::is_void_v<Result>) {
-                c.transaction([&] { work(c); });
-                return totalChanges(c) != before;
-            } else {
-                auto result = c.transaction([&] { return work(c); });
-                return std::pair<Result, bool>(std::move(result), totalChanges(c) != before);
-            }
+            c.transaction([&] {
+                auto run = [&] {
+                    if constexpr (kNamesTouched<Work>)
+                        return work(c, outcome.touched);
+                    else
+                        return work(c);
+                };
+                if constexpr (std::is_void_v<Result>)
+                    run();
+                else
+                    outcome.result.emplace(run());
+            });
+            if constexpr (!kNamesTouched<Work>)
+                outcome.touched.everything = true;
+            outcome.changed = totalChanges(c) != before;
+            return outcome;
         };
-        auto outcome = co_await database->run(std::move(inTransaction));
-        if constexpr (std::is_void_v<Result>) {
-            if (outcome && revision)
-                ++revision->value;
-        } else {
-            if (outcome.second && revision)
-                ++revision->value;
-            co_return std::move(outcome.first);
-        }
+        Outcome outcome = co_await database->run(std::move(inTransaction));
+        if (outcome.changed && revision)
+            revision->record(outcome.touched);
+        if constexpr (!std::is_void_v<Result>)
+            co_return std::move(*outcome.result);
     };
     if (scope)
         return cache.guard(*scope, std::move(action));
