@@ -64,14 +64,31 @@ std::string compactTextOf(const simdjson::dom::element &element)
 
 bool mayHoldNegativeZero(std::string_view text)
 {
-    for (std::size_t at = text.find("-0"); at != std::string_view::npos;
-         at = text.find("-0", at + 2)) {
+    // Only numbers count: strings are stepped over (identifiers like "user-0" are common, and
+    // one of them used to send every page down the slow road).
+    std::size_t at = 0;
+    while ((at = text.find_first_of("\"-", at)) != std::string_view::npos) {
+        if (text[at] == '"') {
+            // To the closing quote, stepping over escaped characters.
+            for (++at; (at = text.find_first_of("\"\\", at)) != std::string_view::npos;
+                 at += 2) {
+                if (text[at] == '"')
+                    break;
+            }
+            if (at == std::string_view::npos)
+                return false; // an unterminated string: simdjson refuses the text anyway
+            ++at;
+            continue;
+        }
         const std::size_t next = at + 2;
-        if (next == text.size())
-            return true;
-        const char c = text[next];
-        if (!(c >= '0' && c <= '9') && c != '.' && c != 'e' && c != 'E')
-            return true;
+        if (next <= text.size() && text[at + 1] == '0') {
+            if (next == text.size())
+                return true;
+            const char c = text[next];
+            if (!(c >= '0' && c <= '9') && c != '.' && c != 'e' && c != 'E')
+                return true;
+        }
+        ++at;
     }
     return false;
 }

@@ -22,8 +22,7 @@ Json jsonFromElement(const simdjson::dom::element &element);
 std::string compactTextOf(const simdjson::dom::element &element);
 
 // Whether `text` may hold the number -0, which parseJson reads as a signed integer and simdjson
-// as an unsigned one: a "-0" that no digit, point or exponent follows, strings not excluded (a
-// false alarm only costs the quick road).
+// as an unsigned one: a "-0" outside strings that no digit, point or exponent follows.
 bool mayHoldNegativeZero(std::string_view text);
 
 } // namespace quillora

@@ -3,6 +3,7 @@
 // its numbers) or the same failure, for usual pages and for every kind of unusual member.
 
 #include "core/json/json.h"
+#include "core/json/simdjson_reading.h"
 #include "features/messages/domain/message_page.h"
 
 #include <gtest/gtest.h>
@@ -246,6 +247,25 @@ TEST(MessagePageText, PagesOfEveryShapeEndAsTheTreeEndsThem)
     };
     for (const std::string &text : texts)
         expectSameReading(text);
+}
+
+TEST(MessagePageText, OnlyANegativeZeroNumberSendsAPageDownTheSlowRoad)
+{
+    const struct {
+        const char *text;
+        bool mayHold;
+    } cases[] = {
+        {"-0", true},
+        {"[1,-0]", true},
+        {R"({"n":-0,"s":"x"})", true},
+        {R"({"n":-0.5,"m":-0e1,"k":-10})", false},
+        {R"({"sender":"user-0","id":"a-0"})", false},
+        {R"({"s":"quote \" then -0"})", false},
+        {R"({"s":"backslash \\","n":-0})", true},
+        {R"({"s":"unterminated -0)", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(mayHoldNegativeZero(c.text), c.mayHold) << c.text;
 }
 
 TEST(MessagePageText, AMessageKeepsItsSourceAsText)
