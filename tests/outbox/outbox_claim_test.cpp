@@ -30,11 +30,11 @@ protected:
     }
 };
 
-// Counts the statements run on a connection that look for the chats' heads (each walks every
-// unfinished row of the partition).
+// Counts the statements run on a connection that look for the chats' heads (each seeks every
+// chat with unfinished operations in the partition).
 int countHeadWalks(unsigned, void *counter, void *, void *sql)
 {
-    if (std::strstr(static_cast<const char *>(sql), "WITH heads"))
+    if (std::strstr(static_cast<const char *>(sql), "heads AS"))
         ++*static_cast<std::atomic<int> *>(counter);
     return 0;
 }
@@ -515,9 +515,11 @@ TEST_F(OutboxClaimTest, ClaimStatementsStayOnIndexes)
         ASSERT_FALSE(plan.isEmpty());
         for (const QString &line : plan) {
             // Every look at the operations table seeks by state through the due index, or by
-            // a whole key; a scan may only walk the per-chat heads.
+            // a whole key; a scan may only walk the chats found and their heads (rows of the
+            // statement's own, never the table's).
             if (line.startsWith("SCAN "))
-                EXPECT_TRUE(line.startsWith("SCAN heads") || line.startsWith("SCAN (subquery"))
+                EXPECT_TRUE(line.startsWith("SCAN heads") || line.startsWith("SCAN chats")
+                            || line == "SCAN CONSTANT ROW" || line.startsWith("SCAN (subquery"))
                     << line.toStdString();
             if (line.contains(" USING INDEX sqlite_autoindex_durable_outbox_operations_2")
                 || line.contains(" USING INDEX durable_outbox_due")) {
