@@ -1,5 +1,7 @@
 #include "fake_server_gifs.h"
 
+#include "generated_gifs.h"
+
 namespace quillora::test {
 
 namespace {
@@ -55,7 +57,33 @@ FakeGifsState &installGifRoutes(FakeWorkspaceServer &server)
     server.on("GET", QStringLiteral("/v1/gifs/search"), [gifs, owner](const FakeRequest &request) {
         return gifPage(*owner, *gifs, request, true);
     });
+    server.on("GET", QStringLiteral("/media/gifs/:name"), [gifs](const FakeRequest &request) {
+        const auto found = gifs->pictures.constFind(request.param(QStringLiteral("name")));
+        if (found == gifs->pictures.constEnd())
+            return FakeResponse::error(404, QStringLiteral("not_found"));
+        return FakeResponse::text(*found, 200, "image/gif");
+    });
     return state;
+}
+
+void seedGeneratedGifs(FakeWorkspaceServer &server, FakeGifsState &state, int count,
+                       const QStringList &titles, int frames)
+{
+    // Landscape, square and portrait shapes in turn, so the rows pack unevenly.
+    static constexpr int kSizes[][2] = {{200, 150}, {160, 160}, {150, 200}, {240, 120}, {180, 135}};
+    const int first = static_cast<int>(state.items.size()) + 1;
+    for (int i = first; i < first + count; ++i) {
+        const QString id = QStringLiteral("gen-%1").arg(i);
+        const auto &size = kSizes[i % 5];
+        const QString title = titles.isEmpty() ? QString() : titles[i % titles.size()];
+        Json item = fakeGif(id, title, size[0], size[1]);
+        const QString name = id + QStringLiteral(".gif");
+        item["previewUrl"] = toStd(server.baseUrl().toString() + QStringLiteral("/media/gifs/") + name);
+        item["mediaUrl"] = toStd(server.baseUrl().toString() + QStringLiteral("/media/gifs/") + name);
+        // Previews are drawn at about half the listed size.
+        state.pictures.insert(name, generateAnimatedGif(i, size[0] / 2, size[1] / 2, frames));
+        state.items.append(std::move(item));
+    }
 }
 
 Json fakeGif(const QString &assetId, const QString &title, int width, int height)

@@ -249,7 +249,9 @@ QCoro::Task<AttachmentDownloader::Body> AttachmentDownloader::open(QString url, 
                                || m_origin.scheme() == QLatin1String("http"));
     if (ownOrigin) {
         headers.add(kClientContractHeader, kClientContractVersion);
-        addBearer(headers, token);
+        // An empty token asks for a fetch without credentials (GIF previews).
+        if (!token.isEmpty())
+            addBearer(headers, token);
     }
 
     QPointer self(this);

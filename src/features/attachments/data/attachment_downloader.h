@@ -51,7 +51,7 @@ public:
                          QObject *parent = nullptr);
 
     // The file's bytes. `token` is the session's access token, sent only when this call starts a
-    // new download (and only to the server's own origin). A cached file completes without
+    // new download (and only to the server's own origin); an empty token sends none. A cached file completes without
     // waiting and becomes the most recently used.
     QCoro::Task<QByteArray> fetch(QString url, QString token);
 

@@ -16,16 +16,6 @@ QString hostWithoutWww(const QUrl &url)
 
 } // namespace
 
-std::optional<QUrl> parseWebAddress(const QString &text)
-{
-    const QUrl url(text, QUrl::TolerantMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        || url.host().isEmpty())
-        return std::nullopt;
-    return url;
-}
-
 std::optional<LinkPreviewImage> LinkPreviewImage::fromData(const Json &value)
 {
     const auto url = lenientString(value, "url");

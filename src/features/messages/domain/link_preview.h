@@ -3,6 +3,7 @@
 // text, UTF-16 offsets, end exclusive) and the one the preview endpoint answers for the composer.
 
 #include "core/json/json_fwd.h"
+#include "core/util/web_address.h"
 
 #include <QString>
 #include <QUrl>
@@ -56,8 +57,5 @@ struct LinkPreviewMetadata {
 
     bool operator==(const LinkPreviewMetadata &) const = default;
 };
-
-// The URL of `text` when it parses with the scheme http or https and a non-empty host.
-std::optional<QUrl> parseWebAddress(const QString &text);
 
 } // namespace quillora
