@@ -39,12 +39,6 @@ public:
 
 } // namespace
 
-struct WebRtcMediaRoom::PendingPublish {
-    QString cid;
-    Completer<sig::TrackInfo> published;
-    Timer deadline;
-};
-
 WebRtcMediaRoom::WebRtcMediaRoom(MediaRoomOptions options, QNetworkAccessManager &network,
                                  Clock &clock, MediaHardware &hardware, MediaEngine *engine,
                                  QObject *parent)

@@ -15,6 +15,7 @@
 //   or the end with "signalClose".
 // - Everything runs on the UI thread; the engine hands its results to it.
 
+#include "core/async/completer.h"
 #include "core/time/clock.h"
 #include "features/gazebos/call/media/media_signal.pb.h"
 #include "features/gazebos/call/media/media_signal_address.h"
@@ -87,7 +88,12 @@ private:
         QList<media::signal::TrackInfo> tracks; // in publication order
         QHash<QString, std::shared_ptr<WebRtcRemoteTrack>> received; // track sid -> track
     };
-    struct PendingPublish;
+    // An add-track request waiting for the server's answer (or its time limit).
+    struct PendingPublish {
+        QString cid;
+        Completer<media::signal::TrackInfo> published;
+        Timer deadline;
+    };
 
     // --- lifecycle (webrtc_media_room.cpp)
     void emitEvent(MediaClientEventKind kind, QString reason = {});
