@@ -3,6 +3,7 @@
 // (a generated frame through the scripted camera), reviewing a photo and refused, in both
 // themes at 1280 x 720 (the review also at 480 x 800), with the keyboard's way through it.
 
+#include "../../ui/kit/render_input.h"
 #include "../uploads/scripted_camera.h"
 #include "event_loop.h"
 #include "fake_clock.h"
@@ -81,35 +82,11 @@ QString focusedName(QQuickItem &root)
     return focused ? focused->objectName() : QString();
 }
 
-void stillOverlays(QQuickItem &root)
-{
-    for (QQuickItem *child : root.childItems()) {
-        if (child->property("animated").isValid())
-            child->setProperty("animated", false);
-    }
-}
-
 int firstRequestId(const OverlayHost &overlays)
 {
     const auto &model = overlays.requestModel();
     return model.data(model.index(0), OverlayRequestModel::IdRole).toInt();
 }
-
-class InstalledOverlays {
-public:
-    explicit InstalledOverlays(RenderHarness &harness) : m_harness(harness), host(clock)
-    {
-        UiKit::forEngine(harness.engine())->setOverlays(&host);
-    }
-    ~InstalledOverlays() { UiKit::forEngine(m_harness.engine())->setOverlays(nullptr); }
-
-private:
-    RenderHarness &m_harness;
-
-public:
-    FakeClock clock;
-    OverlayHost host;
-};
 
 // A camera picture: a sky, a hill and a sun left of centre, so mirroring shows.
 QImage generatedFrame(QSize size)
