@@ -51,12 +51,11 @@ namespace {
 TEST_F(MediaAudioLoopbackTest, TheSpeakerFollowsTheToneAndMediaSurvivesAResume)
 {
     AudioPeer &annaAudio = mediaPeer(440);
-    AudioPeer &borisAudio = mediaPeer(660);
+    AudioPeer &borisAudio = mediaPeer(660, /*silent=*/true);
     LoopbackPeer &anna = joinWith(annaAudio, QStringLiteral("u-anna"), QStringLiteral("Анна"));
     LoopbackPeer &boris = joinWith(borisAudio, QStringLiteral("u-boris"), QStringLiteral("Борис"));
     publishMicrophone(annaAudio, anna);
     publishMicrophone(borisAudio, boris);
-    borisAudio.tone->setSilent(true);
 
     const auto speaking = [](LoopbackPeer &peer, const QString &identity) {
         const auto remote = peer.remote(identity);

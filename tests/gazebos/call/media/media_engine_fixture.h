@@ -20,13 +20,16 @@ class MediaEngineFixture : public MediaLoopbackFixture {
 protected:
     MediaEngineFixture() : MediaLoopbackFixture(TestMediaServerOptions{}) {}
 
-    AudioPeer &mediaPeer(double pitch)
+    // A silent peer is silent from its first sample, so no stray burst of tone can mark it
+    // as speaking before the test has started listening.
+    AudioPeer &mediaPeer(double pitch, bool silent = false)
     {
         auto audio = std::make_unique<AudioPeer>();
         AudioPeer *raw = audio.get();
         audio->engine = std::make_unique<GstMediaEngine>(
-            [raw, pitch](const std::optional<QString> &) {
+            [raw, pitch, silent](const std::optional<QString> &) {
                 auto tone = std::make_unique<ToneCaptureSource>(pitch);
+                tone->setSilent(silent);
                 raw->tone = tone.get();
                 return tone;
             },
