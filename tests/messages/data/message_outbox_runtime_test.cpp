@@ -309,6 +309,31 @@ TEST_F(MessageOutboxRuntimeTest, WakesDuringADrainStartNoSecondOne)
     EXPECT_EQ(state.chat(QStringLiteral("c1"))->messages.size(), 3);
 }
 
+TEST_F(MessageOutboxRuntimeTest, AWakeDuringTheLastPassSendsWithoutWaitingForTheTimer)
+{
+    start();
+    enqueue(text("one"));
+    // When the drain publishes that "one" went out, its last pass has run: a send enqueued and
+    // woken for right then is taken by one more round of the same drain, not a second later.
+    bool enqueued = false;
+    std::optional<QCoro::Task<DurableOutboxOperation>> late;
+    QObject::connect(runtime.get(), &MessageOutboxRuntime::changes, [&](const OutboxChanges &c) {
+        if (enqueued || c.finished.isEmpty())
+            return;
+        enqueued = true;
+        late.emplace(runtime->enqueue(QStringLiteral("c1"), newUuidV7(), clock.now(),
+                                      text("two")));
+        EXPECT_TRUE(runtime->isDraining());
+        runtime->wake();
+    });
+    runtime->wake();
+    ASSERT_TRUE(test::runUntil([&] { return state.chat(QStringLiteral("c1"))->messages.size() == 2; }));
+    EXPECT_TRUE(enqueued);
+    test::waitFor(std::move(*late));
+    settleDrain();
+    EXPECT_FALSE(runtime->isDraining());
+}
+
 TEST_F(MessageOutboxRuntimeTest, ABacklogGoesOutInOneDrain)
 {
     start();

@@ -87,8 +87,12 @@ QCoro::Task<DurableOutboxOperation> MessageOutboxRuntime::enqueue(QString chatId
 
 void MessageOutboxRuntime::wake()
 {
-    if (m_draining || m_disposed)
+    if (m_disposed)
         return;
+    if (m_draining) {
+        m_wokenDuringDrain = true;
+        return;
+    }
     m_draining = true;
     m_lastDrain = SharedTask<>(drain());
 }
@@ -103,38 +107,48 @@ QCoro::Task<> MessageOutboxRuntime::drain()
 {
     QPointer<MessageOutboxRuntime> self(this);
     OutboxScheduler &scheduler = *m_scheduler;
+    // A pass sees every write that completed before it began, so only a wake after the start of
+    // the latest pass asks for another round.
+    const auto pass = [this, &scheduler] {
+        m_wokenDuringDrain = false;
+        return scheduler.tick();
+    };
     try {
-        // Claimed operations run in the background, so passes go on until nothing more can be
-        // claimed; the list goes out once everything started here has ended. A pass that finds
-        // every slot taken claims nothing although more is due: once the running operations
-        // have ended, one more pass looks again, so a backlog goes out at the speed of the
-        // server instead of four operations per timer wake.
-        for (;;) {
-            const int claimed = co_await scheduler.tick();
-            if (!self)
-                co_return;
-            if (claimed == 0) {
-                if (scheduler.running() == 0)
-                    break;
-                co_await scheduler.waitForIdle();
+        do {
+            // Claimed operations run in the background, so passes go on until nothing more can
+            // be claimed; the list goes out once everything started here has ended. A pass that
+            // finds every slot taken claims nothing although more is due: once the running
+            // operations have ended, one more pass looks again, so a backlog goes out at the
+            // speed of the server instead of four operations per timer wake.
+            for (;;) {
+                const int claimed = co_await pass();
                 if (!self)
                     co_return;
-                if (co_await scheduler.tick() == 0)
-                    break;
+                if (claimed == 0) {
+                    if (scheduler.running() == 0)
+                        break;
+                    co_await scheduler.waitForIdle();
+                    if (!self)
+                        co_return;
+                    if (co_await pass() == 0)
+                        break;
+                    if (!self)
+                        co_return;
+                }
+                co_await EventLoopTurn();
                 if (!self)
                     co_return;
             }
-            co_await EventLoopTurn();
+            co_await scheduler.waitForIdle();
             if (!self)
                 co_return;
-        }
-        co_await scheduler.waitForIdle();
-        if (!self)
-            co_return;
-        co_await purgeIfDue();
-        if (!self)
-            co_return;
-        co_await publish();
+            co_await purgeIfDue();
+            if (!self)
+                co_return;
+            co_await publish();
+            if (!self)
+                co_return;
+        } while (m_wokenDuringDrain && !m_disposed);
     } catch (const std::exception &error) {
         qCWarning(lcMessageOutbox, "an outbox drain failed: %s", error.what());
         if (self)

@@ -4,8 +4,10 @@
 // stores' entry for enqueuing sends.
 //
 // A drain runs scheduling passes until one claims nothing, waits until every operation it
-// started has ended, and then publishes; one drain runs at a time (a wake during a drain does
-// nothing). Publishing sends what changed since the last publication on `changes`: the
+// started has ended, and then publishes; one drain runs at a time. A wake during a drain starts
+// no second one, but is not lost: when a pass began before it, the drain makes one more round
+// before it ends, so a send enqueued while the last pass ran goes out at once instead of with
+// the next timer wake. Publishing sends what changed since the last publication on `changes`: the
 // unfinished operations (every state but sent, consumed and cancelled) that were added or
 // changed, as stored now, and the ids of those that finished or left the partition. The store
 // names the operations each write changed, so a publication reads just those rows, and an idle
@@ -112,6 +114,8 @@ private:
     std::unique_ptr<OutboxScheduler> m_scheduler;
     Timer m_wakeTimer;
     bool m_draining = false;
+    // A wake came after the running drain's latest pass had begun.
+    bool m_wokenDuringDrain = false;
     bool m_disposed = false;
     bool m_changesClosed = false;
     SharedTask<> m_lastDrain;
