@@ -1,6 +1,8 @@
 #include "app/app_scope.h"
 
 #include "app/root/quillora_app.h"
+#include "app/workspace_screens.h"
+#include "features/workspace/presentation/invite_offer_model.h"
 #include "core/async/spawn.h"
 #include "ui/kit/qml_types/engine_instance.h"
 #include "features/auth/data/auth_repository.h"
@@ -39,8 +41,11 @@ void AppScope::setRoot(QuilloraApp *root, ChatListModel *chatList)
     m_root = root;
     m_chatList = chatList;
     m_authActions.reset();
-    if (root)
+    m_workspaceScreens.reset();
+    if (root) {
         m_authActions = std::make_unique<RepositoryAuthActions>(root->auth());
+        m_workspaceScreens = std::make_unique<WorkspaceScreens>(*root);
+    }
     if (root)
         m_authConnection =
             connect(&root->auth(), &AuthRepository::changed, this, &AppScope::authChanged);
@@ -137,6 +142,31 @@ QObject *AppScope::newInfoPane(HomeViewModel *home, const QString &chatId, QObje
         return nullptr;
     return quillora::newInfoPane(m_root->infoPaneServices(*m_root->overlays(), *m_root->pages()),
                                  *home, *row, owner);
+}
+
+QObject *AppScope::newWorkspaceMembers(QObject *owner, bool inPane)
+{
+    return m_root && m_workspaceScreens ? m_workspaceScreens->newMembers(owner, inPane) : nullptr;
+}
+
+QObject *AppScope::newWorkspaceSwitcher(QObject *owner)
+{
+    return m_root && m_workspaceScreens ? m_workspaceScreens->newSwitcher(owner) : nullptr;
+}
+
+QObject *AppScope::newOnboarding(QObject *owner)
+{
+    return m_root && m_workspaceScreens ? m_workspaceScreens->newOnboarding(owner) : nullptr;
+}
+
+QObject *AppScope::newWorkspaceCreation(QObject *owner)
+{
+    return m_root && m_workspaceScreens ? m_workspaceScreens->newCreation(owner) : nullptr;
+}
+
+QObject *AppScope::inviteOffer() const
+{
+    return m_root && m_workspaceScreens ? m_workspaceScreens->inviteOffer() : nullptr;
 }
 
 } // namespace quillora

@@ -26,6 +26,7 @@ class AuthActions;
 class HomeViewModel;
 class LoginViewModel;
 class QuilloraApp;
+class WorkspaceScreens;
 
 class AppScope : public QObject {
     Q_OBJECT
@@ -51,6 +52,9 @@ class AppScope : public QObject {
     Q_PROPERTY(quillora::GazeboCallController *call READ call NOTIFY rootChanged)
     Q_PROPERTY(quillora::AudioDeviceManager *audioDevices READ audioDevices NOTIFY rootChanged)
     Q_PROPERTY(quillora::ScreenShareManager *screenShare READ screenShare NOTIFY rootChanged)
+    // The offer of a workspace invite link over the window (an InviteOfferModel); null without
+    // a root.
+    Q_PROPERTY(QObject *inviteOffer READ inviteOffer NOTIFY rootChanged)
 public:
     explicit AppScope(QObject *parent);
     ~AppScope() override;
@@ -85,6 +89,13 @@ public:
     // Null without a root, or when the home does not know the chat.
     Q_INVOKABLE QObject *newInfoPane(quillora::HomeViewModel *home, const QString &chatId,
                                      QObject *owner);
+    // The workspace screens' models, owned by `owner` and gone with it; null without a root or
+    // without the window's overlays.
+    Q_INVOKABLE QObject *newWorkspaceMembers(QObject *owner, bool inPane = false);
+    Q_INVOKABLE QObject *newWorkspaceSwitcher(QObject *owner);
+    Q_INVOKABLE QObject *newOnboarding(QObject *owner);
+    Q_INVOKABLE QObject *newWorkspaceCreation(QObject *owner);
+    QObject *inviteOffer() const;
 
 signals:
     void rootChanged();
@@ -97,6 +108,7 @@ private:
     QPointer<ChatListModel> m_chatList;
     QMetaObject::Connection m_authConnection;
     std::unique_ptr<AuthActions> m_authActions;
+    std::unique_ptr<WorkspaceScreens> m_workspaceScreens;
 };
 
 } // namespace quillora

@@ -2,12 +2,6 @@
 
 namespace quillora {
 
-namespace {
-
-const QString kPlaceholder = QStringLiteral("qrc:/Quillora/qml/PlaceholderPage.qml");
-
-} // namespace
-
 const QList<AppRoute> &appRoutes()
 {
     static const QList<AppRoute> table = {
@@ -18,9 +12,10 @@ const QList<AppRoute> &appRoutes()
         {routes::kHome, QStringLiteral("home"), QStringLiteral("HomeScreen"),
          QStringLiteral("qrc:/Quillora/qml/HomePage.qml")},
         {routes::kWorkspace, QStringLiteral("workspace"), QStringLiteral("WorkspaceOnboarding"),
-         QStringLiteral("qrc:/Quillora/qml/WorkspaceOnboardingPage.qml")},
+         QStringLiteral("qrc:/Quillora/features/workspace/presentation/WorkspaceOnboardingScreen.qml")},
         {routes::kWorkspaceCreate, QStringLiteral("workspace-create"),
-         QStringLiteral("WorkspaceCreationScreen"), kPlaceholder},
+         QStringLiteral("WorkspaceCreationScreen"),
+         QStringLiteral("qrc:/Quillora/features/workspace/presentation/WorkspaceCreationScreen.qml")},
     };
     return table;
 }

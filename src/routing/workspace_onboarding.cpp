@@ -4,14 +4,18 @@
 #include "ui/kit/overlays.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/workspace/data/workspace_lifecycle_controller.h"
+#include "features/workspace/presentation/workspace_glyphs.h"
+#include "features/workspace/presentation/workspace_labels.h"
+
+#include <QPointer>
 
 namespace quillora {
 
 WorkspaceOnboarding::WorkspaceOnboarding(AuthRepository &auth, WorkspacesApi &workspaces,
                                          std::function<void()> create, Overlays *overlays,
-                                         QObject *parent)
+                                         Clock &clock, QObject *parent)
     : QObject(parent), m_auth(auth), m_workspaces(workspaces), m_create(std::move(create)),
-      m_overlays(overlays)
+      m_overlays(overlays), m_clock(clock)
 {
     m_lifecycle = std::make_unique<Lazy<WorkspaceLifecycleController>>([this] {
         auto controller = std::make_unique<WorkspaceLifecycleController>(
@@ -54,6 +58,30 @@ QString WorkspaceOnboarding::busyWorkspaceId() const
     return controller && controller->busyWorkspaceId() ? *controller->busyWorkspaceId() : QString();
 }
 
+QVariantList WorkspaceOnboarding::rows() const
+{
+    QVariantList rows;
+    const QString busy = busyWorkspaceId();
+    const Instant now = m_clock.now();
+    for (const WorkspaceMembership &membership : pendingMemberships()) {
+        const Workspace &workspace = membership.workspace;
+        rows.append(QVariantMap{
+            {QStringLiteral("workspaceId"), workspace.id},
+            {QStringLiteral("title"), workspaceTitle(workspace.name)},
+            {QStringLiteral("remaining"), workspaceRemainingLabel(workspace.purgeAt, now)},
+            {QStringLiteral("restoring"), !busy.isEmpty() && busy == workspace.id},
+        });
+    }
+    return rows;
+}
+
+QString WorkspaceOnboarding::subtitle() const
+{
+    return pendingMemberships().isEmpty()
+               ? QStringLiteral("Попросите администратора прислать приглашение")
+               : QStringLiteral("Удалённое пространство ещё можно вернуть");
+}
+
 void WorkspaceOnboarding::create()
 {
     if (m_create)
@@ -68,6 +96,24 @@ void WorkspaceOnboarding::signOut()
 void WorkspaceOnboarding::restore(const QString &workspaceId)
 {
     spawn(lifecycle().restore(workspaceId), "restore a workspace");
+}
+
+void WorkspaceOnboarding::openAccountMenu(double x, double y)
+{
+    spawn(runAccountMenu(QPointF(x, y)), "account menu of the onboarding gate");
+}
+
+QCoro::Task<> WorkspaceOnboarding::runAccountMenu(QPointF position)
+{
+    if (m_disposed || !m_overlays)
+        co_return;
+    const QString logout = QStringLiteral("logout");
+    QList<MenuEntry> entries{MenuEntry::item(logout, QStringLiteral("Выйти"), glyph::kLogOut, true)};
+    QPointer self(this);
+    const std::optional<QVariant> chosen = co_await m_overlays->showContextMenu(position, entries);
+    if (!self || m_disposed || !chosen || chosen->toString() != logout)
+        co_return;
+    signOut();
 }
 
 WorkspaceLifecycleController &WorkspaceOnboarding::lifecycle()

@@ -4,11 +4,15 @@
 // page above the gate), and signing out. A failed restore shows its error once as a failure
 // toast. One per visit of the page: leaving it disposes the lifecycle controller.
 
+#include "core/time/clock.h"
 #include "core/util/lazy.h"
 #include "features/auth/domain/workspace_membership.h"
 
+#include <QCoroTask>
 #include <QObject>
+#include <QPointF>
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 #include <memory>
@@ -24,9 +28,11 @@ class WorkspaceOnboarding : public QObject {
     Q_OBJECT
     Q_PROPERTY(QStringList pendingWorkspaceIds READ pendingWorkspaceIds NOTIFY changed)
     Q_PROPERTY(QString busyWorkspaceId READ busyWorkspaceId NOTIFY changed)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
 public:
     WorkspaceOnboarding(AuthRepository &auth, WorkspacesApi &workspaces,
-                        std::function<void()> create, Overlays *overlays,
+                        std::function<void()> create, Overlays *overlays, Clock &clock,
                         QObject *parent = nullptr);
     ~WorkspaceOnboarding() override;
 
@@ -34,10 +40,18 @@ public:
     QList<WorkspaceMembership> pendingMemberships() const;
     QStringList pendingWorkspaceIds() const;
     QString busyWorkspaceId() const;
+    // One map per recoverable workspace, in order: workspaceId, title, remaining (the time
+    // left before the purge), restoring.
+    QVariantList rows() const;
+    // "Удалённое пространство ещё можно вернуть" with rows, else the advice to ask for an invite.
+    QString subtitle() const;
 
     Q_INVOKABLE void create();
     Q_INVOKABLE void signOut();
     Q_INVOKABLE void restore(const QString &workspaceId);
+    // The account menu at a window position: one entry, "Выйти", which signs out.
+    Q_INVOKABLE void openAccountMenu(double x, double y);
+    QCoro::Task<> runAccountMenu(QPointF position);
     void dispose();
 
 signals:
@@ -51,6 +65,7 @@ private:
     WorkspacesApi &m_workspaces;
     std::function<void()> m_create;
     Overlays *m_overlays;
+    Clock &m_clock;
     std::unique_ptr<Lazy<WorkspaceLifecycleController>> m_lifecycle;
     QMetaObject::Connection m_authConnection;
     bool m_disposed = false;

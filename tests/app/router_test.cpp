@@ -86,7 +86,8 @@ TEST(AppRoutes, TheSignInRoutesShowTheRealScreens)
         {"/starting", "qrc:/Quillora/qml/StartupPage.qml"},
         {"/", "qrc:/Quillora/qml/LoginPage.qml"},
         {"/home", "qrc:/Quillora/qml/HomePage.qml"},
-        {"/workspace", "qrc:/Quillora/qml/WorkspaceOnboardingPage.qml"},
+        {"/workspace", "qrc:/Quillora/features/workspace/presentation/WorkspaceOnboardingScreen.qml"},
+        {"/workspace/create", "qrc:/Quillora/features/workspace/presentation/WorkspaceCreationScreen.qml"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
@@ -166,7 +167,7 @@ TEST(WorkspaceOnboardingGate, AFailedRestoreShowsItsErrorOnceAndTheGateListsTheP
 
     ToastRecorder overlays;
     int creates = 0;
-    WorkspaceOnboarding gate(h.app->auth(), h.app->workspaces(), [&] { ++creates; }, &overlays);
+    WorkspaceOnboarding gate(h.app->auth(), h.app->workspaces(), [&] { ++creates; }, &overlays, h.clock);
     EXPECT_EQ(gate.pendingWorkspaceIds(), QStringList{QStringLiteral("w9")});
     gate.create();
     EXPECT_EQ(creates, 1);

@@ -29,6 +29,11 @@ Window {
         value: App.router ? App.router.screen : "StartupScreen"
         when: page.item !== null
     }
+    // A workspace invite link offered over every route (below a group's invite offer).
+    InviteOffer {
+        anchors.fill: parent
+        model: App.inviteOffer
+    }
     OverlayLayer {
         anchors.fill: parent
     }
