@@ -68,7 +68,7 @@ TEST_F(InvitesModelTest, TheBodyByCapabilityLoadAndList)
     model->show();
     settle();
     EXPECT_EQ(model->body(), QStringLiteral("error"));
-    EXPECT_FALSE(model->error().isEmpty());
+    EXPECT_FALSE(model->errorText().isEmpty());
 
     model->reload();
     settle();

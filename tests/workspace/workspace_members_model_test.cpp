@@ -296,8 +296,11 @@ TEST_F(MembersModelTest, AStoreEmptiedWhileShownLoadsAgain)
     open();
     const int requests = w.env.server.requestCount(QStringLiteral("/v1/workspace/members"));
     w.admin->clear();
-    settle();
-    EXPECT_EQ(w.env.server.requestCount(QStringLiteral("/v1/workspace/members")), requests + 1);
+    ASSERT_TRUE(runUntil([&] {
+        return w.env.server.requestCount(QStringLiteral("/v1/workspace/members")) == requests + 1
+               && w.admin->phase() == WorkspaceMembersPhase::ready;
+    }));
+    drainEventLoop();
     EXPECT_EQ(model->members()->rowCount(), 3);
 }
 

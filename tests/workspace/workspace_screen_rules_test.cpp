@@ -37,12 +37,12 @@ WorkspaceMember memberOf(const char *id, const char *role, WorkspaceMemberStatus
     return member;
 }
 
-SessionContext sessionWith(std::initializer_list<const char *> capabilities)
+SessionContext sessionWith(const QStringList &capabilities)
 {
     SessionContext session;
     session.user.id = QStringLiteral("me");
-    for (const char *capability : capabilities)
-        session.capabilities.insert(QString::fromLatin1(capability));
+    for (const QString &capability : capabilities)
+        session.capabilities.insert(capability);
     return session;
 }
 
@@ -57,16 +57,16 @@ QStringList names(const QList<MemberAction> &actions)
 TEST(MemberActions, DecidedByRoleStatusSelfOwnerAndEachCapability)
 {
     using S = WorkspaceMemberStatus;
-    const char *write = "workspace.members.role.write";
-    const char *promote = "workspace.members.role.promote";
-    const char *deactivate = "workspace.members.deactivate";
-    const char *reactivate = "workspace.members.reactivate";
+    const QString write = QStringLiteral("workspace.members.role.write");
+    const QString promote = QStringLiteral("workspace.members.role.promote");
+    const QString deactivate = QStringLiteral("workspace.members.deactivate");
+    const QString reactivate = QStringLiteral("workspace.members.reactivate");
     struct Case {
         const char *name;
         const char *id;
         const char *role;
         S status;
-        std::initializer_list<const char *> capabilities;
+        QStringList capabilities;
         const char *expected;
     };
     const Case cases[] = {

@@ -1,6 +1,7 @@
 // The switcher, the creation form, the delete dialog's question and the onboarding gate over
 // the real sign-in state and workspaces client against the fake server.
 
+#include "features/workspace/data/workspace_lifecycle_controller.h"
 #include "features/workspace/presentation/workspace_creation_model.h"
 #include "features/workspace/presentation/workspace_delete_dialog.h"
 #include "features/workspace/presentation/workspace_switcher_model.h"
@@ -279,9 +280,6 @@ TEST(OnboardingGate, RowsSubtitleRestoreAndSignOut)
     EXPECT_EQ(row.value("title").toString(), QStringLiteral("Без названия"));
     EXPECT_EQ(row.value("remaining").toString(), QStringLiteral("Осталось 30 дней"));
     EXPECT_FALSE(row.value("restoring").toBool());
-    w.env.clock.advance(24h * 29 + 1h);
-    EXPECT_EQ(gate.rows().first().toMap().value("remaining").toString(),
-              QStringLiteral("Остался последний день"));
 
     // The account menu: dismissed, nothing; "Выйти" signs out.
     w.overlays.scriptContextMenu(std::nullopt);

@@ -22,19 +22,19 @@ Item {
 
         Item {
             objectName: "invite-offer-previewing"
-            visible: offer.model && offer.model.view === "spinner"
+            visible: !!offer.model && offer.model.view === "spinner"
             width: parent.width
             height: visible ? 96 : 0
             ProgressSpinner { anchors.centerIn: parent }
         }
         InviteSheetBadge {
-            visible: offer.model && offer.model.view !== "spinner"
+            visible: !!offer.model && offer.model.view !== "spinner"
             anchors.horizontalCenter: parent.horizontalCenter
             icon: offer.model ? offer.model.badgeIcon : 0
             muted: offer.model ? offer.model.badgeMuted : false
         }
         AppText {
-            visible: offer.model && offer.model.caption.length > 0
+            visible: !!offer.model && offer.model.caption.length > 0
             width: parent.width
             text: offer.model ? offer.model.caption : ""
             horizontalAlignment: Text.AlignHCenter
@@ -42,8 +42,8 @@ Item {
             color: Theme.colors.textTertiary
         }
         AppText {
-            objectName: offer.model && offer.model.view === "problem" ? "invite-problem" : "invite-workspace"
-            visible: offer.model && offer.model.view !== "spinner"
+            objectName: !!offer.model && offer.model.view === "problem" ? "invite-problem" : "invite-workspace"
+            visible: !!offer.model && offer.model.view !== "spinner"
             width: parent.width
             text: offer.model ? offer.model.title : ""
             textFormat: Text.PlainText
@@ -58,7 +58,7 @@ Item {
             Accessible.name: text
         }
         AppText {
-            visible: offer.model && offer.model.view !== "spinner"
+            visible: !!offer.model && offer.model.view !== "spinner"
             width: parent.width
             text: offer.model ? offer.model.text : ""
             textFormat: Text.PlainText
@@ -73,7 +73,7 @@ Item {
         FlatButton {
             id: main
             objectName: offer.model ? offer.model.mainKey : ""
-            visible: offer.model && offer.model.view !== "spinner"
+            visible: !!offer.model && offer.model.view !== "spinner"
             width: parent.width
             label: offer.model ? offer.model.mainLabel : ""
             busy: offer.model ? offer.model.mainBusy : false
@@ -85,7 +85,7 @@ Item {
         TextButton {
             id: second
             objectName: "dismiss-invite-offer"
-            visible: offer.model && offer.model.secondLabel.length > 0
+            visible: !!offer.model && offer.model.secondLabel.length > 0
             width: parent.width
             label: offer.model ? offer.model.secondLabel : ""
             hasAction: offer.model ? offer.model.secondEnabled : false

@@ -56,7 +56,7 @@ Rectangle {
                 }
                 AppText {
                     objectName: "onboarding-error"
-                    visible: screen.model && screen.model.error.length > 0
+                    visible: !!screen.model && screen.model.error.length > 0
                     width: column.width
                     text: screen.model ? screen.model.error : ""
                     textFormat: Text.PlainText

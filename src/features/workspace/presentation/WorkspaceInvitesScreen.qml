@@ -16,11 +16,11 @@ Item {
 
     ProgressSpinner {
         anchors.centerIn: parent
-        visible: screen.model && screen.model.body === "loading"
+        visible: !!screen.model && screen.model.body === "loading"
     }
     InviteListMessage {
-        objectName: screen.model && screen.model.body === "forbidden" ? "invites-forbidden" : "invites-message"
-        visible: screen.model && ["forbidden", "error", "empty"].indexOf(screen.model.body) >= 0
+        objectName: !!screen.model && screen.model.body === "forbidden" ? "invites-forbidden" : "invites-message"
+        visible: !!screen.model && ["forbidden", "error", "empty"].indexOf(screen.model.body) >= 0
         width: Math.min(360, parent.width - 32)
         anchors.centerIn: parent
         readonly property string body: screen.model ? screen.model.body : ""
@@ -41,7 +41,7 @@ Item {
 
     AppScrollbar {
         anchors.fill: parent
-        visible: screen.model && screen.model.body === "list"
+        visible: !!screen.model && screen.model.body === "list"
         ListView {
             id: list
             objectName: "workspace-invites-list"

@@ -66,7 +66,7 @@ Rectangle {
                 WorkspaceActionRow {
                     id: inviteRow
                     objectName: "create-invite"
-                    visible: screen.model && screen.model.inviteRowVisible
+                    visible: !!screen.model && screen.model.inviteRowVisible
                     width: column.width
                     glyph: 0xE1A2
                     label: "Пригласить участников"
@@ -125,15 +125,15 @@ Rectangle {
                             }
                             footer: Item {
                                 width: list.width
-                                height: screen.model && screen.model.footer !== "" ? 56 : 0
+                                height: !!screen.model && screen.model.footer !== "" ? 56 : 0
                                 ProgressSpinner {
                                     anchors.centerIn: parent
-                                    visible: screen.model && screen.model.footer === "spinner"
+                                    visible: !!screen.model && screen.model.footer === "spinner"
                                 }
                                 TextButton {
                                     objectName: "workspace-members-more-retry"
                                     anchors.centerIn: parent
-                                    visible: screen.model && screen.model.footer === "retry"
+                                    visible: !!screen.model && screen.model.footer === "retry"
                                     label: screen.model ? screen.model.loadMoreError : ""
                                     onClicked: screen.model.loadMore()
                                 }

@@ -6,6 +6,7 @@
 #include "features/workspace/data/invite_inbox.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <optional>

@@ -3,6 +3,7 @@
 // status and identity and the capabilities of the signed-in person; and the texts of each
 // action, its confirmation and the member card.
 
+#include "core/util/enum_names.h"
 #include "features/auth/domain/session_context.h"
 #include "features/workspace/domain/workspace_member.h"
 

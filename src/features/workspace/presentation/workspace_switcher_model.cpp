@@ -88,7 +88,8 @@ WorkspaceRowOffer WorkspaceSwitcherModel::offerFor(const WorkspaceMembership &me
 {
     return workspaceRowOffer(membership, membership.workspace.id == currentWorkspaceId(),
                              m_choosing, m_lifecycle != nullptr,
-                             m_lifecycle ? m_lifecycle->busyWorkspaceId() : std::nullopt);
+                             m_lifecycle ? m_lifecycle->busyWorkspaceId()
+                                         : std::optional<QString>());
 }
 
 QVariantList WorkspaceSwitcherModel::rows() const
