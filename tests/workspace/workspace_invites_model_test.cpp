@@ -77,8 +77,10 @@ TEST_F(InvitesModelTest, TheBodyByCapabilityLoadAndList)
     // Each showing reads the list again.
     const int reads = w.env.server.requestCount(QStringLiteral("/v1/workspace/invites"));
     model->show();
+    EXPECT_TRUE(runUntil([&] {
+        return w.env.server.requestCount(QStringLiteral("/v1/workspace/invites")) == reads + 1;
+    }));
     settle();
-    EXPECT_EQ(w.env.server.requestCount(QStringLiteral("/v1/workspace/invites")), reads + 1);
 }
 
 TEST_F(InvitesModelTest, ReadWithoutWriteOffersOnlySharingOfKnownLinks)

@@ -41,10 +41,14 @@ protected:
             settle();
         }
     }
+    // Until the store has answered what was asked of it (a load asked for after this turn
+    // included).
     void settle()
     {
+        drainEventLoop();
         ASSERT_TRUE(runUntil([&] {
-            return w.admin->phase() != WorkspaceMembersPhase::loading && !w.admin->isLoadingMore();
+            return w.admin->phase() != WorkspaceMembersPhase::loading
+                   && w.admin->phase() != WorkspaceMembersPhase::idle && !w.admin->isLoadingMore();
         }));
         drainEventLoop();
     }

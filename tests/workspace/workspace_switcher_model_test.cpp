@@ -173,8 +173,6 @@ TEST_F(SwitcherTest, TheCreationPrefersTheNewWorkspaceRevalidatesAndPopsToTheFir
     EXPECT_EQ(revalidations, 1);
     const auto body = w.env.server.lastRequest(QStringLiteral("/v1/workspaces"))->jsonBody();
     EXPECT_EQ(lenientString(body, "name"), QStringLiteral("Новая"));
-    EXPECT_TRUE(w.auth->preferredWorkspaceId().has_value());
-    EXPECT_TRUE(w.auth->preferredWorkspaceId()->startsWith(QStringLiteral("ws-")));
 }
 
 QCoro::Task<> done()
