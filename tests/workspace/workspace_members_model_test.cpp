@@ -103,10 +103,12 @@ TEST_F(MembersModelTest, TheInviteRowMovesToTheInvitedTabAndOpensTheCreationShee
                                                 {QStringLiteral("label"), QStringLiteral("Для новичков")}}));
     model->inviteMembers();
     EXPECT_EQ(model->currentTab(), QStringLiteral("invited"));
-    ASSERT_TRUE(runUntil([&] { return !w.invites->invites().empty() && !w.invites->isCreating(); }));
+    // The tab's own reload may answer before or after the creation; the created invite is
+    // the store's last one either way.
+    ASSERT_TRUE(runUntil([&] { return w.invites->lastCreated() && !w.invites->isCreating(); }));
     ASSERT_EQ(w.overlays.modals().size(), 1);
     EXPECT_EQ(w.overlays.modals().first().source, WorkspaceInvitesModel::createSheetSource());
-    EXPECT_EQ(w.invites->invites().front().label, QStringLiteral("Для новичков"));
+    EXPECT_EQ(w.invites->lastCreated()->invite.label, QStringLiteral("Для новичков"));
 }
 
 TEST_F(MembersModelTest, CardsShowBadgesLinesAndWhoseMenuOpens)
