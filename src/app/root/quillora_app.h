@@ -5,8 +5,8 @@
 // reacts to a few events of its services. One per run; screens reach it through the `App`
 // QML singleton.
 //
-// Not built here yet (their seams are marked "seam:"): gazebo invitations, GIFs, the avatar
-// uploader and the push service (inactive on this platform).
+// Not built here yet (their seams are marked "seam:"): gazebo invitations, GIFs and the push
+// service (inactive on this platform).
 
 #include "app/root/app_environment.h"
 #include "app/root/account_outbox.h"

@@ -2,6 +2,7 @@
 
 #include "core/async/spawn.h"
 #include "core/net/qt_http_client.h"
+#include "features/attachments/data/qt_upload_transport.h"
 #include "features/gazebos/call/livekit_gazebo_media_room_factory.h"
 #include "features/gazebos/call/qt_media_hardware.h"
 #include "features/gazebos/call/unavailable_media_room.h"
@@ -116,9 +117,12 @@ QuilloraApp::Services::Services(QuilloraApp &app, AppEnvironment &env)
       profileApi([&app, &env] {
           return std::make_unique<HttpProfileApi>(env.serverBaseUrl, app.http(), env.clock);
       }),
-      profile([this, &app] {
+      profile([this, &app, &env] {
+          avatarUploads = std::make_unique<PlatformAvatarUploader>(
+              app.uploads(), kUserAvatarPurpose, [&app] { return app.sessionToken(); },
+              app.attachmentIntake().picker(), QtUploadTransport::factory(env.clock), env.clock);
           return std::make_unique<ProfileStore>(
-              profileApi.get(), avatarUploads, [&app] { return app.ownUserId(); }, app.realtime(),
+              profileApi.get(), *avatarUploads, [&app] { return app.ownUserId(); }, app.realtime(),
               [&app] { return app.sessionToken(); },
               [&app] { spawn(app.auth().revalidate(), "revalidate"); });
       }),

@@ -4,7 +4,6 @@
 // and every store the root's accessors instead of values.
 
 #include "app/root/quillora_app.h"
-#include "app/root/unavailable_avatar_uploads.h"
 #include "app/root/window_file_dialogs.h"
 #include "core/net/workspace_scoped_client.h"
 #include "core/platform/method_channel.h"
@@ -13,6 +12,7 @@
 #include "features/attachments/data/attachment_saver.h"
 #include "features/attachments/data/attachment_staging_folder.h"
 #include "features/attachments/data/http_uploads_api.h"
+#include "features/attachments/data/platform_avatar_uploader.h"
 #include "features/attachments/presentation/uploads_scope.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/cache/data/cache_database.h"
@@ -89,7 +89,8 @@ struct QuilloraApp::Services {
     WindowFileDialogs fileDialogs;
     std::unique_ptr<AttachmentIntake> intake;
     L<HttpProfileApi> profileApi;
-    UnavailableAvatarUploads avatarUploads;
+    // The profile's avatar uploader ("user_avatar"), made with the profile store.
+    std::unique_ptr<PlatformAvatarUploader> avatarUploads;
     L<ProfileStore> profile;
     L<HttpUsersApi> usersApi;
     L<UserDirectoryStore> directory;
