@@ -5,6 +5,8 @@
 #include "features/workspace/presentation/invite_offer_model.h"
 #include "core/async/spawn.h"
 #include "ui/kit/qml_types/engine_instance.h"
+#include "features/attachments/presentation/attachments_scope.h"
+#include "features/attachments/presentation/uploads_scope.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/home/presentation/home_view_model.h"
 #include "features/home/presentation/info_pane_services.h"
@@ -51,6 +53,22 @@ void AppScope::setRoot(QuilloraApp *root, ChatListModel *chatList)
             connect(&root->auth(), &AuthRepository::changed, this, &AppScope::authChanged);
     emit rootChanged();
     emit authChanged();
+}
+
+void AppScope::setAttachments(AttachmentsScope *scope)
+{
+    m_attachments = scope;
+    emit rootChanged();
+}
+
+QObject *AppScope::attachments() const
+{
+    return m_attachments.data();
+}
+
+QObject *AppScope::uploads() const
+{
+    return m_root && m_root->isMounted() ? &m_root->uploadsScope() : nullptr;
 }
 
 AppRouter *AppScope::router() const

@@ -18,6 +18,7 @@ class QJSEngine;
 namespace quillora {
 
 class AppRouter;
+class AttachmentsScope;
 class AudioDeviceManager;
 class GazeboCallController;
 class GazeboRecordingController;
@@ -55,6 +56,10 @@ class AppScope : public QObject {
     // The offer of a workspace invite link over the window (an InviteOfferModel); null without
     // a root.
     Q_PROPERTY(QObject *inviteOffer READ inviteOffer NOTIFY rootChanged)
+    // The attachments scope (downloader, saver, clipboard, the session's token) and the uploads
+    // scope; null when none is provided, and controls then say "Файл недоступен" without asking.
+    Q_PROPERTY(QObject *attachments READ attachments NOTIFY rootChanged)
+    Q_PROPERTY(QObject *uploads READ uploads NOTIFY rootChanged)
 public:
     explicit AppScope(QObject *parent);
     ~AppScope() override;
@@ -63,6 +68,8 @@ public:
 
     // The root and the chat rows it shows; both outlive the engine.
     void setRoot(QuilloraApp *root, ChatListModel *chatList);
+    // The window's attachments scope; it outlives the engine.
+    void setAttachments(AttachmentsScope *scope);
 
     AppRouter *router() const;
     ChatListModel *chatList() const { return m_chatList; }
@@ -74,6 +81,8 @@ public:
     GazeboCallController *call() const;
     AudioDeviceManager *audioDevices() const;
     ScreenShareManager *screenShare() const;
+    QObject *attachments() const;
+    QObject *uploads() const;
 
     Q_INVOKABLE void signOut();
     // A new model of the sign-in screen over the root's sign-in state, owned by `owner` (the
@@ -106,6 +115,7 @@ signals:
 private:
     QPointer<QuilloraApp> m_root;
     QPointer<ChatListModel> m_chatList;
+    QPointer<AttachmentsScope> m_attachments;
     QMetaObject::Connection m_authConnection;
     std::unique_ptr<AuthActions> m_authActions;
     std::unique_ptr<WorkspaceScreens> m_workspaceScreens;

@@ -256,6 +256,7 @@ int runApplication(int argc, char **argv)
         return windows.isEmpty() ? nullptr : qobject_cast<QWindow *>(windows.constFirst());
     });
     root.useFileDialogs(&fileDialogs);
+    AppScope::forEngine(engine)->setAttachments(&attachments);
     AppScope::forEngine(engine)->setRoot(&root, &chatRows);
 
     // 6. Run the application.
