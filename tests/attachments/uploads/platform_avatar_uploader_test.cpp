@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 namespace quillora::test {
 namespace {
 
-namespace texts = avatar_texts;
+namespace avatar = avatar_texts;
 
 class AvatarUploadTest : public ::testing::Test {
 public: // the rows of table-driven tests arrange through it
@@ -23,6 +23,12 @@ public: // the rows of table-driven tests arrange through it
     }
     int grants() { return server.requestCount(QStringLiteral("/v1/uploads"), "POST"); }
     int completes() { return server.requestCount(QStringLiteral("/v1/uploads/:id/complete")); }
+    // A scan poll is due (the requests' own time limits lie further ahead).
+    bool pollDue() const
+    {
+        const auto next = clock.nextDeadline();
+        return next && *next - clock.now() <= PlatformAvatarUploader::kLongestPoll;
+    }
 
     // Runs the upload to its end, moving the fake clock through every wait, and records the
     // waits.
@@ -30,7 +36,7 @@ public: // the rows of table-driven tests arrange through it
     {
         Pending<AvatarUpload> pending(std::move(task));
         while (!pending.isDone()) {
-            EXPECT_TRUE(runUntil([&] { return pending.isDone() || clock.nextDeadline(); }));
+            EXPECT_TRUE(runUntil([&] { return pending.isDone() || pollDue(); }));
             if (pending.isDone())
                 break;
             const Instant before = clock.now();
@@ -84,12 +90,12 @@ TEST_F(AvatarUploadTest, ChecksComeBeforeAnyRequest)
         QString error;
     };
     const Case cases[] = {
-        {"no path", noPath, true, texts::kUnreadable},
-        {"a GIF", picture(100, QStringLiteral("image/gif")), true, texts::kWrongType},
-        {"a PDF", picture(100, QStringLiteral("application/pdf")), true, texts::kWrongType},
+        {"no path", noPath, true, avatar::kUnreadable},
+        {"a GIF", picture(100, QStringLiteral("image/gif")), true, avatar::kWrongType},
+        {"a PDF", picture(100, QStringLiteral("application/pdf")), true, avatar::kWrongType},
         {"one byte too many", picture(PlatformAvatarUploader::kMaxBytes + 1), true,
-         texts::kTooLarge},
-        {"signed out", picture(), false, texts::kSessionExpired},
+         avatar::kTooLarge},
+        {"signed out", picture(), false, avatar::kSessionExpired},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,16 +122,16 @@ TEST_F(AvatarUploadTest, APendingScanIsAskedNineTimesThenReportedAsStillProcessi
     EXPECT_EQ(waits, expected);
     EXPECT_EQ(completes(), 1 + 9);
     // Not reported as a rejected picture: the server only has not finished yet.
-    EXPECT_EQ(result.error, texts::kStillProcessing);
+    EXPECT_EQ(result.error, avatar::kStillProcessing);
 }
 
 TEST_F(AvatarUploadTest, AScanThatEndsWhileWaitingLetsThePictureThrough)
 {
     uploads.completeOverrides = Json{{"scanStatus", "pending"}};
     Pending<AvatarUpload> pending(uploader.upload(picture(), {}));
-    ASSERT_TRUE(runUntil([&] { return clock.nextDeadline().has_value(); }));
+    ASSERT_TRUE(runUntil([&] { return pollDue(); }));
     clock.advance(400ms);
-    ASSERT_TRUE(runUntil([&] { return completes() == 2 && clock.nextDeadline(); }));
+    ASSERT_TRUE(runUntil([&] { return completes() == 2 && pollDue(); }));
     uploads.completeOverrides = Json::object();
     clock.advance(800ms);
     ASSERT_TRUE(runUntil([&] { return pending.isDone(); }));
@@ -144,20 +150,20 @@ TEST_F(AvatarUploadTest, FailuresBecomeTheirTexts)
     const Case cases[] = {
         {"grant refused",
          [](AvatarUploadTest &t) { t.server.failNext(QStringLiteral("/v1/uploads"), 400); },
-         texts::kRefused},
+         avatar::kRefused},
         {"session expired",
          [](AvatarUploadTest &t) { t.server.failNext(QStringLiteral("/v1/uploads"), 401); },
          QStringLiteral("Сессия истекла")},
         {"storage down", [](AvatarUploadTest &t) { t.storage.answerNext({503, {}}); },
-         texts::kNotUploaded},
+         avatar::kNotUploaded},
         {"storage refused", [](AvatarUploadTest &t) { t.storage.answerNext({403, {}}); },
-         texts::kUnreadable},
+         avatar::kUnreadable},
         {"scan failed",
          [](AvatarUploadTest &t) { t.uploads.completeOverrides = Json{{"scanStatus", "failed"}}; },
-         texts::kRejected},
+         avatar::kRejected},
         {"upload failed",
          [](AvatarUploadTest &t) { t.uploads.completeOverrides = Json{{"status", "failed"}}; },
-         texts::kRejected},
+         avatar::kRejected},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
