@@ -41,6 +41,7 @@ struct HomeFixture : ::testing::Test {
     RootHarness h;
     FakeOverlays overlays;
     FakePageStack pages;
+    // The scripted call most tests hand the home; a few take the root's controller instead.
     FakeGazeboCallControl call;
     std::unique_ptr<HomeViewModel> home;
 
@@ -76,13 +77,14 @@ struct HomeFixture : ::testing::Test {
         }));
     }
 
+    // The scripted call, or none; `rootServices` gives the root's own call controller.
     HomeServices services(bool withCall = true)
     {
         HomeServices s = h.app->homeServices(overlays, pages);
-        if (withCall)
-            s.call = &call;
+        s.call = withCall ? static_cast<GazeboCallControl *>(&call) : nullptr;
         return s;
     }
+    HomeServices rootServices() { return h.app->homeServices(overlays, pages); }
 
     // A home as the page makes it, with its first-frame set-up run.
     HomeViewModel &makeHome(HomeServices s)

@@ -47,9 +47,7 @@ HomeServices QuilloraApp::homeServices(Overlays &overlays, PageStack &pages)
         .reactions = &reactions(),
         .sounds = &sounds(),
         .gazebos = &gazebos(),
-        // No call controller exists yet; without one the home's call reactions stay
-        // inert.
-        .call = nullptr,
+        .call = &call(),
         // This platform has no push service: no push inbox.
         .pushInbox = nullptr,
         .chatInvites = &chatInviteInbox(),

@@ -17,7 +17,7 @@ GazeboCallController::GazeboCallController(
     RequestPermission requestMicrophonePermission, GazeboMediaRoomFactory &roomFactory,
     ScreenShareManager &screenShareManager, Clock &clock, DiagnosticSink diagnostic,
     QObject *parent)
-    : QObject(parent),
+    : GazeboCallControl(parent),
       m_audioDeviceManager(audioDeviceManager),
       m_fetchTicket(std::move(fetchTicket)),
       m_foregroundService(foregroundService),

@@ -11,6 +11,11 @@
 // for `retry`); any running phase -> leaving -> idle. At most one join and one leave run at a
 // time; a second `join` or leave returns the running one.
 //
+// What the home screen reads of it is the GazeboCallControl interface: the pending gazebo is the
+// selected one, the current gazebo the call's, and the intent generation moves with every
+// selection change and every join that starts (also one the invitation controller or a retry
+// starts directly), so a hand-off that waited on a question notices any of them.
+//
 // Everything runs on the UI thread with many waits between which other calls interleave. After
 // every wait the step repeats the test that fits and stops quietly when it fails: the join's
 // fence generation (every leave begins a new one, so a join in flight drops its later steps and
@@ -33,6 +38,7 @@
 #include "features/gazebos/call/gazebo_audio_device.h"
 #include "features/gazebos/call/gazebo_audio_level.h"
 #include "features/gazebos/call/gazebo_audio_route.h"
+#include "features/gazebos/call/gazebo_call_control.h"
 #include "features/gazebos/call/gazebo_call_foreground_service.h"
 #include "features/gazebos/call/gazebo_call_participant.h"
 #include "features/gazebos/call/gazebo_call_phase.h"
@@ -63,7 +69,7 @@ namespace quillora {
 class AudioDeviceManager;
 class ScreenShareManager;
 
-class GazeboCallController : public QObject {
+class GazeboCallController : public GazeboCallControl {
     Q_OBJECT
     Q_MOC_INCLUDE("features/gazebos/call/audio_device_manager.h")
     Q_MOC_INCLUDE("features/gazebos/call/screen_share_manager.h")
@@ -122,7 +128,7 @@ public:
     ~GazeboCallController() override;
 
     // --- state
-    GazeboCallPhase phase() const { return m_phase; }
+    GazeboCallPhase phase() const override { return m_phase; }
     QString phaseName() const { return toName(m_phase); }
     bool isRunning() const { return quillora::isRunning(m_phase); }
     const std::optional<Gazebo> &gazebo() const { return m_gazebo; }
@@ -141,7 +147,7 @@ public:
     GazeboAudioLevel *audioLevel() const { return m_audioLevel; }
     GazeboAudioRoute audioRoute() const { return m_audioRoute; }
     const std::optional<QString> &error() const { return m_error; }
-    const std::optional<QString> &terminalMessage() const { return m_terminalMessage; }
+    std::optional<QString> terminalMessage() const override { return m_terminalMessage; }
     const std::optional<Instant> &connectedAt() const { return m_connectedAt; }
     // now - connectedAt, never negative; none before the first connection of the call.
     std::optional<Duration> connectedDuration() const;
@@ -152,9 +158,19 @@ public:
     ScreenShareManager &screenShareManager() const { return m_screenShareManager; }
     bool isDisposed() const { return m_disposed; }
 
+    // --- what the home screen reads
+    std::optional<Gazebo> currentGazebo() const override { return m_gazebo; }
+    std::optional<Gazebo> pendingGazebo() const override { return m_selectedGazebo; }
+    // Both counters only grow, so their sum moves whenever either does.
+    quint64 intentGeneration() const override
+    {
+        return quint64(m_selectionGeneration) + m_joiningId;
+    }
+
     // --- selection and joining
-    QCoro::Task<> select(Gazebo gazebo, QList<GazeboCallParticipant> participants);
-    QCoro::Task<> switchTo(Gazebo gazebo, QList<GazeboCallParticipant> optimisticParticipants = {});
+    QCoro::Task<> select(Gazebo gazebo, QList<GazeboCallParticipant> participants) override;
+    QCoro::Task<> switchTo(Gazebo gazebo,
+                           QList<GazeboCallParticipant> optimisticParticipants = {}) override;
     QCoro::Task<> joinSelected();
     QCoro::Task<> join(Gazebo gazebo, bool microphoneEnabled);
     QCoro::Task<> retry();
@@ -212,9 +228,6 @@ public:
     bool hasScreenShare() const { return screenShare().has_value(); }
     AudioDeviceManager *audioDeviceManagerObject() const { return &m_audioDeviceManager; }
     ScreenShareManager *screenShareManagerObject() const { return &m_screenShareManager; }
-
-signals:
-    void changed();
 
 private:
     // --- state (gazebo_call_controller.cpp)
