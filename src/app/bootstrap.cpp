@@ -6,6 +6,7 @@
 #include "app/gallery.h"
 #include "app/open/open_target_runner.h"
 #include "app/process_secure_store.h"
+#include "app/product_media_client.h"
 #include "app/root/asset_licences.h"
 #include "app/root/quillora_app.h"
 #include "app/window_screenshot.h"
@@ -214,6 +215,10 @@ int runApplication(int argc, char **argv)
         .newIdleSource = [] { return createSystemIdleSource(nullptr); },
         .newPowerSource = [] { return createDesktopPowerSource(nullptr); },
         .hostMessenger = nullptr,
+        // Calls connect to the media server their ticket names.
+        .newMediaClient = [&services]() -> std::unique_ptr<MediaClient> {
+            return std::make_unique<ProductMediaClient>(services.clock);
+        },
     });
     // The root makes its services in their order; screens' models come after them.
     root.start();

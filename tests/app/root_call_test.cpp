@@ -150,6 +150,31 @@ TEST_F(RootCall, LeavingTheWorkspaceLeavesTheCallAsRevoked)
     EXPECT_EQ(call().terminalMessage(), QStringLiteral("Доступ к беседке отозван"));
 }
 
+TEST_F(RootCall, TheRecordingMarkFollowsTheRecordingOfTheRunningCall)
+{
+    signInWithGazebo();
+    const Instant startedAt = h.clock.now() - std::chrono::seconds(65);
+    h.gazebosState.addRecordingSession(gazeboId, QStringLiteral("s1"), QStringLiteral("active"),
+                                       QStringLiteral("ready"), startedAt);
+    // What QML reads as App.recording: the root's recording controller as the mark's source.
+    const GazeboRecordingSource &mark = h.app->recording();
+    EXPECT_FALSE(mark.recordingActive());
+    joinConnected();
+    ASSERT_TRUE(runUntil([&] { return mark.recordingActive(); }));
+    EXPECT_EQ(mark.recordingStartedAt(), startedAt);
+    // The recording ends at the server: the next poll turns the mark off.
+    h.gazebosState.recordingSessions[gazeboId].first()["status"] = "completed";
+    h.clock.advance(GazeboRecordingController::kPollInterval);
+    ASSERT_TRUE(runUntil([&] { return !mark.recordingActive(); }));
+    h.gazebosState.recordingSessions[gazeboId].first()["status"] = "active";
+    h.clock.advance(GazeboRecordingController::kPollInterval);
+    ASSERT_TRUE(runUntil([&] { return mark.recordingActive(); }));
+    // Leaving the call forgets the recording at once.
+    test::waitFor(call().leave());
+    EXPECT_FALSE(mark.recordingActive());
+    EXPECT_FALSE(mark.recordingStartedAt());
+}
+
 TEST_F(RootCall, WithoutASessionTheTicketFailsAsAnExpiredSession)
 {
     h.app->start();

@@ -75,6 +75,8 @@ struct RootHarness {
     // The host's channels and the updater feed; none by default (no host, no updater).
     BinaryMessenger *hostMessenger = nullptr;
     QString updateFeedUrl;
+    // The media client of the call; none: the harness's fake rooms stand in for its rooms.
+    std::function<std::unique_ptr<MediaClient>()> newMediaClient;
     QString ann;
     std::unique_ptr<QuilloraApp> app;
 
@@ -127,8 +129,12 @@ struct RootHarness {
             .newIdleSource = {},
             .newPowerSource = {},
             .hostMessenger = hostMessenger,
-            .newMediaClient = {},
-            .newMediaRoomFactory = [this] { return std::make_unique<SharedRoomFactory>(rooms); },
+            .newMediaClient = newMediaClient,
+            .newMediaRoomFactory =
+                newMediaClient ? std::function<std::unique_ptr<GazeboMediaRoomFactory>()>()
+                               : [this]() -> std::unique_ptr<GazeboMediaRoomFactory> {
+                return std::make_unique<SharedRoomFactory>(rooms);
+            },
             .newMediaHardware = [] { return std::make_unique<FakeMediaHardware>(); },
         });
     }

@@ -1,0 +1,105 @@
+// The root's call over the production media client and the loopback media server: the ticket
+// of the workspace server joins the gazebo's room, the people of the room reach the call, a
+// leave leaves the room and tells the workspace server, and a removed gazebo ends the call.
+
+#include "root_harness.h"
+
+#include "features/gazebos/call/gazebo_call_controller.h"
+#include "features/gazebos/call/livekit_gazebo_media_room.h"
+#include "features/gazebos/call/media/webrtc_media_client.h"
+#include "features/gazebos/data/gazebo_store.h"
+#include "test_media_server.h"
+
+#include <QNetworkAccessManager>
+
+#include <gtest/gtest.h>
+
+namespace quillora::test {
+namespace {
+
+TestMediaServerOptions signallingOnly()
+{
+    TestMediaServerOptions options;
+    options.media = false;
+    return options;
+}
+
+std::size_t peopleIn(TestMediaServer &media, const QString &room)
+{
+    const Json state = media.state();
+    const auto rooms = state.find("rooms");
+    if (rooms == state.end() || !rooms->contains(room.toStdString()))
+        return 0;
+    return (*rooms)[room.toStdString()].size();
+}
+
+// Declared before the root, so they outlive it and every room it made.
+struct RootCallMedia : ::testing::Test {
+    TestMediaServer media{signallingOnly()};
+    QNetworkAccessManager network;
+    FakeMediaHardware hardware;
+    RootHarness h;
+    QString gazeboId;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(media.isRunning()) << media.errors().toStdString();
+        h.gazebosState.mediaUrl = media.url();
+        h.gazebosState.mediaSecret = media.secret();
+        h.newMediaClient = [this]() -> std::unique_ptr<MediaClient> {
+            return std::make_unique<WebRtcMediaClient>(network, h.clock, hardware, nullptr);
+        };
+        h.dropApp();
+        h.makeApp();
+        gazeboId = h.gazebosState.newId();
+        h.gazebosState.seed(FakeGazebosState::gazebo(gazeboId, QStringLiteral("Планёрка"), 1));
+        h.signIn();
+        ASSERT_TRUE(runUntil([&] {
+            return h.app->gazebos().gazebo(gazeboId).has_value()
+                   && h.app->realtime().status() == RealtimeStatus::Ready;
+        }));
+    }
+    GazeboCallController &call() { return h.app->call(); }
+    Gazebo gazebo() { return *h.app->gazebos().gazebo(gazeboId); }
+    bool hasConnected(const QString &identity, bool local)
+    {
+        const QList<GazeboCallParticipant> rows = call().participants();
+        return std::any_of(rows.cbegin(), rows.cend(), [&](const GazeboCallParticipant &row) {
+            return row.identity == identity && row.connected && row.isLocal == local;
+        });
+    }
+};
+
+TEST_F(RootCallMedia, ACallJoinsTheMediaServersRoomAndLeavesIt)
+{
+    test::waitFor(call().join(gazebo(), false));
+    ASSERT_EQ(call().phase(), GazeboCallPhase::connected) << call().errorText().toStdString();
+    EXPECT_EQ(peopleIn(media, gazeboId), 1u);
+    EXPECT_TRUE(hasConnected(h.ann, true));
+
+    // Boris joins the same room from another client: the call shows him.
+    WebRtcMediaClient other(network, h.clock, hardware, nullptr);
+    std::unique_ptr<MediaClientRoom> boris = other.createRoom(LiveKitGazeboMediaRoom::roomOptions());
+    test::waitFor(boris->connectToRoom(
+        media.url(), media.token(QStringLiteral("u2"), QStringLiteral("Борис"), gazeboId)));
+    ASSERT_TRUE(runUntil([&] { return hasConnected(QStringLiteral("u2"), false); }));
+
+    test::waitFor(call().leave());
+    EXPECT_EQ(call().phase(), GazeboCallPhase::idle);
+    EXPECT_EQ(h.gazebosState.leaves, QStringList{gazeboId});
+    ASSERT_TRUE(runUntil([&] { return peopleIn(media, gazeboId) == 1; }));
+
+    // Joined again (past the quick rejoin of the explicit leave), the gazebo's removal ends it.
+    h.clock.advance(std::chrono::seconds(11));
+    test::waitFor(call().join(gazebo(), false));
+    ASSERT_EQ(call().phase(), GazeboCallPhase::connected) << call().errorText().toStdString();
+    ASSERT_TRUE(runUntil([&] { return peopleIn(media, gazeboId) == 2; }));
+    h.gazebosState.publish(h.gazebosState.remove(gazeboId));
+    ASSERT_TRUE(runUntil([&] { return call().phase() == GazeboCallPhase::idle; }));
+    EXPECT_EQ(call().terminalMessage(), QStringLiteral("Доступ к беседке отозван"));
+    ASSERT_TRUE(runUntil([&] { return peopleIn(media, gazeboId) == 1; }));
+    boris.reset();
+}
+
+} // namespace
+} // namespace quillora::test
