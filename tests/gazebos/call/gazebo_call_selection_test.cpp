@@ -96,6 +96,10 @@ TEST(GazeboCallSelection, ParticipantsMergePresenceAndRoomRows)
           row("u1", "Аня", true)},
          {"u1*", "u2", "u3*", "me*", "u4*"}},
         {"no presence rows: the room's rows", {}, {row("me", "Вы", true, true)}, {"me*"}},
+        {"one identity twice: one live row, the second presence row as it is",
+         {row("u1", "Аня"), row("u1", "Аня"), row("u2", "Борис")},
+         {row("u1", "Аня", true), row("u3", "Вера", true), row("u1", "Аня", true)},
+         {"u1*", "u1", "u2", "u3*"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,6 +9,8 @@
 #include <QMetaObject>
 #include <QVariantMap>
 
+#include <vector>
+
 namespace quillora {
 
 GazeboCallController::GazeboCallController(
@@ -93,26 +95,39 @@ QList<GazeboCallParticipant> GazeboCallController::participants() const
         return presence;
 
     // Each person at their presence position as their live row; people only in the room
-    // follow in the room's order.
-    QHash<QString, qsizetype> index;
-    index.reserve(m_roomParticipants.size());
-    for (qsizetype i = 0; i < m_roomParticipants.size(); ++i)
-        index.insert(m_roomParticipants[i].identity, i);
-    QList<GazeboCallParticipant> merged;
-    merged.reserve(presence.size() + m_roomParticipants.size());
-    for (const GazeboCallParticipant &row : presence) {
-        const auto found = index.find(row.identity);
-        if (found == index.end()) {
-            merged.append(row);
-        } else {
-            merged.append(m_roomParticipants[*found]);
-            index.erase(found);
+    // follow in the room's order. Of several room rows with one identity the last counts.
+    // One hash lookup per row: the room rows are marked as they are placed instead of being
+    // looked up again (this runs on every read of the call pane).
+    const QList<GazeboCallParticipant> &room = m_roomParticipants;
+    const qsizetype roomSize = room.size();
+    enum : char { kSkipped, kLeft, kPlaced };
+    std::vector<char> roomState(std::size_t(roomSize), kSkipped);
+    // Identity -> 1 + the index of its last room row (0: just made by the lookup).
+    QHash<QStringView, qsizetype> index;
+    index.reserve(roomSize);
+    for (qsizetype i = roomSize - 1; i >= 0; --i) {
+        qsizetype &slot = index[QStringView(room[i].identity)];
+        if (slot == 0) {
+            slot = i + 1;
+            roomState[std::size_t(i)] = kLeft;
         }
     }
-    for (qsizetype i = 0; i < m_roomParticipants.size(); ++i) {
-        const auto found = index.constFind(m_roomParticipants[i].identity);
-        if (found != index.constEnd() && *found == i)
-            merged.append(m_roomParticipants[i]);
+    QList<GazeboCallParticipant> merged;
+    merged.reserve(presence.size() + roomSize);
+    for (const GazeboCallParticipant &row : presence) {
+        const auto found = index.constFind(QStringView(row.identity));
+        const qsizetype at = found == index.constEnd() ? -1 : *found - 1;
+        char *state = at < 0 ? nullptr : &roomState[std::size_t(at)];
+        if (state && *state == kLeft) {
+            merged.append(room[at]);
+            *state = kPlaced;
+        } else {
+            merged.append(row);
+        }
+    }
+    for (qsizetype i = 0; i < roomSize; ++i) {
+        if (roomState[std::size_t(i)] == kLeft)
+            merged.append(room[i]);
     }
     return merged;
 }
