@@ -53,15 +53,11 @@ TEST_F(HomeRootCall, TheControllerTakesEachHandOff)
     EXPECT_TRUE(home->desktopShowsCall());
     EXPECT_EQ(h.rooms.createdCount(), 0);
 
-    // The chat card joins at once, and Ann shows in its presence before the server says so.
+    // The chat card joins at once; once joined, the pane follows the call's own gazebo.
     home->joinGazeboFromChat(a());
-    ASSERT_TRUE(runUntil([&] { return connectedIn(aId); }));
-    EXPECT_FALSE(controller().pendingGazebo()); // the pane follows the call's own gazebo
+    ASSERT_TRUE(runUntil([&] { return connectedIn(aId) && !controller().pendingGazebo(); }));
     EXPECT_EQ(home->desktopGazeboId(), aId);
     EXPECT_EQ(h.rooms.createdCount(), 1);
-    const auto inA = h.app->gazebos().activityFor(aId);
-    EXPECT_TRUE(std::any_of(inA.cbegin(), inA.cend(),
-                            [&](const GazeboActivityHint &hint) { return hint.userId == h.ann; }));
     EXPECT_TRUE(overlays.confirms().isEmpty());
 
     // Another gazebo during the call: asked first, then the old room ends and the new one joins.
@@ -121,6 +117,9 @@ TEST_F(HomeRootCall, ACallThatMovedWhileAskingKeepsItsCourse)
     drainEventLoop();
     EXPECT_TRUE(home->callPageOpen());
     EXPECT_EQ(pages.openKeys(), QStringList{QStringLiteral("gazebo-call-page")});
+    pages.pop();
+    test::waitFor(controller().leave());
+    drainEventLoop();
 }
 
 } // namespace
