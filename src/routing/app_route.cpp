@@ -10,7 +10,7 @@ const QList<AppRoute> &appRoutes()
         {routes::kLogin, QStringLiteral("login"), QStringLiteral("LoginScreen"),
          QStringLiteral("qrc:/Quillora/qml/LoginPage.qml")},
         {routes::kHome, QStringLiteral("home"), QStringLiteral("HomeScreen"),
-         QStringLiteral("qrc:/Quillora/qml/HomePage.qml")},
+         QStringLiteral("qrc:/Quillora/features/home/presentation/HomeScreen.qml")},
         {routes::kWorkspace, QStringLiteral("workspace"), QStringLiteral("WorkspaceOnboarding"),
          QStringLiteral("qrc:/Quillora/features/workspace/presentation/WorkspaceOnboardingScreen.qml")},
         {routes::kWorkspaceCreate, QStringLiteral("workspace-create"),

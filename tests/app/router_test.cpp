@@ -85,7 +85,7 @@ TEST(AppRoutes, TheSignInRoutesShowTheRealScreens)
     } cases[] = {
         {"/starting", "qrc:/Quillora/qml/StartupPage.qml"},
         {"/", "qrc:/Quillora/qml/LoginPage.qml"},
-        {"/home", "qrc:/Quillora/qml/HomePage.qml"},
+        {"/home", "qrc:/Quillora/features/home/presentation/HomeScreen.qml"},
         {"/workspace", "qrc:/Quillora/features/workspace/presentation/WorkspaceOnboardingScreen.qml"},
         {"/workspace/create", "qrc:/Quillora/features/workspace/presentation/WorkspaceCreationScreen.qml"},
     };

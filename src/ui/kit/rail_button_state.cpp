@@ -52,9 +52,8 @@ void RailButtonState::setHovered(bool hovered)
 
 QString RailButtonState::fill() const
 {
-    if (m_selected)
-        return QStringLiteral("selected");
-    if (m_hovered || m_pressed)
+    // A selected button keeps a transparent tile, hovered or not.
+    if (!m_selected && m_hovered)
         return QStringLiteral("hovered");
     return QStringLiteral("none");
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The rules of one button of the wide layout's navigation rail (RailButton.qml): the pressed
-// state (tap down marks it, tap up and tap cancel clear it), the fill it shows (selected, hovered
-// or none), the badge's text and the label read out by accessibility services, which names the
+// state (tap down marks it, tap up and tap cancel clear it), the fill it shows (hovered or
+// none), the badge's text and the label read out by accessibility services, which names the
 // unread count.
 
 #include <QObject>
@@ -21,7 +21,7 @@ class RailButtonState : public QObject {
     Q_PROPERTY(bool selected READ selected WRITE setSelected NOTIFY changed)
     Q_PROPERTY(bool hovered READ hovered WRITE setHovered NOTIFY changed)
     Q_PROPERTY(bool pressed READ pressed NOTIFY changed)
-    // "selected", "hovered" or "none": which theme fill lies behind the icon.
+    // "hovered" (the pointer is over a button that is not selected) or "none" (transparent).
     Q_PROPERTY(QString fill READ fill NOTIFY changed)
     Q_PROPERTY(QString badgeText READ badgeText NOTIFY changed)
     Q_PROPERTY(QString accessibleLabel READ accessibleLabel NOTIFY changed)

@@ -32,3 +32,46 @@ def restart_opens_from_cache(e2e):
     e2e.server.release()
     e2e.server.wait_for(lambda s: s["held"] == 0, "nothing held")
     app.expect("list item", contains("Команда"))
+
+
+@flow(seed="default")
+def open_chat_from_list(e2e):
+    """A chat chosen in the list opens in the detail pane with its title and its messages."""
+    app = e2e.start_client()
+    app.sign_in(e2e.server.email, e2e.server.password)
+    app.expect("label", "Выберите, кому хотели бы написать")
+    app.click("list item", contains("Команда"))
+    app.expect("heading", "Команда")
+    app.expect("list item", contains("Планёрка сегодня в 11:00."))
+    app.expect_gone("label", "Выберите, кому хотели бы написать")
+
+
+@flow(seed="default")
+def switch_sections_from_rail(e2e):
+    """The rail switches the sections: threads, calls, settings, and back to the chats."""
+    app = e2e.start_client()
+    app.sign_in(e2e.server.email, e2e.server.password)
+    app.expect("page tab", "Чаты")
+    app.click("page tab", "Ветки")
+    app.expect("heading", "Ветки")
+    app.click("page tab", "Беседки")
+    app.expect("label", "Выберите беседку слева, чтобы подключиться")
+    app.click("push button", "Настройки")
+    app.expect("heading", "SettingsDetail")
+    app.activate("page tab", "Чаты")
+    app.expect("heading", "Чаты")
+    app.expect("label", "Выберите, кому хотели бы написать")
+
+
+@flow(seed="default")
+def open_and_close_information_pane(e2e):
+    """The open chat's information action shows its information pane; closing it returns."""
+    app = e2e.start_client()
+    app.sign_in(e2e.server.email, e2e.server.password)
+    app.click("list item", contains("Команда"))
+    app.expect("heading", "Команда")
+    app.click("push button", "Информация о чате")
+    app.expect("heading", "GroupInfoScreen")
+    app.click("push button", "Закрыть")
+    app.expect_gone("heading", "GroupInfoScreen")
+    app.expect("heading", "Команда")

@@ -1,4 +1,4 @@
-// The rail button on screen: the selected fill and the unread badge in both themes, the label
+// The rail button on screen: the transparent tiles and the accent and danger badges in both themes, the label
 // accessibility reads, and the press held by a mouse button (tap down), released by tap up (a
 // tap) and by dragging away (cancel).
 
@@ -19,7 +19,7 @@
 using namespace quillora;
 using namespace quillora::test;
 
-TEST(RailButtonRender, SelectedFillAndBadgeInBothThemes)
+TEST(RailButtonRender, TransparentTilesAndAccentOrDangerBadgesInBothThemes)
 {
     RenderHarness harness;
     for (const Themed &theme : kThemes) {
@@ -32,15 +32,23 @@ TEST(RailButtonRender, SelectedFillAndBadgeInBothThemes)
              .inspect = [](QQuickItem &root) {
                  QQuickItem *chats = findItem(root, "rail-button-Чаты");
                  ASSERT_NE(chats, nullptr);
-                 EXPECT_EQ(sceneRect(chats).size(), QSizeF(42, 42));
+                 EXPECT_EQ(sceneRect(chats).size(), QSizeF(40, 40));
+                 // The pill overhangs the tile 2 px up and 4 px to the right, at least 16 wide.
+                 QQuickItem *badge = findItem(*chats, "rail-button-badge");
+                 ASSERT_NE(badge, nullptr);
+                 const QRectF pill = sceneRect(badge);
+                 EXPECT_EQ(pill.top(), sceneRect(chats).top() - 2);
+                 EXPECT_EQ(pill.right(), sceneRect(chats).right() + 4);
+                 EXPECT_GE(pill.width(), 16);
              }});
         ASSERT_TRUE(result.ok()) << result.report().toStdString();
-        // The selected button's fill near its corner; the plain one shows the rail.
-        const QColor selected = AppListStateColors::fromPalette(palette).selected;
-        EXPECT_EQ(result.pixel(8 + 4, 14 + 21), selected.rgb() & 0xFFFFFF);
-        EXPECT_EQ(result.pixel(8 + 4, 14 + 2 * 54 + 21), palette.insetSurface.rgb() & 0xFFFFFF);
-        // The badge of the first button, in the accent colour.
-        EXPECT_EQ(result.pixel(8 + 42 - 4, 14 - 5 + 3), palette.accent.rgb() & 0xFFFFFF);
+        // The selected tile is not filled: the rail shows through near its corner.
+        const unsigned rail = palette.insetSurface.rgb() & 0xFFFFFF;
+        EXPECT_EQ(result.pixel(8 + 3, 14 + 20), rail);
+        EXPECT_EQ(result.pixel(8 + 3, 14 + 2 * 52 + 20), rail);
+        // The first badge in the accent colour, the highlighted one in the danger colour.
+        EXPECT_EQ(result.pixel(8 + 44 - 13, 14 - 2 + 8), palette.accent.rgb() & 0xFFFFFF);
+        EXPECT_EQ(result.pixel(8 + 44 - 2, 14 + 52 - 2 + 8), palette.danger.rgb() & 0xFFFFFF);
     }
 }
 

@@ -31,7 +31,7 @@ TEST(RailButtonState, TapDownPressesTapUpAndCancelRelease)
     }
 }
 
-TEST(RailButtonState, FillFollowsSelectionThenHoverAndPress)
+TEST(RailButtonState, OnlyAHoveredButtonThatIsNotSelectedIsFilled)
 {
     const struct {
         bool selected, hovered, pressed;
@@ -39,9 +39,9 @@ TEST(RailButtonState, FillFollowsSelectionThenHoverAndPress)
     } cases[] = {
         {false, false, false, "none"},
         {false, true, false, "hovered"},
-        {false, false, true, "hovered"},
-        {true, false, false, "selected"},
-        {true, true, true, "selected"},
+        {false, false, true, "none"},
+        {true, false, false, "none"},
+        {true, true, true, "none"},
     };
     for (const auto &c : cases) {
         RailButtonState button;

@@ -1,29 +1,35 @@
 import QtQuick
 import Quillora
 
-// One button of the wide layout's navigation rail: a 42 x 42 square of radius 12 filled with the
-// selected-row colour when selected and the hover colour while hovered or held; a 20 px icon in
-// textPrimary when selected and controlIcon otherwise; the unread badge (accent, onAccent text,
-// a 2 px ring in insetSurface) at the top right. Held down it grows to 1.06 (120 ms in, 180 ms
-// back, ease-out-back): tap down marks it pressed, tap up and cancel clear it, a tap calls
-// `tapped`. Accessibility reads the label and, while something is unread,
-// " — непрочитанных: " and the count, as a page tab. Its key is "rail-button-" followed by the
-// label; the keyboard reaches it with Tab and picks it with Space or Enter.
+// One button of the wide layout's navigation rail: a 40 x 40 tile of radius 12, filled with the
+// hover colour while the pointer is over it and it is not selected, else transparent (120 ms);
+// a 20 px icon in the strong accent (accentText) when selected, textSecondary while hovered and
+// textTertiary otherwise; while something is unread a badge pill (at least 16 wide, a 2 px ring
+// in the rail colour, danger when `highlighted` and accent otherwise, white text, "99+" above
+// 99) overhangs the top-right corner by 2 px up and 4 px out. Held down it grows to 1.06
+// (120 ms in, 180 ms back, ease-out-back): tap down marks it pressed, tap up and cancel clear
+// it, a tap calls `tapped`. Accessibility reads the label and, while something is unread,
+// " — непрочитанных: " and the count, as a page tab with its selected state. Its key is
+// "rail-button-" followed by the label; the keyboard reaches it with Tab and picks it with Space
+// or Enter.
 //
-//     RailButton { glyph: 0xE116; label: "Чаты"; selected: rail.section === "chats"; unread: 3 }
+//     RailButton { glyph: 0xE565; label: "Чаты"; selected: rail.section === "chats"; unread: 3 }
 Item {
     id: root
     property int glyph: 0
     property string label: ""
     property bool selected: false
     property int unread: 0
+    property bool highlighted: false
     readonly property bool pressed: rules.pressed
-    readonly property color inkColor: selected ? Theme.colors.textPrimary : Theme.colors.controlIcon
+    readonly property color inkColor: selected ? Theme.colors.accentText
+                                      : hover.hovered ? Theme.colors.textSecondary
+                                      : Theme.colors.textTertiary
     signal tapped()
 
     objectName: "rail-button-" + label
-    implicitWidth: 42
-    implicitHeight: 42
+    implicitWidth: 40
+    implicitHeight: 40
     Accessible.role: Accessible.PageTab
     Accessible.name: rules.accessibleLabel
     Accessible.selectable: true
@@ -57,9 +63,8 @@ Item {
         objectName: "rail-button-fill"
         anchors.fill: parent
         radius: 12
-        color: rules.fill === "selected" ? Theme.listState.selected
-             : rules.fill === "hovered" ? Theme.listState.hover
-             : "transparent"
+        color: rules.fill === "hovered" ? Theme.colors.hoverSurface : "transparent"
+        Behavior on color { ColorAnimation { duration: 120 } }
     }
     Icon {
         anchors.centerIn: parent
@@ -67,17 +72,28 @@ Item {
         size: 20
         color: root.inkColor
     }
+    // The ring in the rail colour, so the pill reads as cut out of the rail; the pill sits 2 px
+    // above the tile and 4 px beyond its right edge.
     Rectangle {
+        objectName: "rail-button-badge-ring"
+        visible: rules.badgeText.length > 0
+        x: badge.x - 2
+        y: badge.y - 2
+        width: badge.width + 4
+        height: badge.height + 4
+        radius: height / 2
+        color: Theme.colors.insetSurface
+    }
+    Rectangle {
+        id: badge
         objectName: "rail-button-badge"
         visible: rules.badgeText.length > 0
-        height: 18
-        width: Math.max(18, badgeLabel.implicitWidth + 10)
-        radius: 9
-        x: root.width - width + 5
-        y: -5
-        color: Theme.colors.accent
-        border.width: 2
-        border.color: Theme.colors.insetSurface
+        height: 16
+        width: Math.max(16, badgeLabel.implicitWidth + 8)
+        radius: height / 2
+        x: root.width + 4 - width
+        y: -2
+        color: root.highlighted ? Theme.colors.danger : Theme.colors.accent
         AppText {
             id: badgeLabel
             anchors.centerIn: parent

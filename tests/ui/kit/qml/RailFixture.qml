@@ -1,7 +1,8 @@
 import QtQuick
 import Quillora
 
-// A rail of three buttons on the inset surface: selected, unread and plain.
+// A rail of three buttons on the inset surface: selected with an unread badge, highlighted with
+// "99+", and plain.
 Rectangle {
     color: Theme.colors.insetSurface
     width: 58
@@ -11,8 +12,8 @@ Rectangle {
         x: 8
         y: 14
         spacing: 12
-        RailButton { glyph: 0xE116; label: "Чаты"; selected: true; unread: 3 }
-        RailButton { glyph: 0xE0E2; label: "Ветки"; unread: 120 }
+        RailButton { glyph: 0xE565; label: "Чаты"; selected: true; unread: 3 }
+        RailButton { glyph: 0xE40D; label: "Ветки"; unread: 120; highlighted: true }
         RailButton { objectName: "plain"; glyph: 0xE154; label: "Настройки" }
     }
 }

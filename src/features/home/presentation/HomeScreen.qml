@@ -1,0 +1,310 @@
+import QtQuick
+import QtQuick.Window
+import Quillora
+
+// The signed-in home at "/home" ("home-shell-scaffold" on the page background). The home's
+// model decides everything shown; this page only lays it out.
+//
+// Wide (600 px and more): the rail, the resizable sidebar with the section's list (none in the
+// bots section) and the detail pane. Compact (below 600): the section's list with the floating
+// bottom bar; a chosen chat, contact or pane slides over it as a page ("compact-" + chat id, or
+// "compact-root") that a drag to the right, Escape or the mouse's back button takes away, with
+// the list (or, under an information page, the conversation) beneath it.
+//
+// Screens that are not built yet stand in as placeholders under their type names.
+Rectangle {
+    id: page
+    property string title: ""
+    property HomeViewModel home: App.newHome(page)
+    property var chatRows: App.chatList
+
+    objectName: "home-shell-scaffold"
+    color: Theme.colors.background
+
+    Binding {
+        target: page.home
+        property: "windowWidth"
+        value: page.width > 0 ? page.width : page.Window.width
+        when: page.home !== null
+    }
+
+    // The desktop's system back: leaves an open compact page; the home itself stays.
+    Shortcut {
+        sequences: ["Escape", "Back"]
+        enabled: page.visible && page.home !== null && page.home.pageOpen
+        onActivated: page.home.systemBack()
+    }
+
+    Loader {
+        id: layout
+        anchors.fill: parent
+        sourceComponent: page.home === null ? null : page.home.compact ? compactLayout : wideLayout
+    }
+
+    // The mini call overlay, over everything but the wide calls section.
+    Loader {
+        anchors.fill: parent
+        anchors.topMargin: page.home && page.home.miniCallShown ? page.home.miniCallTop(0) : 0
+        anchors.bottomMargin: page.home ? page.home.miniCallBottom : 0
+        active: page.home !== null && page.home.miniCallShown
+        sourceComponent: Item {
+            Rectangle {
+                objectName: "placeholder-GazeboMiniCallOverlay"
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 12
+                width: 220
+                height: 56
+                radius: 16
+                color: Theme.colors.menuSurface
+                border.color: Theme.colors.border
+                AppText {
+                    anchors.centerIn: parent
+                    text: "GazeboMiniCallOverlay"
+                    color: Theme.colors.textSecondary
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+        }
+    }
+
+    // --- the section's list ----------------------------------------------------------------
+
+    Component {
+        id: chatList
+        PlainChatList {
+            home: page.home
+            rows: page.chatRows
+            title: page.home.section === "threads" ? "Ветки" : "Чаты"
+        }
+    }
+    Component {
+        id: gazeboList
+        HomePlaceholderPane { screen: "GazebosScreen" }
+    }
+    Component {
+        id: settingsPane
+        HomePlaceholderPane { screen: "SettingsPane" }
+    }
+    function sectionList(section) {
+        return section === "calls" ? gazeboList : section === "settings" ? settingsPane : chatList
+    }
+
+    // --- wide --------------------------------------------------------------------------------
+
+    Component {
+        id: wideLayout
+        Item {
+            AppRail {
+                id: rail
+                height: parent.height
+                section: page.home.section
+                showBots: page.home.showBots
+                chatsUnread: page.home.chatsUnread
+                chatsMentions: page.home.chatsMentions
+                threadsUnread: page.home.threadsUnread
+                threadsMentions: page.home.threadsMentions
+                onSectionSelected: (section) => page.home.selectSection(section)
+                onSettingsSelected: page.home.selectSection("settings")
+            }
+            ResizableSidebar {
+                id: sidebar
+                visible: page.home.section !== "bots"
+                x: rail.width
+                height: parent.height
+                sidebarWidth: page.home.shownSidebarWidth
+                maximumWidth: page.home.sidebarMaximum
+                onResized: (width) => page.home.sidebarWidth = width
+                Loader {
+                    anchors.fill: parent
+                    sourceComponent: page.sectionList(page.home.section)
+                }
+            }
+            DetailPane {
+                objectName: "home-detail-pane"
+                x: sidebar.visible ? sidebar.x + sidebar.width : rail.width
+                width: parent.width - x
+                height: parent.height
+                Loader {
+                    anchors.fill: parent
+                    sourceComponent: page.wideDetail(page.home.section, page.home.widePane,
+                                                     page.home.desktopShowsCall)
+                }
+            }
+        }
+    }
+    function wideDetail(section, pane, showsCall) {
+        if (section === "bots")
+            return botsPane
+        if (section === "calls")
+            return showsCall ? callScreen : emptyGazeboPane
+        if (section === "settings")
+            return settingsDetail
+        switch (pane) {
+        case "openingDirect": return openingDirect
+        case "bots": return botsPane
+        case "archive": return archiveScreen
+        case "directInfo": return directInfo
+        case "newChat": return newChatScreen
+        case "conversation": return wideConversation
+        case "groupInfo": return groupInfo
+        }
+        return emptyPane
+    }
+    Component { id: emptyPane; EmptyPane {} }
+    Component { id: emptyGazeboPane; EmptyGazeboPane {} }
+    Component { id: callScreen; HomePlaceholderPane { screen: "GazeboCallScreen" } }
+    Component { id: settingsDetail; HomePlaceholderPane { screen: "SettingsDetail" } }
+    Component { id: botsPane; HomePlaceholderPane { screen: "BotsPane" } }
+    Component {
+        id: openingDirect
+        OpeningDirectPane { title: page.home.openingContactTitle }
+    }
+    Component {
+        id: archiveScreen
+        HomePlaceholderPane {
+            screen: "ArchiveScreen"
+            closable: true
+            onClosed: page.home.compact ? page.home.animateCompactBack() : page.home.closePane()
+        }
+    }
+    Component {
+        id: newChatScreen
+        HomePlaceholderPane {
+            screen: "NewChatScreen"
+            closable: true
+            onClosed: page.home.compact ? page.home.animateCompactBack() : page.home.closePane()
+        }
+    }
+    Component {
+        id: groupInfo
+        HomePlaceholderPane {
+            screen: "GroupInfoScreen"
+            closable: true
+            backArrow: page.home.compact
+            onClosed: page.home.compact ? page.home.animateCompactBack() : page.home.closePane()
+        }
+    }
+    Component {
+        id: directInfo
+        HomePlaceholderPane {
+            screen: "DirectChatInfoScreen"
+            closable: true
+            backArrow: page.home.compact
+            onClosed: page.home.compact ? page.home.animateCompactBack() : page.home.closePane()
+        }
+    }
+    Component {
+        id: wideConversation
+        KeyedLoader {
+            key: page.home.selectedChatId
+            component: OpenChatPane {
+                home: page.home
+                chatId: page.home.selectedChatId
+            }
+        }
+    }
+
+    // --- compact -----------------------------------------------------------------------------
+
+    Component {
+        id: compactLayout
+        Item {
+            id: compact
+            // Without a page: the section's list.
+            Loader {
+                anchors.fill: parent
+                active: !page.home.pageOpen
+                sourceComponent: page.sectionList(page.home.section)
+            }
+            KeyedLoader {
+                anchors.fill: parent
+                key: page.home.pageOpen ? page.home.compactPageKey : ""
+                component: SwipeBack {
+                    objectName: page.home.compactPageKey
+                    controller: page.home.swipeController
+                    onBack: page.home.closeCompactPage()
+                    background: Loader {
+                        width: compact.width
+                        height: compact.height
+                        sourceComponent: page.home.compactBackground === "conversation"
+                                         ? backgroundConversation : rootBackground
+                    }
+                    Loader {
+                        anchors.fill: parent
+                        sourceComponent: page.compactBody(page.home.compactBody)
+                    }
+                }
+            }
+            AppBottomBar {
+                visible: page.home.bottomBarShown
+                anchors.bottom: parent.bottom
+                width: parent.width
+                section: page.home.section
+                onSectionSelected: (section) => page.home.selectSection(section)
+            }
+        }
+    }
+    function compactBody(body) {
+        switch (body) {
+        case "newChat": return newChatScreen
+        case "archive": return archiveScreen
+        case "bots": return botsPane
+        case "openingDirect": return openingDirect
+        case "settingsPane": return settingsPane
+        case "sectionList": return sectionList(page.home.section)
+        case "directInfo": return directInfo
+        case "groupInfo": return groupInfo
+        }
+        return compactConversation
+    }
+    Component {
+        id: compactConversation
+        KeyedLoader {
+            key: page.home.selectedChatId
+            component: OpenChatPane {
+                home: page.home
+                chatId: page.home.selectedChatId
+                hasBack: true
+                onBack: {
+                    // A thread opened from its group goes back to the group.
+                    if (page.home.section !== "threads" && chat && chat.hasParent)
+                        chat.openParent()
+                    else
+                        page.home.animateCompactBack()
+                }
+            }
+        }
+    }
+    // Under an information page: the same chat's conversation, a second pane over its text.
+    Component {
+        id: backgroundConversation
+        KeyedLoader {
+            key: page.home.selectedChatId
+            component: OpenChatPane {
+                home: page.home
+                chatId: page.home.selectedChatId
+                background: true
+            }
+        }
+    }
+    // Under any other page: the root list with the bottom bar over its bottom edge, as it looks
+    // without a page.
+    Component {
+        id: rootBackground
+        Item {
+            Loader {
+                anchors.fill: parent
+                sourceComponent: page.sectionList(page.home.section)
+            }
+            AppBottomBar {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                section: page.home.section
+                enabled: false
+                Accessible.ignored: true
+            }
+        }
+    }
+}
