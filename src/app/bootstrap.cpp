@@ -36,18 +36,25 @@
 #include "ui/theme/theme_controller.h"
 
 #include <QCommandLineParser>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTextStream>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
+#include <chrono>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace quillora {
 
 namespace {
+
+// How long a quitting run waits for the cache to settle.
+constexpr std::chrono::seconds kCacheSettleLimit{10};
 
 struct Options {
     QString screenshot;
@@ -124,6 +131,33 @@ void signInDemoAccount(QuilloraApp &root)
     };
     QObject::connect(&root.auth(), &AuthRepository::changed, &root, signIn);
     signIn();
+}
+
+// Ends `loop` once `settling` has completed (or at once, when it already had).
+QCoro::Task<> quitWhenSettled(QCoro::Task<> settling, std::shared_ptr<bool> settled,
+                              QPointer<QEventLoop> loop)
+{
+    co_await std::move(settling);
+    *settled = true;
+    if (loop)
+        loop->quit();
+}
+
+// The cache file opens, and the signed-in account attaches to it, on the database's worker. A
+// run that quits early (a picture taken as soon as its place is drawn) lets both end before the
+// root goes, so neither resumes over a root that is gone. Bounded: a stuck disk does not keep
+// the process alive.
+void settleCache(QuilloraApp &root)
+{
+    QEventLoop loop;
+    auto settled = std::make_shared<bool>(false);
+    spawn(quitWhenSettled(root.settleCache(), settled, &loop), "settle the cache before quitting");
+    if (*settled)
+        return;
+    QTimer::singleShot(kCacheSettleLimit, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (!*settled)
+        QTextStream(stderr) << "the cache was still busy when the client quit" << Qt::endl;
 }
 
 } // namespace
@@ -300,6 +334,7 @@ int runApplication(int argc, char **argv)
     const int code = app.exec();
     root.useFileDialogs(nullptr);
     root.dispose();
+    settleCache(root);
     return code;
 }
 

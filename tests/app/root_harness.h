@@ -74,6 +74,9 @@ struct RootHarness {
     FakeMediaRoomFactory rooms;
     // The host's channels and the updater feed; none by default (no host, no updater).
     BinaryMessenger *hostMessenger = nullptr;
+    // The window's overlays and page stack; none by default (screens' models get their own).
+    Overlays *overlays = nullptr;
+    PageStack *pages = nullptr;
     QString updateFeedUrl;
     // The media client of the call; none: the harness's fake rooms stand in for its rooms.
     std::function<std::unique_ptr<MediaClient>()> newMediaClient;
@@ -113,7 +116,8 @@ struct RootHarness {
             .lifecycle = lifecycle,
             .incomingLinks = links,
             .soundOutput = sounds,
-            .overlays = nullptr,
+            .overlays = overlays,
+            .pages = pages,
             .serverBaseUrl = server.baseUrl(),
             .socketUrl = {},
             .inviteWebDomain = QStringLiteral("quillora.example"),

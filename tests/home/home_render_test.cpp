@@ -6,6 +6,7 @@
 
 #include "home_fixture.h"
 
+#include "app/app_scope.h"
 #include "features/chats/presentation/chat_list_model.h"
 #include "kit_render_support.h"
 #include "render_harness.h"
@@ -44,16 +45,31 @@ struct HomeRender : HomeFixture {
 
     HomeRender()
     {
+        // The page's information panes come from the App singleton over this root, which needs
+        // the window's overlays and page stack.
+        h.dropApp();
+        h.overlays = &overlays;
+        h.pages = &pages;
+        h.makeApp();
         h.messagesState.addText(g1(), QStringLiteral("u2"), QStringLiteral("Созвон в 12:30"));
         h.messagesState.addText(g1(), h.ann, QStringLiteral("Буду, <b>спасибо</b>"));
     }
-    ~HomeRender() override { rows.reset(); }
+    ~HomeRender() override
+    {
+        AppScope::forEngine(harness.engine())->setRoot(nullptr, nullptr);
+        rows.reset();
+        // The root goes before the overlays and the page stack it was given.
+        home.reset();
+        drainEventLoop();
+        h.dropApp();
+    }
 
     void start()
     {
         signInLive();
         makeHome();
         rows = std::make_unique<ChatListModel>(chats(), h.clock);
+        AppScope::forEngine(harness.engine())->setRoot(h.app.get(), rows.get());
     }
     void waitForMessages(const QString &chatId)
     {
@@ -188,7 +204,13 @@ TEST_F(HomeRender, CompactListConversationAndInformationPages)
     shoot(QStringLiteral("home-compact-info"), QSize(480, 800),
           [&](QQuickItem &root) { waitForPage(root, "compact-g1"); },
           [](QQuickItem &root) {
-              EXPECT_NE(findItem(root, "placeholder-GroupInfoScreen"), nullptr);
+              // The real information pane model stands behind the placeholder.
+              QQuickItem *info = findItem(root, "info-g1");
+              ASSERT_NE(info, nullptr);
+              auto *model = qvariant_cast<QObject *>(info->property("model"));
+              ASSERT_NE(model, nullptr);
+              EXPECT_STREQ(model->metaObject()->className(), "quillora::GroupInfoPaneViewModel");
+              EXPECT_NE(findItem(root, "placeholder-subtitle"), nullptr);
               // The conversation beneath, a second pane over the same chat.
               EXPECT_NE(findItem(root, "background-g1"), nullptr);
           });

@@ -129,6 +129,32 @@ QCoro::Task<std::shared_ptr<CacheDatabase>> QuilloraApp::cache()
     co_return database;
 }
 
+QCoro::Task<> QuilloraApp::settleCache()
+{
+    QPointer self(this);
+    if (m_services->cache.isValid()) {
+        auto opening = m_services->cache;
+        try {
+            co_await opening;
+        } catch (const std::exception &error) {
+            qWarning().noquote() << "[cache] opening failed:" << error.what();
+        }
+        if (!self)
+            co_return;
+    }
+    // An attach that ends may be followed by the one it was asked to run again.
+    while (m_cacheAttach && !m_cacheAttach->isCompleted()) {
+        auto running = *m_cacheAttach;
+        try {
+            co_await running;
+        } catch (const std::exception &error) {
+            qWarning().noquote() << "[cache] attach failed:" << error.what();
+        }
+        if (!self)
+            co_return;
+    }
+}
+
 TimelineCacheScope QuilloraApp::cacheScope() const
 {
     TimelineCacheScope scope{m_timelineCache, m_inviteLinkCache, m_outboxCache};

@@ -148,6 +148,10 @@ public:
     quint64 cacheGeneration() const { return m_cacheGeneration; }
     // The running attach loop, for callers that must wait for it (tests, teardown).
     std::optional<SharedTask<>> runningAttach() const { return m_cacheAttach; }
+    // Completes once the cache file's opening and the account's attach, when either is under
+    // way, have ended (failures included); at once when neither runs. A process that quits
+    // waits for it, so neither resumes over a root that is gone.
+    QCoro::Task<> settleCache();
 
     // --- the window's overlay service and page stack (none in a run without a screen)
     Overlays *overlays() const { return m_env.overlays; }

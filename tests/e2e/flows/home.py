@@ -1,6 +1,11 @@
-"""The signed-in home: the chat list follows the socket, and opens from the cache."""
+"""The signed-in home: the chat list follows the socket and opens from the cache; chats, sections
+and information panes open from the list and the rail; `--demo --open` reaches a place."""
+
+import os
 
 from harness import contains, flow
+from harness.failures import FlowFailure
+from harness.steps import poll
 
 
 @flow(seed="default")
@@ -75,3 +80,41 @@ def open_and_close_information_pane(e2e):
     app.click("push button", "Закрыть")
     app.expect_gone("heading", "GroupInfoScreen")
     app.expect("heading", "Команда")
+
+
+@flow(seed="default")
+def demo_open_saves_the_place_and_quits(e2e):
+    """`--demo --open chat:Команда --screenshot FILE` draws the group open, saves the picture
+    and quits with 0, however far the cache of the fresh profile had got."""
+    picture = os.path.join(e2e.out_dir, "open-chat.png")
+    env = dict(e2e.desktop.env,
+               QT_QPA_PLATFORM="offscreen",
+               QUILLORA_DEMO_EMAIL=e2e.server.email,
+               QUILLORA_DEMO_PASSWORD=e2e.server.password,
+               ASAN_OPTIONS=":".join(filter(None, [e2e.desktop.env.get("ASAN_OPTIONS"),
+                                                    "detect_leaks=0"])))
+    args = [e2e.launcher, "--demo", "--server", e2e.server.url, "--profile", e2e.new_profile(),
+            "--open", "chat:Команда", "--screenshot", picture]
+    with e2e.step("the client opens the chat, saves its picture and quits", limit=60) as deadline:
+        process = e2e.processes.start("client", args, env)
+        poll(lambda: not process.running(), deadline, interval=0.1)
+        if process.running():
+            raise FlowFailure(f"the client did not quit within {deadline.seconds:.0f} s\n"
+                              f"{e2e.tail(process.log_path)}")
+        e2e.check_sanitizers(process)
+        if process.exit_code() != 0:
+            raise FlowFailure(f"the client quit with code {process.exit_code()}\n"
+                              f"{e2e.tail(process.log_path)}")
+        if not os.path.getsize(picture):
+            raise FlowFailure("the picture is empty")
+
+    # A title the demo workspace does not have: a message and a non-zero exit, no picture.
+    missing = os.path.join(e2e.out_dir, "missing.png")
+    args = [e2e.launcher, "--demo", "--server", e2e.server.url, "--profile", e2e.new_profile(),
+            "--open", "chat:Нет такого", "--screenshot", missing]
+    with e2e.step("an unknown title is reported and the client fails", limit=60) as deadline:
+        process = e2e.processes.start("client-unknown", args, env)
+        poll(lambda: not process.running(), deadline, interval=0.1)
+        e2e.check_sanitizers(process)
+        if process.running() or process.exit_code() == 0 or os.path.exists(missing):
+            raise FlowFailure(f"an unknown title was not refused\n{e2e.tail(process.log_path)}")

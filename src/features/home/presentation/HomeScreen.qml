@@ -34,6 +34,12 @@ Rectangle {
         enabled: page.visible && page.home !== null && page.home.pageOpen
         onActivated: page.home.systemBack()
     }
+    // The mouse's back button anywhere over the home, unless something under it takes it.
+    TapHandler {
+        acceptedButtons: Qt.BackButton
+        enabled: page.home !== null && page.home.pageOpen
+        onTapped: page.home.systemBack()
+    }
 
     Loader {
         id: layout
@@ -177,23 +183,49 @@ Rectangle {
             onClosed: page.home.compact ? page.home.animateCompactBack() : page.home.closePane()
         }
     }
+    // The information panes: one model per chat ("info-" / "direct-info-" and the chat id), made
+    // over the home and ended with the pane; its close goes back the way the layout needs.
     Component {
         id: groupInfo
-        HomePlaceholderPane {
-            screen: "GroupInfoScreen"
-            closable: true
-            backArrow: page.home.compact
-            onClosed: page.home.compact ? page.home.animateCompactBack() : page.home.closePane()
+        KeyedLoader {
+            key: page.home.selectedChatId
+            component: HomePlaceholderPane {
+                id: groupPane
+                screen: "GroupInfoScreen"
+                objectName: "info-" + page.home.selectedChatId
+                closable: true
+                backArrow: page.home.compact
+                Component.onCompleted: model = App.newInfoPane(page.home, page.home.selectedChatId,
+                                                               groupPane)
+                onClosed: page.closeInfo(model)
+            }
         }
     }
     Component {
         id: directInfo
-        HomePlaceholderPane {
-            screen: "DirectChatInfoScreen"
-            closable: true
-            backArrow: page.home.compact
-            onClosed: page.home.compact ? page.home.animateCompactBack() : page.home.closePane()
+        KeyedLoader {
+            key: page.home.selectedChatId
+            component: HomePlaceholderPane {
+                id: directPane
+                screen: "DirectChatInfoScreen"
+                objectName: "direct-info-" + page.home.selectedChatId
+                closable: true
+                backArrow: page.home.compact
+                Component.onCompleted: model = App.newInfoPane(page.home, page.home.selectedChatId,
+                                                               directPane)
+                onClosed: page.closeInfo(model)
+            }
         }
+    }
+    // An information pane's close: its model knows the way back; without one (no root), the
+    // layout's own.
+    function closeInfo(model) {
+        if (model)
+            model.close()
+        else if (page.home.compact)
+            page.home.animateCompactBack()
+        else
+            page.home.closePane()
     }
     Component {
         id: wideConversation
