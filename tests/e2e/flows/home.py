@@ -3,7 +3,7 @@ and information panes open from the list and the rail; `--demo --open` reaches a
 
 import os
 
-from harness import contains, flow
+from harness import contains, flow, starts_with
 from harness.failures import FlowFailure
 from harness.steps import poll
 
@@ -56,14 +56,15 @@ def switch_sections_from_rail(e2e):
     """The rail switches the sections: threads, calls, settings, and back to the chats."""
     app = e2e.start_client()
     app.sign_in(e2e.server.email, e2e.server.password)
-    app.expect("page tab", "Чаты")
-    app.click("page tab", "Ветки")
+    # A rail button's name carries the unread count ("Чаты — непрочитанных: 127").
+    app.expect("page tab", starts_with("Чаты"))
+    app.click("page tab", starts_with("Ветки"))
     app.expect("heading", "Ветки")
     app.click("page tab", "Беседки")
     app.expect("label", "Выберите беседку слева, чтобы подключиться")
     app.click("push button", "Настройки")
     app.expect("heading", "SettingsDetail")
-    app.activate("page tab", "Чаты")
+    app.activate("page tab", starts_with("Чаты"))
     app.expect("heading", "Чаты")
     app.expect("label", "Выберите, кому хотели бы написать")
 
