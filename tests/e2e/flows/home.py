@@ -64,7 +64,10 @@ def switch_sections_from_rail(e2e):
     app.expect("label", "Выберите беседку слева, чтобы подключиться")
     app.click("push button", "Настройки")
     app.expect("heading", "SettingsDetail")
+    # A screen reader's action puts the focus on the tab; Space picks it, as Enter does.
     app.activate("page tab", starts_with("Чаты"))
+    app.expect_focus("page tab", starts_with("Чаты"))
+    app.press("space")
     app.expect("heading", "Чаты")
     app.expect("label", "Выберите, кому хотели бы написать")
 

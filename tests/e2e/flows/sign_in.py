@@ -1,6 +1,6 @@
 """The sign-in screens: e-mail and password, a wrong password, and a new account's sign-up."""
 
-from harness import contains, flow
+from harness import contains, flow, starts_with
 
 
 @flow(seed="default")
@@ -76,6 +76,12 @@ def keyboard_only(e2e):
     app.expect_focus("push button", "Войти")
     app.press("Return")
     app.expect("list", "Чаты", limit=30)
+    # The home's Tab order: the rail's sections and its settings button, then the sidebar's list.
+    for section in ("Чаты", "Ветки", "Беседки", "Боты"):
+        app.press("Tab")
+        app.expect_focus("page tab", starts_with(section))
+    app.press("Tab")
+    app.expect_focus("push button", "Настройки")
     app.press("Tab")
     first = app.expect_focus("list item")
     app.press("Down")

@@ -269,12 +269,15 @@ Rectangle {
                     }
                 }
             }
-            AppBottomBar {
-                visible: page.home.bottomBarShown
+            // Only while no page is open: a page takes the whole height.
+            Loader {
                 anchors.bottom: parent.bottom
                 width: parent.width
-                section: page.home.section
-                onSectionSelected: (section) => page.home.selectSection(section)
+                active: page.home.bottomBarShown
+                sourceComponent: AppBottomBar {
+                    section: page.home.section
+                    onSectionSelected: (section) => page.home.selectSection(section)
+                }
             }
         }
     }
@@ -331,6 +334,7 @@ Rectangle {
                 sourceComponent: page.sectionList(page.home.section)
             }
             AppBottomBar {
+                objectName: "compact-root-bottom-bar"
                 anchors.bottom: parent.bottom
                 width: parent.width
                 section: page.home.section

@@ -10,6 +10,14 @@ Item {
     property int count: 4
     property int index: 0
     readonly property real alignment: HomeRules.pillAlignment(count, index)
+    property real shownAlignment: alignment
+    Behavior on shownAlignment {
+        NumberAnimation {
+            duration: 420
+            easing.type: Easing.Bezier
+            easing.bezierCurve: Theme.curves.easeOutBack
+        }
+    }
 
     objectName: "bottom-bar-selection"
     enabled: false
@@ -21,14 +29,8 @@ Item {
         height: root.height
         radius: height / 2
         color: Theme.glass.interactiveFill
-        // Alignment a puts the pill's centre at (a + 1) / 2 of the free travel.
-        x: (root.alignment + 1) / 2 * (root.width - width)
-        Behavior on x {
-            NumberAnimation {
-                duration: 420
-                easing.type: Easing.Bezier
-                easing.bezierCurve: Theme.curves.easeOutBack
-            }
-        }
+        // Alignment a puts the pill's centre at (a + 1) / 2 of the free travel. The alignment
+        // itself moves, so a change of the bar's width places the pill at once.
+        x: (root.shownAlignment + 1) / 2 * (root.width - width)
     }
 }
