@@ -269,7 +269,7 @@ int runApplication(int argc, char **argv)
     std::unique_ptr<OpenTargetRunner> opener;
     if (openTarget) {
         opener = std::make_unique<OpenTargetRunner>(*openTarget, root.chats(), root.directory(),
-                                                    services.clock);
+                                                    services.clock, &overlays);
         QObject::connect(AppScope::forEngine(engine), &AppScope::homeCreated, opener.get(),
                          &OpenTargetRunner::follow);
         QObject::connect(opener.get(), &OpenTargetRunner::failed, &app, [](const QString &why) {

@@ -5,6 +5,8 @@
 
 #include "app/open/open_target.h"
 #include "app/open/open_target_runner.h"
+#include "features/users/presentation/user_profile_card.h"
+#include "features/users/presentation/user_profile_card_model.h"
 
 namespace quillora::test {
 namespace {
@@ -23,6 +25,8 @@ TEST(OpenTargets, ResolvesNamesAndForms)
         {"info:Борис", "info", "Борис", ""},
         {"archive", "archive", "", ""},
         {"new-chat", "new-chat", "", ""},
+        {"user-card", "user-card", "", ""},
+        {"user-card:Вера Кузнецова", "user-card", "Вера Кузнецова", ""},
         {"chat", "", "", "needs a value: chat:<title>"},
         {"archive:x", "", "", "takes no value"},
         {"chats:Команда", "", "", "unknown target \"chats:Команда\"; known: archive"},
@@ -55,6 +59,7 @@ TEST(OpenTargets, RefusesATakenNameAndForm)
 }
 
 struct OpenTargetsOnHome : HomeFixture {
+    bool withOverlays = true;
     // Runs `text` on a home made after the runner (as the page makes it after sign-in), and
     // returns the failure text, or none once the target is shown.
     std::optional<QString> open(const QString &text)
@@ -64,7 +69,8 @@ struct OpenTargetsOnHome : HomeFixture {
         EXPECT_TRUE(target) << error.toStdString();
         if (!target)
             return error;
-        OpenTargetRunner runner(*target, chats(), h.app->directory(), h.clock);
+        OpenTargetRunner runner(*target, chats(), h.app->directory(), h.clock,
+                                withOverlays ? &overlays : nullptr);
         std::optional<QString> failure;
         bool shown = false;
         QObject::connect(&runner, &OpenTargetRunner::failed,
@@ -136,6 +142,36 @@ TEST_F(OpenTargetsOnHome, NewChat)
     signInLive();
     EXPECT_EQ(open(QStringLiteral("new-chat")), std::nullopt);
     EXPECT_EQ(home->pane(), HomePane::newChat);
+}
+
+TEST_F(OpenTargetsOnHome, UserCardOpensTheProfileCardOfAColleague)
+{
+    signInLive();
+    overlays.holdAnswers(true);
+    const char *const forms[] = {"user-card", "user-card:Борис"};
+    for (const char *form : forms) {
+        SCOPED_TRACE(form);
+        home.reset();
+        EXPECT_EQ(open(QString::fromUtf8(form)), std::nullopt);
+        ASSERT_FALSE(overlays.modals().isEmpty());
+        const ModalRequest &card = overlays.modals().last();
+        EXPECT_EQ(card.source, UserProfileCard::source());
+        auto *model = qobject_cast<UserProfileCardModel *>(
+            card.properties.value(QStringLiteral("model")).value<QObject *>());
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model->userId(), QStringLiteral("u2"));
+        EXPECT_FALSE(model->loading());
+        EXPECT_TRUE(model->hasUser());
+        overlays.answerModal(std::nullopt);
+        drainEventLoop();
+    }
+
+    // Without an overlay layer there is nothing to open the card on.
+    withOverlays = false;
+    home.reset();
+    const auto failure = open(QStringLiteral("user-card"));
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->contains(QStringLiteral("no overlay layer")));
 }
 
 TEST_F(OpenTargetsOnHome, AnUnknownTitleFailsNamingTheTitlesThereAre)

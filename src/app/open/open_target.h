@@ -33,7 +33,9 @@
 namespace quillora {
 
 class ChatListStore;
+class Clock;
 class HomeViewModel;
+class Overlays;
 class UserDirectoryStore;
 struct ChatListItem;
 
@@ -42,6 +44,8 @@ struct OpenTargetContext {
     ChatListStore &chats;
     UserDirectoryStore &directory;
     QString argument; // the text after "NAME:"; empty for a target without an argument
+    Clock &clock;
+    Overlays *overlays = nullptr; // the window's overlay layer; none where nothing draws
 };
 
 struct OpenResult {

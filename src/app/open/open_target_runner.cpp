@@ -6,8 +6,10 @@
 namespace quillora {
 
 OpenTargetRunner::OpenTargetRunner(ResolvedOpenTarget target, ChatListStore &chats,
-                                   UserDirectoryStore &directory, Clock &clock, QObject *parent)
-    : QObject(parent), m_target(std::move(target)), m_chats(chats), m_directory(directory)
+                                   UserDirectoryStore &directory, Clock &clock,
+                                   Overlays *overlays, QObject *parent)
+    : QObject(parent), m_target(std::move(target)), m_chats(chats), m_directory(directory),
+      m_clock(clock), m_overlays(overlays)
 {
     m_chatsConnection = connect(&m_chats, &ChatListStore::changed, this, &OpenTargetRunner::check);
     // Some of what a target waits for (a timeline's first page) tells nobody here.
@@ -44,7 +46,8 @@ void OpenTargetRunner::check()
         if (m_chats.phase() != ChatListPhase::live)
             return;
         m_ran = true;
-        OpenTargetContext context{*m_home, m_chats, m_directory, m_target.argument};
+        OpenTargetContext context{*m_home, m_chats, m_directory, m_target.argument, m_clock,
+                                  m_overlays};
         OpenResult result = m_target.target->open(context);
         if (result.error) {
             finish(result.error);

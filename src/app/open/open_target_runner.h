@@ -20,8 +20,11 @@ public:
     static constexpr Duration kLimit = std::chrono::seconds(30);
     static constexpr Duration kPoll = std::chrono::milliseconds(50);
 
+    // `overlays`, the window's overlay layer, may be null: a target that opens something over
+    // the home then fails.
     OpenTargetRunner(ResolvedOpenTarget target, ChatListStore &chats,
-                     UserDirectoryStore &directory, Clock &clock, QObject *parent = nullptr);
+                     UserDirectoryStore &directory, Clock &clock, Overlays *overlays = nullptr,
+                     QObject *parent = nullptr);
 
     // The home the target acts on (the page made it); a later home replaces an earlier one
     // until the target has run.
@@ -40,6 +43,8 @@ private:
     ResolvedOpenTarget m_target;
     ChatListStore &m_chats;
     UserDirectoryStore &m_directory;
+    Clock &m_clock;
+    Overlays *m_overlays;
     QPointer<HomeViewModel> m_home;
     QMetaObject::Connection m_homeConnection;
     QMetaObject::Connection m_chatsConnection;

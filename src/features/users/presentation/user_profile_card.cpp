@@ -15,7 +15,8 @@ QUrl UserProfileCard::source()
 QCoro::Task<> UserProfileCard::show(Overlays &overlays, UserDirectoryStore &directory,
                                     Clock &clock, QString userId,
                                     std::optional<WorkspaceUser> user,
-                                    std::function<void()> onMessage)
+                                    std::function<void()> onMessage,
+                                    std::function<void(UserProfileCardModel &)> onOpened)
 {
     // Deleted later, not here: the card's view may still read it while it fades out.
     std::unique_ptr<UserProfileCardModel, void (*)(UserProfileCardModel *)> model(
@@ -23,6 +24,8 @@ QCoro::Task<> UserProfileCard::show(Overlays &overlays, UserDirectoryStore &dire
                                  static_cast<bool>(onMessage)),
         [](UserProfileCardModel *card) { card->deleteLater(); });
     model->start();
+    if (onOpened)
+        onOpened(*model);
 
     ModalRequest request;
     request.source = source();

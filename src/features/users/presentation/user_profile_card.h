@@ -20,6 +20,7 @@ namespace quillora {
 
 class Overlays;
 class UserDirectoryStore;
+class UserProfileCardModel;
 
 class UserProfileCard {
 public:
@@ -27,10 +28,12 @@ public:
     static QUrl source();
     static QString messageResult() { return QStringLiteral("message"); }
 
-    // `directory` and `clock` must outlive the card.
+    // `directory` and `clock` must outlive the card. `onOpened` is handed the card's state as
+    // the card opens (it is deleted later, once the card has closed: hold it by QPointer).
     static QCoro::Task<> show(Overlays &overlays, UserDirectoryStore &directory, Clock &clock,
                               QString userId, std::optional<WorkspaceUser> user,
-                              std::function<void()> onMessage = {});
+                              std::function<void()> onMessage = {},
+                              std::function<void(UserProfileCardModel &)> onOpened = {});
 };
 
 } // namespace quillora
