@@ -19,7 +19,9 @@ namespace {
 class AvatarImageResponse;
 
 // What the reader thread's response and the UI and pool threads share. The response may be
-// deleted by Qt at any time after it was cancelled or finished; `response` is cleared then.
+// deleted by Qt at any time after it finished; `response` is cleared then. A cancelled response
+// still finishes (with no picture): the engine deletes a response only once it has finished, so
+// one left unfinished would never be freed.
 struct AvatarRequest {
     QMutex mutex;
     AvatarImageResponse *response = nullptr;
@@ -80,7 +82,7 @@ void decodeOnPool(std::shared_ptr<AvatarRequest> request, QByteArray bytes)
 {
     QThreadPool::globalInstance()->start([request = std::move(request), bytes = std::move(bytes)] {
         if (cancelled(request))
-            return;
+            return deliver(request, {});
         QImage image;
         if (!image.loadFromData(bytes))
             return deliver(request, {});
@@ -90,8 +92,10 @@ void decodeOnPool(std::shared_ptr<AvatarRequest> request, QByteArray bytes)
 
 QCoro::Task<> fetchOnUiThread(QPointer<AttachmentsScope> scope, std::shared_ptr<AvatarRequest> request)
 {
-    if (cancelled(request))
+    if (cancelled(request)) {
+        deliver(request, {});
         co_return;
+    }
     QByteArray bytes;
     try {
         bytes = co_await fetchThroughScope(scope.data(), request->url);
