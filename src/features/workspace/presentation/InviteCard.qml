@@ -18,7 +18,7 @@ T.AbstractButton {
     property string usesLine: ""
     property string emailLine: ""
     property bool dimmed: false
-    property int icon: 0xE102
+    property int glyph: 0xE102
     property bool progress: false
     property bool resentNote: false
     property bool sheetOpens: false
@@ -26,7 +26,7 @@ T.AbstractButton {
     signal actionsRequested(real x, real y)
 
     objectName: "invite-" + inviteId
-    implicitHeight: content.implicitHeight + 24
+    implicitHeight: Math.max(64, content.implicitHeight + 24)
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     opacity: dimmed ? 0.55 : 1
@@ -74,7 +74,7 @@ T.AbstractButton {
             color: card.dimmed ? Theme.colors.mutedSurface : Theme.colors.accentSoft
             Icon {
                 anchors.centerIn: parent
-                glyph: card.icon
+                glyph: card.glyph
                 size: 20
                 color: card.dimmed ? Theme.colors.textTertiary : Theme.colors.accent
             }

@@ -16,7 +16,7 @@ WorkspaceBottomSheet {
         if (form.canCreate)
             sheet.finished(form.result())
     }
-    Component.onCompleted: email.forceActiveFocus()
+    Component.onCompleted: email.input.forceActiveFocus()
 
     AppText {
         width: parent.width

@@ -23,7 +23,7 @@ Rectangle {
     Component.onCompleted: {
         if (!form)
             ownForm = App.newWorkspaceCreation(screen)
-        name.forceActiveFocus()
+        name.input.forceActiveFocus()
     }
     Keys.onEscapePressed: back()
     function back() { if (screen.model) screen.model.back() }

@@ -25,7 +25,7 @@ AppModal {
         memberCount: dialog.memberCount
         graceDays: dialog.graceDays
     }
-    Component.onCompleted: field.forceActiveFocus()
+    Component.onCompleted: field.input.forceActiveFocus()
 
     Column {
         id: column

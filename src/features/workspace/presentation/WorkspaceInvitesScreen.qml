@@ -80,7 +80,7 @@ Item {
                     usesLine: slot.usesLine
                     emailLine: slot.emailLine
                     dimmed: slot.dimmed
-                    icon: slot.icon
+                    glyph: slot.icon
                     progress: slot.progress
                     resentNote: slot.resentNote
                     sheetOpens: slot.sheetOpens

@@ -25,7 +25,6 @@ Rectangle {
             model.start()
         search.forceActiveFocus()
     }
-    Component.onDestruction: if (model) model.dispose()
     Keys.onEscapePressed: if (!screen.inDetailPane) screen.closeRequested()
 
     AppNavBarLayer {

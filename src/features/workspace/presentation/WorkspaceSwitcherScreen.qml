@@ -16,7 +16,6 @@ Rectangle {
     color: Theme.colors.background
     implicitWidth: 1280
     implicitHeight: 720
-    Component.onDestruction: if (model) model.dispose()
     Keys.onEscapePressed: screen.model.back()
 
     AppNavBarLayer {
