@@ -12,6 +12,10 @@ Item {
     property int actionGlyph: 0
     signal action()
 
+    Accessible.role: Accessible.StaticText
+    Accessible.name: root.title
+    Accessible.description: root.message
+
     Column {
         anchors.centerIn: parent
         width: Math.min(parent.width - 64, 420)
@@ -48,6 +52,8 @@ Item {
             label: root.actionLabel
             glyph: root.actionGlyph
             activeFocusOnTab: true
+            Accessible.role: Accessible.Button
+            Accessible.name: root.actionLabel
             onClicked: root.action()
         }
     }

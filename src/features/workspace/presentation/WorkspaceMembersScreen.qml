@@ -69,6 +69,8 @@ Rectangle {
                     width: column.width
                     glyph: 0xE1A2
                     label: "Пригласить участников"
+                    Accessible.role: Accessible.Button
+                    Accessible.name: label
                     onClicked: screen.model.inviteMembers()
                 }
 
@@ -134,6 +136,9 @@ Rectangle {
                                     anchors.centerIn: parent
                                     visible: !!screen.model && screen.model.footer === "retry"
                                     label: screen.model ? screen.model.loadMoreError : ""
+                                    Accessible.role: Accessible.Button
+                                    Accessible.name: "Повторить загрузку участников"
+                                    Accessible.description: label
                                     onClicked: screen.model.loadMore()
                                 }
                             }
@@ -156,6 +161,8 @@ Rectangle {
             size: 40
             tooltip: "Назад"
             glyph: 0xE048
+            Accessible.role: Accessible.Button
+            Accessible.name: "Назад"
             onClicked: screen.closeRequested()
         }
     }
