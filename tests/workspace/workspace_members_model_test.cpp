@@ -145,9 +145,7 @@ TEST_F(MembersModelTest, CardsShowBadgesLinesAndWhoseMenuOpens)
     EXPECT_FALSE(row("u4").value("active").toBool());
 }
 
-// Off until a fault is found: on a quiet machine the "yes" to deactivating sometimes sends no
-// request (the member's status call never reaches the server); it passes under load.
-TEST_F(MembersModelTest, DISABLED_PromoteAndReactivateRunAtOnceDemoteAndDeactivateOnlyAfterYes)
+TEST_F(MembersModelTest, PromoteAndReactivateRunAtOnceDemoteAndDeactivateOnlyAfterYes)
 {
     w.signIn(kAllCapabilities);
     open();
@@ -196,6 +194,38 @@ TEST_F(MembersModelTest, DISABLED_PromoteAndReactivateRunAtOnceDemoteAndDeactiva
         return lenientString(*w.workspace.member(QStringLiteral("u2")), "status") == u"active";
     }));
     EXPECT_EQ(w.overlays.confirms().size(), 3);
+}
+
+// The store runs one command per member: a "yes" given while the member's previous command is
+// still unanswered waits for that answer, then sends over the member's new version.
+TEST_F(MembersModelTest, AYesGivenWhileTheMembersLastCommandIsUnansweredStillSends)
+{
+    w.signIn(kAllCapabilities);
+    open();
+    const QString rolePath = QStringLiteral("/v1/workspace/members/u3/role");
+    const QString statusPath = QStringLiteral("/v1/workspace/members/u3/status");
+    w.env.server.hold(rolePath);
+    w.overlays.scriptConfirm(true);
+    model->run(QStringLiteral("u3"), QStringLiteral("demote"));
+    ASSERT_TRUE(w.env.server.waitForHeld(1, rolePath));
+    ASSERT_TRUE(w.admin->isBusy(QStringLiteral("u3")));
+
+    w.overlays.scriptConfirm(true);
+    model->run(QStringLiteral("u3"), QStringLiteral("deactivate"));
+    drainEventLoop();
+    ASSERT_EQ(w.overlays.confirms().size(), 2);
+    EXPECT_EQ(w.env.server.requestCount(statusPath), 0) << "not while the demotion is unanswered";
+
+    w.env.server.release();
+    ASSERT_TRUE(runUntil([&] {
+        return lenientString(*w.workspace.member(QStringLiteral("u3")), "status") == u"inactive";
+    }));
+    ASSERT_TRUE(runUntil([&] { return !w.admin->isBusy(QStringLiteral("u3")); }));
+    drainEventLoop();
+    EXPECT_EQ(lenientString(*w.workspace.member(QStringLiteral("u3")), "role"), QStringLiteral("member"));
+    EXPECT_EQ(w.env.server.requestCount(statusPath), 1);
+    EXPECT_TRUE(w.overlays.toasts().isEmpty()) << "sent over the new version: no conflict";
+    EXPECT_FALSE(shownIds().contains(u"u3"));
 }
 
 TEST_F(MembersModelTest, AFailedCommandIsToastedOnce)

@@ -313,8 +313,7 @@ QCoro::Task<> WorkspaceMembersModel::runAction(QString memberId, MemberAction ac
     const WorkspaceMember *found = m_store.member(memberId);
     if (m_disposed || !found || !actionsOf(memberId).contains(action))
         co_return;
-    const WorkspaceMember member = *found;
-    const MemberActionInfo info = memberActionInfo(action, member.title());
+    const MemberActionInfo info = memberActionInfo(action, found->title());
     QPointer self(this);
     if (!info.confirmTitle.isEmpty()) {
         ConfirmRequest request;
@@ -327,6 +326,25 @@ QCoro::Task<> WorkspaceMembersModel::runAction(QString memberId, MemberAction ac
         if (!yes || !self || m_disposed)
             co_return;
     }
+    // The store runs one command per member and drops another one started meanwhile: a "yes"
+    // given while an earlier command of this member still waits for its answer would send
+    // nothing. It waits for that answer instead.
+    while (m_store.isBusy(memberId)) {
+        Completer<>::Future storeChanged = nextStoreChange();
+        try {
+            co_await storeChanged;
+        } catch (const BrokenPromiseException &) {
+            co_return; // the store or this model went away
+        }
+        if (!self || m_disposed)
+            co_return;
+    }
+    // The member as the store holds it now: an answer or an event during the confirmation may
+    // have changed its version, or taken the action away.
+    const WorkspaceMember *current = m_store.member(memberId);
+    if (!current || !actionsOf(memberId).contains(action))
+        co_return;
+    const WorkspaceMember member = *current;
     switch (action) {
     case MemberAction::promote:
         co_await m_store.changeRole(member, WorkspaceRole::admin);
@@ -341,6 +359,16 @@ QCoro::Task<> WorkspaceMembersModel::runAction(QString memberId, MemberAction ac
         co_await m_store.changeStatus(member, WorkspaceMemberStatus::active);
         break;
     }
+}
+
+Completer<>::Future WorkspaceMembersModel::nextStoreChange()
+{
+    Completer<> storeChanged;
+    const Completer<>::Future future = storeChanged.future();
+    connect(
+        &m_store, &WorkspaceAdminStore::changed, this,
+        [storeChanged]() mutable { storeChanged.complete(); }, Qt::SingleShotConnection);
+    return future;
 }
 
 void WorkspaceMembersModel::inviteMembers()

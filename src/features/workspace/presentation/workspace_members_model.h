@@ -5,6 +5,7 @@
 // each failed command shown once as a failure toast. The invited tab is the invites screen,
 // which this model holds.
 
+#include "core/async/completer.h"
 #include "core/time/clock.h"
 #include "features/workspace/presentation/map_rows_model.h"
 #include "features/workspace/presentation/member_actions.h"
@@ -91,6 +92,8 @@ private:
     void onStore();
     void refreshRows();
     void loadWhenIdleLater();
+    // Resolves at the store's next change notification.
+    Completer<>::Future nextStoreChange();
 
     WorkspaceAdminStore &m_store;
     AuthRepository &m_auth;
