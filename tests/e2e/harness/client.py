@@ -16,11 +16,13 @@ from .windows import close_windows_of
 
 
 class Client:
-    def __init__(self, session, profile, gallery=False):
+    def __init__(self, session, profile, gallery=False, args=(), env=None):
         self.session = session
         self.steps = session.steps
         self.profile = profile
         self.gallery = gallery
+        self.args = list(args)
+        self.env = dict(env or {})
         self.process = None
         self.app = None
         self.launch()
@@ -49,6 +51,8 @@ class Client:
             args = [session.launcher, "--gallery", "--profile", self.profile]
         else:
             args = [session.launcher, "--server", session.server.url, "--profile", self.profile]
+        args += self.args
+        env.update(self.env)
         session.client_count += 1
         name = "client" if session.client_count == 1 else f"client-{session.client_count}"
         with self.steps.step("the client starts", limit=60) as deadline:

@@ -81,11 +81,12 @@ class FlowSession:
         os.makedirs(path)
         return path
 
-    def start_client(self, profile=None):
-        """Starts the client on `profile` (a new one when None); returns it once its window is in
-        the accessibility tree."""
+    def start_client(self, profile=None, args=(), env=None):
+        """Starts the client on `profile` (a new one when None), with `args` after its own and
+        `env` added to its environment; returns it once its window is in the accessibility
+        tree."""
         self.server  # the client needs its address
-        client = Client(self, profile or self.new_profile())
+        client = Client(self, profile or self.new_profile(), args=args, env=env)
         self.clients.append(client)
         return client
 
