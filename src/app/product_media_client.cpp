@@ -1,12 +1,24 @@
 #include "app/product_media_client.h"
 
+#include "features/gazebos/call/media/gst/desktop_media_engine.h"
+#include "features/gazebos/call/media/media_engine.h"
+
 namespace quillora {
 
-ProductMediaClient::ProductMediaClient(Clock &clock)
-    // No media engine yet: rooms connect and follow their participants, local captures fail.
-    : m_client(m_network, clock, m_hardware, nullptr)
+ProductMediaClient::MakeEngine ProductMediaClient::desktopEngine()
+{
+    return [](MediaHardware &hardware) -> std::unique_ptr<MediaEngine> {
+        return makeDesktopMediaEngine(hardware);
+    };
+}
+
+ProductMediaClient::ProductMediaClient(Clock &clock, MakeEngine makeEngine)
+    : m_engine(makeEngine ? makeEngine(m_hardware) : nullptr),
+      m_client(m_network, clock, m_hardware, m_engine.get())
 {
 }
+
+ProductMediaClient::~ProductMediaClient() = default;
 
 std::unique_ptr<MediaClientRoom> ProductMediaClient::createRoom(const MediaRoomOptions &options)
 {

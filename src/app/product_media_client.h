@@ -1,7 +1,8 @@
 #pragma once
 // The media client of a product run: the production client with what it is built on, owned in
 // one place for the life of the root: a network manager of its own (the server's validation
-// path) and the machine's audio devices through Qt Multimedia. The root reads its devices
+// path), the machine's audio devices through Qt Multimedia, and the media engine that captures
+// the microphone and the screen and plays what the call receives. The root reads its devices
 // through `hardware()`, so the call's device list and the rooms' selection are the same.
 
 #include "features/gazebos/call/media/webrtc_media_client.h"
@@ -9,13 +10,25 @@
 
 #include <QNetworkAccessManager>
 
+#include <functional>
+#include <memory>
+
 namespace quillora {
 
 class Clock;
+class MediaEngine;
 
 class ProductMediaClient final : public MediaClient {
 public:
-    explicit ProductMediaClient(Clock &clock);
+    // Makes the engine over the client's devices, which outlive it.
+    using MakeEngine = std::function<std::unique_ptr<MediaEngine>(MediaHardware &hardware)>;
+
+    // The desktop engine (the machine's microphone and speakers, X11 screens) unless
+    // `makeEngine` gives another; an engine of none leaves the client without local media.
+    explicit ProductMediaClient(Clock &clock, MakeEngine makeEngine = desktopEngine());
+    ~ProductMediaClient() override;
+
+    static MakeEngine desktopEngine();
 
     std::unique_ptr<MediaClientRoom> createRoom(const MediaRoomOptions &options) override;
     QCoro::Task<std::shared_ptr<MediaTrack>>
@@ -26,10 +39,13 @@ public:
     SpeakerPreference speakerPreference() const override { return m_client.speakerPreference(); }
     QCoro::Task<> setSpeakerPreference(SpeakerPreference preference) override;
 
+    bool hasEngine() const { return m_engine != nullptr; }
+
 private:
-    // Declared before the client, which keeps references to both.
+    // Declared before the client, which keeps references to all three.
     QNetworkAccessManager m_network;
     QtMediaHardware m_hardware;
+    std::unique_ptr<MediaEngine> m_engine;
     WebRtcMediaClient m_client;
 };
 

@@ -1,8 +1,15 @@
 // The root's call over the production media client and the loopback media server: the ticket
 // of the workspace server joins the gazebo's room, the people of the room reach the call, a
 // leave leaves the room and tells the workspace server, and a removed gazebo ends the call.
+// With the program's own client and a media engine whose microphone is a generated tone, the
+// call's level follows the tone and the other side hears it.
 
 #include "root_harness.h"
+
+#include "app/product_media_client.h"
+#include "audio_probes.h"
+#include "features/gazebos/call/media/gst/gst_media_engine.h"
+#include "features/gazebos/call/gazebo_audio_level.h"
 
 #include "features/gazebos/call/gazebo_call_controller.h"
 #include "features/gazebos/call/livekit_gazebo_media_room.h"
@@ -99,6 +106,90 @@ TEST_F(RootCallMedia, ACallJoinsTheMediaServersRoomAndLeavesIt)
     EXPECT_EQ(call().terminalMessage(), QStringLiteral("Доступ к беседке отозван"));
     ASSERT_TRUE(runUntil([&] { return peopleIn(media, gazeboId) == 1; }));
     boris.reset();
+}
+
+// The program's media client with an engine whose microphone is a tone of 440 Hz.
+struct RootCallVoice : ::testing::Test {
+    TestMediaServer media;
+    QNetworkAccessManager network;
+    FakeMediaHardware hardware;
+    ToneCaptureSource *tone = nullptr;
+    RootHarness h;
+    QString gazeboId;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(media.isRunning()) << media.errors().toStdString();
+        h.gazebosState.mediaUrl = media.url();
+        h.gazebosState.mediaSecret = media.secret();
+        h.newMediaClient = [this]() -> std::unique_ptr<MediaClient> {
+            return std::make_unique<ProductMediaClient>(
+                h.clock, [this](MediaHardware &) -> std::unique_ptr<MediaEngine> {
+                    return std::make_unique<GstMediaEngine>(
+                        [this](const std::optional<QString> &) {
+                            auto source = std::make_unique<ToneCaptureSource>(440);
+                            tone = source.get();
+                            return source;
+                        },
+                        std::make_shared<MeasuringPlaybackSink>());
+                });
+        };
+        h.dropApp();
+        h.makeApp();
+        gazeboId = h.gazebosState.newId();
+        h.gazebosState.seed(FakeGazebosState::gazebo(gazeboId, QStringLiteral("Планёрка"), 1));
+        h.signIn();
+        ASSERT_TRUE(runUntil([&] {
+            return h.app->gazebos().gazebo(gazeboId).has_value()
+                   && h.app->realtime().status() == RealtimeStatus::Ready;
+        }));
+    }
+    GazeboCallController &call() { return h.app->call(); }
+    double level() { return call().audioLevel()->value(); }
+    // Real audio flows while the fake clock moves on by the room's level sampling period.
+    bool levelUntil(const std::function<bool(double)> &wanted)
+    {
+        return runUntil([&] {
+            h.clock.advance(std::chrono::milliseconds(75));
+            return wanted(level());
+        }, 20'000);
+    }
+};
+
+TEST_F(RootCallVoice, TheLevelFollowsTheMicrophoneAndTheOtherSideHearsIt)
+{
+    test::waitFor(call().join(*h.app->gazebos().gazebo(gazeboId), true), 30'000);
+    ASSERT_EQ(call().phase(), GazeboCallPhase::connected) << call().errorText().toStdString();
+    ASSERT_TRUE(runUntil([&] { return call().microphoneEnabled(); }, 10'000))
+        << call().errorText().toStdString();
+
+    // Boris listens from another client of the same room.
+    auto borisEars = std::make_shared<MeasuringPlaybackSink>();
+    GstMediaEngine borisEngine([](const std::optional<QString> &) {
+        auto silent = std::make_unique<ToneCaptureSource>(660);
+        silent->setSilent(true);
+        return silent;
+    }, borisEars);
+    WebRtcMediaClient other(network, h.clock, hardware, &borisEngine);
+    std::unique_ptr<MediaClientRoom> boris = other.createRoom(LiveKitGazeboMediaRoom::roomOptions());
+    test::waitFor(boris->connectToRoom(
+        media.url(), media.token(QStringLiteral("u2"), QStringLiteral("Борис"), gazeboId)));
+
+    ASSERT_TRUE(levelUntil([](double value) { return value > 0.02; })) << level();
+    ASSERT_TRUE(runUntil([&] { return borisEars->powerAt(440) > 1e-3; }, 20'000))
+        << media.errors().toStdString();
+
+    // Silence on the microphone: the level falls.
+    ASSERT_NE(tone, nullptr);
+    tone->setSilent(true);
+    ASSERT_TRUE(levelUntil([](double value) { return value < 0.005; })) << level();
+
+    test::waitFor(call().leave());
+    EXPECT_EQ(call().phase(), GazeboCallPhase::idle);
+    EXPECT_EQ(h.gazebosState.leaves, QStringList{gazeboId});
+    ASSERT_TRUE(runUntil([&] { return peopleIn(media, gazeboId) == 1; }));
+    boris.reset();
+    drainEventLoop();
 }
 
 } // namespace
