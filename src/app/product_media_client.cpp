@@ -2,6 +2,7 @@
 
 #include "features/gazebos/call/media/gst/desktop_media_engine.h"
 #include "features/gazebos/call/media/media_engine.h"
+#include "features/gazebos/call/qt_media_hardware.h"
 
 namespace quillora {
 
@@ -12,9 +13,11 @@ ProductMediaClient::MakeEngine ProductMediaClient::desktopEngine()
     };
 }
 
-ProductMediaClient::ProductMediaClient(Clock &clock, MakeEngine makeEngine)
-    : m_engine(makeEngine ? makeEngine(m_hardware) : nullptr),
-      m_client(m_network, clock, m_hardware, m_engine.get())
+ProductMediaClient::ProductMediaClient(Clock &clock, MakeEngine makeEngine,
+                                       std::unique_ptr<MediaHardware> hardware)
+    : m_hardware(hardware ? std::move(hardware) : std::make_unique<QtMediaHardware>()),
+      m_engine(makeEngine ? makeEngine(*m_hardware) : nullptr),
+      m_client(m_network, clock, *m_hardware, m_engine.get())
 {
 }
 

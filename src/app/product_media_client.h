@@ -6,7 +6,6 @@
 // through `hardware()`, so the call's device list and the rooms' selection are the same.
 
 #include "features/gazebos/call/media/webrtc_media_client.h"
-#include "features/gazebos/call/qt_media_hardware.h"
 
 #include <QNetworkAccessManager>
 
@@ -23,9 +22,11 @@ public:
     // Makes the engine over the client's devices, which outlive it.
     using MakeEngine = std::function<std::unique_ptr<MediaEngine>(MediaHardware &hardware)>;
 
-    // The desktop engine (the machine's microphone and speakers, X11 screens) unless
-    // `makeEngine` gives another; an engine of none leaves the client without local media.
-    explicit ProductMediaClient(Clock &clock, MakeEngine makeEngine = desktopEngine());
+    // The desktop engine (the machine's microphone and speakers, X11 screens) over the
+    // machine's devices through Qt Multimedia, unless `makeEngine` and `hardware` give others;
+    // an engine of none leaves the client without local media.
+    explicit ProductMediaClient(Clock &clock, MakeEngine makeEngine = desktopEngine(),
+                                std::unique_ptr<MediaHardware> hardware = nullptr);
     ~ProductMediaClient() override;
 
     static MakeEngine desktopEngine();
@@ -35,7 +36,7 @@ public:
     createAudioTrack(AudioCaptureOptions options) override;
     QCoro::Task<std::shared_ptr<MediaTrack>>
     createScreenShareTrack(ScreenShareCaptureOptions options) override;
-    MediaHardware &hardware() override { return m_hardware; }
+    MediaHardware &hardware() override { return *m_hardware; }
     SpeakerPreference speakerPreference() const override { return m_client.speakerPreference(); }
     QCoro::Task<> setSpeakerPreference(SpeakerPreference preference) override;
 
@@ -44,7 +45,7 @@ public:
 private:
     // Declared before the client, which keeps references to all three.
     QNetworkAccessManager m_network;
-    QtMediaHardware m_hardware;
+    std::unique_ptr<MediaHardware> m_hardware;
     std::unique_ptr<MediaEngine> m_engine;
     WebRtcMediaClient m_client;
 };

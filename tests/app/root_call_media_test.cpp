@@ -108,6 +108,14 @@ TEST_F(RootCallMedia, ACallJoinsTheMediaServersRoomAndLeavesIt)
     boris.reset();
 }
 
+std::unique_ptr<MediaHardware> withMicrophone()
+{
+    auto devices = std::make_unique<FakeMediaHardware>();
+    devices->devices = {audioInput(QStringLiteral("mic-1"), QStringLiteral("Микрофон")),
+                        audioOutput(QStringLiteral("out-1"), QStringLiteral("Динамики"))};
+    return devices;
+}
+
 // The program's media client with an engine whose microphone is a tone of 440 Hz.
 struct RootCallVoice : ::testing::Test {
     TestMediaServer media;
@@ -132,7 +140,9 @@ struct RootCallVoice : ::testing::Test {
                             return source;
                         },
                         std::make_shared<MeasuringPlaybackSink>());
-                });
+                },
+                // A machine without sound cards still has a microphone in this call.
+                withMicrophone());
         };
         h.dropApp();
         h.makeApp();
