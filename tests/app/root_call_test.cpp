@@ -141,6 +141,20 @@ TEST_F(RootCall, SigningOutAwaitsTheDisposedLeaveBeforeRealtimeStops)
     EXPECT_FALSE(h.app->recording().followedGazeboId());
 }
 
+// The application ends during a call: the root is disposed and deleted at once. The leave that
+// dispose starts still tears the room down and ends; nothing of it is left waiting (the leak
+// checker of the test build reports a leave that never ended).
+TEST_F(RootCall, TheRootGoneDuringACallStillEndsItsLeave)
+{
+    signInWithGazebo();
+    joinConnected();
+    const std::shared_ptr<FakeMediaRoom> room = h.rooms.rooms().last();
+    h.dropApp();
+    EXPECT_TRUE(room->isDisposed());
+    // Only the factory's list and this test hold the room: the leave let go of it.
+    EXPECT_EQ(room.use_count(), 2);
+}
+
 TEST_F(RootCall, LeavingTheWorkspaceLeavesTheCallAsRevoked)
 {
     signInWithGazebo();
