@@ -55,6 +55,9 @@ namespace {
 
 // How long a quitting run waits for the cache to settle.
 constexpr std::chrono::seconds kCacheSettleLimit{10};
+// How long a quitting run waits for a running call's leave (its own steps are bounded to 3 s
+// each on the clock; this is the backstop).
+constexpr std::chrono::seconds kCallLeaveLimit{15};
 
 struct Options {
     QString screenshot;
@@ -143,20 +146,38 @@ QCoro::Task<> quitWhenSettled(QCoro::Task<> settling, std::shared_ptr<bool> sett
         loop->quit();
 }
 
+// Runs the event loop until `settling` has completed or `limit` has passed; false when it was
+// still running.
+bool settleWithin(QCoro::Task<> settling, std::chrono::seconds limit, const char *what)
+{
+    QEventLoop loop;
+    auto settled = std::make_shared<bool>(false);
+    spawn(quitWhenSettled(std::move(settling), settled, &loop), what);
+    if (*settled)
+        return true;
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    loop.exec();
+    return *settled;
+}
+
+// A call still running when the client quits is left before the root goes: its media room runs
+// on the root's media client and the leave signal on its HTTP client. The leave bounds each of
+// its steps; this bounds the whole in real time as well.
+void shutDown(QuilloraApp &root)
+{
+    if (!settleWithin(root.shutDown(), kCallLeaveLimit, "leave the call before quitting")) {
+        QTextStream(stderr) << "the call was still leaving when the client quit" << Qt::endl;
+        root.dispose();
+    }
+}
+
 // The cache file opens, and the signed-in account attaches to it, on the database's worker. A
 // run that quits early (a picture taken as soon as its place is drawn) lets both end before the
 // root goes, so neither resumes over a root that is gone. Bounded: a stuck disk does not keep
 // the process alive.
 void settleCache(QuilloraApp &root)
 {
-    QEventLoop loop;
-    auto settled = std::make_shared<bool>(false);
-    spawn(quitWhenSettled(root.settleCache(), settled, &loop), "settle the cache before quitting");
-    if (*settled)
-        return;
-    QTimer::singleShot(kCacheSettleLimit, &loop, &QEventLoop::quit);
-    loop.exec();
-    if (!*settled)
+    if (!settleWithin(root.settleCache(), kCacheSettleLimit, "settle the cache before quitting"))
         QTextStream(stderr) << "the cache was still busy when the client quit" << Qt::endl;
 }
 
@@ -333,7 +354,7 @@ int runApplication(int argc, char **argv)
     }
     const int code = app.exec();
     root.useFileDialogs(nullptr);
-    root.dispose();
+    shutDown(root);
     settleCache(root);
     return code;
 }

@@ -141,9 +141,10 @@ TEST_F(RootCall, SigningOutAwaitsTheDisposedLeaveBeforeRealtimeStops)
     EXPECT_FALSE(h.app->recording().followedGazeboId());
 }
 
-// The application ends during a call: the root is disposed and deleted at once. The leave that
-// dispose starts still tears the room down and ends; nothing of it is left waiting (the leak
-// checker of the test build reports a leave that never ended).
+// The application ends during a call: the root shuts down as the program does at exit and is
+// deleted. Its shutdown waits for the call's leave, so the room is torn down while what it runs
+// on still exists and nothing of the leave is left waiting (the leak checker of the test build
+// reports a leave that never ended).
 TEST_F(RootCall, TheRootGoneDuringACallStillEndsItsLeave)
 {
     signInWithGazebo();

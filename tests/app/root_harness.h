@@ -142,14 +142,15 @@ struct RootHarness {
             .newMediaHardware = [] { return std::make_unique<FakeMediaHardware>(); },
         });
     }
-    // Disposes the root and lets what it left behind finish (the cache stays on disk).
+    // Shuts the root down as the program does at exit (a running call is left first) and lets
+    // what it left behind finish (the cache stays on disk).
     void dropApp()
     {
         if (!app)
             return;
         if (auto database = openedCache())
             test::waitFor(database->close());
-        app->dispose();
+        test::waitFor(app->shutDown());
         app.reset();
         drainEventLoop();
     }

@@ -62,6 +62,18 @@ void QuilloraApp::followCallForUpdates()
         spawn(bridge->setBusy(busy), "tell the updater whether a call runs");
 }
 
+QCoro::Task<> QuilloraApp::shutDown()
+{
+    QPointer self(this);
+    if (GazeboCallController *controller = m_services->call.peek()) {
+        controller->dispose();
+        co_await controller->leaveSettled();
+        if (!self)
+            co_return;
+    }
+    dispose();
+}
+
 void QuilloraApp::disposeCall()
 {
     Services &s = *m_services;

@@ -79,6 +79,11 @@ public:
     void start();
     // Tears the wiring down (once); the cache stays open and the outbox runtime is not disposed.
     void dispose();
+    // Ends the run: leaves a running call (reason disposed) and waits for that leave while the
+    // session's services still work (the room's media client, the leave signal to the server),
+    // then disposes. Bounded by the leave's own step limits on the clock. Whoever deletes the
+    // root after a call may have run awaits this rather than calling `dispose` alone.
+    QCoro::Task<> shutDown();
     bool isMounted() const { return m_mounted; }
 
     // --- accessors over the sign-in state, read at the moment of each call

@@ -212,6 +212,9 @@ public:
     // Starts the leave of a running call (reason disposed) and goes quiet: nobody is notified
     // any more. The leave still completes the teardown.
     void dispose();
+    // Completes once the leave under way, if any, has ended (the one `dispose` starts too); at
+    // once when none runs. Whoever owns what the rooms run on waits for it before letting go.
+    QCoro::Task<> leaveSettled();
 
     // --- for QML
     QString gazeboId() const { return m_gazebo ? m_gazebo->id : QString(); }

@@ -226,6 +226,16 @@ QCoro::Task<> GazeboCallController::runLeave(GazeboLeaveReason reason, quint64 i
     notify();
 }
 
+QCoro::Task<> GazeboCallController::leaveSettled()
+{
+    QPointer self(this);
+    // A leave that ends may already have been followed by another.
+    while (self && m_leaving && !m_leaving->isCompleted()) {
+        const SharedTask<> running = *m_leaving;
+        co_await running;
+    }
+}
+
 // --- room teardown ---------------------------------------------------------------------------
 
 QCoro::Task<> GazeboCallController::tearDownCurrentRoom()
