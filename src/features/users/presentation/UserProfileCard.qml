@@ -58,6 +58,8 @@ Item {
             color: Theme.colors.textSecondary
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
 
         // --- with a person
@@ -85,6 +87,8 @@ Item {
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Item { visible: jobTitle.visible; width: 1; height: 4 }
         AppText {
@@ -98,6 +102,8 @@ Item {
             color: Theme.colors.textSecondary
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Item { visible: about.visible; width: 1; height: 8 }
         AppText {
@@ -111,6 +117,8 @@ Item {
             color: Theme.colors.textMuted
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Item { visible: email.visible; width: 1; height: 8 }
         TextEdit {
@@ -145,6 +153,8 @@ Item {
             color: Theme.colors.textMuted
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
 
         Item { width: 1; height: 16 }
