@@ -19,8 +19,10 @@
 
 #include "core/time/clock.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +38,14 @@ namespace {
 
 using namespace quillora;
 using SteadyClock = std::chrono::steady_clock;
+
+// Runs the event loop for `ms` as the application does: waiting for events, not polling.
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 double processCpuSeconds()
 {
@@ -154,10 +164,10 @@ void mediaOnLoopback(benchmark::State &state)
 
     for (auto _ : state) {
         // Let media settle, then measure CPU over a steady stretch.
-        test::runUntil([] { return false; }, 3000);
+        runFor(3000);
         const double cpuBefore = processCpuSeconds();
         const auto wallBefore = SteadyClock::now();
-        test::runUntil([] { return false; }, 8000);
+        runFor(8000);
         const double cpu = processCpuSeconds() - cpuBefore;
         const double wall =
             std::chrono::duration<double>(SteadyClock::now() - wallBefore).count();

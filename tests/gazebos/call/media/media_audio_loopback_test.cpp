@@ -9,11 +9,9 @@ namespace {
 using Kind = MediaClientEventKind;
 using MediaAudioLoopbackTest = MediaEngineFixture;
 
-constexpr double kHeard = 1e-3;
+using Sink = MeasuringPlaybackSink;
 
-// Off until the microphone-off path stops the sender: on an idle machine the other side still
-// hears the tone after the microphone is switched off (the mute itself is signalled).
-TEST_F(MediaAudioLoopbackTest, DISABLED_EachHearsTheOthersToneAndNotItsOwn)
+TEST_F(MediaAudioLoopbackTest, EachHearsTheOthersToneAndNotItsOwn)
 {
     AudioPeer &annaAudio = mediaPeer(440);
     AudioPeer &borisAudio = mediaPeer(660);
@@ -22,14 +20,28 @@ TEST_F(MediaAudioLoopbackTest, DISABLED_EachHearsTheOthersToneAndNotItsOwn)
     publishMicrophone(annaAudio, anna);
     publishMicrophone(borisAudio, boris);
 
+    // What each heard at one moment, so every comparison reads the same audio.
+    std::vector<int16_t> borisHeard, annaHeard;
+    const auto bothHear = [&] {
+        borisHeard = borisAudio.sink->recent();
+        annaHeard = annaAudio.sink->recent();
+        return Sink::powerAt(borisHeard, 440) > kHeard && Sink::powerAt(annaHeard, 660) > kHeard;
+    };
+    ASSERT_TRUE(runUntil(bothHear, 20'000))
+        << server.state().dump() << "\n" << server.errors().toStdString()
+        << "boris hears 440: " << Sink::powerAt(borisHeard, 440)
+        << ", anna hears 660: " << Sink::powerAt(annaHeard, 660);
+    // Once a whole window of the voice has played (past the onset's click), each hears its
+    // own pitch far below the other's (only what the codec smears across).
+    const qint64 borisPlayed = borisAudio.sink->samplesPlayed();
+    const qint64 annaPlayed = annaAudio.sink->samplesPlayed();
     ASSERT_TRUE(runUntil([&] {
-        return borisAudio.sink->powerAt(440) > kHeard && annaAudio.sink->powerAt(660) > kHeard;
-    }, 20'000)) << server.state().dump() << "\n" << server.errors().toStdString()
-                << "boris hears 440: " << borisAudio.sink->powerAt(440)
-                << ", anna hears 660: " << annaAudio.sink->powerAt(660);
-    // Each hears its own pitch far below the other's (only what the codec smears across).
-    EXPECT_LT(borisAudio.sink->powerAt(660), borisAudio.sink->powerAt(440) / 20);
-    EXPECT_LT(annaAudio.sink->powerAt(440), annaAudio.sink->powerAt(660) / 20);
+        return borisAudio.sink->samplesPlayed() > borisPlayed + kCallSampleRate / 4
+               && annaAudio.sink->samplesPlayed() > annaPlayed + kCallSampleRate / 4
+               && bothHear();
+    }, 10'000));
+    EXPECT_LT(Sink::powerAt(borisHeard, 660), Sink::powerAt(borisHeard, 440) / 20);
+    EXPECT_LT(Sink::powerAt(annaHeard, 440), Sink::powerAt(annaHeard, 660) / 20);
     EXPECT_GE(anna.count(Kind::trackSubscribed), 1);
 
     // The microphone off: muted within a second on the other side, and silence.
@@ -38,7 +50,10 @@ TEST_F(MediaAudioLoopbackTest, DISABLED_EachHearsTheOthersToneAndNotItsOwn)
         const auto remote = boris.remote(QStringLiteral("u-anna"));
         return remote && remote->audioPublications().first().muted;
     }, 1000));
-    ASSERT_TRUE(runUntil([&] { return borisAudio.sink->powerAt(440) < kHeard / 10; }, 5000));
+    ASSERT_TRUE(runUntil([&] { return borisAudio.sink->powerAt(440) < kHeard / 10; }, 5000))
+        << "boris hears 440: " << borisAudio.sink->powerAt(440);
+    // Boris still hears nothing of her a while later: the sender stays paused.
+    EXPECT_FALSE(runUntil([&] { return borisAudio.sink->powerAt(440) > kHeard / 10; }, 500));
     expectNoSecretsLogged();
 }
 

@@ -9,8 +9,13 @@
 
 namespace quillora::test {
 
+// The power at a pitch (MeasuringPlaybackSink::powerAt) of a voice that is heard.
+inline constexpr double kHeard = 1e-3;
+
 struct AudioPeer {
-    std::shared_ptr<MeasuringPlaybackSink> sink = std::make_shared<MeasuringPlaybackSink>();
+    std::shared_ptr<MeasuredOutputs> outputs = std::make_shared<MeasuredOutputs>();
+    // What the default output plays.
+    std::shared_ptr<MeasuringPlaybackSink> sink = outputs->output(QString());
     ToneCaptureSource *tone = nullptr;
     std::unique_ptr<GstMediaEngine> engine;
     std::unique_ptr<WebRtcMediaClient> client;
@@ -21,19 +26,22 @@ protected:
     MediaEngineFixture() : MediaLoopbackFixture(TestMediaServerOptions{}) {}
 
     // A silent peer is silent from its first sample, so no stray burst of tone can mark it
-    // as speaking before the test has started listening.
-    AudioPeer &mediaPeer(double pitch, bool silent = false)
+    // as speaking before the test has started listening. An input named in `inputPitches`
+    // sounds its own pitch; every other input sounds `pitch`.
+    AudioPeer &mediaPeer(double pitch, bool silent = false,
+                         QHash<QString, double> inputPitches = {})
     {
         auto audio = std::make_unique<AudioPeer>();
         AudioPeer *raw = audio.get();
         audio->engine = std::make_unique<GstMediaEngine>(
-            [raw, pitch, silent](const std::optional<QString> &) {
-                auto tone = std::make_unique<ToneCaptureSource>(pitch);
+            [raw, pitch, silent, inputPitches](const std::optional<QString> &deviceId) {
+                auto tone = std::make_unique<ToneCaptureSource>(
+                    inputPitches.value(deviceId.value_or(QString()), pitch));
                 tone->setSilent(silent);
                 raw->tone = tone.get();
                 return tone;
             },
-            audio->sink);
+            audio->outputs);
         audio->client =
             std::make_unique<WebRtcMediaClient>(network, clock, hardware, audio->engine.get());
         audioPeers.push_back(std::move(audio));

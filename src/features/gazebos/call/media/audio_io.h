@@ -35,6 +35,8 @@ public:
     virtual ~AudioPlaybackSink() = default;
     virtual void write(const QString &trackSid, std::span<const int16_t> samples) = 0;
     virtual void trackEnded(const QString &trackSid) = 0;
+    // Moves what plays to another output (none: the system's default), on the UI thread.
+    virtual void switchOutput(const std::optional<QString> &deviceId) { Q_UNUSED(deviceId); }
     // What the sink plays, mixed, as it hands it to the output (on the output's thread): the
     // echo canceller's reference. A sink that plays nothing audible never calls it.
     virtual void setPlayedCallback(PlayedCallback onPlayed) { Q_UNUSED(onPlayed); }

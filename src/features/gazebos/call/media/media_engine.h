@@ -57,6 +57,8 @@ public:
     captureAudio(AudioCaptureOptions options) = 0;
     virtual QCoro::Task<std::shared_ptr<WebRtcLocalTrack>>
     captureScreen(ScreenShareCaptureOptions options) = 0;
+    // Moves the received audio to another output (none: the system's default).
+    virtual void switchAudioOutput(const std::optional<QString> &deviceId) { Q_UNUSED(deviceId); }
 };
 
 } // namespace quillora

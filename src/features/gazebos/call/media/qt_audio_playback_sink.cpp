@@ -19,8 +19,9 @@ QtAudioPlaybackSink::QtAudioPlaybackSink(MediaHardware &hardware, QObject *paren
     : QIODevice(parent), m_hardware(hardware)
 {
     open(QIODevice::ReadOnly);
-    connect(&m_hardware, &MediaHardware::selectionChanged, this, &QtAudioPlaybackSink::restart);
-    restart();
+    connect(&m_hardware, &MediaHardware::selectionChanged, this,
+            &QtAudioPlaybackSink::followSelection);
+    followSelection();
 }
 
 QtAudioPlaybackSink::~QtAudioPlaybackSink()
@@ -29,12 +30,25 @@ QtAudioPlaybackSink::~QtAudioPlaybackSink()
         m_sink->stop();
 }
 
-void QtAudioPlaybackSink::restart()
+void QtAudioPlaybackSink::followSelection()
+{
+    switchOutput(m_hardware.selectedAudioOutputId());
+}
+
+void QtAudioPlaybackSink::switchOutput(const std::optional<QString> &deviceId)
+{
+    // The selection changes for the input too: the output restarts only when it moves.
+    if (m_playingOn && *m_playingOn == deviceId)
+        return;
+    m_playingOn = deviceId;
+    restart(deviceId);
+}
+
+void QtAudioPlaybackSink::restart(const std::optional<QString> &id)
 {
     if (m_sink)
         m_sink->stop();
     m_sink.reset();
-    const auto id = m_hardware.selectedAudioOutputId();
     const QAudioDevice device = id ? QtMediaHardware::audioOutputById(*id)
                                    : QMediaDevices::defaultAudioOutput();
     if (device.isNull())

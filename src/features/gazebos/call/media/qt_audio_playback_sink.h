@@ -28,6 +28,7 @@ public:
 
     void write(const QString &trackSid, std::span<const int16_t> samples) override;
     void trackEnded(const QString &trackSid) override;
+    void switchOutput(const std::optional<QString> &deviceId) override;
     void setPlayedCallback(PlayedCallback onPlayed) override;
 
 protected:
@@ -36,10 +37,12 @@ protected:
     qint64 bytesAvailable() const override;
 
 private:
-    void restart();
+    void followSelection();
+    void restart(const std::optional<QString> &deviceId);
 
     MediaHardware &m_hardware;
     std::unique_ptr<QAudioSink> m_sink;
+    std::optional<std::optional<QString>> m_playingOn; // the output asked for, once started
     mutable std::mutex m_mutex;
     QHash<QString, std::deque<int16_t>> m_tracks;
     PlayedCallback m_onPlayed;

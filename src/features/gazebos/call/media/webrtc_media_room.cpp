@@ -226,6 +226,7 @@ void WebRtcMediaRoom::end(const QString &reason, bool notify)
     if (m_peers) {
         m_peers->close();
         m_peers.reset();
+        m_subscriberOffers.clear();
     }
     failPendingPublishes();
     stopLocalTracks();
@@ -503,6 +504,13 @@ std::optional<QString> WebRtcMediaRoom::selectedAudioOutputId() const
 
 QCoro::Task<> WebRtcMediaRoom::switchAudioInput(MediaDeviceInfo device)
 {
+    // The live microphone moves first: an input that cannot start leaves the selection alone.
+    for (const LocalPublication &publication : std::as_const(m_published)) {
+        if (publication.track->source() != MediaTrackSource::microphone)
+            continue;
+        if (LocalCapture *capture = publication.track->capture())
+            capture->switchInput(device.deviceId);
+    }
     m_hardware.selectAudioInput(device);
     m_options.defaultAudioCapture.deviceId = device.deviceId;
     co_return;
@@ -511,6 +519,8 @@ QCoro::Task<> WebRtcMediaRoom::switchAudioInput(MediaDeviceInfo device)
 QCoro::Task<> WebRtcMediaRoom::switchAudioOutput(MediaDeviceInfo device)
 {
     m_hardware.selectAudioOutput(device);
+    if (m_engine)
+        m_engine->switchAudioOutput(device.deviceId);
     co_return;
 }
 

@@ -130,7 +130,7 @@ private:
     void renegotiatePublisher(bool iceRestart);
     QCoro::Task<> negotiatePublisher(bool iceRestart, quint64 generation);
     void onSubscriberOffer(QString sdp);
-    QCoro::Task<> answerSubscriber(QString sdp, quint64 generation);
+    QCoro::Task<> answerSubscriber(quint64 generation);
     void onPublisherAnswer(QString sdp);
 
     MediaRoomOptions m_options;
@@ -159,6 +159,8 @@ private:
     bool m_negotiating = false;     // a publisher offer is out
     bool m_renegotiate = false;     // tracks changed while it was
     bool m_restartIce = false;
+    QStringList m_subscriberOffers; // waiting for their answer, oldest first
+    bool m_answering = false;       // answerSubscriber is working through them
 };
 
 } // namespace quillora

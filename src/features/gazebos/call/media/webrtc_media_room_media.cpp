@@ -71,19 +71,44 @@ void WebRtcMediaRoom::onSubscriberOffer(QString sdp)
 {
     if (!m_peers)
         return;
-    spawn(answerSubscriber(std::move(sdp), m_generation), "answer the subscriber offer");
+    // Offers are answered one at a time, in the order they came: a second offer applied while
+    // the first is still being answered would find the connection in the wrong state.
+    m_subscriberOffers.append(std::move(sdp));
+    if (!m_answering) {
+        m_answering = true;
+        spawn(answerSubscriber(m_generation), "answer the subscriber offers");
+    }
 }
 
-QCoro::Task<> WebRtcMediaRoom::answerSubscriber(QString sdp, quint64 generation)
+QCoro::Task<> WebRtcMediaRoom::answerSubscriber(quint64 generation)
 {
     QPointer self(this);
-    const QString answer = co_await m_peers->answerSubscriberOffer(std::move(sdp));
-    if (!self || !m_peers || m_generation != generation)
-        co_return;
-    sig::SignalRequest request;
-    request.mutable_answer()->set_type("answer");
-    request.mutable_answer()->set_sdp(answer.toStdString());
-    send(request);
+    while (m_peers && !m_subscriberOffers.isEmpty()) {
+        const QString offer = m_subscriberOffers.takeFirst();
+        QString answer;
+        try {
+            answer = co_await m_peers->answerSubscriberOffer(offer);
+        } catch (const std::exception &failure) {
+            if (!self)
+                co_return;
+            qCWarning(lcMediaRoom) << "the subscriber answer failed:" << failure.what();
+            continue;
+        }
+        if (!self)
+            co_return;
+        if (!m_peers || m_generation != generation)
+            break;
+        sig::SignalRequest request;
+        request.mutable_answer()->set_type("answer");
+        request.mutable_answer()->set_sdp(answer.toStdString());
+        send(request);
+    }
+    m_answering = false;
+    if (!m_subscriberOffers.isEmpty() && m_peers) {
+        // Offers of a newer connection came while the last answer of an older one finished.
+        m_answering = true;
+        spawn(answerSubscriber(m_generation), "answer the subscriber offers");
+    }
 }
 
 void WebRtcMediaRoom::onRemoteTrack(const QString &trackSid,

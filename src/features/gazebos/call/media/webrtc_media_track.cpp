@@ -2,6 +2,8 @@
 
 #include <QUuid>
 
+#include <utility>
+
 namespace quillora {
 
 WebRtcLocalTrack::WebRtcLocalTrack(MediaTrackKind kind, MediaTrackSource source,
@@ -46,6 +48,19 @@ WebRtcRemoteTrack::WebRtcRemoteTrack(MediaTrackKind kind, MediaTrackSource sourc
 {
     if (m_kind == MediaTrackKind::video && !m_video)
         m_video = std::make_shared<GazeboVideoTrack>();
+}
+
+WebRtcRemoteTrack::~WebRtcRemoteTrack()
+{
+    end();
+}
+
+void WebRtcRemoteTrack::end()
+{
+    if (!std::exchange(m_active, false))
+        return;
+    if (const auto onEnded = std::exchange(m_onEnded, {}))
+        onEnded();
 }
 
 QCoro::Task<> WebRtcRemoteTrack::stop()

@@ -6,7 +6,8 @@
 //   comes from a LocalCapture, which the media engine provides; `stop` stops the capture once.
 // - WebRtcRemoteTrack: what a subscription receives: the track of another participant, known
 //   by the server's track sid; audio plays through the client's mixer, video frames go to its
-//   GazeboVideoTrack. It is active until the subscription ends.
+//   GazeboVideoTrack. It is active until the subscription ends; its end runs the engine's
+//   ending once (the mixer drops the track).
 
 #include "features/gazebos/call/media_track.h"
 
@@ -23,10 +24,13 @@ class LocalCapture {
 public:
     virtual ~LocalCapture() = default;
     virtual void stop() = 0;
-    // Sends silence (or nothing) while muted; the capture keeps running.
+    // Sends nothing while muted and releases its input; unmuting takes the input again.
     virtual void setMuted(bool muted) = 0;
     // The level (0..1) of the processed capture; none before the first frame, or for video.
     virtual std::optional<double> level() const = 0;
+    // Moves a microphone's capture to another input (none: the selected or default one), on
+    // the UI thread; throws, keeping the input it had, when the new one cannot start.
+    virtual void switchInput(const std::optional<QString> &deviceId) { Q_UNUSED(deviceId); }
 };
 
 class WebRtcLocalTrack final : public MediaTrack {
@@ -63,10 +67,13 @@ public:
     // A video track without `video` gets a GazeboVideoTrack of its own.
     WebRtcRemoteTrack(MediaTrackKind kind, MediaTrackSource source, QString sid,
                       std::shared_ptr<GazeboVideoTrack> video = nullptr);
+    ~WebRtcRemoteTrack() override;
 
     const QString &sid() const { return m_sid; }
     void setSource(MediaTrackSource source) { m_source = source; }
-    void end() { m_active = false; }
+    // What the media engine does when the track ends (run once, on the UI thread).
+    void setOnEnded(std::function<void()> onEnded) { m_onEnded = std::move(onEnded); }
+    void end();
 
     MediaTrackKind kind() const override { return m_kind; }
     MediaTrackSource source() const override { return m_source; }
@@ -81,6 +88,7 @@ private:
     MediaTrackSource m_source;
     QString m_sid;
     std::shared_ptr<GazeboVideoTrack> m_video;
+    std::function<void()> m_onEnded;
     bool m_active = true;
 };
 

@@ -1,8 +1,9 @@
 #pragma once
 // The capture of a local audio track: frames of an AudioCaptureSource, processed by its
 // VoiceProcessor, measured for the sender level, and pushed into the publisher's appsrc
-// elements that are attached. While muted it pushes silence, so the encoder's DTX sends
-// almost nothing and the stream keeps its timing.
+// elements that are attached. Muting stops the source itself (the microphone is released, so
+// the system shows it unused) and the sender pauses: nothing reaches the encoder until the
+// source starts again on unmuting.
 
 #include "features/gazebos/call/media/audio_io.h"
 #include "features/gazebos/call/media/gst/gst_capture_feed.h"
@@ -21,8 +22,9 @@ class VoiceProcessor;
 
 class GstAudioCapture final : public LocalCapture, public GstCaptureFeed {
 public:
+    // `sources` makes the source of another input when the capture moves to it.
     GstAudioCapture(std::unique_ptr<AudioCaptureSource> source,
-                    std::shared_ptr<VoiceProcessor> processor);
+                    std::shared_ptr<VoiceProcessor> processor, AudioCaptureFactory sources = {});
     ~GstAudioCapture() override;
 
     // Starts the source; throws when it cannot start.
@@ -31,10 +33,16 @@ public:
     void stop() override;
     void setMuted(bool muted) override;
     std::optional<double> level() const override;
+    void switchInput(const std::optional<QString> &deviceId) override;
 
 private:
     void onFrame(std::span<const int16_t> frame);
+    void startSource();
 
+    // Starting, stopping and muting come from the UI thread; frames from the source's own.
+    std::mutex m_control;
+    bool m_sourceRunning = false;
+    AudioCaptureFactory m_sources;
     std::unique_ptr<AudioCaptureSource> m_source;
     std::shared_ptr<VoiceProcessor> m_processor;
     std::vector<int16_t> m_frame; // the frame being processed, on the source's thread

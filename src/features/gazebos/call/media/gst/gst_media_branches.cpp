@@ -86,6 +86,11 @@ PublishBranch publishBranch(GstElement *bin, GstElement *webrtc, MediaTrackKind 
     GstElement *source = make("appsrc");
     g_object_set(source, "format", GST_FORMAT_TIME, "is-live", TRUE, "do-timestamp", TRUE,
                  nullptr);
+    // A busy machine must not build up delay: past 200 ms of audio (or two frames of video)
+    // waiting to be encoded, the oldest goes.
+    g_object_set(source, "max-bytes", guint64(0), "max-buffers",
+                 guint64(kind == MediaTrackKind::audio ? 20 : 2), nullptr);
+    gst_util_set_object_arg(G_OBJECT(source), "leaky-type", "downstream");
     GstElement *last = nullptr;
     if (kind == MediaTrackKind::audio) {
         GstCaps *caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE",
@@ -136,19 +141,22 @@ PublishBranch publishBranch(GstElement *bin, GstElement *webrtc, MediaTrackKind 
 }
 
 void receiveAudio(GstElement *bin, GstPad *pad, std::shared_ptr<AudioPlaybackSink> playback,
-                  const QString &trackSid)
+                  const QString &trackSid, std::shared_ptr<std::atomic<bool>> ended)
 {
     struct Target {
         std::shared_ptr<AudioPlaybackSink> playback;
         QString trackSid;
+        std::shared_ptr<std::atomic<bool>> ended;
     };
     GstElement *sink = make("appsink");
     g_object_set(sink, "sync", FALSE, "emit-signals", FALSE, nullptr);
     setSampleCallback<Target>(
-        sink, new Target{std::move(playback), trackSid}, [](Target *target, GstSample *sample) {
+        sink, new Target{std::move(playback), trackSid, std::move(ended)},
+        [](Target *target, GstSample *sample) {
             GstBuffer *buffer = gst_sample_get_buffer(sample);
             GstMapInfo map;
-            if (!target->playback || !buffer || !gst_buffer_map(buffer, &map, GST_MAP_READ))
+            if (!target->playback || *target->ended || !buffer
+                || !gst_buffer_map(buffer, &map, GST_MAP_READ))
                 return;
             target->playback->write(
                 target->trackSid,

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 typedef struct _GstElement GstElement;
@@ -40,8 +41,10 @@ struct PublishSettings {
 PublishBranch publishBranch(GstElement *bin, GstElement *webrtc, MediaTrackKind kind,
                             const QString &msid, const PublishSettings &settings);
 
+// The audio of `trackSid` plays until `ended` is set (the track's end): from then on what
+// still arrives is dropped, so the sink that forgot the track does not hear it again.
 void receiveAudio(GstElement *bin, GstPad *pad, std::shared_ptr<AudioPlaybackSink> playback,
-                  const QString &trackSid);
+                  const QString &trackSid, std::shared_ptr<std::atomic<bool>> ended);
 void receiveVideo(GstElement *bin, GstPad *pad, std::shared_ptr<GazeboVideoTrack> video);
 void discard(GstElement *bin, GstPad *pad);
 

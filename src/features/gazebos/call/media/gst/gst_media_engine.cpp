@@ -79,11 +79,18 @@ GstMediaEngine::captureAudio(AudioCaptureOptions options)
     auto processor = std::make_shared<VoiceProcessor>(options);
     if (processor->active())
         m_echoReferences->add(processor);
-    auto capture = std::make_unique<GstAudioCapture>(std::move(source), std::move(processor));
+    auto capture = std::make_unique<GstAudioCapture>(std::move(source), std::move(processor),
+                                                     m_captureFactory);
     capture->start();
     co_return std::make_shared<WebRtcLocalTrack>(MediaTrackKind::audio,
                                                  MediaTrackSource::microphone,
                                                  std::move(capture));
+}
+
+void GstMediaEngine::switchAudioOutput(const std::optional<QString> &deviceId)
+{
+    if (m_playback)
+        m_playback->switchOutput(deviceId);
 }
 
 QCoro::Task<std::shared_ptr<WebRtcLocalTrack>>

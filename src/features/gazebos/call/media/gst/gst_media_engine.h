@@ -23,6 +23,7 @@ public:
     captureAudio(AudioCaptureOptions options) override;
     QCoro::Task<std::shared_ptr<WebRtcLocalTrack>>
     captureScreen(ScreenShareCaptureOptions options) override;
+    void switchAudioOutput(const std::optional<QString> &deviceId) override;
 
     // The X11 display screens are captured from (empty: the environment's DISPLAY).
     void setX11Display(QString display) { m_x11Display = std::move(display); }

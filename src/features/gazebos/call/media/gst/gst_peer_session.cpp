@@ -57,15 +57,36 @@ QCoro::Task<GstPromise *> emitAndWait(GstElement *webrtc, const char *name, gpoi
     co_return promise; // the caller unrefs
 }
 
+// Why the connection refused a request, from its promise's reply; empty when it did not.
+std::string refusalOf(GstPromise *promise)
+{
+    const GstStructure *reply = gst_promise_get_reply(promise);
+    if (!reply || !gst_structure_has_field(reply, "error"))
+        return {};
+    GError *error = nullptr;
+    gst_structure_get(reply, "error", G_TYPE_ERROR, &error, nullptr);
+    std::string why = error ? error->message : "refused";
+    if (error)
+        g_error_free(error);
+    // Only its first sentence: some go on to quote the description's ICE credentials.
+    if (const auto end = why.find(". "); end != std::string::npos)
+        why.resize(end);
+    return why;
+}
+
 QString sdpTextOf(GstPromise *promise, const char *field)
 {
     const GstStructure *reply = gst_promise_get_reply(promise);
     GstWebRTCSessionDescription *description = nullptr;
-    if (reply)
+    if (reply && gst_structure_has_field(reply, field))
         gst_structure_get(reply, field, GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &description,
                           nullptr);
-    if (!description)
-        throw std::runtime_error("the peer connection made no session description");
+    if (!description) {
+        // The connection says why (its state, a section it cannot answer).
+        const std::string refusal = refusalOf(promise);
+        throw std::runtime_error("the peer connection made no session description"
+                                 + (refusal.empty() ? std::string() : ": " + refusal));
+    }
     gchar *text = gst_sdp_message_as_text(description->sdp);
     const QString sdp = QString::fromUtf8(text);
     g_free(text);
@@ -91,8 +112,12 @@ QCoro::Task<> setDescription(GstElement *webrtc, const char *signal,
                              GstWebRTCSessionDescription *description)
 {
     GstPromise *promise = co_await emitAndWait(webrtc, signal, description);
+    const std::string refusal = refusalOf(promise);
     gst_promise_unref(promise);
     gst_webrtc_session_description_free(description);
+    if (!refusal.empty())
+        throw std::runtime_error("the peer connection refused the session description: "
+                                 + refusal);
 }
 
 GstElement *make(const char *factory)
@@ -399,26 +424,35 @@ void GstPeerSession::handleSubscriberPad(GstPad *pad)
         return;
     }
     std::shared_ptr<GazeboVideoTrack> video;
+    auto ended = std::make_shared<std::atomic<bool>>(false);
     if (kind == MediaTrackKind::video) {
         // Made here, on GStreamer's thread, and handed to the UI thread that owns the room.
         video = std::make_shared<GazeboVideoTrack>();
         video->moveToThread(QCoreApplication::instance()->thread());
         receiveVideo(m_pipeline, pad, video);
     } else {
-        receiveAudio(m_pipeline, pad, m_playback, trackSid);
+        receiveAudio(m_pipeline, pad, m_playback, trackSid, ended);
     }
 
     QPointer self(this);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [self, trackSid, kind, video] {
-            if (!self || self->m_closed || !self->onRemoteTrack)
+        [self, trackSid, kind, video, ended, playback = m_playback] {
+            const auto endAudio = [ended, playback, trackSid, kind] {
+                ended->store(true);
+                if (playback && kind == MediaTrackKind::audio)
+                    playback->trackEnded(trackSid);
+            };
+            if (!self || self->m_closed || !self->onRemoteTrack) {
+                endAudio();
                 return;
+            }
             const MediaTrackSource source = kind == MediaTrackKind::video
                                                 ? MediaTrackSource::screenShareVideo
                                                 : MediaTrackSource::microphone;
-            self->onRemoteTrack(trackSid, std::make_shared<WebRtcRemoteTrack>(
-                                              kind, source, trackSid, video));
+            auto track = std::make_shared<WebRtcRemoteTrack>(kind, source, trackSid, video);
+            track->setOnEnded(endAudio);
+            self->onRemoteTrack(trackSid, std::move(track));
         },
         Qt::QueuedConnection);
 }
