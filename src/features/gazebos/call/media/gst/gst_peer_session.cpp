@@ -261,7 +261,12 @@ void GstPeerSession::removeTrack(const QString &cid)
 
 QCoro::Task<QString> GstPeerSession::createPublisherOffer(bool iceRestart)
 {
-    Q_UNUSED(iceRestart); // webrtcbin of this GStreamer makes new credentials on its own terms
+    // GStreamer 1.22's webrtcbin cannot restart ICE: create-offer takes no restart option and
+    // keeps the credentials of its current description, its ICE layer never restarts a libnice
+    // stream, and libnice refuses new remote credentials outside a restart. A resume therefore
+    // renegotiates over the transports already established, which a dropped signalling
+    // socket leaves working.
+    Q_UNUSED(iceRestart);
     QPointer self(this);
     GstPromise *promise = co_await emitAndWait(m_publisher, "create-offer", nullptr);
     if (!self || m_closed) {
