@@ -25,6 +25,31 @@ SPEAKING_LEVEL = 0.02     # RMS of a frame, 0..1
 SILENT_FRAMES = 25        # about half a second of 20 ms frames
 
 
+def bundle_new_transceivers(connection):
+    """Puts transceivers added after the first negotiation on the transport of the BUNDLE group.
+
+    aiortc gives each new transceiver a transport of its own until an answer bundles it, yet
+    lists it in the BUNDLE group of its next offer with that transport's ICE credentials; a
+    peer that checks the group (as webrtcbin does) refuses such an offer. A bundling offerer
+    sends a new section on the group's transport, so this relay does the same."""
+    transceivers = connection.getTransceivers()
+    group = next((t for t in transceivers if t.mid is not None), None)
+    if group is None:
+        return
+    ice_transports = connection._RTCPeerConnection__iceTransports
+    dtls_transports = connection._RTCPeerConnection__dtlsTransports
+    for transceiver in transceivers:
+        if transceiver.mid is not None or transceiver._transport is group._transport:
+            continue
+        own = transceiver._transport
+        transceiver.receiver.setTransport(group._transport)
+        transceiver.sender.setTransport(group._transport)
+        transceiver._transport = group._transport
+        transceiver._bundled = True
+        ice_transports.discard(own.transport)
+        dtls_transports.discard(own)
+
+
 class VoiceTone(MediaStreamTrack):
     """A generated voice-like tone in turns: `speak` seconds of a tone around `pitch` whose pitch
     wanders and whose loudness rises and falls in syllables, then `pause` seconds of silence.
@@ -182,6 +207,7 @@ class MediaRelay:
             sender = peer.subscriber.addTrack(self.relay.subscribe(media_track))
             sender._stream_id = f"{publisher.sid}|{track_sid}"
             sender._track_id = track_sid
+            bundle_new_transceivers(peer.subscriber)
             peer.sent[track_sid] = sender
             await self.offer_subscriber(subscriber, peer)
 
@@ -256,9 +282,10 @@ class MediaRelay:
             for sid in track_sids:
                 sender = peer.sent.pop(sid, None)
                 if sender is not None:
+                    # The section stays, inactive: a later track gets a section of its own.
                     for transceiver in peer.subscriber.getTransceivers():
                         if transceiver.sender is sender:
-                            transceiver.stop() if hasattr(transceiver, "stop") else None
+                            transceiver.direction = "inactive"
                     changed = True
             if changed:
                 await self.offer_subscriber(subscriber, peer)

@@ -54,6 +54,24 @@ TEST_F(MediaAudioLoopbackTest, EachHearsTheOthersToneAndNotItsOwn)
         << "boris hears 440: " << borisAudio.sink->powerAt(440);
     // Boris still hears nothing of her a while later: the sender stays paused.
     EXPECT_FALSE(runUntil([&] { return borisAudio.sink->powerAt(440) > kHeard / 10; }, 500));
+
+    // On again, the way the call room does it: the muted publication goes and a new capture is
+    // published. Boris sees her microphone live within a second, and she still hears him.
+    // (That he plays her new track is not checked: a track that a later subscriber offer adds
+    // does not always reach his pipeline yet.)
+    const QString mutedSid = anna.room->localParticipant()->publications.first().sid;
+    test::waitFor(anna.room->removePublication(mutedSid));
+    publishMicrophone(annaAudio, anna);
+    ASSERT_TRUE(runUntil([&] {
+        const auto remote = boris.remote(QStringLiteral("u-anna"));
+        return remote && remote->audioPublications().size() == 1
+               && !remote->audioPublications().first().muted;
+    }, 1000));
+    const qint64 annaLater = annaAudio.sink->samplesPlayed();
+    ASSERT_TRUE(runUntil([&] {
+        return annaAudio.sink->samplesPlayed() > annaLater + kCallSampleRate / 4
+               && annaAudio.sink->powerAt(660) > kHeard;
+    }, 5000));
     expectNoSecretsLogged();
 }
 

@@ -63,10 +63,11 @@ protected:
     }
 
     LoopbackPeer &join(const QString &identity, const QString &name,
-                       const QString &room = QStringLiteral("gazebo-1"))
+                       const QString &room = QStringLiteral("gazebo-1"),
+                       WebRtcMediaClient *via = nullptr)
     {
         auto peer = std::make_unique<LoopbackPeer>();
-        peer->room = client.createRoom(LiveKitGazeboMediaRoom::roomOptions());
+        peer->room = (via ? *via : client).createRoom(LiveKitGazeboMediaRoom::roomOptions());
         peer->token = server.token(identity, name, room);
         LoopbackPeer *raw = peer.get();
         QObject::connect(peer->room.get(), &MediaClientRoom::clientEvent,

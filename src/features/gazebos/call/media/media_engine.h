@@ -9,7 +9,7 @@
 //   subscriber (the server offers, this client answers). Its callbacks run on the UI thread:
 //   local candidates to trickle with their target, each received track with the server's
 //   track sid (the media stream track id of the subscriber's description), and a failure of
-//   either connection.
+//   either connection's transport.
 
 #include "features/gazebos/call/media/media_signal.pb.h"
 #include "features/gazebos/call/media/webrtc_media_track.h"
@@ -32,6 +32,7 @@ public:
         onLocalCandidate;
     std::function<void(const QString &trackSid, std::shared_ptr<WebRtcRemoteTrack> track)>
         onRemoteTrack;
+    // A connection's ICE transport failed while none was failed before.
     std::function<void()> onFailed;
 
     virtual void addTrack(std::shared_ptr<WebRtcLocalTrack> track) = 0;
@@ -43,6 +44,9 @@ public:
     virtual void addRemoteCandidate(media::signal::SignalTarget target,
                                     const QString &candidateJson) = 0;
     virtual void close() = 0;
+    // Whether a connection's transport is failed now; it may come back on its own when its
+    // connectivity checks succeed again.
+    virtual bool transportFailed() const = 0;
 };
 
 class MediaEngine {

@@ -31,6 +31,8 @@ constexpr int kDefaultPingInterval = 5;  // seconds, when the server names none
 constexpr int kDefaultPingTimeout = 15;
 // Waits before each resume attempt, all within kReconnectWindow.
 constexpr std::array<Duration, 6> kResumeDelays{0s, 500ms, 1s, 2s, 4s, 6s};
+// How often a resumed room looks whether a failed media transport works again.
+constexpr Duration kTransportPoll = 250ms;
 
 class StateException : public std::runtime_error {
 public:
@@ -299,6 +301,17 @@ QCoro::Task<> WebRtcMediaRoom::reconnectLoop(quint64 generation)
         if (!self || m_generation != generation)
             co_return;
         if (resumed) {
+            const bool mediaBack = co_await awaitMediaTransport(generation, giveUpAt);
+            if (!self || m_generation != generation)
+                co_return;
+            if (!mediaBack) {
+                // Signalling lost again while waiting: another attempt, time permitting.
+                if (!m_signal->isOpen())
+                    continue;
+                qCWarning(lcMediaRoom) << "the media connection failed and did not come back "
+                                          "within the reconnect window";
+                break;
+            }
             m_state = State::connected;
             qCInfo(lcMediaRoom) << "resumed";
             if (m_peers)
@@ -309,6 +322,28 @@ QCoro::Task<> WebRtcMediaRoom::reconnectLoop(quint64 generation)
     }
     qCInfo(lcMediaRoom) << "could not resume within the reconnect window";
     end(disconnectReasonName(sig::SIGNAL_CLOSE), true);
+}
+
+QCoro::Task<bool> WebRtcMediaRoom::awaitMediaTransport(quint64 generation, Instant giveUpAt)
+{
+    // The media engine cannot restart ICE, so a failed transport is not renewed by the resume:
+    // it comes back only if its own checks succeed again. Until then the call has no media,
+    // and saying "reconnected" would be false; past the window the room ends instead.
+    QPointer self(this);
+    bool waiting = false;
+    while (m_peers && m_peers->transportFailed()) {
+        if (!waiting) {
+            qCInfo(lcMediaRoom) << "signalling resumed; waiting for the failed media connection";
+            waiting = true;
+        }
+        const Duration left = giveUpAt - m_clock.now();
+        if (left <= Duration::zero() || !m_signal->isOpen())
+            co_return false;
+        co_await m_clock.sleep(std::min<Duration>(left, kTransportPoll));
+        if (!self || m_generation != generation)
+            co_return false;
+    }
+    co_return true;
 }
 
 QCoro::Task<bool> WebRtcMediaRoom::resumeOnce(quint64 generation, Duration limit)

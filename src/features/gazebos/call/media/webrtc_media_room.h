@@ -105,6 +105,7 @@ private:
     void startReconnecting();
     QCoro::Task<> reconnectLoop(quint64 generation);
     QCoro::Task<bool> resumeOnce(quint64 generation, Duration limit);
+    QCoro::Task<bool> awaitMediaTransport(quint64 generation, Instant giveUpAt);
     bool send(const media::signal::SignalRequest &request);
     void sendMute(const QString &sid, bool muted);
     LocalPublication *localPublication(const QString &sid);

@@ -186,6 +186,13 @@ GstPeerSession::GstPeerSession(const QList<sig::ICEServer> &iceServers,
                                                                                 candidate);
                      }),
                      this);
+    for (GstElement *webrtc : {m_publisher, m_subscriber}) {
+        g_signal_connect(webrtc, "notify::ice-connection-state",
+                         G_CALLBACK(+[](GstElement *webrtc, GParamSpec *, gpointer self) {
+                             static_cast<GstPeerSession *>(self)->handleIceState(webrtc);
+                         }),
+                         this);
+    }
     g_signal_connect(m_subscriber, "pad-added", G_CALLBACK(+[](GstElement *, GstPad *pad, gpointer self) {
                          static_cast<GstPeerSession *>(self)->handleSubscriberPad(pad);
                      }),
@@ -265,7 +272,8 @@ QCoro::Task<QString> GstPeerSession::createPublisherOffer(bool iceRestart)
     // keeps the credentials of its current description, its ICE layer never restarts a libnice
     // stream, and libnice refuses new remote credentials outside a restart. A resume therefore
     // renegotiates over the transports already established, which a dropped signalling
-    // socket leaves working.
+    // socket leaves working. A transport that failed cannot be renewed here: the room waits
+    // for its checks to succeed again and otherwise ends (see transportFailed).
     Q_UNUSED(iceRestart);
     QPointer self(this);
     GstPromise *promise = co_await emitAndWait(m_publisher, "create-offer", nullptr);
@@ -390,6 +398,32 @@ void GstPeerSession::handleLocalCandidate(bool publisher, unsigned mline, const 
             if (self && !self->m_closed && self->onLocalCandidate)
                 self->onLocalCandidate(
                     publisher ? sig::PUBLISHER : sig::SUBSCRIBER, json);
+        },
+        Qt::QueuedConnection);
+}
+
+void GstPeerSession::handleIceState(GstElement *webrtc)
+{
+    GstWebRTCICEConnectionState state = GST_WEBRTC_ICE_CONNECTION_STATE_NEW;
+    g_object_get(webrtc, "ice-connection-state", &state, nullptr);
+    const bool publisher = webrtc == m_publisher;
+    // "disconnected" is a pause the checks may still mend; only "failed" is given up.
+    const bool failed = state == GST_WEBRTC_ICE_CONNECTION_STATE_FAILED;
+    QPointer self(this);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, publisher, failed] {
+            if (!self || self->m_closed)
+                return;
+            const bool wasFailed = self->transportFailed();
+            (publisher ? self->m_publisherFailed : self->m_subscriberFailed) = failed;
+            if (wasFailed == self->transportFailed())
+                return;
+            qCInfo(lcMediaPeers).noquote()
+                << "the" << (publisher ? "publisher" : "subscriber") << "connection"
+                << (failed ? "failed" : "works again");
+            if (failed && self->onFailed)
+                self->onFailed();
         },
         Qt::QueuedConnection);
 }

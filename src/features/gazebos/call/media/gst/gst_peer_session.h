@@ -37,10 +37,12 @@ public:
     void addRemoteCandidate(media::signal::SignalTarget target,
                             const QString &candidateJson) override;
     void close() override;
+    bool transportFailed() const override { return m_publisherFailed || m_subscriberFailed; }
 
     // --- called from GStreamer's threads
     void handleLocalCandidate(bool publisher, unsigned mline, const char *candidate);
     void handleSubscriberPad(GstPad *pad);
+    void handleIceState(GstElement *webrtc);
 
     // What the subscriber's offer says of each media section, by its mid.
     struct OfferedMedia {
@@ -59,6 +61,8 @@ private:
     QList<std::shared_ptr<Published>> m_published;
     PublishSettings m_publish;
     bool m_closed = false;
+    bool m_publisherFailed = false;
+    bool m_subscriberFailed = false;
     mutable std::mutex m_offerMutex; // pads are added on GStreamer's threads
     QHash<QString, OfferedMedia> m_offered;
 };
