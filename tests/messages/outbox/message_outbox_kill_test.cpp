@@ -50,6 +50,8 @@ struct ClientRun {
     QString failure;
     QProcess::ExitStatus exitStatus = QProcess::NormalExit;
     int exitCode = 0;
+    // What the client wrote to its error stream: a sanitizer's report when it ends badly.
+    std::string errors;
 };
 
 // Starts the client and waits until it ended: killed after `killAfterLines` report lines, or
@@ -102,6 +104,7 @@ ClientRun runClient(const QStringList &arguments, int killAfterLines, int killAf
     }
     run.exitStatus = child.exitStatus();
     run.exitCode = child.exitCode();
+    run.errors = child.readAllStandardError().toStdString();
     return run;
 }
 
@@ -131,17 +134,17 @@ TEST(MessageOutboxKillTest, KilledClientsDeliverEveryMessageExactlyOnce)
         const int lines = byTime ? 0 : 1 + static_cast<int>(random() % 40);
         const int ms = byTime ? 1 + static_cast<int>(random() % 300) : 0;
         const ClientRun run = runClient(arguments(index, "send"), lines, ms);
-        ASSERT_EQ(run.failure.toStdString(), "") << "run " << index;
+        ASSERT_EQ(run.failure.toStdString(), "") << "run " << index << "\n" << run.errors;
         ASSERT_EQ(run.exitStatus, QProcess::CrashExit) << "run " << index << " was not killed";
         for (const QString &id : run.enqueued)
             reported.insert(id);
         commits += run.commits;
     }
     const ClientRun last = runClient(arguments(kKills, "drain"), 0, 0);
-    ASSERT_EQ(last.failure.toStdString(), "");
-    ASSERT_TRUE(last.drained);
-    ASSERT_EQ(last.exitStatus, QProcess::NormalExit);
-    ASSERT_EQ(last.exitCode, 0);
+    ASSERT_EQ(last.failure.toStdString(), "") << last.errors;
+    ASSERT_TRUE(last.drained) << last.errors;
+    ASSERT_EQ(last.exitStatus, QProcess::NormalExit) << last.errors;
+    ASSERT_EQ(last.exitCode, 0) << last.errors;
 
     // What the client's outbox holds: every message it ever wrote, each sent.
     SqliteConnection c(QDir(folder.path()).filePath(CacheDatabase::kFileName),
