@@ -61,16 +61,14 @@ struct Options {
     bool drainOnly = false;
 };
 
-QCoro::Task<int> run(Options options)
+// The clock lives in main, not in the run's coroutine: the run can end inside one of the
+// clock's own callbacks (a due wait resumes the last step, which returns), and a clock that
+// died with the run would then be used while it is still advancing.
+QCoro::Task<int> run(Options options, FakeClock &clock)
 {
     const CacheLocator locator = [folder = options.folder](QString name) {
         return locateIn(folder, name);
     };
-    FakeClock clock(Instant::fromMillis(1'767'225'600'000)
-                    + std::chrono::minutes(10 * options.run));
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&clock] { clock.advance(1s); });
-    ticker.start(20);
 
     auto cache = co_await CacheDatabase::open(locator, clock);
     if (!cache) {
@@ -115,11 +113,11 @@ QCoro::Task<int> run(Options options)
     }
 }
 
-QCoro::Task<> runThenQuit(Options options)
+QCoro::Task<> runThenQuit(Options options, FakeClock &clock)
 {
     int code = 3;
     try {
-        code = co_await run(options);
+        code = co_await run(options, clock);
     } catch (const std::exception &error) {
         report("F", QString::fromUtf8(error.what()));
     }
@@ -139,6 +137,11 @@ int main(int argc, char **argv)
     }
     const Options options{args[1], args[2], args[3], args[4].toUInt(), args[5].toInt(),
                           args[6] == QLatin1String("drain")};
-    QTimer::singleShot(0, &app, [options] { runThenQuit(options); });
+    FakeClock clock(Instant::fromMillis(1'767'225'600'000)
+                    + std::chrono::minutes(10 * options.run));
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&clock] { clock.advance(1s); });
+    ticker.start(20);
+    QTimer::singleShot(0, &app, [options, &clock] { runThenQuit(options, clock); });
     return app.exec();
 }
