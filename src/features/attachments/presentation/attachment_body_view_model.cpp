@@ -5,7 +5,9 @@
 #include "features/attachments/data/attachment_file_exceptions.h"
 #include "features/attachments/data/attachment_saver.h"
 #include "features/attachments/domain/readable_format.h"
+#include "features/attachments/presentation/attachment_image_provider.h"
 #include "features/attachments/presentation/attachments_scope.h"
+#include "features/attachments/presentation/video_tile_view_model.h"
 #include "ui/kit/overlays.h"
 
 #include <QFileInfo>
@@ -37,6 +39,8 @@ AttachmentBodyViewModel::~AttachmentBodyViewModel()
 
 void AttachmentBodyViewModel::dispose()
 {
+    if (m_videoTile)
+        m_videoTile->dispose();
     m_disposed = true;
     m_downloads.begin();
 }
@@ -56,6 +60,13 @@ void AttachmentBodyViewModel::setAttachment(const Attachment &attachment)
     if (isReadyPicture(attachment)
         && (!previous || !isReadyPicture(*previous) || pictureDownloadRestarts(*previous, attachment)))
         startDownload();
+    if (kind() == AttachmentBodyKind::video) {
+        if (!m_videoTile) {
+            m_videoTile = new VideoTileViewModel(m_scope.data(), m_shapes, this);
+            m_videoTile->setWindowWidth(m_windowWidth);
+        }
+        m_videoTile->setAttachment(attachment);
+    }
     notify();
 }
 
@@ -64,6 +75,8 @@ void AttachmentBodyViewModel::setWindowWidth(double width)
     if (m_windowWidth == width)
         return;
     m_windowWidth = width;
+    if (m_videoTile)
+        m_videoTile->setWindowWidth(width);
     notify();
 }
 
@@ -91,9 +104,20 @@ QString AttachmentBodyViewModel::picturePhase() const
     return m_bytes.isEmpty() ? QStringLiteral("loading") : QStringLiteral("shown");
 }
 
+QUrl AttachmentBodyViewModel::pictureSource() const
+{
+    return m_bytes.isEmpty() ? QUrl() : attachmentImageSource(m_fetchedUrl);
+}
+
 QString AttachmentBodyViewModel::localLocator() const
 {
     return m_attachment ? m_attachment->localLocator.value_or(QString()) : QString();
+}
+
+QUrl AttachmentBodyViewModel::localSource() const
+{
+    const QString path = localLocator();
+    return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
 }
 
 QString AttachmentBodyViewModel::fileName() const

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -29,9 +30,11 @@ namespace quillora {
 
 class AttachmentsScope;
 class Overlays;
+class VideoTileViewModel;
 
 class AttachmentBodyViewModel : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("features/attachments/presentation/video_tile_view_model.h")
     Q_PROPERTY(QString kind READ kindName NOTIFY changed)
     Q_PROPERTY(QString pictureState READ pictureStateName NOTIFY changed)
     Q_PROPERTY(QSizeF displaySize READ displaySize NOTIFY changed)
@@ -41,13 +44,19 @@ class AttachmentBodyViewModel : public QObject {
     // The address whose bytes are drawn, and a number that changes with each new download.
     Q_PROPERTY(QString pictureUrl READ pictureUrl NOTIFY changed)
     Q_PROPERTY(int pictureRevision READ pictureRevision NOTIFY changed)
+    // The image address QML draws the downloaded bytes from (empty until they arrive).
+    Q_PROPERTY(QUrl pictureSource READ pictureSource NOTIFY changed)
     Q_PROPERTY(QString localLocator READ localLocator NOTIFY changed)
+    // The local file as an address for QML; empty without one.
+    Q_PROPERTY(QUrl localSource READ localSource NOTIFY changed)
     Q_PROPERTY(QString fileName READ fileName NOTIFY changed)
     Q_PROPERTY(QString readableSize READ readableSize NOTIFY changed)
     Q_PROPERTY(QString downloadUrl READ downloadUrl NOTIFY changed)
     Q_PROPERTY(bool hasScope READ hasScope CONSTANT)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
     Q_PROPERTY(QString saveError READ saveError NOTIFY changed)
+    // The video tile's model for a video attachment (null for other kinds).
+    Q_PROPERTY(quillora::VideoTileViewModel *videoTile READ videoTile NOTIFY changed)
 
 public:
     // Opens the folder a file was saved in ("Показать в папке"); never the file itself.
@@ -73,14 +82,17 @@ public:
     QString pictureFailure() const { return m_failure.value_or(QString()); }
     QString pictureUrl() const { return m_fetchedUrl; }
     int pictureRevision() const { return m_revision; }
+    QUrl pictureSource() const;
     const QByteArray &pictureBytes() const { return m_bytes; }
     QString localLocator() const;
+    QUrl localSource() const;
     QString fileName() const;
     QString readableSize() const;
     QString downloadUrl() const;
     bool hasScope() const { return m_scope != nullptr; }
     bool saving() const { return m_saving; }
     QString saveError() const { return m_saveError.value_or(QString()); }
+    VideoTileViewModel *videoTile() const { return m_videoTile; }
 
     // The drawn picture could not be decoded.
     Q_INVOKABLE void pictureUndecodable();
@@ -118,6 +130,7 @@ private:
 
     bool m_saving = false;
     std::optional<QString> m_saveError;
+    VideoTileViewModel *m_videoTile = nullptr;
     bool m_disposed = false;
 };
 

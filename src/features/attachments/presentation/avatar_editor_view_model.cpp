@@ -1,7 +1,9 @@
 #include "features/attachments/presentation/avatar_editor_view_model.h"
 
+#include "core/async/spawn.h"
 #include "core/storage/sqlite_database.h"
 #include "features/attachments/data/picked_bytes.h"
+#include "ui/kit/overlays.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -177,10 +179,61 @@ QCoro::Task<std::optional<PickedFile>> AvatarEditorViewModel::apply()
     co_return file;
 }
 
+void AvatarEditorViewModel::requestApply()
+{
+    QPointer self(this);
+    auto run = [](QPointer<AvatarEditorViewModel> editor) -> QCoro::Task<> {
+        std::optional<PickedFile> file = co_await editor->apply();
+        if (!editor || editor->m_closed || !file)
+            co_return;
+        editor->m_result = std::move(file);
+        emit editor->applied();
+    };
+    if (m_phase == Phase::ready)
+        spawn(run(self), "avatar apply");
+}
+
+double AvatarEditorViewModel::stageSideFor(double width, double height)
+{
+    return std::clamp(std::min(width, height) - 48, 120.0, 520.0);
+}
+
 void AvatarEditorViewModel::close()
 {
     m_closed = true;
     m_picture = QImage();
+}
+
+QString avatarEditorSource()
+{
+    return QStringLiteral("qrc:/Quillora/features/attachments/presentation/AvatarEditor.qml");
+}
+
+QCoro::Task<std::optional<PickedFile>> showAvatarEditor(Overlays &overlays, PickedFile file,
+                                                        AttachmentStagingFolder *staging)
+{
+    // Deleted later: the page's QML may still read it while the layer closes.
+    auto *editor = new AvatarEditorViewModel(std::move(file), staging);
+    spawn(editor->open(), "avatar editor");
+    ModalRequest request;
+    request.source = QUrl(avatarEditorSource());
+    request.properties = {{QStringLiteral("editor"), QVariant::fromValue<QObject *>(editor)}};
+    request.placement = PaneModalPlacement::FullWindow;
+    std::exception_ptr failure;
+    std::optional<QVariant> closedWith;
+    try {
+        closedWith = co_await overlays.open(request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    std::optional<PickedFile> result = editor->result();
+    editor->close();
+    editor->deleteLater();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!closedWith || !closedWith->toBool())
+        co_return std::nullopt;
+    co_return result;
 }
 
 } // namespace quillora

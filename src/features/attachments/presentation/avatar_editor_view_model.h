@@ -18,6 +18,7 @@
 namespace quillora {
 
 class AttachmentStagingFolder;
+class Overlays;
 
 namespace avatar_editor_texts {
 inline const QString kUnreadable = QStringLiteral("Не удалось открыть изображение");
@@ -36,6 +37,10 @@ class AvatarEditorViewModel : public QObject {
 
 public:
     enum class Phase { loading, ready, failed, busy };
+
+    // The side of the stage for an area of `width` x `height`: the shorter side less 48, kept
+    // within 120 to 520.
+    Q_INVOKABLE static double stageSideFor(double width, double height);
 
     // Draws `rect` of `picture` into a 512 x 512 PNG; empty when it cannot.
     using Render = std::function<QByteArray(QImage picture, QRectF rect)>;
@@ -80,12 +85,16 @@ public:
     // Draws the framed square and keeps it as "avatar.png"; none when it cannot be made (the
     // editor is ready again) or the editor was closed meanwhile.
     QCoro::Task<std::optional<PickedFile>> apply();
+    // For the page: applies, and on success keeps the file and says `applied`.
+    Q_INVOKABLE void requestApply();
+    const std::optional<PickedFile> &result() const { return m_result; }
     // The editor went: nothing that is still running touches it afterwards.
     void close();
     bool isClosed() const { return m_closed; }
 
 signals:
     void changed();
+    void applied();
 
 private:
     void move(QPointF offset, double factor);
@@ -101,7 +110,15 @@ private:
     QPointF m_pan;
     double m_gestureZoom = 1;
     QPointF m_gesturePan;
+    std::optional<PickedFile> m_result;
     bool m_closed = false;
 };
+
+QString avatarEditorSource();
+
+// Opens the editor over the whole window for `file` and gives the framed "avatar.png", or none
+// when the person cancelled or chose another picture.
+QCoro::Task<std::optional<PickedFile>> showAvatarEditor(Overlays &overlays, PickedFile file,
+                                                        AttachmentStagingFolder *staging);
 
 } // namespace quillora

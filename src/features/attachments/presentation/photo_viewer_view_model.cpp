@@ -4,9 +4,50 @@
 #include "features/attachments/data/attachment_file_exceptions.h"
 #include "features/attachments/data/attachment_saver.h"
 #include "features/attachments/data/photo_save_name.h"
+#include "features/attachments/presentation/attachment_image_provider.h"
 #include "features/attachments/presentation/attachments_scope.h"
 
+#include <algorithm>
+
 namespace quillora {
+
+namespace photo_viewer_gestures {
+
+double clampZoom(double zoom)
+{
+    if (!(zoom == zoom))
+        return 1;
+    return std::clamp(zoom, kMinZoom, kMaxZoom);
+}
+
+bool isFitted(double zoom)
+{
+    return zoom < kFitted;
+}
+
+bool clickCloses(double moved, bool besidePicture)
+{
+    return besidePicture && moved <= kTapSlop;
+}
+
+double dragOffset(double offset, double delta)
+{
+    return std::clamp(offset + delta, 0.0, kMaxDrag);
+}
+
+bool dragCloses(double offset, double downwardSpeed)
+{
+    if (offset <= 0)
+        return false;
+    return offset > kCloseOffset || downwardSpeed > kCloseSpeed;
+}
+
+double dragOpacity(double offset)
+{
+    return std::clamp(1 - offset / kMaxDrag, 0.4, 1.0);
+}
+
+} // namespace photo_viewer_gestures
 
 GalleryOpening galleryOpening(const QList<Attachment> &items, const Attachment &tapped)
 {
@@ -76,6 +117,11 @@ QCoro::Task<> PhotoViewerViewModel::download()
     m_failure = failure;
     m_bytes = bytes;
     notify();
+}
+
+QUrl PhotoViewerViewModel::pictureSource() const
+{
+    return hasBytes() ? attachmentImageSource(m_url) : QUrl();
 }
 
 void PhotoViewerViewModel::pictureUndecodable()

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
+#include <QUrl>
 
 #include <optional>
 
@@ -23,6 +24,26 @@ inline const QString kUndecodable = QStringLiteral("Не удалось пока
 inline const QString kSaveFailed = QStringLiteral("Не удалось сохранить файл");
 inline const QString kSavedPrefix = QStringLiteral("Фото сохранено: ");
 } // namespace photo_viewer_texts
+
+// The viewer's pointer rules: zoom stays within 0.8 to 6; a view counts as fitted below 1.01; a
+// click beside the picture closes unless the pointer moved more than 18 px; a downward drag of
+// the fitted picture (0 to 400 px) closes past 110 px or 700 px/s and fades it meanwhile.
+namespace photo_viewer_gestures {
+inline constexpr double kMinZoom = 0.8;
+inline constexpr double kMaxZoom = 6;
+inline constexpr double kFitted = 1.01;
+inline constexpr double kDoubleClickZoom = 2.5;
+inline constexpr double kTapSlop = 18;
+inline constexpr double kMaxDrag = 400;
+inline constexpr double kCloseOffset = 110;
+inline constexpr double kCloseSpeed = 700;
+double clampZoom(double zoom);
+bool isFitted(double zoom);
+bool clickCloses(double moved, bool besidePicture);
+double dragOffset(double offset, double delta);
+bool dragCloses(double offset, double downwardSpeed);
+double dragOpacity(double offset);
+} // namespace photo_viewer_gestures
 
 // What tapping an album item opens.
 struct GalleryOpening {
@@ -63,6 +84,27 @@ public:
     bool canSave() const { return m_scope && hasBytes() && !m_saving && !m_failure; }
     bool saving() const { return m_saving; }
     QString notice() const { return m_notice.value_or(QString()); }
+
+    // The address the picture is drawn from (through the attachment image provider).
+    Q_INVOKABLE QUrl pictureSource() const;
+    Q_INVOKABLE double clampZoom(double zoom) const { return photo_viewer_gestures::clampZoom(zoom); }
+    Q_INVOKABLE bool isFitted(double zoom) const { return photo_viewer_gestures::isFitted(zoom); }
+    Q_INVOKABLE bool clickCloses(double moved, bool besidePicture) const
+    {
+        return photo_viewer_gestures::clickCloses(moved, besidePicture);
+    }
+    Q_INVOKABLE double dragOffset(double offset, double delta) const
+    {
+        return photo_viewer_gestures::dragOffset(offset, delta);
+    }
+    Q_INVOKABLE bool dragCloses(double offset, double downwardSpeed) const
+    {
+        return photo_viewer_gestures::dragCloses(offset, downwardSpeed);
+    }
+    Q_INVOKABLE double dragOpacity(double offset) const
+    {
+        return photo_viewer_gestures::dragOpacity(offset);
+    }
 
     // The downloaded bytes could not be drawn.
     Q_INVOKABLE void pictureUndecodable();

@@ -1,0 +1,230 @@
+#include "features/attachments/data/video_player_source.h"
+
+#include "core/async/completer.h"
+#include "features/attachments/domain/video_extension.h"
+
+#include <QAudioOutput>
+#include <QFileInfo>
+#include <QDir>
+#include <QFile>
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QTemporaryFile>
+#include <QUrl>
+
+namespace quillora {
+
+VideoPlaybackException::VideoPlaybackException(const QString &message)
+    : std::runtime_error(message.toStdString()), m_message(message)
+{
+}
+
+QString VideoPlaybackException::toString() const
+{
+    return QStringLiteral("VideoPlaybackException: ") + m_message;
+}
+
+namespace {
+
+class QtVideoPlayback final : public VideoPlayback {
+public:
+    explicit QtVideoPlayback(const QString &path)
+    {
+        m_player.setAudioOutput(&m_audio);
+        const auto changed = [this] { emit stateChanged(); };
+        connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, changed);
+        connect(&m_player, &QMediaPlayer::playbackStateChanged, this, changed);
+        connect(&m_player, &QMediaPlayer::positionChanged, this, changed);
+        connect(&m_player, &QMediaPlayer::durationChanged, this, changed);
+        connect(&m_player, &QMediaPlayer::errorOccurred, this, changed);
+        m_player.setSource(QUrl::fromLocalFile(path));
+    }
+    ~QtVideoPlayback() override
+    {
+        m_player.stop();
+        m_player.setSource({});
+    }
+
+    bool isInitialised() const override
+    {
+        const auto status = m_player.mediaStatus();
+        return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia
+               || status == QMediaPlayer::BufferingMedia || status == QMediaPlayer::EndOfMedia;
+    }
+    bool isPlaying() const override
+    {
+        return m_player.playbackState() == QMediaPlayer::PlayingState;
+    }
+    qint64 positionMs() const override { return m_player.position(); }
+    qint64 durationMs() const override { return m_player.duration(); }
+    QString errorDescription() const override
+    {
+        return m_player.error() == QMediaPlayer::NoError ? QString() : m_player.errorString();
+    }
+    void play() override { m_player.play(); }
+    void pause() override { m_player.pause(); }
+    void seek(qint64 positionMs) override { m_player.setPosition(positionMs); }
+    void setVideoOutput(QObject *output) override { m_player.setVideoOutput(output); }
+
+private:
+    QMediaPlayer m_player;
+    QAudioOutput m_audio;
+};
+
+// A private folder for the copies: only this account may read what was downloaded.
+bool ensurePrivateFolder(const QString &folder)
+{
+    QDir dir(folder);
+    if (!dir.exists() && !dir.mkpath(QStringLiteral(".")))
+        return false;
+    return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                             | QFileDevice::ExeOwner);
+}
+
+} // namespace
+
+std::unique_ptr<VideoPlayback> createQtVideoPlayback(const QString &path)
+{
+    return std::make_unique<QtVideoPlayback>(path);
+}
+
+std::unique_ptr<VideoPlayerSource> VideoPlayerSource::fromBytes(const QByteArray &bytes,
+                                                                const QString &fileName,
+                                                                const QString &mimeType,
+                                                                const QString &folder,
+                                                                Clock &clock,
+                                                                const VideoPlaybackFactory &players)
+{
+    if (!ensurePrivateFolder(folder))
+        throw VideoPlaybackException(QString());
+    // Created exclusively under a name of our own: the extension is checked, the rest random.
+    QTemporaryFile file(QDir(folder).filePath(
+        QStringLiteral("quillora-video-%1-XXXXXX%2")
+            .arg(clock.now().micros)
+            .arg(extensionFor(fileName, mimeType, bytes))));
+    file.setAutoRemove(false);
+    if (!file.open())
+        throw VideoPlaybackException(QString());
+    const QString path = file.fileName();
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.close();
+        QFile::remove(path);
+        throw VideoPlaybackException(QString());
+    }
+    file.close();
+    std::unique_ptr<VideoPlayback> player = players(path);
+    return std::unique_ptr<VideoPlayerSource>(new VideoPlayerSource(std::move(player), path, clock));
+}
+
+VideoPlayerSource::VideoPlayerSource(std::unique_ptr<VideoPlayback> player, QString path,
+                                     Clock &clock)
+    : m_player(std::move(player)), m_path(std::move(path)), m_clock(clock)
+{
+    connect(m_player.get(), &VideoPlayback::stateChanged, this, &VideoPlayerSource::onStateChanged);
+}
+
+VideoPlayerSource::~VideoPlayerSource()
+{
+    dispose();
+}
+
+void VideoPlayerSource::onStateChanged()
+{
+    if (m_disposed)
+        return;
+    const QString error = m_player->errorDescription();
+    if (!error.isEmpty() && error != m_lastError) {
+        m_lastError = error;
+        emit failure(error);
+        if (m_disposed)
+            return;
+    }
+    if (m_player->isInitialised())
+        emit progress(m_player->positionMs(), m_player->durationMs());
+    const bool playing = m_player->isPlaying();
+    if (playing != m_wasPlaying) {
+        m_wasPlaying = playing;
+        emit playingChanged();
+    }
+}
+
+QCoro::Task<> VideoPlayerSource::start()
+{
+    if (m_disposed)
+        throw VideoPlaybackException(QStringLiteral("disposed"));
+    if (m_player->isInitialised())
+        co_return;
+    if (!m_player->errorDescription().isEmpty())
+        throw VideoPlaybackException(m_player->errorDescription());
+    // Only the watchers hold the producer: should both go, the wait breaks instead of hanging.
+    QMetaObject::Connection watch;
+    Timer limit;
+    auto result = [&] {
+        Completer<> loaded;
+        QPointer<VideoPlayback> player = m_player.get();
+        watch = connect(m_player.get(), &VideoPlayback::stateChanged, this,
+                        [loaded, player]() mutable {
+                            if (!player)
+                                return;
+                            if (!player->errorDescription().isEmpty())
+                                loaded.completeError(
+                                    VideoPlaybackException(player->errorDescription()));
+                            else if (player->isInitialised())
+                                loaded.complete();
+                        });
+        limit = m_clock.singleShot(kStartLimit, this, [loaded]() mutable {
+            loaded.completeError(VideoPlaybackException(kVideoDidNotStart));
+        });
+        return loaded.future();
+    }();
+    QPointer self(this);
+    std::exception_ptr failure;
+    try {
+        co_await result;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self)
+        disconnect(watch);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void VideoPlayerSource::toggle()
+{
+    if (m_disposed)
+        return;
+    if (m_player->isPlaying())
+        m_player->pause();
+    else
+        m_player->play();
+}
+
+bool VideoPlayerSource::isPlaying() const
+{
+    return !m_disposed && m_player->isPlaying();
+}
+
+void VideoPlayerSource::seek(qint64 positionMs)
+{
+    if (!m_disposed)
+        m_player->seek(positionMs);
+}
+
+void VideoPlayerSource::setVideoOutput(QObject *output)
+{
+    if (!m_disposed)
+        m_player->setVideoOutput(output);
+}
+
+void VideoPlayerSource::dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    disconnect(m_player.get(), nullptr, this, nullptr);
+    m_player.reset();
+    QFile::remove(m_path);
+}
+
+} // namespace quillora
