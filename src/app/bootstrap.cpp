@@ -22,7 +22,9 @@
 #include "ui/kit/qml_types/ui_kit.h"
 #include "features/attachments/data/attachment_clipboard.h"
 #include "features/attachments/presentation/attachments_scope.h"
+#include "features/attachments/presentation/attachment_image_provider.h"
 #include "features/attachments/presentation/avatar_image_provider.h"
+#include "features/attachments/presentation/qml_types/attachment_views.h"
 #include "features/attachments/presentation/quick_file_dialog.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/chats/presentation/chat_list_model.h"
@@ -35,6 +37,7 @@
 #include "ui/theme/active_theme.h"
 #include "ui/theme/theme_controller.h"
 
+#include <QDir>
 #include <QCommandLineParser>
 #include <QEventLoop>
 #include <QTimer>
@@ -310,6 +313,13 @@ int runApplication(int argc, char **argv)
     followMotion(platformMotion.animationsDisabled());
     QObject::connect(&platformMotion, &PlatformMotion::changed, kit, followMotion);
     installAvatarImages(engine, &attachments);
+    installAttachmentImages(engine, &attachments);
+    AttachmentViews *attachmentViews = AttachmentViews::forEngine(engine);
+    attachmentViews->setScope(&attachments);
+    attachmentViews->setOverlays(&overlays);
+    // The player's copies stay in a folder of this account's own, never the shared one.
+    if (const auto &support = services.paths.applicationSupport())
+        attachmentViews->setVideo(&services.clock, QDir(*support).filePath(QStringLiteral("video-playback")));
     // The upload trays' file picker: the toolkit's file dialog over the main window.
     QuickFileDialog fileDialogs(engine, [&engine]() -> QWindow * {
         const QList<QObject *> windows = engine.rootObjects();
