@@ -6,6 +6,7 @@
 
 #include "features/attachments/data/media_shapes.h"
 #include "features/attachments/presentation/attachment_body_view_model.h"
+#include "features/attachments/presentation/attachments_scope.h"
 #include "features/attachments/presentation/avatar_editor_view_model.h"
 #include "features/attachments/presentation/photo_viewer_openers.h"
 #include "features/attachments/presentation/photo_viewer_view_model.h"
@@ -23,7 +24,6 @@ class QJSEngine;
 
 namespace quillora {
 
-class AttachmentsScope;
 class Clock;
 class Overlays;
 

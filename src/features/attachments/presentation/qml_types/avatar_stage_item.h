@@ -4,18 +4,17 @@
 // outlined in white at 70 %, and white corner marks. Painted, so both scene graphs draw it alike;
 // it repaints when the editor's picture, zoom or pan changes.
 
+#include "features/attachments/presentation/avatar_editor_view_model.h"
+
 #include <QPointer>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace quillora {
 
-class AvatarEditorViewModel;
-
 class AvatarStageItem : public QQuickPaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(AvatarStage)
-    Q_MOC_INCLUDE("features/attachments/presentation/avatar_editor_view_model.h")
     Q_PROPERTY(quillora::AvatarEditorViewModel *editor READ editor WRITE setEditor NOTIFY editorChanged)
 public:
     explicit AvatarStageItem(QQuickItem *parent = nullptr);
