@@ -156,8 +156,6 @@ FocusScope {
             readonly property bool refused: root.kind === "refused"
             readonly property color tone: refused ? Theme.colors.danger : root.mutedInk
             spacing: 10
-            implicitWidth: Math.min(400, 28 + spacing + texts.implicitWidth)
-            implicitHeight: Math.max(28, texts.implicitHeight)
             Accessible.role: Accessible.StaticText
             Accessible.name: (root.body ? root.body.fileName : "") + ". "
                              + (refused ? "Файл не прошёл проверку безопасности"
@@ -198,8 +196,7 @@ FocusScope {
         Column {
             id: rowBox
             spacing: 6
-            implicitWidth: Math.min(400, tap.implicitWidth)
-            implicitHeight: tap.implicitHeight + (error.visible ? spacing + error.implicitHeight : 0)
+            width: Math.min(400, tap.implicitWidth)
             readonly property bool canSave: root.body && root.body.hasScope && !root.body.saving
 
             Item {

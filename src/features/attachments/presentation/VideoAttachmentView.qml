@@ -78,7 +78,7 @@ Item {
             anchors.centerIn: parent
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
-            font.pixelSize: 11.5
+            font.pixelSize: 12
             lineHeightMode: Text.FixedHeight
             lineHeight: Math.round(11.5 * 1.1)
             color: "white"
