@@ -385,17 +385,23 @@ TEST_F(RootSession, BackgroundDeliveryReportsUnopenedChatsOfTheAttachedAccountOn
 
     // A switch stops the old account's delivery with a report still waiting for its debounce.
     QPointer<BackgroundDelivery> old = h.app->backgroundDelivery();
-    announceNewMessage(QStringLiteral("и ещё"));
+    const qint64 beforeSwitch = announceNewMessage(QStringLiteral("и ещё"));
     test::waitFor(h.app->adoptJoinedWorkspace(QStringLiteral("w2")));
     ASSERT_TRUE(h.waitAttached(QStringLiteral("w2")));
     EXPECT_FALSE(old) << "the old account's delivery is stopped and gone";
     ASSERT_TRUE(h.app->backgroundDelivery());
     EXPECT_TRUE(h.app->backgroundDelivery()->isRunning());
 
-    // After a sign-out nothing is reported at all.
+    // The new account's delivery reports what came before the switch. Its report is several
+    // requests long, so the count below is taken only once it has reached the server.
     waitLive();
     passDebounce();
-    drainEventLoop();
+    ASSERT_TRUE(runUntil([&] {
+        return h.messagesState.chat(QStringLiteral("g1"))->deliveredSequence.value(h.ann)
+               == beforeSwitch;
+    }));
+
+    // After a sign-out nothing is reported at all.
     announceNewMessage(QStringLiteral("последнее"));
     const int before = deliveredReports();
     test::waitFor(h.app->auth().signOut());
