@@ -107,8 +107,23 @@ public:
     void setVideoOutput(QObject *) override {}
 };
 
+// The media views have no blur or shader of their own: the software run draws and drives them,
+// the OpenGL run (a window under Xvfb that need not hold the keyboard) leaves them out.
+bool mediaDrawnThroughOpenGl()
+{
+    return QQuickWindow::graphicsApi() != QSGRendererInterface::Software
+           && qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("offscreen");
+}
+
 class MediaRender : public DownloadTest {
 protected:
+    void SetUp() override
+    {
+        if (mediaDrawnThroughOpenGl())
+            GTEST_SKIP() << "drawn by the software run";
+        DownloadTest::SetUp();
+    }
+
     MediaRender()
     {
         installAttachmentImages(harness.engine(), &scope);

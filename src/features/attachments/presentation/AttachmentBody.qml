@@ -168,10 +168,12 @@ FocusScope {
             }
             Column {
                 id: texts
+                // The texts size themselves (a width taken from the column's own would collapse
+                // it); both stop where the notice reaches 400 px.
+                readonly property real widest: 400 - 22 - parent.spacing
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, 400 - 32 - parent.spacing)
                 AppText {
-                    width: parent.width
+                    width: Math.min(implicitWidth, texts.widest)
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     textFormat: Text.PlainText
@@ -180,7 +182,8 @@ FocusScope {
                     text: root.body ? root.body.fileName : ""
                 }
                 AppText {
-                    width: parent.width
+                    width: Math.min(implicitWidth, texts.widest)
+                    elide: Text.ElideRight
                     textFormat: Text.PlainText
                     textStyle: Theme.typography.bodySmall
                     color: parent.parent.tone
