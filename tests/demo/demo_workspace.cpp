@@ -1,5 +1,7 @@
 #include "demo_workspace.h"
 
+#include "demo_media.h"
+
 #include "fake_server_attachments.h"
 #include "fake_server_bots.h"
 #include "fake_server_config.h"
@@ -198,6 +200,9 @@ void seedDefault(DemoWorkspace &demo, const QString &email, const QString &passw
         sayLines(demo, id, chat.lines);
         minutesAgo += 40;
     }
+    // The chat of pictures, a video and a document, the oldest of the list.
+    seedDemoMedia(demo, everyone);
+
     // A channel far behind: 120 announcements the demo person has not read ("99+").
     for (int n = 1; n <= 120; ++n)
         say(demo, QStringLiteral("c-news"), QStringLiteral("u2"),

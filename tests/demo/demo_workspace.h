@@ -5,8 +5,8 @@
 //     DemoWorkspace demo = installDemoRoutes(server, clock);
 //     seedDemo(demo, "default", "anna@quillora.local", password);
 //
-// Seeds: "default" (four people, four chats with Russian messages; accounts made by sign-up
-// join the workspace) and "empty" (the demo person alone in the workspace, no chats). A screen
+// Seeds: "default" (four people, chats with Russian messages and one of pictures, a video and
+// a document; accounts made by sign-up join the workspace) and "empty" (the demo person alone in the workspace, no chats). A screen
 // that needs more adds a seed here rather than growing "default" for one flow.
 
 #include "core/time/clock.h"
