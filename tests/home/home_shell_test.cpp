@@ -251,9 +251,9 @@ TEST_F(HomeShell, TheChatListPaneIsGivenItsSection)
     EXPECT_EQ(chatsPane.width, 320.0);
     EXPECT_EQ(chatsPane.key, std::nullopt);
     EXPECT_EQ(chatsPane.ownUserId, h.ann);
-    for (const auto &action : {chatsPane.pin, chatsPane.mute, chatsPane.archive, chatsPane.leave,
-                               chatsPane.remove})
+    for (const auto &action : {chatsPane.pin, chatsPane.archive, chatsPane.leave, chatsPane.remove})
         EXPECT_TRUE(bool(action));
+    EXPECT_TRUE(bool(chatsPane.mute));
     EXPECT_TRUE(bool(chatsPane.openChat) && bool(chatsPane.openContact)
                 && bool(chatsPane.openArchive) && bool(chatsPane.messageDropped)
                 && bool(chatsPane.loadMoreChats) && bool(chatsPane.retrySearch));
@@ -291,9 +291,10 @@ TEST_F(HomeShell, TheChatListPaneIsGivenItsSection)
     EXPECT_EQ(threadsPane.key, QStringLiteral("threads-section"));
     EXPECT_EQ(threadsPane.width, std::nullopt);
     EXPECT_EQ(threadsPane.ownUserId, std::nullopt);
-    for (const auto &action : {threadsPane.pin, threadsPane.mute, threadsPane.archive,
-                               threadsPane.leave, threadsPane.remove})
+    for (const auto &action : {threadsPane.pin, threadsPane.archive, threadsPane.leave,
+                               threadsPane.remove})
         EXPECT_FALSE(bool(action));
+    EXPECT_FALSE(bool(threadsPane.mute));
     EXPECT_FALSE(bool(threadsPane.openChat) || bool(threadsPane.openContact)
                  || bool(threadsPane.openArchive) || bool(threadsPane.messageDropped)
                  || bool(threadsPane.loadMoreChats) || bool(threadsPane.outgoingStatus)

@@ -5,6 +5,7 @@
 
 #include "app/open/open_target.h"
 #include "app/open/open_target_runner.h"
+#include "features/messages/data/message_search_store.h"
 #include "features/users/presentation/user_profile_card.h"
 #include "features/users/presentation/user_profile_card_model.h"
 
@@ -27,6 +28,7 @@ TEST(OpenTargets, ResolvesNamesAndForms)
         {"new-chat", "new-chat", "", ""},
         {"user-card", "user-card", "", ""},
         {"user-card:Вера Кузнецова", "user-card", "Вера Кузнецова", ""},
+        {"search:Вер", "search", "Вер", ""},
         {"chat", "", "", "needs a value: chat:<title>"},
         {"archive:x", "", "", "takes no value"},
         {"chats:Команда", "", "", "unknown target \"chats:Команда\"; known: archive"},
@@ -135,6 +137,16 @@ TEST_F(OpenTargetsOnHome, SectionsAreSelectedAsTheRailDoes)
         EXPECT_EQ(open(QString::fromLatin1(name)), std::nullopt);
         EXPECT_EQ(home->section(), section);
     }
+}
+
+TEST_F(OpenTargetsOnHome, SearchTypesTheTextAndWaitsForTheAnswers)
+{
+    signInLive();
+    EXPECT_EQ(open(QStringLiteral("search:Вер")), std::nullopt);
+    EXPECT_EQ(home->section(), RailItem::chats);
+    EXPECT_EQ(h.app->directory().query(), QStringLiteral("Вер"));
+    EXPECT_FALSE(h.app->directory().searching());
+    EXPECT_NE(home->messageSearch().phase(), MessageSearchPhase::Searching);
 }
 
 TEST_F(OpenTargetsOnHome, NewChat)

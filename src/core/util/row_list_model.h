@@ -21,6 +21,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <concepts>
 #include <cstddef>
 #include <vector>
 
@@ -166,6 +167,11 @@ protected:
 private:
     void update(std::size_t at, Row next)
     {
+        // Rows that compare equal need no role-by-role comparison.
+        if constexpr (std::equality_comparable<Row>) {
+            if (m_rows[at] == next)
+                return;
+        }
         const QList<int> roles = differingRoles(m_rows[at], next);
         if (roles.isEmpty())
             return;

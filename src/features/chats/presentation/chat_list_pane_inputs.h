@@ -5,6 +5,7 @@
 // command itself. An action left empty is not offered (no button, no menu entry); a text left
 // none is not shown.
 
+#include "core/time/instant.h"
 #include "features/chats/domain/chat_enums.h"
 #include "features/chats/data/chat_list_store.h"
 #include "features/gazebos/domain/gazebo_activity_hint.h"
@@ -61,10 +62,14 @@ struct ChatListPaneInputs {
     std::function<void(const QString &text)> searchTyped;
     std::function<void()> retryContacts;
     std::function<void(const WorkspaceUser &user)> openContact;
+    // A person's profile card (a people row's avatar); none: the avatar opens the chat.
+    std::function<void(const WorkspaceUser &user)> showProfile;
 
     // --- row actions
     std::function<void(const ChatListItem &chat)> pin;
-    std::function<void(const ChatListItem &chat)> mute;
+    // `labelShownAt`: the instant the row's mute label was worked out at; the command does the
+    // opposite of what the chat was then.
+    std::function<void(const ChatListItem &chat, Instant labelShownAt)> mute;
     std::function<void(const ChatListItem &chat)> archive;
     std::function<void(const ChatListItem &chat)> leave;
     std::function<void(const ChatListItem &chat)> remove;

@@ -5,10 +5,12 @@
 
 #include "core/async/spawn.h"
 #include "features/chats/data/archived_chats_store.h"
+#include "features/chats/presentation/chat_list_pane_model.h"
 #include "features/gazebos/data/gazebo_store.h"
 #include "features/messages/data/message_search_store.h"
 #include "features/users/data/user_directory_store.h"
 #include "features/users/domain/contact_order.h"
+#include "features/users/presentation/user_profile_card.h"
 
 namespace quillora {
 
@@ -115,11 +117,23 @@ ChatListPaneInputs HomeViewModel::chatListPaneInputs(RailItem section,
         if (self && !self->isDisposed())
             spawn(self->openContact(user), "open contact");
     };
+    in.showProfile = [self](const WorkspaceUser &user) {
+        if (!self || self->isDisposed())
+            return;
+        HomeServices &s = self->m_services;
+        auto message = [self, user] {
+            if (self && !self->isDisposed())
+                spawn(self->openContact(user), "open contact");
+        };
+        spawn(UserProfileCard::show(s.overlays, s.directory, s.clock, user.id, user,
+                                    std::move(message)),
+              "profile card");
+    };
 
     in.pin = rowAction(self, &HomeViewModel::setPinned, "pin");
-    in.mute = [self](const ChatListItem &chat) {
+    in.mute = [self](const ChatListItem &chat, Instant labelShownAt) {
         if (self && !self->isDisposed())
-            spawn(self->setMuted(chat), "mute");
+            spawn(self->setMuted(chat, labelShownAt), "mute");
     };
     in.archive = rowAction(self, &HomeViewModel::archiveChat, "archive");
     in.leave = rowAction(self, &HomeViewModel::leaveChat, "leave");
@@ -162,6 +176,33 @@ ChatListPaneInputs HomeViewModel::chatListPaneInputs(RailItem section,
         };
     }
     return in;
+}
+
+ChatListPaneModel *HomeViewModel::newChatListPane(QObject *owner, bool threadsSection)
+{
+    if (m_disposed)
+        return nullptr;
+    QPointer<HomeViewModel> self(this);
+    const RailItem section = threadsSection ? RailItem::threads : RailItem::chats;
+    auto provider = [self, section]() -> ChatListPaneInputs {
+        if (!self || self->isDisposed())
+            return {};
+        const bool wide = !self->compact();
+        return self->chatListPaneInputs(
+            section, wide ? self->selectedChatId() : std::nullopt,
+            wide ? std::optional<double>(self->shownSidebarWidth()) : std::nullopt);
+    };
+    auto *pane = new ChatListPaneModel(m_services.clock, std::move(provider), owner);
+    pane->watch(this, &HomeViewModel::changed);
+    pane->watch(&m_services.chats, &ChatListStore::changed);
+    pane->watch(&m_services.directory, &UserDirectoryStore::changed);
+    pane->watch(m_services.gazebos, &GazeboStore::changed);
+    if (!threadsSection) {
+        pane->watch(&messageSearch(), &MessageSearchStore::changed);
+        pane->watch(&archive(), &ArchivedChatsStore::changed);
+    }
+    pane->rebuild();
+    return pane;
 }
 
 } // namespace quillora

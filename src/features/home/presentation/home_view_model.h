@@ -51,6 +51,7 @@
 namespace quillora {
 
 class ArchivedChatsStore;
+class ChatListPaneModel;
 class GazeboCallControl;
 class MessageSearchStore;
 class OpenChatViewModel;
@@ -68,6 +69,7 @@ struct HeldChat {
 
 class HomeViewModel : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("features/chats/presentation/chat_list_pane_model.h")
     Q_PROPERTY(QString section READ sectionName NOTIFY changed)
     Q_PROPERTY(QString pane READ paneName NOTIFY changed)
     Q_PROPERTY(QString selectedChatId READ selectedChatIdText NOTIFY changed)
@@ -185,6 +187,10 @@ public:
                                           const std::optional<QString> &selectedChatId,
                                           std::optional<double> width);
     quint64 searchGeneration() const { return m_searchGeneration; }
+    // The chat list pane of the chats section, or (threadsSection) of the threads section,
+    // owned by `owner` and rebuilt whenever something it lists changes.
+    Q_INVOKABLE quillora::ChatListPaneModel *newChatListPane(QObject *owner,
+                                                             bool threadsSection = false);
 
     // The rail's and the bottom bar's selection; bots only for administrators.
     void selectSection(RailItem section);

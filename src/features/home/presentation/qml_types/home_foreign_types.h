@@ -2,6 +2,7 @@
 // The home screen's view models as QML sees them: made by the composition root (the home) and
 // by the home (its open-chat panes), never created from QML.
 
+#include "features/chats/presentation/chat_list_pane_model.h"
 #include "features/home/presentation/home_view_model.h"
 #include "features/home/presentation/open_chat_view_model.h"
 
@@ -22,6 +23,13 @@ struct OpenChatViewModelForeign {
     Q_GADGET
     QML_FOREIGN(quillora::OpenChatViewModel)
     QML_NAMED_ELEMENT(OpenChatViewModel)
+    QML_UNCREATABLE("made by the home screen")
+};
+
+struct ChatListPaneModelForeign {
+    Q_GADGET
+    QML_FOREIGN(quillora::ChatListPaneModel)
+    QML_NAMED_ELEMENT(ChatListPaneModel)
     QML_UNCREATABLE("made by the home screen")
 };
 
