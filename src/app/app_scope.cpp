@@ -14,6 +14,7 @@
 #include "features/auth/presentation/login_view_model.h"
 #include "features/auth/presentation/repository_auth_actions.h"
 #include "features/chats/presentation/chat_list_model.h"
+#include "features/attachments/presentation/gif_scope.h"
 #include "features/gazebos/call/audio_device_manager.h"
 #include "features/gazebos/call/gazebo_call_controller.h"
 #include "features/gazebos/call/gazebo_recording_controller.h"
@@ -111,6 +112,11 @@ QObject *AppScope::recording() const
 GazeboCallController *AppScope::call() const
 {
     return m_root && m_root->isMounted() ? &m_root->call() : nullptr;
+}
+
+GifScope *AppScope::gifs() const
+{
+    return m_root && m_root->isMounted() ? &m_root->gifScope() : nullptr;
 }
 
 AudioDeviceManager *AppScope::audioDevices() const

@@ -21,6 +21,7 @@ class AppRouter;
 class AttachmentsScope;
 class AudioDeviceManager;
 class GazeboCallController;
+class GifScope;
 class GazeboRecordingController;
 class ScreenShareManager;
 class AuthActions;
@@ -38,6 +39,7 @@ class AppScope : public QObject {
     Q_MOC_INCLUDE("features/gazebos/call/gazebo_call_controller.h")
     Q_MOC_INCLUDE("features/gazebos/call/gazebo_recording_controller.h")
     Q_MOC_INCLUDE("features/gazebos/call/screen_share_manager.h")
+    Q_MOC_INCLUDE("features/attachments/presentation/gif_scope.h")
     QML_NAMED_ELEMENT(App)
     QML_SINGLETON
     Q_PROPERTY(quillora::AppRouter *router READ router NOTIFY rootChanged)
@@ -60,6 +62,9 @@ class AppScope : public QObject {
     // scope; null when none is provided, and controls then say "Файл недоступен" without asking.
     Q_PROPERTY(QObject *attachments READ attachments NOTIFY rootChanged)
     Q_PROPERTY(QObject *uploads READ uploads NOTIFY rootChanged)
+    // GIF search and its picker (a GifScope); null without a root. The composer offers its GIF
+    // button only when it is there.
+    Q_PROPERTY(quillora::GifScope *gifs READ gifs NOTIFY rootChanged)
 public:
     explicit AppScope(QObject *parent);
     ~AppScope() override;
@@ -83,6 +88,7 @@ public:
     ScreenShareManager *screenShare() const;
     QObject *attachments() const;
     QObject *uploads() const;
+    GifScope *gifs() const;
 
     Q_INVOKABLE void signOut();
     // A new model of the sign-in screen over the root's sign-in state, owned by `owner` (the

@@ -24,6 +24,8 @@
 #include "features/attachments/presentation/attachments_scope.h"
 #include "features/attachments/presentation/attachment_image_provider.h"
 #include "features/attachments/presentation/avatar_image_provider.h"
+#include "features/attachments/presentation/gif_preview_item.h"
+#include "features/attachments/presentation/gif_scope.h"
 #include "features/attachments/presentation/qml_types/attachment_views.h"
 #include "features/attachments/presentation/quick_file_dialog.h"
 #include "features/auth/data/auth_repository.h"
@@ -327,6 +329,8 @@ int runApplication(int argc, char **argv)
     });
     root.useFileDialogs(&fileDialogs);
     AppScope::forEngine(engine)->setAttachments(&attachments);
+    installGifPreviews(engine, &root.attachments());
+    root.gifScope().setOverlays(&overlays);
     AppScope::forEngine(engine)->setRoot(&root, &chatRows);
 
     // 6. Run the application.

@@ -6,6 +6,7 @@
 #include "fake_server_bots.h"
 #include "fake_server_config.h"
 #include "fake_server_gazebos.h"
+#include "fake_server_gifs.h"
 #include "fake_server_uploads.h"
 
 #include <chrono>
@@ -277,6 +278,12 @@ DemoWorkspace installDemoRoutes(FakeWorkspaceServer &server, Clock &clock)
     installBotsRoutes(server, clock);
     installConfigRoutes(server);
     installFileRoutes(server, demo.messages);
+    // GIF search answers about sixty animations of our own, made here: shapes moving over a
+    // few frames, served by this server. Some are cats, so a search for "кот" finds them.
+    seedGeneratedGifs(server, installGifRoutes(server), 60,
+                      {QStringLiteral("Кот машет лапой"), QStringLiteral("Танцующий круг"),
+                       QStringLiteral("Ура!"), QStringLiteral("Спасибо"),
+                       QStringLiteral("Рыжий кот"), QStringLiteral("Привет")});
     return demo;
 }
 

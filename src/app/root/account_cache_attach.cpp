@@ -10,6 +10,7 @@
 #include "features/cache/data/chat_list_cache.h"
 #include "features/cache/data/invite_link_cache.h"
 #include "features/cache/data/outbox_cache.h"
+#include "features/cache/data/recent_gifs_cache.h"
 #include "features/cache/data/timeline_cache.h"
 #include "features/gazebos/data/gazebo_cache.h"
 #include "features/attachments/data/qt_upload_transport.h"
@@ -194,7 +195,9 @@ void QuilloraApp::publishAccount(QString accountKey, std::shared_ptr<CacheDataba
     if (replaced)
         spawn(replaced->close(false), "close the replaced outbox");
     spawn(workspaceInvites().useCache(inviteLinks), "invite links use the cache");
-    // seam: the GIF store takes its recent-GIFs cache here once it lands.
+    spawn(gifs().useCache(std::make_shared<RecentGifsCache>(database->database(), accountKey,
+                                                            m_env.clock)),
+          "recent gifs use the cache");
     spawn(m_timelineCache->expireStale(), "expire stale timelines");
     // A delivery of an account this one replaces stops before the new one starts.
     if (m_backgroundDelivery)

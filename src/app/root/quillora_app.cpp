@@ -88,6 +88,8 @@ MessageSounds &QuilloraApp::sounds() { return m_services->sounds.get(); }
 ServerConfigStore &QuilloraApp::serverConfig() { return m_services->serverConfig.get(); }
 AttachmentDownloader &QuilloraApp::attachments() { return m_services->attachments.get(); }
 AttachmentSaver &QuilloraApp::saver() { return m_services->saver.get(); }
+GifStore &QuilloraApp::gifs() { return m_services->gifs.get(); }
+GifScope &QuilloraApp::gifScope() { return m_services->gifScope.get(); }
 TypingStore &QuilloraApp::typing() { return m_services->typing.get(); }
 UploadsApi &QuilloraApp::uploads() { return m_services->uploads.get(); }
 UploadsScope &QuilloraApp::uploadsScope() { return m_services->uploadsScope.get(); }
@@ -278,6 +280,7 @@ void QuilloraApp::dispose()
     s.sounds.ifCreated([](MessageSounds &sounds) { spawn(sounds.dispose(), "dispose sounds"); });
     s.inFront.ifCreated([](AppInFront &inFront) { inFront.dispose(); });
     s.gazebos.ifCreated([](GazeboStore &store) { store.dispose(); });
+    s.gifs.ifCreated([](GifStore &store) { store.dispose(); });
     s.realtime.ifCreated([](RealtimeConnection &realtime) { realtime.dispose(); });
     s.auth.ifCreated([](AuthRepository &auth) { auth.dispose(); });
     if (m_backgroundDelivery)

@@ -61,6 +61,8 @@ class WorkspaceScopedClient;
 class WorkspacesApi;
 class AttachmentDownloader;
 class AttachmentSaver;
+class GifScope;
+class GifStore;
 class AppInFront;
 struct ChatInviteHome;
 struct HomeServices;
@@ -116,6 +118,9 @@ public:
     ServerConfigStore &serverConfig();
     AttachmentDownloader &attachments();
     AttachmentSaver &saver();
+    // GIF search with the account's recent GIFs, and the scope through which screens reach it.
+    GifStore &gifs();
+    GifScope &gifScope();
     TypingStore &typing();
     UploadsApi &uploads();
     UploadsScope &uploadsScope();

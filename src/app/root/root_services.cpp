@@ -174,6 +174,15 @@ QuilloraApp::Services::Services(QuilloraApp &app, AppEnvironment &env)
           return std::make_unique<AttachmentDownloader>(env.serverBaseUrl, app.http(), env.clock);
       }),
       saver([&env] { return std::make_unique<IoAttachmentSaver>(env.paths, env.clock); }),
+      gifsApi([&app, &env] {
+          return std::make_unique<HttpGifsApi>(env.serverBaseUrl, app.http(), env.clock);
+      }),
+      gifs([this, &app, &env] {
+          return std::make_unique<GifStore>(
+              gifsApi.get(), [&app] { return app.sessionToken(); },
+              [&app] { spawn(app.auth().revalidate(), "revalidate"); }, env.clock);
+      }),
+      gifScope([&app] { return std::make_unique<GifScope>(&app.gifs()); }),
       typing([&app, &env] {
           return std::make_unique<TypingStore>(app.realtime(), [&app] { return app.ownUserId(); },
                                                env.clock);

@@ -11,8 +11,11 @@
 #include "features/attachments/data/attachment_intake.h"
 #include "features/attachments/data/attachment_saver.h"
 #include "features/attachments/data/attachment_staging_folder.h"
+#include "features/attachments/data/gif_store.h"
+#include "features/attachments/data/http_gifs_api.h"
 #include "features/attachments/data/http_uploads_api.h"
 #include "features/attachments/data/platform_avatar_uploader.h"
+#include "features/attachments/presentation/gif_scope.h"
 #include "features/attachments/presentation/uploads_scope.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/cache/data/cache_database.h"
@@ -105,6 +108,9 @@ struct QuilloraApp::Services {
     L<MessagesApi> messages;
     L<AttachmentDownloader> attachments;
     L<IoAttachmentSaver> saver;
+    L<HttpGifsApi> gifsApi;
+    L<GifStore> gifs;
+    L<GifScope> gifScope;
     L<TypingStore> typing;
     L<HttpChatInvitesApi> chatInvitesApi;
     L<ChatInviteInbox> chatInviteInbox;

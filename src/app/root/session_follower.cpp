@@ -112,7 +112,7 @@ QCoro::Task<> QuilloraApp::rebuildForWorkspace()
 void QuilloraApp::clearWorkspaceStores()
 {
     chats().clear();
-    // seam: the GIF store is cleared here once it lands.
+    gifs().clear();
     gazebos().clear();
     directory().clear();
     typing().clear();

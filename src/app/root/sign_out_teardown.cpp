@@ -103,7 +103,7 @@ QCoro::Task<> QuilloraApp::endSession()
             co_return;
         runPlainStep("stores", [this] {
             chats().clear();
-            // seam: the GIF store is cleared here.
+            gifs().clear();
             gazebos().clear();
             directory().clear();
             workspaceAdmin().clear();
@@ -147,7 +147,9 @@ QCoro::Task<> QuilloraApp::forgetCachedAccount()
     co_await runStep("detach invite links", [this] { return workspaceInvites().useCache(nullptr); });
     if (!self)
         co_return;
-    // seam: the GIF store lets go of its cache here.
+    co_await runStep("detach recent gifs", [this] { return gifs().useCache(nullptr); });
+    if (!self)
+        co_return;
     auto database = co_await cache();
     if (database)
         co_await database->forgetAccount(key);

@@ -14,6 +14,11 @@ GifPanelViewModel::~GifPanelViewModel()
     QObject::disconnect(m_connection);
 }
 
+GifStore *GifPanelViewModel::store() const
+{
+    return m_store;
+}
+
 void GifPanelViewModel::setStore(GifStore *store)
 {
     if (store == m_store)

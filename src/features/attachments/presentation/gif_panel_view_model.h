@@ -46,7 +46,7 @@ public:
     explicit GifPanelViewModel(QObject *parent = nullptr);
     ~GifPanelViewModel() override;
 
-    GifStore *store() const { return m_store; }
+    GifStore *store() const;
     void setStore(GifStore *store);
 
     QString body() const;

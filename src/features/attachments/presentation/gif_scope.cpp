@@ -103,6 +103,11 @@ GifScope::~GifScope()
         app->removeEventFilter(this);
 }
 
+GifStore *GifScope::store() const
+{
+    return m_store;
+}
+
 void GifScope::setStore(GifStore *store)
 {
     if (store == m_store)

@@ -76,7 +76,7 @@ public:
                       QObject *parent = nullptr);
     ~GifScope() override;
 
-    GifStore *store() const { return m_store; }
+    GifStore *store() const;
     void setStore(GifStore *store);
     void setOverlays(Overlays *overlays) { m_overlays = overlays; }
 

@@ -20,7 +20,10 @@ Item {
                                  : null
     readonly property bool inPane: pane !== null && pane.visible
     property bool animated: true
-    readonly property int duration: animated ? (atBottom ? 220 : 140) : 0
+    // A content may ask for its own fade ("_fadeMs" among its properties; popovers fade faster).
+    readonly property int duration: !animated ? 0
+                                    : payload.properties && payload.properties._fadeMs ? payload.properties._fadeMs
+                                    : (atBottom ? 220 : 140)
     property real progress: 0
     property real slideProgress: 0
     property var pendingResult: undefined
@@ -130,7 +133,7 @@ Item {
                 } else {
                     var props = {}
                     for (var key in frame.payload.properties) {
-                        if (key !== "_pane")
+                        if (key !== "_pane" && key !== "_fadeMs")
                             props[key] = frame.payload.properties[key]
                     }
                     setSource(frame.payload.source, props)

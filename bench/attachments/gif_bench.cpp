@@ -1,0 +1,175 @@
+// The GIF picker's hot paths:
+//  - BM_GifRowPacking: the justified rows of 1,000 GIFs of mixed shapes at the panel's width, in
+//    one pass (the target is under 1 ms).
+//  - BM_GifGridScrollFrame: the panel (460 × 420) over 240 generated animated previews, ten pages
+//    of the loopback server, scrolled 24 px a frame from top to bottom and back; the time is the
+//    GUI thread's CPU time per frame (the basic render loop draws on it, with the software scene
+//    graph offscreen). The target is under 8 ms a frame. "animating" counts the previews whose
+//    frames advance (only those on screen), "previews" those the grid has made.
+
+#include "core/net/qt_http_client.h"
+#include "core/net/workspace_scoped_client.h"
+#include "event_loop.h"
+#include "fake_server_caller.h"
+#include "fake_server_gifs.h"
+#include "features/attachments/data/attachment_downloader.h"
+#include "features/attachments/data/gif_store.h"
+#include "features/attachments/data/http_gifs_api.h"
+#include "features/attachments/presentation/gif_preview_item.h"
+#include "features/attachments/presentation/gif_row_packer.h"
+#include "ui/kit/qml_types/app_theme.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+
+namespace {
+
+using namespace quillora;
+using namespace quillora::test;
+
+void BM_GifRowPacking(benchmark::State &state)
+{
+    std::mt19937 random(49);
+    std::uniform_real_distribution<double> shape(0.5, 2.2);
+    std::vector<double> aspects(1000);
+    for (double &aspect : aspects)
+        aspect = shape(random);
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const auto packed = GifRowPacker::pack(aspects, 460);
+        rows = packed.size();
+        benchmark::DoNotOptimize(packed.data());
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_GifRowPacking)->Unit(benchmark::kMicrosecond);
+
+QQuickItem *findNamed(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+int previewCount(QQuickItem *item)
+{
+    int count = qobject_cast<GifPreviewItem *>(item) ? 1 : 0;
+    for (QQuickItem *child : item->childItems())
+        count += previewCount(child);
+    return count;
+}
+
+void BM_GifGridScrollFrame(benchmark::State &state)
+{
+    FakeWorkspaceServer server;
+    FakeGifsState &gifs = installGifRoutes(server);
+    seedGeneratedGifs(server, gifs, 240);
+    SystemClock clock;
+    QtHttpClient http;
+    WorkspaceScopedClient client(http, server.baseUrl(), [] { return QStringLiteral("w1"); });
+    const QString token = fakeSessions(server).issue(QStringLiteral("u1"));
+    HttpGifsApi api(server.baseUrl(), client, clock);
+    AttachmentDownloader downloader(server.baseUrl(), client, clock);
+    GifStore store(api, [token] { return std::optional<QString>(token); }, [] {}, clock);
+    test::waitFor(store.open());
+    while (store.hasMore())
+        test::waitFor(store.loadMore());
+    if (store.items().size() != 240) {
+        state.SkipWithError("the ten pages did not load");
+        return;
+    }
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    AppTheme::forEngine(engine)->showBrightness(Brightness::Light);
+    installGifPreviews(engine, &downloader);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Quillora\nGifPanel { width: 460; height: 420 }",
+                      QUrl(QStringLiteral("bench:GifPanel.qml")));
+    while (component.isLoading())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::unique_ptr<QObject> created(component.beginCreate(engine.rootContext()));
+    auto *panel = qobject_cast<QQuickItem *>(created.get());
+    if (!panel) {
+        static std::string error;
+        error = component.errorString().toStdString();
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    panel->setProperty("store", QVariant::fromValue<QObject *>(&store));
+    component.completeCreate();
+
+    QQuickWindow window;
+    window.resize(460, 420);
+    panel->setParentItem(window.contentItem());
+    bool swapped = false;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&swapped] { swapped = true; });
+    window.show();
+    const auto nextFrame = [&] {
+        swapped = false;
+        window.update();
+        while (!swapped)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    nextFrame();
+    auto *grid = qobject_cast<QQuickItem *>(findNamed(window.contentItem(), QStringLiteral("gif-grid")));
+    if (!grid) {
+        state.SkipWithError("no grid");
+        return;
+    }
+    // The first screen's previews arrive before the clock starts.
+    runUntil([&] { nextFrame(); return GifPreviewItem::animatingCount() > 0; }, 5'000);
+
+    double step = 24;
+    double animating = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        const double end = grid->property("contentHeight").toDouble() - grid->height();
+        double y = grid->property("contentY").toDouble() + step;
+        if (y >= end || y <= 0) {
+            step = -step;
+            y = std::clamp(y, 0.0, end);
+        }
+        grid->setProperty("contentY", y);
+        nextFrame();
+        animating += GifPreviewItem::animatingCount();
+        ++frames;
+    }
+    state.counters["animating"] = frames ? animating / frames : 0;
+    state.counters["previews"] = double(previewCount(window.contentItem()));
+    panel->setParentItem(nullptr);
+    created.reset();
+}
+BENCHMARK(BM_GifGridScrollFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Frames are drawn on the GUI thread, so its CPU time is the frame's.
+    qputenv("QSG_RENDER_LOOP", "basic");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    AppTheme::loadFonts();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
