@@ -13,6 +13,8 @@
 #include "core/identity/uuid_v7_generator.h"
 #include "features/attachments/data/attachment_staging_folder.h"
 #include "features/attachments/data/durable_attachment_queue.h"
+#include "features/attachments/data/gif_store.h"
+#include "features/cache/data/recent_gifs_cache.h"
 #include "features/messages/data/background_delivery.h"
 #include "features/chats/data/chat_invite_inbox.h"
 #include "features/chats/data/chat_list_store.h"
@@ -484,3 +486,34 @@ TEST(AssetLicences, TheRegistryListsOneEntryOfTheApplicationsAssets)
 
 } // namespace
 } // namespace quillora::test
+
+TEST_F(RootSession, TheGifStoreKeepsTheAccountsRecentGifsAndForgetsTheWorkspace)
+{
+    h.signIn();
+    GifStore &gifs = h.app->gifs();
+    const GifItem gif{QStringLiteral("klipy"), QStringLiteral("g1"),
+                      QStringLiteral("https://media.example/g1.gif"),
+                      QStringLiteral("https://media.example/g1-full.gif"), 200, 200};
+    test::waitFor(gifs.remember(gif));
+    // The attached account's recent GIFs hold it.
+    const std::shared_ptr<CacheDatabase> database = h.openedCache();
+    const QString firstAccount = *h.app->attachedAccountKey();
+    RecentGifsCache recentsOfFirst(database->database(), firstAccount, h.clock);
+    EXPECT_EQ(test::waitFor(recentsOfFirst.read()).size(), 1);
+
+    // Leaving the workspace forgets its search; the next account's recents are its own.
+    gifs.searchFor(QStringLiteral("кот"));
+    test::waitFor(h.app->adoptJoinedWorkspace(QStringLiteral("w2")));
+    ASSERT_TRUE(h.waitAttached(QStringLiteral("w2")));
+    drainEventLoop();
+    EXPECT_TRUE(gifs.query().isEmpty());
+    EXPECT_TRUE(gifs.recents().isEmpty());
+
+    // Sign-out clears the store and lets go of the cache: a later pick is stored nowhere.
+    test::waitFor(h.app->auth().signOut());
+    EXPECT_TRUE(gifs.items().isEmpty());
+    EXPECT_EQ(gifs.phase(), GifPhase::idle);
+    test::waitFor(gifs.remember(gif));
+    EXPECT_EQ(gifs.recents().size(), 1);
+    EXPECT_TRUE(test::waitFor(recentsOfFirst.read()).isEmpty());
+}
