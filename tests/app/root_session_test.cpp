@@ -484,9 +484,6 @@ TEST(AssetLicences, TheRegistryListsOneEntryOfTheApplicationsAssets)
     EXPECT_TRUE(entries.first().text.contains(QLatin1Char('\n')));
 }
 
-} // namespace
-} // namespace quillora::test
-
 TEST_F(RootSession, TheGifStoreKeepsTheAccountsRecentGifsAndForgetsTheWorkspace)
 {
     h.signIn();
@@ -517,3 +514,6 @@ TEST_F(RootSession, TheGifStoreKeepsTheAccountsRecentGifsAndForgetsTheWorkspace)
     EXPECT_EQ(gifs.recents().size(), 1);
     EXPECT_TRUE(test::waitFor(recentsOfFirst.read()).isEmpty());
 }
+
+} // namespace
+} // namespace quillora::test
