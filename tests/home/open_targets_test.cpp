@@ -29,6 +29,8 @@ TEST(OpenTargets, ResolvesNamesAndForms)
         {"user-card", "user-card", "", ""},
         {"user-card:Вера Кузнецова", "user-card", "Вера Кузнецова", ""},
         {"search:Вер", "search", "Вер", ""},
+        {"gifs:Команда", "gifs", "Команда", ""},
+        {"gifs", "", "", "needs a value: gifs:<title>"},
         {"chat", "", "", "needs a value: chat:<title>"},
         {"archive:x", "", "", "takes no value"},
         {"chats:Команда", "", "", "unknown target \"chats:Команда\"; known: archive"},
@@ -97,6 +99,15 @@ TEST_F(OpenTargetsOnHome, ChatOpensTheConversation)
     EXPECT_EQ(open(QStringLiteral("chat:Команда")), std::nullopt);
     EXPECT_EQ(home->selectedChatId(), g1());
     EXPECT_EQ(home->pane(), HomePane::conversation);
+}
+
+TEST_F(OpenTargetsOnHome, GifsNeedTheRootsGifSearch)
+{
+    // A home without GIF search (no root gave it one) has no picker to open: said, not hung.
+    signInLive();
+    const std::optional<QString> failure = open(QStringLiteral("gifs:Команда"));
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->contains(QStringLiteral("GIF search"))) << failure->toStdString();
 }
 
 TEST_F(OpenTargetsOnHome, InfoOpensThePaneOfTheChatsKind)

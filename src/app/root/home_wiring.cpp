@@ -51,6 +51,7 @@ HomeServices QuilloraApp::homeServices(Overlays &overlays, PageStack &pages)
         // This platform has no push service: no push inbox.
         .pushInbox = nullptr,
         .chatInvites = &chatInviteInbox(),
+        .gifs = &gifScope(),
         // Each opened chat's upload tray, with the attached account's durable queue when one is
         // attached at that moment (none: the tray uploads by itself).
         .uploadTray =

@@ -182,8 +182,11 @@ TEST_F(GifPickerRender, SearchResultsAtTheAnchorWithTheCreditAndTheKeyboard)
                  sendKey(window, Qt::Key_Tab);
                  QQuickItem *grid = findItem(root, "gif-grid");
                  ASSERT_TRUE(grid->hasActiveFocus());
+                 // A screen reader hears the tile the arrows reach.
+                 EXPECT_EQ(accessibleName(grid), QStringLiteral("GIF: Рыжий кот"));
                  sendKey(window, Qt::Key_Right);
                  EXPECT_EQ(grid->property("focusIndex").toInt(), 1);
+                 EXPECT_EQ(accessibleName(grid), QStringLiteral("GIF: Кот на клавиатуре"));
                  sendKey(window, Qt::Key_Return);
                  ASSERT_TRUE(picked->waitDone());
                  ASSERT_TRUE(picked->value()->has_value());

@@ -38,7 +38,9 @@ FocusScope {
         width: panel.width - 16
         hintText: "Search KLIPY"
         fillColor: Theme.colors.searchFill
-        KeyNavigation.tab: grid
+        // From the field into what the body shows: the grid, or the failure's retry.
+        KeyNavigation.tab: vm.body === "grid" ? grid
+                                              : (vm.body === "failure" && vm.canRetry ? retry : null)
         onChanged: (text) => vm.search(text)
         suffixIcon: search.controller.length > 0 ? clearButton : null
         Component {
@@ -82,6 +84,7 @@ FocusScope {
                 color: Theme.colors.textSecondary
             }
             TextButton {
+                id: retry
                 objectName: "gif-retry"
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: vm.canRetry
@@ -121,7 +124,10 @@ FocusScope {
             // The focused tile, by its index among the shown GIFs.
             property int focusIndex: 0
             Accessible.role: Accessible.List
-            Accessible.name: "GIF"
+            // A screen reader hears the tile the arrows reach: the list is named after it.
+            Accessible.name: vm.rows.gifCount > 0 && focusIndex < vm.rows.gifCount
+                             ? "GIF: " + vm.rows.spokenNameAt(focusIndex) : "GIF"
+            KeyNavigation.backtab: search
 
             onContentYChanged: vm.scrolled(contentY - originY, contentHeight, height)
             Keys.onPressed: (event) => {

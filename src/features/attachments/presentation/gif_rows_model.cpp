@@ -61,6 +61,13 @@ void GifRowsModel::repack()
         emit countChanged();
 }
 
+QString GifRowsModel::spokenNameAt(int index) const
+{
+    if (index < 0 || index >= m_items.size())
+        return {};
+    return m_items.at(index).spokenName();
+}
+
 int GifRowsModel::rowOf(int index) const
 {
     const auto &all = rows();

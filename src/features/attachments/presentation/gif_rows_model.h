@@ -60,6 +60,8 @@ public:
     // The GIF reached from `index` by an arrow key (Qt.Key_Left/Right/Up/Down); `index` itself
     // at an edge.
     Q_INVOKABLE int neighbour(int index, int key) const;
+    // What a screen reader says for the GIF at `index` (its spoken name); empty past the end.
+    Q_INVOKABLE QString spokenNameAt(int index) const;
 
 signals:
     void countChanged();

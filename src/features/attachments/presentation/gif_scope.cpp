@@ -136,6 +136,13 @@ bool GifScope::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+QCoro::Task<std::optional<GifItem>> GifScope::pick(GifAnchorGetter anchor)
+{
+    if (!m_store || !m_overlays)
+        co_return std::nullopt;
+    co_return co_await showGifPicker(*m_overlays, std::move(anchor), *m_store);
+}
+
 void GifScope::openPicker(QQuickItem *anchor)
 {
     if (!m_store || !m_overlays)

@@ -79,6 +79,11 @@ public:
     GifStore *store() const;
     void setStore(GifStore *store);
     void setOverlays(Overlays *overlays) { m_overlays = overlays; }
+    Overlays *overlays() const { return m_overlays; }
+
+    // Opens the picker above `anchor` and completes with the chosen GIF; none when it closed
+    // without a pick, or when there is no store or no window to show it in.
+    QCoro::Task<std::optional<GifItem>> pick(GifAnchorGetter anchor);
 
     // Opens the picker above `anchor` (an item of the window); `picked` carries the chosen GIF.
     Q_INVOKABLE void openPicker(QQuickItem *anchor);

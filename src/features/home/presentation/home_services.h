@@ -25,6 +25,7 @@ class Clock;
 class ForwardStore;
 class GazeboCallControl;
 class GazeboStore;
+class GifScope;
 class MessageSoundPlayer;
 class MessagesApi;
 class Overlays;
@@ -71,6 +72,8 @@ struct HomeServices {
     GazeboCallControl *call = nullptr;
     PushInbox *pushInbox = nullptr;
     ChatInviteInbox *chatInvites = nullptr;
+    // GIF search and its picker; without it the conversation offers no GIF button.
+    GifScope *gifs = nullptr;
 
     // --- slots of other features
     // The upload tray of a chat; unset while no uploads client is provided.

@@ -218,6 +218,8 @@ public:
         return m_resources.openTimeline(chatId);
     }
     const PerChatResources &resources() const { return m_resources; }
+    // GIF search and its picker; null when the root has none.
+    GifScope *gifs() const { return m_services.gifs; }
     // Made on first read, ended with the home.
     ArchivedChatsStore &archive();
     MessageSearchStore &messageSearch();
