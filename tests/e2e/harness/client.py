@@ -16,8 +16,9 @@ from .windows import close_windows_of
 
 
 class Client:
-    def __init__(self, session, profile, gallery=False, args=(), env=None):
+    def __init__(self, session, profile, gallery=False, args=(), env=None, open_target=None):
         self.session = session
+        self.open_target = open_target
         self.steps = session.steps
         self.profile = profile
         self.gallery = gallery
@@ -51,6 +52,11 @@ class Client:
             args = [session.launcher, "--gallery", "--profile", self.profile]
         else:
             args = [session.launcher, "--server", session.server.url, "--profile", self.profile]
+        if self.open_target and not self.gallery:
+            # A demo run signs the demo person in by itself, then opens the place.
+            args += ["--demo", "--open", self.open_target]
+            env.update(QUILLORA_DEMO_EMAIL=session.server.email,
+                       QUILLORA_DEMO_PASSWORD=session.server.password)
         args += self.args
         env.update(self.env)
         session.client_count += 1

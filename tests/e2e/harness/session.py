@@ -81,12 +81,13 @@ class FlowSession:
         os.makedirs(path)
         return path
 
-    def start_client(self, profile=None, args=(), env=None):
+    def start_client(self, profile=None, args=(), env=None, open=None):
         """Starts the client on `profile` (a new one when None), with `args` after its own and
         `env` added to its environment; returns it once its window is in the accessibility
-        tree."""
+        tree. With `open` ("gifs:Команда", ...) it is a demo run: the demo person signs in by
+        itself and the client opens that place of the home (`--open`)."""
         self.server  # the client needs its address
-        client = Client(self, profile or self.new_profile(), args=args, env=env)
+        client = Client(self, profile or self.new_profile(), args=args, env=env, open_target=open)
         self.clients.append(client)
         return client
 
