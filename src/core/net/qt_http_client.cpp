@@ -265,6 +265,14 @@ public:
                 co_return std::nullopt;
             if (!m_reply)
                 throw HttpClientException(QNetworkReply::OperationCanceledError);
+            // An aborted reply is closed, yet still counts the bytes it had buffered, and every
+            // read of them comes back empty: reading on would never end.
+            if (!m_reply->isOpen()) {
+                const QNetworkReply::NetworkError error = m_reply->error();
+                throw HttpClientException(error == QNetworkReply::NoError
+                                              ? QNetworkReply::OperationCanceledError
+                                              : error);
+            }
             if (m_reply->bytesAvailable() > 0) {
                 QByteArray piece = m_reply->readAll();
                 co_return piece;

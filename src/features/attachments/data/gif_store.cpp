@@ -33,6 +33,8 @@ void GifStore::dispose()
     m_searchTimer.cancel();
     ++m_generation;
     ++m_cacheBinding;
+    // The account's database may close and go once the root is disposed.
+    m_cache.reset();
 }
 
 QList<GifItem> GifStore::items() const
