@@ -6,6 +6,7 @@
 #include "app/open/open_target.h"
 
 #include "core/async/spawn.h"
+#include "core/time/clock.h"
 #include "features/attachments/data/gif_store.h"
 #include "features/attachments/presentation/gif_scope.h"
 #include "features/chats/data/chat_list_store.h"
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <chrono>
 #include <memory>
 
 namespace quillora {
@@ -43,12 +45,20 @@ struct PickerState {
     bool open = false;
 };
 
+// The demo signs in as the client starts: the chat's timeline is made once the account's cache
+// is attached, so a pick goes into the account's durable outbox like a composer's send.
+constexpr auto kAttachPoll = std::chrono::milliseconds(50);
+constexpr int kAttachPolls = 600;
+
 QCoro::Task<> pickAndSend(QPointer<HomeViewModel> home, QPointer<GifScope> scope,
-                          std::shared_ptr<const ChatListItem> chat,
+                          std::shared_ptr<const ChatListItem> chat, Clock &clock,
                           std::shared_ptr<PickerState> state)
 {
-    if (!scope)
+    for (int polls = 0; home && !home->hasAccountCache() && polls < kAttachPolls; ++polls)
+        co_await clock.sleep(kAttachPoll);
+    if (!home || !scope)
         co_return;
+    home->selectChat(chat->id);
     state->open = true;
     const std::optional<GifItem> gif = co_await scope->pick(&composerButton);
     state->open = false;
@@ -77,9 +87,8 @@ OpenResult openGifs(OpenTargetContext &context)
     const auto row = OpenTargets::chatTitled(context.chats, context.argument, &error);
     if (!row)
         return OpenResult::failed(error);
-    context.home.selectChat(row->id);
     auto state = std::make_shared<PickerState>();
-    spawn(pickAndSend(QPointer(&context.home), scope, row, state), "gif picker");
+    spawn(pickAndSend(QPointer(&context.home), scope, row, context.clock, state), "gif picker");
     // Shown once the picker is up over the chat and its first page (or its failure) is in.
     return OpenResult::showing([home = QPointer(&context.home), scope, id = row->id, state] {
         if (!home || !scope || !scope->store() || !state->open || home->selectedChatId() != id)

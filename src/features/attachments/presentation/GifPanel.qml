@@ -153,6 +153,9 @@ FocusScope {
                                                  && y < grid.contentY + grid.height
                 width: grid.width
                 height: rowHeight + 2
+                // A pooled row is only culled from drawing: hidden, so screen readers do not
+                // hear the tiles of an earlier page under the shown ones either.
+                visible: !pooled
                 ListView.onPooled: pooled = true
                 ListView.onReused: pooled = false
 

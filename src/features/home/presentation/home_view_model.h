@@ -218,6 +218,12 @@ public:
         return m_resources.openTimeline(chatId);
     }
     const PerChatResources &resources() const { return m_resources; }
+    // Whether the account's cache is attached now: a chat's timeline made from here on queues
+    // its sends in the account's durable outbox.
+    bool hasAccountCache() const
+    {
+        return m_services.cacheScope && m_services.cacheScope().durableOutbox != nullptr;
+    }
     // GIF search and its picker; null when the root has none.
     GifScope *gifs() const { return m_services.gifs; }
     // Made on first read, ended with the home.
