@@ -48,10 +48,10 @@ HomeServices QuilloraApp::homeServices(Overlays &overlays, PageStack &pages)
         .sounds = &sounds(),
         .gazebos = &gazebos(),
         .call = &call(),
+        .gifs = &gifScope(),
         // This platform has no push service: no push inbox.
         .pushInbox = nullptr,
         .chatInvites = &chatInviteInbox(),
-        .gifs = &gifScope(),
         // Each opened chat's upload tray, with the attached account's durable queue when one is
         // attached at that moment (none: the tray uploads by itself).
         .uploadTray =

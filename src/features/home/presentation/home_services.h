@@ -70,10 +70,10 @@ struct HomeServices {
     MessageSoundPlayer *sounds = nullptr;
     GazeboStore *gazebos = nullptr;
     GazeboCallControl *call = nullptr;
-    PushInbox *pushInbox = nullptr;
-    ChatInviteInbox *chatInvites = nullptr;
     // GIF search and its picker; without it the conversation offers no GIF button.
     GifScope *gifs = nullptr;
+    PushInbox *pushInbox = nullptr;
+    ChatInviteInbox *chatInvites = nullptr;
 
     // --- slots of other features
     // The upload tray of a chat; unset while no uploads client is provided.
