@@ -24,15 +24,15 @@ TEST(OpenTargets, ResolvesNamesAndForms)
         {"chat:Команда", "chat", "Команда", ""},
         {"chat:Релиз: 1.0", "chat", "Релиз: 1.0", ""}, // titles may hold colons
         {"info:Борис", "info", "Борис", ""},
+        {"gifs:Команда", "gifs", "Команда", ""},
         {"archive", "archive", "", ""},
         {"new-chat", "new-chat", "", ""},
         {"user-card", "user-card", "", ""},
         {"user-card:Вера Кузнецова", "user-card", "Вера Кузнецова", ""},
         {"search:Вер", "search", "Вер", ""},
-        {"gifs:Команда", "gifs", "Команда", ""},
-        {"gifs", "", "", "needs a value: gifs:<title>"},
         {"chat", "", "", "needs a value: chat:<title>"},
         {"archive:x", "", "", "takes no value"},
+        {"gifs", "", "", "needs a value: gifs:<title>"},
         {"chats:Команда", "", "", "unknown target \"chats:Команда\"; known: archive"},
         {"", "", "", "unknown target"},
     };
