@@ -1,5 +1,6 @@
 #include "demo_workspace.h"
 
+#include "demo_conversation.h"
 #include "demo_media.h"
 
 #include "fake_server_attachments.h"
@@ -198,6 +199,10 @@ void seedDefault(DemoWorkspace &demo, const QString &email, const QString &passw
             demo.chats.addChat(id, QString::fromLatin1(chat.type), text(chat.title), members);
         record.lastActivityAt = now - std::chrono::minutes(minutesAgo);
         record.extra["lastMessage"] = nullptr;
+        if (id == u"c-team") {
+            seedConversationHistory(demo, id, {QStringLiteral("u2"), QStringLiteral("u3"), me,
+                                               QStringLiteral("u4"), QStringLiteral("u5")});
+        }
         sayLines(demo, id, chat.lines);
         minutesAgo += 40;
     }
@@ -241,6 +246,25 @@ void seedDefault(DemoWorkspace &demo, const QString &email, const QString &passw
              {{"me", "Собираю здесь пункты для заметок."},
               {"u2", "Добавь исправление входа по ссылке."},
               {"u4", "И ускорение запуска на 30%."}});
+
+    // Threads of "Команда": one the demo person follows, and one archived.
+    const QString team = QStringLiteral("c-team");
+    const QList<FakeMessage> &teamMessages = demo.messages.chat(team)->messages;
+    const QString planRoot = teamMessages.at(teamMessages.size() - 20).id;
+    FakeChatRecord &plan = demo.chats.addThread(team, QStringLiteral("t-plan"), planRoot, me,
+                                                text("План на квартал"));
+    plan.lastActivityAt = now - std::chrono::minutes(30);
+    plan.extra["replyCount"] = 2;
+    demo.messages.addChat(QStringLiteral("t-plan"), idsOf(plan.members));
+    sayLines(demo, QStringLiteral("t-plan"),
+             {{"u2", "Предлагаю три цели на квартал."}, {"me", "Согласна, распишу по неделям."}});
+    const QString oldRoot = teamMessages.at(100).id;
+    FakeChatRecord &old = demo.chats.addThread(team, QStringLiteral("t-archived"), oldRoot, me,
+                                               text("Старая ветка"));
+    old.lastActivityAt = now - std::chrono::hours(24 * 300);
+    old.archivedBy.insert(me);
+    demo.messages.addChat(QStringLiteral("t-archived"), idsOf(old.members));
+    sayLines(demo, QStringLiteral("t-archived"), {{"u3", "Обсуждение закрыто."}});
 
     // The workspace's bots, which the group information lists.
     FakeBotsState &bots = demo.server.stateOf<FakeBotsState>();

@@ -52,6 +52,7 @@ HomeServices QuilloraApp::homeServices(Overlays &overlays, PageStack &pages)
         // This platform has no push service: no push inbox.
         .pushInbox = nullptr,
         .chatInvites = &chatInviteInbox(),
+        .lifecycle = &m_env.lifecycle,
         // Each opened chat's upload tray, with the attached account's durable queue when one is
         // attached at that moment (none: the tray uploads by itself).
         .uploadTray =

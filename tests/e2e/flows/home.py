@@ -79,7 +79,7 @@ def open_and_close_information_pane(e2e):
     app.sign_in(e2e.server.email, e2e.server.password)
     app.click("list item", contains("Команда"))
     app.expect("heading", "Команда")
-    app.click("push button", "Информация о чате")
+    app.click("push button", "Настройки группы")
     app.expect("heading", "GroupInfoScreen")
     app.click("push button", "Закрыть")
     app.expect_gone("heading", "GroupInfoScreen")

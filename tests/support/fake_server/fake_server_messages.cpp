@@ -226,6 +226,8 @@ Json FakeMessagesState::messageJson(const FakeMessage &message,
             {"principalId", toStd(message.senderId)},
             {"displayName", toStd(displayNames.value(message.senderId, message.senderId))},
             {"avatarUrl", nullptr}};
+        if (guestSenders.contains(message.senderId))
+            json["sender"]["guest"] = true;
     } else {
         json["sender"] = nullptr;
     }

@@ -104,6 +104,7 @@ struct FakeMessagesState {
 
     QHash<QString, QString> sessions;     // token -> user id
     QHash<QString, QString> displayNames; // user id -> name
+    QSet<QString> guestSenders;           // their messages' sender records say "guest"
     QList<FakeChat> chats;
     QHash<QString, Json> attachments;     // attachment id -> its data fields
     QHash<QString, Json> linkPreviews;    // URL text -> preview object

@@ -17,6 +17,7 @@
 
 namespace quillora {
 
+class AppLifecycle;
 class AuthRepository;
 class ChatInviteInbox;
 class ChatListStore;
@@ -74,6 +75,8 @@ struct HomeServices {
     GifScope *gifs = nullptr;
     PushInbox *pushInbox = nullptr;
     ChatInviteInbox *chatInvites = nullptr;
+    // The application's lifecycle; none in a run without one.
+    AppLifecycle *lifecycle = nullptr;
 
     // --- slots of other features
     // The upload tray of a chat; unset while no uploads client is provided.

@@ -215,8 +215,29 @@ bool HomeViewModel::systemBack()
 {
     if (m_disposed || !pageOpen())
         return false;
+    if (m_backGuardOwner && m_backGuard && !m_backGuard())
+        return true;
     animateCompactBack();
     return true;
+}
+
+void HomeViewModel::setBackGuard(QObject *owner, std::function<bool()> guard)
+{
+    m_backGuardOwner = owner;
+    m_backGuard = std::move(guard);
+}
+
+void HomeViewModel::keepScroll(const QString &key, const QString &position)
+{
+    if (position.isEmpty())
+        m_keptScroll.remove(key);
+    else
+        m_keptScroll.insert(key, position);
+}
+
+QString HomeViewModel::keptScroll(const QString &key) const
+{
+    return m_keptScroll.value(key);
 }
 
 void HomeViewModel::setCombinedQuery(const QString &text)

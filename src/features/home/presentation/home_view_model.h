@@ -204,6 +204,12 @@ public:
     // Escape, the mouse's back button: leaves an open compact page; false when there is none
     // (the home itself is never popped).
     Q_INVOKABLE bool systemBack();
+    // Asked before the system back leaves an open page: false keeps the page (an open
+    // conversation ended its selection instead). The last one set holds; it goes with `owner`.
+    void setBackGuard(QObject *owner, std::function<bool()> guard);
+    // Conversations' scroll positions by key, kept while the home lives.
+    Q_INVOKABLE void keepScroll(const QString &key, const QString &position);
+    Q_INVOKABLE QString keptScroll(const QString &key) const;
     // The chats section's search field: the people directory and the message search get the
     // text; a non-empty one then loads every remaining chat page, unless a newer edit came.
     Q_INVOKABLE void setCombinedQuery(const QString &text);
@@ -372,6 +378,9 @@ private:
     HomeServices m_services;
     PerChatResources m_resources;
     std::unique_ptr<SwipeBackController> m_swipeBack;
+    QPointer<QObject> m_backGuardOwner;
+    std::function<bool()> m_backGuard;
+    QHash<QString, QString> m_keptScroll;
     ArchivedChatsStore *m_archive = nullptr;
     MessageSearchStore *m_messageSearch = nullptr;
 

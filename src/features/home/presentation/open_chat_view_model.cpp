@@ -12,7 +12,6 @@
 #include "features/messages/data/message_context_store.h"
 #include "features/messages/data/messages_api.h"
 #include "features/messages/data/timeline_store.h"
-#include "features/messages/presentation/timeline_model.h"
 #include "features/typing/data/typing_store.h"
 #include "features/users/data/user_directory_store.h"
 
@@ -69,6 +68,8 @@ void OpenChatViewModel::dispose()
         return;
     m_disposed = true;
     m_dependencies.clear();
+    if (m_conversation)
+        m_conversation->dispose();
     if (m_draftSync) {
         m_draftSync->dispose();
         // It finishes the spends of sends it knew of on its own; it goes with the event loop.
@@ -81,8 +82,14 @@ void OpenChatViewModel::dispose()
 
 void OpenChatViewModel::notify()
 {
-    if (!m_disposed)
-        emit changed();
+    if (m_disposed)
+        return;
+    if (m_conversation && !m_updatingConversation) {
+        m_updatingConversation = true;
+        m_conversation->update(conversationInputs());
+        m_updatingConversation = false;
+    }
+    emit changed();
 }
 
 // On the first showing and on every change of the chat list, the directory or the sign-in.
@@ -104,8 +111,6 @@ void OpenChatViewModel::startOnce(const ChatListItem &row)
     HomeServices &s = services();
     m_timeline = home.timelineFor(row);
     m_uploads = home.uploadsFor(row);
-    if (m_timeline)
-        m_messages = new TimelineModel(*m_timeline, this);
     if (!m_timeline || !m_composer)
         return;
 
@@ -151,6 +156,12 @@ void OpenChatViewModel::startOnce(const ChatListItem &row)
     spawn(m_timeline->loadPins(), "pins");
     if (row.kind == ChatKind::thread)
         spawn(readThreadRoot(), "thread root");
+    m_conversation = new ConversationViewModel(conversationInputs(), this);
+    if (!m_background) {
+        // Every back of the desktop ends a selection first and keeps the conversation.
+        QPointer<ConversationViewModel> conversation = m_conversation;
+        home.setBackGuard(this, [conversation] { return !conversation || conversation->allowBack(); });
+    }
 }
 
 // --- reading ------------------------------------------------------------------------------------
@@ -254,14 +265,119 @@ void OpenChatViewModel::setBack(std::function<void()> back)
     notify();
 }
 
+void OpenChatViewModel::useBack(bool shown)
+{
+    if (!shown) {
+        setBack({});
+        return;
+    }
+    QPointer self(this);
+    setBack([self] {
+        if (self && !self->m_disposed)
+            emit self->backRequested();
+    });
+}
+
 MessageContextStore *OpenChatViewModel::contextFor(const QString &messageId)
 {
     return m_home ? m_home->contextFor(m_chatId, messageId) : nullptr;
 }
 
-QAbstractItemModel *OpenChatViewModel::messages() const
+ConversationInputs OpenChatViewModel::conversationInputs()
 {
-    return m_messages;
+    HomeServices &s = services();
+    QPointer self(this);
+    ConversationInputs in;
+    in.chat = chat();
+    in.timeline = m_timeline;
+    in.uploads = m_uploads;
+    in.draft = m_composer;
+    in.typing = &s.typing;
+    in.directory = &s.directory;
+    in.colleague = directColleague();
+    in.mentions = m_mentionDraft;
+    in.threadControls = threadControls();
+    in.selfId = currentUserId();
+    in.canModerate = canModerate();
+    in.canPin = m_canPin;
+    if (hasMemberLookup()) {
+        in.loadMembers = [self](std::optional<QString> cursor) -> QCoro::Task<ChatMemberPage> {
+            if (!self)
+                throw ChatsApiException(QStringLiteral("Чат закрыт"));
+            return self->membersPage(std::move(cursor));
+        };
+    }
+    in.contextFor = [self](const QString &messageId) -> MessageContextStore * {
+        return self ? self->contextFor(messageId) : nullptr;
+    };
+    in.jumpTo = messageToReveal();
+    in.onJumpTaken = [self] {
+        if (self)
+            self->takeMessageToReveal();
+    };
+    in.searchRequested = searchRequested();
+    in.onSearchRequestTaken = [self] {
+        if (self)
+            self->takeSearchRequest();
+    };
+    in.onOpenThread = [self](const QString &threadId) {
+        if (self)
+            self->openThread(threadId);
+    };
+    in.onStartThread = [self](Message message, std::optional<QString> title) -> QCoro::Task<> {
+        if (!self)
+            return []() -> QCoro::Task<> { co_return; }();
+        return self->startThread(std::move(message), std::move(title));
+    };
+    in.onOpenUser = [self](const QString &userId) {
+        if (self)
+            self->openUser(userId);
+    };
+    in.onOpenInfo = [self] {
+        if (self)
+            self->openInfo();
+    };
+    if (m_back) {
+        in.onBack = [self] {
+            if (self)
+                self->back();
+        };
+    }
+    in.onJoinGazebo = [self](const Gazebo &gazebo) {
+        if (self)
+            self->joinGazebo(gazebo);
+    };
+    in.onForward = [self](Message message) -> QCoro::Task<> {
+        if (!self)
+            return []() -> QCoro::Task<> { co_return; }();
+        return self->forward(std::move(message));
+    };
+    in.onForwardMany = [self](QList<Message> messages) -> QCoro::Task<> {
+        if (!self)
+            return []() -> QCoro::Task<> { co_return; }();
+        return self->forwardMany(std::move(messages));
+    };
+    in.onSending = [self](const QString &clientId, const QString &text,
+                          const std::optional<QString> &replyTo) {
+        if (self)
+            self->sending(clientId, text, replyTo.value_or(QString()));
+    };
+    in.onSent = [self](const QString &clientId) {
+        if (self)
+            self->sent(clientId);
+    };
+    in.onSendFailed = [self](const QString &clientId) {
+        if (self)
+            self->sendFailed(clientId);
+    };
+    in.onRetried = [self](const QString &clientId) {
+        if (self)
+            self->retried(clientId);
+    };
+    in.clock = &s.clock;
+    in.overlays = &s.overlays;
+    in.lifecycle = s.lifecycle;
+    return in;
 }
 
 QObject *OpenChatViewModel::timelineObject() const
@@ -515,6 +631,45 @@ QString OpenChatViewModel::threadNotify() const
 {
     const ChatListItemPtr row = chat();
     return row ? row->threadNotify() : QStringLiteral("all");
+}
+
+std::optional<ThreadControls> OpenChatViewModel::threadControls()
+{
+    if (!isThread())
+        return std::nullopt;
+    QPointer self(this);
+    ThreadControls controls;
+    controls.parentTitle = parentTitle();
+    controls.root = m_threadRoot;
+    controls.joined = threadJoined();
+    controls.notify = threadNotify();
+    controls.openParent = [self] {
+        if (self)
+            self->openParent();
+    };
+    controls.openRoot = [self] {
+        if (self)
+            self->openRoot();
+    };
+    // The commands run through the home's road; the answer comes even when the pane went.
+    controls.setNotify = [self](QString level) -> QCoro::Task<std::optional<QString>> {
+        if (!self)
+            return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
+        return self->setThreadNotify(std::move(level));
+    };
+    controls.setMembership = [self](bool joined) -> QCoro::Task<std::optional<QString>> {
+        if (!self)
+            return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
+        return self->setThreadFollowed(joined);
+    };
+    if (canRenameThread()) {
+        controls.rename = [self](QString title) -> QCoro::Task<std::optional<QString>> {
+            if (!self)
+                return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
+            return self->renameThread(std::move(title));
+        };
+    }
+    return controls;
 }
 
 void OpenChatViewModel::openParent()

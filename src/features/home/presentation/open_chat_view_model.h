@@ -18,7 +18,8 @@
 #include "features/home/presentation/home_services.h"
 #include "features/messages/data/timeline_store.h"
 #include "features/messages/domain/message.h"
-#include "features/messages/presentation/timeline_model.h"
+#include "features/conversation/presentation/conversation_view_model.h"
+#include "features/conversation/presentation/thread_controls.h"
 #include "features/users/domain/workspace_user.h"
 
 #include <QCoroTask>
@@ -45,8 +46,8 @@ class OpenChatViewModel : public QObject {
     Q_PROPERTY(QString kind READ kindName NOTIFY changed)
     Q_PROPERTY(bool isThread READ isThread NOTIFY changed)
     Q_PROPERTY(QObject *timeline READ timelineObject NOTIFY changed)
-    // The timeline's messages as rows, newest first; null until the timeline exists.
-    Q_PROPERTY(QAbstractItemModel *messages READ messages NOTIFY changed)
+    // The conversation view of this chat; null until the timeline exists.
+    Q_PROPERTY(quillora::ConversationViewModel *conversation READ conversation NOTIFY changed)
     Q_PROPERTY(QObject *uploads READ uploads NOTIFY changed)
     Q_PROPERTY(QObject *composer READ composerObject CONSTANT)
     Q_PROPERTY(QObject *mentionDraft READ mentionDraft CONSTANT)
@@ -93,7 +94,9 @@ public:
     QString rightsChatId() const;
     // None until a row was found (the view then shows nothing).
     TimelineStore *timeline() const { return m_timeline; }
-    QAbstractItemModel *messages() const;
+    ConversationViewModel *conversation() const { return m_conversation; }
+    // Everything the conversation view is made with, as it stands now.
+    ConversationInputs conversationInputs();
     QObject *uploads() const { return m_uploads; }
     TextEditingModel *composer() const { return m_composer; }
     QObject *mentionDraft() const { return m_mentionDraft; }
@@ -113,6 +116,8 @@ public:
     bool hasBack() const { return bool(m_back); }
     // The compact layout's way back; none in the wide layout.
     void setBack(std::function<void()> back);
+    // The pane's own way back (QML): `backRequested` when the conversation leaves.
+    Q_INVOKABLE void useBack(bool shown);
     // A new message context store around a message of this chat; the caller owns it.
     MessageContextStore *contextFor(const QString &messageId);
 
@@ -143,6 +148,8 @@ public:
     bool canRenameThread() const;
     bool threadJoined() const;
     QString threadNotify() const;
+    // The thread's values and commands in one value; none for other chats.
+    std::optional<ThreadControls> threadControls();
     Q_INVOKABLE void openParent();
     Q_INVOKABLE void openRoot();
     // Each answers none on success, else the text to show.
@@ -152,6 +159,7 @@ public:
 
 signals:
     void changed();
+    void backRequested();
 
 private:
     void follow();
@@ -181,7 +189,7 @@ private:
     std::function<void()> m_back;
 
     QPointer<TimelineStore> m_timeline;
-    QPointer<TimelineModel> m_messages;
+    QPointer<ConversationViewModel> m_conversation;
     QPointer<QObject> m_uploads;
     QPointer<TextEditingModel> m_composer;
     QPointer<QObject> m_mentionDraft;
@@ -192,6 +200,7 @@ private:
     std::optional<Message> m_threadRoot;
     bool m_started = false;
     bool m_disposed = false;
+    bool m_updatingConversation = false;
     Subscriptions m_dependencies;
     QMetaObject::Connection m_standingSubscription;
 };

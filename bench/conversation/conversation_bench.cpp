@@ -1,0 +1,237 @@
+// The conversation's rows under load: a chat of 1,000 messages opened from a real cache file
+// into the conversation view model's rows, one live message from a socket frame to its row on a
+// 10,000-message timeline, and the resident memory that a 10,000-message chat adds. Each figure
+// is printed with its goal.
+
+#include "core/net/qt_http_client.h"
+#include "core/storage/sqlite_database.h"
+#include "fake_clock.h"
+#include "features/cache/data/cache_database.h"
+#include "features/cache/data/timeline_cache.h"
+#include "features/conversation/presentation/conversation_view_model.h"
+#include "features/messages/data/messages_api.h"
+#include "features/messages/data/timeline_store.h"
+#include "features/realtime/domain/socket_event.h"
+#include "../support/offline_realtime.h"
+#include "message_fixtures.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+using namespace quillora;
+using quillora::bench::kBenchChat;
+using quillora::bench::messageJson;
+
+namespace quillora {
+
+// Fills a timeline as a long scroll back through history would have.
+class TimelineStoreProbe {
+public:
+    static void fill(TimelineStore &store, const QList<Message> &messages, qint64 sequence)
+    {
+        store.adopt(messages);
+        store.m_sequence = sequence;
+        store.m_phase = TimelinePhase::Ready;
+        store.notify();
+    }
+};
+
+} // namespace quillora
+
+namespace {
+
+const QString kChat = QString::fromStdString(kBenchChat);
+
+QCoro::Task<CacheLocation> locateIn(QString folder, QString name)
+{
+    co_return CacheLocation{QDir(folder).filePath(name)};
+}
+
+QList<Message> serverMessages(int count)
+{
+    QList<Message> messages;
+    messages.reserve(count);
+    for (int i = 0; i < count; ++i)
+        messages.append(Message::fromJson(messageJson(i)));
+    return messages;
+}
+
+long residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+struct CacheFixture {
+    QTemporaryDir dir;
+    FakeClock clock;
+    std::shared_ptr<CacheDatabase> database;
+
+    CacheFixture()
+    {
+        const QString folder = dir.path();
+        const CacheLocator locator = [folder](QString name) { return locateIn(folder, name); };
+        database = QCoro::waitFor(CacheDatabase::open(locator, clock));
+        if (!database)
+            std::abort();
+        QCoro::waitFor(database->registerAccount("w1", "u1"));
+        QCoro::waitFor(database->database()->run([](SqliteConnection &c) {
+            c.exec("INSERT INTO chats VALUES ('w1:u1', 'chat-42', '{}')");
+        }));
+    }
+    ~CacheFixture() { QCoro::waitFor(database->close()); }
+};
+
+std::unique_ptr<CacheFixture> sharedCache;
+
+CacheFixture &cacheFixture()
+{
+    if (!sharedCache)
+        sharedCache = std::make_unique<CacheFixture>();
+    return *sharedCache;
+}
+
+// One open chat: its store and the conversation over it.
+struct OpenConversation {
+    explicit OpenConversation(std::shared_ptr<TimelineCache> cache = {})
+    {
+        realtime = bench::offlineRealtime(clock);
+        TimelineStoreInputs inputs;
+        inputs.chatId = kChat;
+        inputs.cache = std::move(cache);
+        inputs.currentUserId = [] { return QStringLiteral("user-1"); };
+        inputs.sessionToken = [] { return std::optional<QString>(); };
+        store = std::make_unique<TimelineStore>(api, *realtime, clock, std::move(inputs));
+    }
+    void show()
+    {
+        ConversationInputs in;
+        ChatListItem chat;
+        chat.id = kChat;
+        chat.kind = ChatKind::group;
+        chat.title = QStringLiteral("Команда");
+        in.chat = std::make_shared<const ChatListItem>(chat);
+        in.timeline = store.get();
+        in.clock = &clock;
+        conversation = std::make_unique<ConversationViewModel>(std::move(in));
+    }
+    ~OpenConversation()
+    {
+        if (conversation)
+            conversation->dispose();
+        conversation.reset();
+        store->dispose();
+        store.reset();
+        realtime->dispose();
+    }
+
+    FakeClock clock;
+    QtHttpClient http;
+    MessagesApi api{QUrl("http://127.0.0.1:9"), http, clock};
+    std::unique_ptr<RealtimeConnection> realtime;
+    std::unique_ptr<TimelineStore> store;
+    std::unique_ptr<ConversationViewModel> conversation;
+};
+
+SocketEvent createdEvent(qint64 sequence, int index)
+{
+    Json message = messageJson(index);
+    message["sequence"] = sequence;
+    Json envelope = Json::object();
+    envelope["type"] = "message.created";
+    envelope["id"] = "ev-" + std::to_string(sequence);
+    envelope["sequence"] = sequence;
+    envelope["version"] = 1;
+    envelope["scope"] = Json{{"type", "chat"}, {"id", kBenchChat}};
+    envelope["data"] = Json{{"message", message}};
+    return *SocketEvent::tryFrom(std::move(envelope));
+}
+
+// A chat of 1,000 messages opened from its cache file into the conversation's rows.
+void BM_OpenThousandFromCache(benchmark::State &state)
+{
+    constexpr int kCount = 1000;
+    auto cache = std::make_shared<TimelineCache>(cacheFixture().database->database(), "w1:u1",
+                                                 cacheFixture().clock, kCount);
+    QCoro::waitFor(cache->remember(kChat, serverMessages(kCount), QString("ev:1000"),
+                                   cacheFixture().clock.now(), kCount));
+    for (auto _ : state) {
+        OpenConversation chat(cache);
+        QCoro::waitFor(chat.store->hydrate());
+        chat.show();
+        if (chat.conversation->rows()->timelineRowCount() < kCount)
+            state.SkipWithError("the rows were not filled");
+        state.PauseTiming();
+        chat.store->dispose();
+        state.ResumeTiming();
+    }
+    state.counters["goal_ms"] = 100;
+}
+BENCHMARK(BM_OpenThousandFromCache)->Unit(benchmark::kMillisecond);
+
+// One live message from its socket frame to its row, on a timeline of 10,000 messages.
+void BM_LiveMessageOnTenThousand(benchmark::State &state)
+{
+    constexpr int kHeld = 10'000;
+    const QList<Message> held = serverMessages(kHeld);
+    OpenConversation chat;
+    TimelineStoreProbe::fill(*chat.store, held, kHeld);
+    chat.show();
+    QCoreApplication::processEvents();
+    qint64 sequence = kHeld;
+    int inserts = 0;
+    QObject::connect(chat.conversation->rows(), &QAbstractItemModel::rowsInserted,
+                     chat.conversation->rows(), [&inserts] { ++inserts; });
+    for (auto _ : state) {
+        ++sequence;
+        emit chat.realtime->events(createdEvent(sequence, static_cast<int>(sequence)));
+        QCoreApplication::processEvents();
+    }
+    if (inserts < state.iterations())
+        state.SkipWithError("a live message did not become a row");
+    state.counters["goal_ms"] = 16;
+    state.counters["inserts_per_message"] =
+        state.iterations() ? double(inserts) / double(state.iterations()) : 0;
+}
+BENCHMARK(BM_LiveMessageOnTenThousand)->Unit(benchmark::kMillisecond);
+
+// What a 10,000-message chat and its rows add to the resident memory.
+void BM_ResidentMemoryOfTenThousand(benchmark::State &state)
+{
+    const QList<Message> held = serverMessages(10'000);
+    for (auto _ : state) {
+        const long before = residentKilobytes();
+        OpenConversation chat;
+        TimelineStoreProbe::fill(*chat.store, held, 10'000);
+        chat.show();
+        QCoreApplication::processEvents();
+        const long after = residentKilobytes();
+        state.counters["added_MB"] = double(after - before) / 1024.0;
+    }
+    state.counters["goal_MB"] = 60;
+}
+BENCHMARK(BM_ResidentMemoryOfTenThousand)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    sharedCache.reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,166 @@
+import QtQuick
+import QtQuick.Templates as T
+import Quillora
+
+// The conversation's top bar: in the compact layout a back button and the chat's picture, then
+// the title area (the title, 14 px semibold, and under it who is typing or where the chat is,
+// 11 px), which opens the chat's information (a thread's menu comes with the thread menu). The
+// close button of the in-chat search shows only while the search is open.
+AppNavBar {
+    id: bar
+    property ConversationViewModel conversation: null
+    property bool hasBack: false
+    readonly property ConversationHeaderModel model: conversation ? conversation.header : null
+
+    objectName: "conversation-header"
+    titleWidget: titleRow
+    alignTrailing: true
+    trailing: model && model.searchOpen ? searchClose : null
+
+    Component {
+        id: titleRow
+        Row {
+            id: row
+            height: 48
+            Item {
+                visible: bar.hasBack
+                width: visible ? 34 - 8 : 0
+                height: 48
+                T.AbstractButton {
+                    id: back
+                    objectName: "conversation-back"
+                    x: -8
+                    width: 34
+                    height: 48
+                    hoverEnabled: true
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Назад"
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    onClicked: if (bar.conversation) bar.conversation.back()
+                    contentItem: Item {
+                        Icon {
+                            anchors.centerIn: parent
+                            glyph: 0xE048
+                            size: 20
+                            color: Theme.colors.textSecondary
+                        }
+                    }
+                    AppTooltip {
+                        message: "Назад"
+                        shown: back.hovered
+                    }
+                    FocusRing { shown: back.activeFocus; controlRadius: 8 }
+                }
+            }
+            Item {
+                visible: bar.hasBack
+                width: visible ? 34 - 7 + 3 : 0
+                height: 48
+                Loader {
+                    x: -7
+                    anchors.verticalCenter: parent.verticalCenter
+                    sourceComponent: bar.model && bar.model.picture === "thread" ? threadMark
+                                                                                 : avatar
+                }
+            }
+            Item {
+                id: titleArea
+                width: row.width - x
+                height: 48
+                T.AbstractButton {
+                    id: titleButton
+                    objectName: "conversation-title-area"
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.Button
+                    Accessible.name: bar.model ? bar.model.titleAreaName : ""
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    onClicked: if (bar.conversation) bar.conversation.titleTapped()
+                    background: Rectangle {
+                        radius: 8
+                        color: titleButton.pressed || titleButton.hovered
+                               ? Theme.colors.hoverSurface : "transparent"
+                    }
+                    FocusRing { shown: titleButton.activeFocus; controlRadius: 8 }
+                }
+                Column {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.leftMargin: 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    Row {
+                        width: parent.width
+                        spacing: 6
+                        AppText {
+                            id: titleText
+                            objectName: "conversation-title"
+                            width: Math.min(implicitWidth, parent.width)
+                            text: bar.model ? bar.model.title : ""
+                            textFormat: Text.PlainText
+                            font.pixelSize: 14
+                            font.weight: Font.DemiBold
+                            lineHeight: Math.round(14 * 1.35)
+                            color: Theme.colors.textPrimary
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
+                        }
+                    }
+                    AppText {
+                        objectName: "conversation-subtitle"
+                        visible: text.length > 0
+                        topPadding: 1
+                        width: parent.width
+                        text: bar.model ? bar.model.subtitle : ""
+                        textFormat: Text.PlainText
+                        font.pixelSize: 11
+                        lineHeight: Math.round(11 * 1.35)
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        color: !bar.model ? Theme.colors.textTertiary
+                               : bar.model.subtitleTone === "typing" ? Theme.colors.accentText
+                               : bar.model.subtitleTone === "online" ? Theme.colors.accent
+                               : Theme.colors.textTertiary
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                }
+            }
+        }
+    }
+    Component {
+        id: avatar
+        Avatar {
+            size: 34
+            seed: bar.model ? bar.model.kind : ""
+            initials: bar.model ? bar.model.initials : ""
+            color: bar.model ? bar.model.avatarColor : Theme.colors.accent
+            presence: bar.model ? bar.model.presence : ""
+            online: bar.model ? bar.model.online : false
+            showOffline: bar.model ? bar.model.showOffline : false
+            statusSize: 10
+            statusOpacity: 1
+            pictureUrl: bar.model ? bar.model.avatarUrl : ""
+        }
+    }
+    Component {
+        id: threadMark
+        ThreadMark {}
+    }
+    Component {
+        id: searchClose
+        CircleButton {
+            objectName: "conversation-search-close"
+            size: 40
+            tooltip: "Закрыть поиск"
+            glyph: 0xE1B2
+            iconSize: 18
+            iconColor: Theme.colors.accent
+        }
+    }
+}

@@ -1,0 +1,30 @@
+import QtQuick
+import Quillora
+
+// Someone else's message in a group: a 28 px column, a 6 px gap and the bubble, aligned to the
+// bottom. The column shows the sender's 28 px avatar (8 px below it) beside the newest message
+// of each run only.
+Item {
+    id: root
+    property bool showAvatar: false
+    property string initials: ""
+    property color avatarColor: Theme.colors.accent
+    property string avatarUrl: ""
+    default property alias bubble: holder.data
+    implicitHeight: holder.childrenRect.height
+    Avatar {
+        objectName: "group-row-avatar"
+        visible: root.showAvatar && (root.initials.length > 0 || root.avatarUrl.length > 0)
+        y: root.height - height - 8
+        size: 28
+        initials: root.initials
+        color: root.avatarColor
+        pictureUrl: root.avatarUrl
+    }
+    Item {
+        id: holder
+        x: 28 + 6
+        width: root.width - x
+        height: childrenRect.height
+    }
+}

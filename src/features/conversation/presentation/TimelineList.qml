@@ -1,0 +1,95 @@
+import QtQuick
+import Quillora
+
+// The transcript: a loading ring, the failure with "Повторить", the empty line, or the rows
+// newest at the bottom (row 0 is the newest; the last row is the top of the history). Rows are
+// recycled: everything a row shows comes from its roles. The chat's scroll position is kept by
+// the home under the key "conversation-<chat id>" and restored when the chat shows again.
+FocusScope {
+    id: root
+    property ConversationViewModel conversation: null
+    property real topInset: 58
+    property real bottomInset: 72
+    property var scrollMemory: null
+    property Component bubble: null
+    readonly property string phase: conversation ? conversation.timelineState : "loading"
+
+    ProgressSpinner {
+        objectName: "message-timeline-loading"
+        anchors.centerIn: parent
+        width: 20
+        height: 20
+        visible: root.phase === "loading"
+    }
+    TimelineFailed {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 420)
+        visible: root.phase === "failed"
+        text: root.conversation ? root.conversation.failureText : ""
+        onRetry: root.conversation.retryLoad()
+    }
+    AppText {
+        objectName: "message-timeline-empty"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, implicitWidth)
+        visible: root.phase === "empty"
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        text: "Пока ни одного сообщения. Напишите первое."
+        textStyle: Theme.typography.secondary
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
+    AppScrollbar {
+        objectName: "message-timeline-scrollbar"
+        anchors.fill: parent
+        topPadding: root.topInset
+        bottomPadding: root.bottomInset
+        visible: root.phase === "list"
+        ListView {
+            id: list
+            objectName: "message-timeline"
+            anchors.fill: parent
+            focus: true
+            activeFocusOnTab: true
+            model: root.conversation ? root.conversation.rows : null
+            verticalLayoutDirection: ListView.BottomToTop
+            reuseItems: true
+            topMargin: root.topInset + 16
+            bottomMargin: root.bottomInset + 16
+            boundsBehavior: Flickable.StopAtBounds
+            Accessible.role: Accessible.List
+            Accessible.name: "Сообщения"
+            delegate: TimelineRow {
+                conversation: root.conversation
+                bubble: root.bubble
+            }
+
+            property bool restored: false
+            function bottomKey() {
+                const index = indexAt(width / 2, contentY + height - bottomMargin - 1)
+                if (index <= 0 || !root.conversation)
+                    return ""
+                const row = itemAtIndex(index)
+                return row ? row.rowKey : ""
+            }
+            function restore() {
+                if (restored || !root.scrollMemory || !root.conversation || count === 0)
+                    return
+                restored = true
+                const key = root.scrollMemory.keptScroll(root.conversation.scrollKey)
+                const row = key.length > 0 ? root.conversation.rows.rowOfMessage(key) : -1
+                if (row > 0)
+                    positionViewAtIndex(row, ListView.End)
+            }
+            onCountChanged: restore()
+            Component.onCompleted: restore()
+            Component.onDestruction: {
+                if (root.scrollMemory && root.conversation)
+                    root.scrollMemory.keepScroll(root.conversation.scrollKey, bottomKey())
+            }
+        }
+    }
+}

@@ -1,0 +1,163 @@
+import QtQuick
+import Quillora
+
+// One row of the transcript, recycled by the list: a day divider, a notice, the top of the
+// history, or a message (in its group row with the avatar column, in its selection wrapper
+// while messages are picked, and growing in while it arrives). It keeps no state of a message:
+// all of it comes from the row's roles, so a recycled row shows its new message at once.
+// `ConversationView.bubble`, when set, draws the message in place of the plain bubble; its
+// root has a `row` property that receives this item.
+Item {
+    id: row
+    required property int index
+    required property string kind
+    required property string rowKey
+    required property string messageId
+    required property string text
+    required property string timeText
+    required property bool mine
+    required property string senderId
+    required property string senderLabel
+    required property string authorName
+    required property color senderColor
+    required property string initials
+    required property string avatarUrl
+    required property bool joinsPrevious
+    required property bool joinsNext
+    required property bool showAvatar
+    required property bool groupRow
+    required property string delivery
+    required property string receipt
+    required property bool canRetry
+    required property bool canDelete
+    required property bool canEdit
+    required property bool showsReceipts
+    required property bool canPin
+    required property bool canSelect
+    required property bool selectable
+    required property bool canReact
+    required property bool offersThread
+    required property string quotesId
+    required property bool isDeleting
+    required property bool isEditing
+    required property bool isPinned
+    required property bool selected
+    required property bool highlighted
+    required property bool arriving
+    required property var albumIds
+    required property int albumCount
+    required property bool edited
+    required property bool deleted
+    required property string threadId
+    required property string threadTitle
+    required property int threadReplies
+    required property string topState
+    required property string failureReason
+    required property bool guest
+
+    property ConversationViewModel conversation: null
+    property Component bubble: null
+    readonly property bool selecting: conversation !== null && conversation.selecting
+    readonly property bool isMessage: kind === "message" || kind === "album"
+
+    // The arrival: the height grows from the bottom (clipped) with an ease-out-cubic of t, the
+    // opacity follows min(t / 0.75, 1), and the row slides 6 px into place.
+    property real t: 1
+    readonly property bool growing: grow.running
+    function easeOutCubic(x) { return 1 - Math.pow(1 - x, 3) }
+    function startArrival() {
+        grow.stop()
+        t = 1
+        if (arriving && isMessage && !Kit.disableAnimations)
+            grow.start()
+    }
+    NumberAnimation {
+        id: grow
+        target: row
+        property: "t"
+        from: 0.01
+        to: 1
+        duration: 240
+    }
+    onArrivingChanged: if (arriving) startArrival()
+    Component.onCompleted: startArrival()
+    ListView.onReused: startArrival()
+
+    objectName: growing ? "message-arrival-" + messageId : ""
+    width: ListView.view ? ListView.view.width : 0
+    height: Math.ceil(body.height * (growing ? easeOutCubic(t) : 1))
+    clip: growing
+    opacity: growing ? easeOutCubic(Math.min(t / 0.75, 1)) : 1
+    Accessible.role: isMessage && !selecting ? Accessible.ListItem : Accessible.NoRole
+    Accessible.name: !isMessage ? "" : (mine || authorName.length === 0 ? "" : authorName + ": ")
+                                       + (albumCount > 1 ? "Альбом: " + albumCount : text)
+                                       + (timeText.length > 0 ? ", " + timeText : "")
+
+    Loader {
+        id: body
+        x: 24
+        y: row.height - height + (row.growing ? (1 - row.opacity) * 6 : 0)
+        width: row.width - 48
+        sourceComponent: row.kind === "day" ? dayRow
+                       : row.kind === "notice" ? noticeRow
+                       : row.kind === "top" ? topRow
+                       : messageRow
+    }
+
+    Component {
+        id: dayRow
+        DayDivider { label: row.text }
+    }
+    Component {
+        id: noticeRow
+        SystemNotice {
+            objectName: "system-notice-" + row.messageId
+            text: row.text
+        }
+    }
+    Component {
+        id: topRow
+        TopOfHistory { state_: row.topState }
+    }
+    Component {
+        id: messageRow
+        SelectableRow {
+            objectName: "message-row-" + row.messageId
+            active: row.selecting
+            selected: row.selected
+            selectable: row.selectable
+            name: row.albumCount > 1 ? "Альбом: " + row.albumCount : row.text
+            onToggled: row.conversation.toggleSelection(row.messageId)
+            Loader {
+                width: parent.width
+                sourceComponent: row.groupRow ? inGroup : alone
+            }
+        }
+    }
+    Component {
+        id: alone
+        Loader {
+            width: parent ? parent.width : 0
+            sourceComponent: row.bubble !== null ? row.bubble : plainBubble
+            onLoaded: item.row = row
+        }
+    }
+    Component {
+        id: inGroup
+        GroupMessageRow {
+            showAvatar: row.showAvatar
+            initials: row.initials
+            avatarColor: row.senderColor
+            avatarUrl: row.avatarUrl
+            Loader {
+                width: parent.width
+                sourceComponent: row.bubble !== null ? row.bubble : plainBubble
+                onLoaded: item.row = row
+            }
+        }
+    }
+    Component {
+        id: plainBubble
+        PlainBubble {}
+    }
+}

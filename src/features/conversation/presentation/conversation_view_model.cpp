@@ -1,0 +1,568 @@
+#include "features/conversation/presentation/conversation_view_model.h"
+
+#include "core/async/spawn.h"
+#include "core/platform/app_lifecycle.h"
+#include "core/time/clock.h"
+#include "core/util/trim_unicode.h"
+#include "features/chats/data/chats_api_exception.h"
+#include "features/conversation/presentation/arrival_memory.h"
+#include "features/conversation/presentation/edge_fade.h"
+#include "features/messages/data/timeline_store.h"
+#include "features/typing/data/typing_store.h"
+#include "features/users/data/user_directory_store.h"
+#include "features/users/data/users_api_exception.h"
+#include "ui/kit/overlays.h"
+
+#include <cmath>
+
+namespace quillora {
+
+ConversationViewModel::ConversationViewModel(ConversationInputs inputs, QObject *parent)
+    : QObject(parent), m_inputs(std::move(inputs))
+{
+    Q_ASSERT(m_inputs.clock);
+    m_header = new ConversationHeaderModel(this);
+    m_selection = new MessageSelection(this);
+    m_arrivals = new ArrivalMemory(*m_inputs.clock, this);
+    m_rows = new TimelineRowsModel(*m_inputs.clock, this);
+    start();
+}
+
+ConversationViewModel::~ConversationViewModel()
+{
+    dispose();
+}
+
+// In this order: the store shows its messages as first showings again, the lifecycle, the
+// timeline, the directory and the typing marks are followed, then the senders and typists are
+// looked up and the read position, the jump and the search are seen to.
+void ConversationViewModel::start()
+{
+    if (m_inputs.timeline)
+        m_inputs.timeline->rearmFirstShowings();
+    if (m_inputs.lifecycle) {
+        m_lifecycleListener += connect(m_inputs.lifecycle, &AppLifecycle::changed, this,
+                                       &ConversationViewModel::onLifecycle);
+    }
+    listenToTimeline();
+    listenToDirectory();
+    listenToTyping();
+    connect(m_selection, &MessageSelection::changed, this,
+            &ConversationViewModel::onSelectionChanged);
+    connect(m_arrivals, &ArrivalMemory::ended, m_rows, &TimelineRowsModel::arrivalEnded);
+
+    m_rows->rebind(m_inputs.timeline, m_inputs.directory, m_selection, m_arrivals);
+    refreshRows();
+    rebuildHeader();
+    resolveMissingSenders();
+    seekUnnamedTypists();
+    reportRead();
+    maybeJump();
+    maybeOpenSearch();
+}
+
+void ConversationViewModel::dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    m_timelineListener.clear();
+    m_directoryListener.clear();
+    m_typingListener.clear();
+    m_lifecycleListener.clear();
+    m_arrivals->dispose();
+    m_selection->disconnect(this);
+}
+
+void ConversationViewModel::listenToTimeline()
+{
+    m_timelineListener.clear();
+    TimelineStore *timeline = m_inputs.timeline;
+    if (!timeline)
+        return;
+    // Direct connections: the steps run inside the store's notification.
+    m_timelineListener += connect(timeline, &TimelineStore::messagesTouched, m_rows,
+                                  &TimelineRowsModel::touch);
+    m_timelineListener +=
+        connect(timeline, &TimelineStore::changed, this, &ConversationViewModel::onTimelineChanged);
+    m_timelineListener +=
+        connect(timeline, &TimelineStore::receiptsChanged, this, &ConversationViewModel::refreshRows);
+}
+
+void ConversationViewModel::listenToDirectory()
+{
+    m_directoryListener.clear();
+    if (m_inputs.directory) {
+        m_directoryListener += connect(m_inputs.directory, &UserDirectoryStore::changed, this,
+                                       &ConversationViewModel::onDirectoryChanged);
+    }
+}
+
+void ConversationViewModel::listenToTyping()
+{
+    m_typingListener.clear();
+    if (m_inputs.typing) {
+        m_typingListener += connect(m_inputs.typing, &TypingStore::changed, this,
+                                    &ConversationViewModel::onTypingChanged);
+    }
+}
+
+void ConversationViewModel::update(ConversationInputs next)
+{
+    if (m_disposed)
+        return;
+    const bool newTimeline = next.timeline != m_inputs.timeline;
+    const bool newDirectory = next.directory != m_inputs.directory;
+    const bool newTyping = next.typing != m_inputs.typing;
+    const bool searchRose = !m_inputs.searchRequested && next.searchRequested;
+    m_inputs = std::move(next);
+    if (newTimeline) {
+        listenToTimeline();
+        m_resolvingSenders.clear();
+        ++m_resolveGeneration;
+    }
+    if (newDirectory) {
+        listenToDirectory();
+        m_resolvingSenders.clear();
+        ++m_resolveGeneration;
+    }
+    if (newTyping)
+        listenToTyping();
+    if (newTimeline || newDirectory)
+        m_rows->rebind(m_inputs.timeline, m_inputs.directory, m_selection, m_arrivals);
+    refreshRows();
+    rebuildHeader();
+    resolveMissingSenders();
+    if (searchRose)
+        maybeOpenSearch();
+    notify();
+}
+
+// --- listeners ----------------------------------------------------------------------------------
+
+void ConversationViewModel::onTimelineChanged()
+{
+    if (m_disposed)
+        return;
+    rebaseEditor();
+    reportRead();
+    maybeJump();
+    resolveMissingSenders();
+    step("reconcileSelection");
+    if (m_inputs.timeline)
+        m_selection->reconcile(m_inputs.timeline->messages());
+    refreshRows();
+    rebuildHeader(); // the timeline names typists too
+    notify();
+}
+
+void ConversationViewModel::onDirectoryChanged()
+{
+    if (m_disposed)
+        return;
+    rebuildHeader();
+    // Only rows whose sender's name changed are announced.
+    refreshRows();
+}
+
+void ConversationViewModel::onTypingChanged()
+{
+    if (m_disposed)
+        return;
+    seekUnnamedTypists();
+    rebuildHeader();
+}
+
+void ConversationViewModel::onLifecycle(AppLifecycleState state)
+{
+    if (m_disposed || state != AppLifecycleState::Resumed)
+        return;
+    reportRead();
+    recheckLinkPreview();
+}
+
+void ConversationViewModel::onSelectionChanged()
+{
+    if (m_disposed)
+        return;
+    refreshRows();
+    notify();
+}
+
+void ConversationViewModel::rebaseEditor()
+{
+    step("rebaseEditor"); // the edit in progress follows the timeline with the editing part
+}
+
+void ConversationViewModel::reportRead()
+{
+    step("reportRead"); // the read position is reported by the scrolling part
+}
+
+void ConversationViewModel::maybeJump()
+{
+    step("maybeJump"); // `jumpTo` is taken by the scrolling part
+}
+
+void ConversationViewModel::maybeOpenSearch()
+{
+    step("maybeOpenSearch"); // the in-chat search opens with the search part
+}
+
+void ConversationViewModel::recheckLinkPreview()
+{
+    step("recheckLinkPreview"); // the draft's link preview comes with the composer
+}
+
+void ConversationViewModel::step(const char *name)
+{
+    if (m_probe)
+        m_probe(name);
+}
+
+// --- senders and typists ------------------------------------------------------------------------
+
+void ConversationViewModel::resolveMissingSenders()
+{
+    step("resolveMissingSenders");
+    const ChatListItemPtr &chat = m_inputs.chat;
+    TimelineStore *timeline = m_inputs.timeline;
+    UserDirectoryStore *directory = m_inputs.directory;
+    if (!chat || !timeline || !directory || chat->kind == ChatKind::direct || chat->external())
+        return;
+    for (const Message &message : timeline->messages()) {
+        if (message.content.isSystem() || message.senderId.isEmpty() || timeline->isMine(message)
+            || timeline->isGuestAuthor(message))
+            continue;
+        const QString &id = message.senderId;
+        if (m_resolvingSenders.contains(id) || directory->user(id))
+            continue;
+        m_resolvingSenders.insert(id);
+        spawn(resolveSender(directory, id, m_resolveGeneration), "conversation sender");
+    }
+}
+
+QCoro::Task<> ConversationViewModel::resolveSender(QPointer<UserDirectoryStore> directory,
+                                                   QString id, int generation)
+{
+    QPointer self(this);
+    try {
+        if (directory)
+            co_await directory->resolve(id);
+    } catch (const UsersApiException &) {
+        // stays unnamed; asked again at a later timeline change
+    } catch (const std::exception &) {
+        // ends without a message
+    }
+    if (!self || m_disposed)
+        co_return;
+    if (generation == m_resolveGeneration)
+        m_resolvingSenders.remove(id);
+}
+
+std::optional<QString> ConversationViewModel::typistName(const QString &userId) const
+{
+    if (m_inputs.timeline) {
+        if (auto name = m_inputs.timeline->senderNameOf(userId))
+            return name;
+    }
+    if (m_inputs.directory) {
+        if (const auto user = m_inputs.directory->user(userId))
+            return user->title();
+    }
+    const auto learnt = m_typistNames.constFind(userId);
+    if (learnt != m_typistNames.cend())
+        return learnt.value();
+    return std::nullopt;
+}
+
+void ConversationViewModel::seekUnnamedTypists()
+{
+    if (!m_inputs.loadMembers || !m_inputs.typing || !m_inputs.chat)
+        return;
+    for (const QString &id : m_inputs.typing->typistsIn(m_inputs.chat->id)) {
+        if (typistName(id) || m_soughtTypists.contains(id))
+            continue;
+        m_soughtTypists.insert(id);
+        spawn(seekTypist(m_inputs.loadMembers, id), "conversation typist");
+    }
+}
+
+QCoro::Task<> ConversationViewModel::seekTypist(
+    std::function<QCoro::Task<ChatMemberPage>(std::optional<QString>)> load, QString id)
+{
+    QPointer self(this);
+    std::optional<QString> cursor;
+    while (true) {
+        ChatMemberPage page;
+        try {
+            page = co_await load(cursor);
+        } catch (const ChatsApiException &) {
+            co_return; // the typist stays "Кто-то"
+        }
+        if (!self || m_disposed)
+            co_return;
+        for (const ChatMember &member : page.items) {
+            if (!trimUnicode(member.displayName).isEmpty())
+                m_typistNames.insert(member.userId, member.displayName);
+        }
+        if (m_typistNames.contains(id) || !page.nextCursor)
+            break;
+        cursor = page.nextCursor;
+    }
+    rebuildHeader();
+}
+
+void ConversationViewModel::rebuildHeader()
+{
+    if (m_disposed)
+        return;
+    m_header->rebuild(
+        m_inputs, [this](const QString &id) { return typistName(id); }, m_searchOpen);
+}
+
+void ConversationViewModel::refreshRows()
+{
+    if (m_disposed)
+        return;
+    const ChatListItemPtr &chat = m_inputs.chat;
+    TimelineRowsContext context;
+    context.showsSenders = showsSenders();
+    context.selfId = m_inputs.selfId;
+    context.canModerate = m_inputs.canModerate;
+    context.canPin = m_inputs.canPin;
+    context.offersThread = chat && chat->kind == ChatKind::group && m_inputs.onOpenThread
+                           && m_inputs.onStartThread;
+    context.opensThreads = bool(m_inputs.onOpenThread);
+    context.animationsDisabled = m_animationsDisabled;
+    context.hasRootCard = m_inputs.threadControls && m_inputs.threadControls->root;
+    TimelineStore *timeline = m_inputs.timeline;
+    if (timeline)
+        m_arrivals->remember(timeline->messages(), timeline->phase() == TimelinePhase::Ready);
+    if (context == m_rows->context())
+        m_rows->refresh();
+    else
+        m_rows->setContext(context);
+}
+
+// --- reading ------------------------------------------------------------------------------------
+
+QString ConversationViewModel::chatId() const
+{
+    if (m_inputs.chat)
+        return m_inputs.chat->id;
+    return m_inputs.timeline ? m_inputs.timeline->chatId() : QString();
+}
+
+QString ConversationViewModel::timelineState() const
+{
+    const TimelineStore *timeline = m_inputs.timeline;
+    if (!timeline)
+        return QStringLiteral("loading");
+    switch (timeline->phase()) {
+    case TimelinePhase::Loading:
+        return QStringLiteral("loading");
+    case TimelinePhase::Failed:
+        if (m_rows->timelineRowCount() == 0)
+            return QStringLiteral("failed");
+        break;
+    default:
+        break;
+    }
+    return m_rows->timelineRowCount() == 0 ? QStringLiteral("empty") : QStringLiteral("list");
+}
+
+QString ConversationViewModel::failureText() const
+{
+    const TimelineStore *timeline = m_inputs.timeline;
+    const QString text = timeline ? timeline->errorText() : QString();
+    return text.isEmpty() ? QStringLiteral("Не удалось загрузить сообщения") : text;
+}
+
+bool ConversationViewModel::selecting() const
+{
+    return m_selection->active();
+}
+
+int ConversationViewModel::selectedCount() const
+{
+    return m_selection->count();
+}
+
+bool ConversationViewModel::isThread() const
+{
+    return m_inputs.chat && m_inputs.chat->kind == ChatKind::thread;
+}
+
+bool ConversationViewModel::showsArchivedStrip() const
+{
+    return isThread() && m_inputs.chat->archived;
+}
+
+bool ConversationViewModel::showsSenders() const
+{
+    return m_inputs.chat && m_inputs.chat->kind != ChatKind::direct;
+}
+
+void ConversationViewModel::setAnimationsDisabled(bool disabled)
+{
+    if (disabled == m_animationsDisabled)
+        return;
+    m_animationsDisabled = disabled;
+    refreshRows();
+    notify();
+}
+
+QVariantList ConversationViewModel::edgeFadeStops(double height, double top, double bottom) const
+{
+    const std::optional<EdgeFadeStops> stops = quillora::edgeFadeStops(height, top, bottom);
+    if (!stops)
+        return {};
+    return {stops->a, stops->b};
+}
+
+const Message *ConversationViewModel::messageById(const QString &id) const
+{
+    return m_inputs.timeline ? m_inputs.timeline->messageById(id) : nullptr;
+}
+
+void ConversationViewModel::notify()
+{
+    if (!m_disposed)
+        emit changed();
+}
+
+// --- actions ------------------------------------------------------------------------------------
+
+void ConversationViewModel::composerResized(double height)
+{
+    if (m_disposed || std::abs(height - m_composerHeight) < 0.5)
+        return;
+    m_composerHeight = height;
+    notify();
+}
+
+bool ConversationViewModel::allowBack()
+{
+    if (m_selection->active()) {
+        m_selection->exit();
+        return false;
+    }
+    return true;
+}
+
+void ConversationViewModel::back()
+{
+    if (allowBack() && m_inputs.onBack)
+        m_inputs.onBack();
+}
+
+void ConversationViewModel::titleTapped()
+{
+    // A thread's title opens its menu, which comes with the thread menu; others the information.
+    if (!m_inputs.threadControls && m_inputs.onOpenInfo)
+        m_inputs.onOpenInfo();
+}
+
+void ConversationViewModel::retryLoad()
+{
+    if (m_inputs.timeline)
+        spawn(m_inputs.timeline->load(), "conversation retry");
+}
+
+void ConversationViewModel::actOnThread(const QString &choice)
+{
+    spawn(actOnThreadNow(choice), "thread action");
+}
+
+QCoro::Task<> ConversationViewModel::actOnThreadNow(QString choice)
+{
+    if (!m_inputs.threadControls)
+        co_return;
+    // Taken before the first wait: the failure still shows when the view is gone meanwhile.
+    Overlays *overlays = m_inputs.overlays;
+    const ThreadControls controls = *m_inputs.threadControls;
+    std::optional<QString> failure;
+    if (choice == u"openParent") {
+        if (controls.openParent)
+            controls.openParent();
+        co_return;
+    }
+    if (choice == u"notifyAll" || choice == u"notifyMentions" || choice == u"notifyNone") {
+        const QString level = choice == u"notifyAll"        ? QStringLiteral("all")
+                              : choice == u"notifyMentions" ? QStringLiteral("mentions")
+                                                            : QStringLiteral("none");
+        if (controls.setNotify)
+            failure = co_await controls.setNotify(level);
+    } else if (choice == u"join" || choice == u"leave") {
+        if (controls.setMembership)
+            failure = co_await controls.setMembership(choice == u"join");
+    }
+    if (failure && overlays)
+        overlays->showToast(*failure, AppToastTone::Failure);
+}
+
+void ConversationViewModel::startSelection(const QString &messageId)
+{
+    if (const Message *message = messageById(messageId))
+        m_selection->start(*message);
+}
+
+void ConversationViewModel::toggleSelection(const QString &messageId)
+{
+    const Message *message = messageById(messageId);
+    if (!message)
+        return;
+    const Message copy = *message;
+    if (!m_selection->toggle(copy) && m_inputs.overlays)
+        m_inputs.overlays->showToast(QStringLiteral("Не больше 100 сообщений за раз"),
+                                     AppToastTone::Caution);
+}
+
+void ConversationViewModel::exitSelection()
+{
+    m_selection->exit();
+}
+
+void ConversationViewModel::retry(const QString &messageId)
+{
+    if (const Message *message = messageById(messageId))
+        spawn(m_inputs.timeline->retry(*message), "conversation retry send");
+}
+
+void ConversationViewModel::discard(const QString &messageId)
+{
+    if (const Message *message = messageById(messageId)) {
+        const Message copy = *message;
+        m_inputs.timeline->discard(copy);
+    }
+}
+
+void ConversationViewModel::reply(const QString &messageId)
+{
+    if (const Message *message = messageById(messageId)) {
+        const Message copy = *message;
+        m_inputs.timeline->replyTo(copy);
+    }
+}
+
+void ConversationViewModel::forward(const QString &messageId)
+{
+    const Message *message = messageById(messageId);
+    if (message && m_inputs.onForward)
+        spawn(m_inputs.onForward(*message), "conversation forward");
+}
+
+void ConversationViewModel::openThread(const QString &threadId)
+{
+    if (m_inputs.onOpenThread && !threadId.isEmpty())
+        m_inputs.onOpenThread(threadId);
+}
+
+void ConversationViewModel::openUser(const QString &userId)
+{
+    if (m_inputs.onOpenUser && !userId.isEmpty())
+        m_inputs.onOpenUser(userId);
+}
+
+} // namespace quillora

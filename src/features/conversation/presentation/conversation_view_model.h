@@ -1,0 +1,170 @@
+#pragma once
+// The conversation view of one open chat: made by the open-chat pane with its inputs, it keeps
+// the timeline's rows, the header, the multi-message selection and the arrivals, follows the
+// stores it was given (and moves to new ones of the same chat), keeps the directory supplied
+// with the senders the timeline shows, learns the names of typists from the member pages,
+// guards leaving while messages are selected, and runs the thread actions of the header.
+//
+// One per chat and pane; it never moves to another chat. It owns none of its inputs.
+
+#include "core/async/subscriptions.h"
+#include "features/conversation/presentation/conversation_header_model.h"
+#include "features/conversation/presentation/conversation_inputs.h"
+#include "features/conversation/presentation/message_selection.h"
+#include "features/conversation/presentation/timeline_rows_model.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+
+namespace quillora {
+
+class ArrivalMemory;
+enum class AppLifecycleState;
+
+class ConversationViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString chatId READ chatId CONSTANT)
+    Q_PROPERTY(ConversationHeaderModel *header READ header CONSTANT)
+    Q_PROPERTY(TimelineRowsModel *rows READ rows CONSTANT)
+    Q_PROPERTY(MessageSelection *selection READ selection CONSTANT)
+    // "loading", "failed", "empty" or "list".
+    Q_PROPERTY(QString timelineState READ timelineState NOTIFY changed)
+    Q_PROPERTY(QString failureText READ failureText NOTIFY changed)
+    Q_PROPERTY(double composerHeight READ composerHeight NOTIFY changed)
+    Q_PROPERTY(bool selecting READ selecting NOTIFY changed)
+    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY changed)
+    Q_PROPERTY(bool isThread READ isThread NOTIFY changed)
+    Q_PROPERTY(bool showsArchivedStrip READ showsArchivedStrip NOTIFY changed)
+    Q_PROPERTY(bool showsSenders READ showsSenders NOTIFY changed)
+    Q_PROPERTY(bool searchOpen READ searchOpen NOTIFY changed)
+    Q_PROPERTY(bool hasUploads READ hasUploads NOTIFY changed)
+    // The key under which the home keeps this chat's scroll offset.
+    Q_PROPERTY(QString scrollKey READ scrollKey CONSTANT)
+    Q_PROPERTY(bool animationsDisabled READ animationsDisabled WRITE setAnimationsDisabled
+                   NOTIFY changed)
+
+public:
+    ConversationViewModel(ConversationInputs inputs, QObject *parent = nullptr);
+    ~ConversationViewModel() override;
+
+    // Removes every listener and ends what the view model made; its inputs stay.
+    void dispose();
+    bool isDisposed() const { return m_disposed; }
+
+    // New inputs of the same chat: stores are compared by identity.
+    void update(ConversationInputs next);
+    const ConversationInputs &inputs() const { return m_inputs; }
+
+    QString chatId() const;
+    ConversationHeaderModel *header() const { return m_header; }
+    TimelineRowsModel *rows() const { return m_rows; }
+    MessageSelection *selection() const { return m_selection; }
+    QString timelineState() const;
+    QString failureText() const;
+    double composerHeight() const { return m_composerHeight; }
+    bool selecting() const;
+    int selectedCount() const;
+    bool isThread() const;
+    bool showsArchivedStrip() const;
+    bool showsSenders() const;
+    bool searchOpen() const { return m_searchOpen; }
+    bool hasUploads() const { return m_inputs.uploads != nullptr; }
+    QString scrollKey() const { return QStringLiteral("conversation-") + chatId(); }
+    bool animationsDisabled() const { return m_animationsDisabled; }
+    void setAnimationsDisabled(bool disabled);
+
+    // The display name of a typist: the timeline's, the directory's, else one learnt from the
+    // member pages.
+    std::optional<QString> typistName(const QString &userId) const;
+    const QSet<QString> &resolvingSenders() const { return m_resolvingSenders; }
+
+    // Records the named steps of a timeline notification, in order (tests).
+    void setStepProbe(std::function<void(const char *step)> probe) { m_probe = std::move(probe); }
+
+    // --- what the view does
+    // The measured height of the composer block; changes under half a pixel are ignored.
+    Q_INVOKABLE void composerResized(double height);
+    // Any back of the desktop (the back button, Escape, the mouse's back button, the swipe):
+    // while messages are selected it ends the selection and keeps the conversation (false);
+    // otherwise the conversation may be left (true).
+    Q_INVOKABLE bool allowBack();
+    // The compact layout's back button: leaves unless a selection is ended instead.
+    Q_INVOKABLE void back();
+    Q_INVOKABLE void titleTapped();
+    Q_INVOKABLE void retryLoad();
+    Q_INVOKABLE void actOnThread(const QString &choice);
+    // The stops of the transcript's edge fade, [a, b]; empty when the height is unusable.
+    Q_INVOKABLE QVariantList edgeFadeStops(double height, double top, double bottom) const;
+
+    // --- per message, by id, read from the store at call time
+    Q_INVOKABLE void startSelection(const QString &messageId);
+    Q_INVOKABLE void toggleSelection(const QString &messageId);
+    Q_INVOKABLE void exitSelection();
+    Q_INVOKABLE void retry(const QString &messageId);
+    Q_INVOKABLE void discard(const QString &messageId);
+    Q_INVOKABLE void reply(const QString &messageId);
+    Q_INVOKABLE void forward(const QString &messageId);
+    Q_INVOKABLE void openThread(const QString &threadId);
+    Q_INVOKABLE void openUser(const QString &userId);
+
+    QCoro::Task<> actOnThreadNow(QString choice);
+
+signals:
+    void changed();
+
+private:
+    void start();
+    void listenToTimeline();
+    void listenToDirectory();
+    void listenToTyping();
+    void onTimelineChanged();
+    void onDirectoryChanged();
+    void onTypingChanged();
+    void onLifecycle(AppLifecycleState state);
+    void onSelectionChanged();
+    // Steps that the editing, scrolling and search parts of the view fill in.
+    void rebaseEditor();
+    void reportRead();
+    void maybeJump();
+    void maybeOpenSearch();
+    void recheckLinkPreview();
+    void resolveMissingSenders();
+    QCoro::Task<> resolveSender(QPointer<UserDirectoryStore> directory, QString id, int generation);
+    void seekUnnamedTypists();
+    QCoro::Task<> seekTypist(std::function<QCoro::Task<ChatMemberPage>(std::optional<QString>)> load,
+                             QString id);
+    void rebuildHeader();
+    void refreshRows();
+    void step(const char *name);
+    const Message *messageById(const QString &id) const;
+    void notify();
+
+    ConversationInputs m_inputs;
+    ConversationHeaderModel *m_header = nullptr;
+    TimelineRowsModel *m_rows = nullptr;
+    MessageSelection *m_selection = nullptr;
+    ArrivalMemory *m_arrivals = nullptr;
+    double m_composerHeight = 72;
+    bool m_searchOpen = false;
+    bool m_animationsDisabled = false;
+    QSet<QString> m_resolvingSenders;
+    int m_resolveGeneration = 0;
+    QSet<QString> m_soughtTypists;
+    QHash<QString, QString> m_typistNames;
+    Subscriptions m_timelineListener;
+    Subscriptions m_directoryListener;
+    Subscriptions m_typingListener;
+    Subscriptions m_lifecycleListener;
+    std::function<void(const char *)> m_probe;
+    bool m_disposed = false;
+};
+
+} // namespace quillora

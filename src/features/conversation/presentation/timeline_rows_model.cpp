@@ -1,0 +1,592 @@
+#include "features/conversation/presentation/timeline_rows_model.h"
+
+#include "core/time/clock.h"
+#include "core/util/identity_color.h"
+#include "core/util/initials.h"
+#include "features/conversation/presentation/arrival_memory.h"
+#include "features/conversation/presentation/message_selection.h"
+#include "features/messages/data/timeline_store.h"
+#include "features/users/data/user_directory_store.h"
+#include "features/users/presentation/user_row_view.h"
+
+#include <QColor>
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace quillora {
+
+namespace {
+
+enum RowFlag : quint32 {
+    kMine = 1u << 0,
+    kJoinsPrevious = 1u << 1,
+    kJoinsNext = 1u << 2,
+    kShowAvatar = 1u << 3,
+    kGroupRow = 1u << 4,
+    kCanRetry = 1u << 5,
+    kCanDelete = 1u << 6,
+    kCanEdit = 1u << 7,
+    kShowsReceipts = 1u << 8,
+    kCanPin = 1u << 9,
+    kCanSelect = 1u << 10,
+    kSelectable = 1u << 11,
+    kCanReact = 1u << 12,
+    kOffersThread = 1u << 13,
+    kIsDeleting = 1u << 14,
+    kIsEditing = 1u << 15,
+    kIsPinned = 1u << 16,
+    kSelected = 1u << 17,
+    kHighlighted = 1u << 18,
+    kArriving = 1u << 19,
+    kEdited = 1u << 20,
+    kDeleted = 1u << 21,
+    kGuest = 1u << 22,
+};
+
+struct FlagRole {
+    quint32 flag;
+    int role;
+};
+
+constexpr FlagRole kFlagRoles[] = {
+    {kMine, TimelineRowsModel::MineRole},
+    {kJoinsPrevious, TimelineRowsModel::JoinsPreviousRole},
+    {kJoinsNext, TimelineRowsModel::JoinsNextRole},
+    {kShowAvatar, TimelineRowsModel::ShowAvatarRole},
+    {kGroupRow, TimelineRowsModel::GroupRowRole},
+    {kCanRetry, TimelineRowsModel::CanRetryRole},
+    {kCanDelete, TimelineRowsModel::CanDeleteRole},
+    {kCanEdit, TimelineRowsModel::CanEditRole},
+    {kShowsReceipts, TimelineRowsModel::ShowsReceiptsRole},
+    {kCanPin, TimelineRowsModel::CanPinRole},
+    {kCanSelect, TimelineRowsModel::CanSelectRole},
+    {kSelectable, TimelineRowsModel::SelectableRole},
+    {kCanReact, TimelineRowsModel::CanReactRole},
+    {kOffersThread, TimelineRowsModel::OffersThreadRole},
+    {kIsDeleting, TimelineRowsModel::IsDeletingRole},
+    {kIsEditing, TimelineRowsModel::IsEditingRole},
+    {kIsPinned, TimelineRowsModel::IsPinnedRole},
+    {kSelected, TimelineRowsModel::SelectedRole},
+    {kHighlighted, TimelineRowsModel::HighlightedRole},
+    {kArriving, TimelineRowsModel::ArrivingRole},
+    {kEdited, TimelineRowsModel::EditedRole},
+    {kDeleted, TimelineRowsModel::DeletedRole},
+    {kGuest, TimelineRowsModel::GuestRole},
+};
+
+// What a message's content gives its row; announced for every message the store touched.
+const QList<int> &contentRoles()
+{
+    static const QList<int> roles = {
+        TimelineRowsModel::TextRole,         TimelineRowsModel::TimeTextRole,
+        TimelineRowsModel::SenderColorRole,  TimelineRowsModel::AvatarUrlRole,
+        TimelineRowsModel::QuotesIdRole,     TimelineRowsModel::ThreadIdRole,
+        TimelineRowsModel::ThreadTitleRole,  TimelineRowsModel::ThreadRepliesRole,
+        TimelineRowsModel::FailureReasonRole};
+    return roles;
+}
+
+QString kindName(TimelineRowKind kind)
+{
+    switch (kind) {
+    case TimelineRowKind::day:
+        return QStringLiteral("day");
+    case TimelineRowKind::notice:
+        return QStringLiteral("notice");
+    case TimelineRowKind::message:
+        return QStringLiteral("message");
+    case TimelineRowKind::album:
+        return QStringLiteral("album");
+    case TimelineRowKind::top:
+        return QStringLiteral("top");
+    }
+    return {};
+}
+
+// A sender as the directory knows them, looked up once per refresh.
+struct KnownSender {
+    std::optional<QString> title;
+    QString initials;
+};
+
+} // namespace
+
+TimelineRowsModel::TimelineRowsModel(Clock &clock, QObject *parent)
+    : QAbstractListModel(parent), m_clock(clock)
+{
+}
+
+void TimelineRowsModel::rebind(TimelineStore *store, UserDirectoryStore *directory,
+                               MessageSelection *selection, ArrivalMemory *arrivals)
+{
+    const bool otherChat = !m_store || !store || m_store->chatId() != store->chatId();
+    m_store = store;
+    m_directory = directory;
+    m_selection = selection;
+    m_arrivals = arrivals;
+    if (!otherChat) {
+        refresh();
+        return;
+    }
+    const int before = count();
+    beginResetModel();
+    m_rows = plan();
+    m_touched.clear();
+    m_rowOfKey.clear();
+    for (int i = 0; i < count(); ++i)
+        m_rowOfKey.insert(m_rows[static_cast<std::size_t>(i)].key, i);
+    endResetModel();
+    if (count() != before)
+        emit countChanged();
+}
+
+void TimelineRowsModel::setContext(const TimelineRowsContext &context)
+{
+    if (context == m_context)
+        return;
+    m_context = context;
+    refresh();
+}
+
+void TimelineRowsModel::touch(const QSet<QString> &ids)
+{
+    m_touched.unite(ids);
+}
+
+void TimelineRowsModel::refresh()
+{
+    apply(plan());
+}
+
+void TimelineRowsModel::arrivalEnded(const QString &id)
+{
+    const auto found = m_rowOfKey.constFind(id);
+    if (found == m_rowOfKey.cend())
+        return;
+    Row next = m_rows[static_cast<std::size_t>(found.value())];
+    next.flags &= ~quint32(kArriving);
+    update(static_cast<std::size_t>(found.value()), std::move(next));
+}
+
+std::vector<TimelineRowsModel::Row> TimelineRowsModel::plan() const
+{
+    std::vector<Row> rows;
+    if (!m_store)
+        return rows;
+    const TimelineStore &store = *m_store;
+    const QList<Message> &messages = store.messages();
+    const Instant now = m_clock.now();
+    MessageDayLabeler days(now, m_zone);
+    const std::vector<TimelineRowPlan> plans = planTimelineRows(messages, days);
+    if (plans.empty())
+        return rows;
+
+    const TimelineRowsContext &c = m_context;
+    const bool selecting = m_selection && m_selection->active();
+    QHash<QString, KnownSender> senders;
+    const auto known = [&](const QString &id) -> const KnownSender & {
+        auto found = senders.find(id);
+        if (found != senders.end())
+            return found.value();
+        KnownSender sender;
+        if (m_directory && !id.isEmpty()) {
+            if (const std::optional<WorkspaceUser> user = m_directory->user(id)) {
+                sender.title = user->title();
+                sender.initials = UserRowView(*user).initials();
+            }
+        }
+        return senders.insert(id, sender).value();
+    };
+    const auto sameAuthor = [&](std::size_t at, std::size_t other) {
+        const TimelineRowPlan &a = plans[at];
+        const TimelineRowPlan &b = plans[other];
+        return a.kind == TimelineRowKind::message && b.kind == TimelineRowKind::message
+               && messages[a.first()].senderId == messages[b.first()].senderId;
+    };
+
+    rows.reserve(plans.size() + 1);
+    for (std::size_t k = plans.size(); k-- > 0;) {
+        const TimelineRowPlan &p = plans[k];
+        Row row;
+        row.kind = p.kind;
+        if (p.kind == TimelineRowKind::day) {
+            row.key = QStringLiteral("day:") + p.label;
+            row.label = p.label;
+            rows.push_back(std::move(row));
+            continue;
+        }
+        const Message &m = messages[p.first()];
+        row.key = m.id;
+        row.messageId = m.id;
+        row.senderId = m.senderId;
+        row.revision = m.revision;
+        row.delivery = m.delivery;
+        if (p.kind == TimelineRowKind::notice) {
+            row.label = p.label;
+            rows.push_back(std::move(row));
+            continue;
+        }
+        if (p.kind == TimelineRowKind::album) {
+            for (int index : p.messages)
+                row.albumIds.append(messages[index].id);
+        }
+        const bool mine = store.isMine(m);
+        const bool joinsPrevious = k > 0 && sameAuthor(k, k - 1);
+        const bool joinsNext = k + 1 < plans.size() && sameAuthor(k, k + 1);
+        const std::optional<QString> recordName =
+            m.sender ? std::optional<QString>(m.sender->displayName) : std::nullopt;
+        const KnownSender &sender = known(m.senderId);
+        if (c.showsSenders && !mine && !joinsPrevious)
+            row.senderLabel = recordName ? *recordName : sender.title.value_or(QString());
+        if (recordName)
+            row.authorName = *recordName;
+        else if (c.showsSenders && !mine && sender.title)
+            row.authorName = *sender.title;
+        else if (mine)
+            row.authorName = QStringLiteral("Я");
+        row.initials = recordName ? initialsOf(*recordName) : sender.initials;
+        if (mine)
+            row.receipt = store.receiptOf(m);
+
+        const bool pickable = MessageSelection::selectable(m);
+        quint32 f = 0;
+        const auto set = [&f](quint32 flag, bool on) {
+            if (on)
+                f |= flag;
+        };
+        set(kMine, mine);
+        set(kJoinsPrevious, joinsPrevious);
+        set(kJoinsNext, joinsNext);
+        set(kGroupRow, c.showsSenders && !mine);
+        set(kShowAvatar, c.showsSenders && !mine && !joinsNext);
+        set(kCanRetry, m.delivery == MessageDelivery::Failed && store.canRetry(m));
+        set(kCanDelete, !m.isSystem() && (mine || c.canModerate));
+        set(kCanEdit, c.selfId && m.canBeEditedBy(*c.selfId, now));
+        set(kShowsReceipts, c.showsSenders && mine);
+        set(kCanPin, c.canPin);
+        set(kSelectable, pickable);
+        set(kCanSelect, !selecting && pickable);
+        set(kCanReact, store.canReactTo(m));
+        set(kOffersThread, c.offersThread && m.sequence.has_value() && !m.isDeleted());
+        set(kIsDeleting, store.isDeleting(m));
+        set(kIsEditing, store.isEditing(m));
+        set(kIsPinned, store.isPinned(m.id));
+        set(kSelected, selecting && m_selection->contains(m.id));
+        set(kHighlighted, c.highlightedId && *c.highlightedId == m.id);
+        set(kArriving, !c.animationsDisabled && m_arrivals && m_arrivals->isArriving(m.id));
+        set(kEdited, m.editedAt.has_value());
+        set(kDeleted, m.isDeleted());
+        set(kGuest, store.isGuestAuthor(m));
+        row.flags = f;
+        rows.push_back(std::move(row));
+    }
+    Row top;
+    top.kind = TimelineRowKind::top;
+    top.key = QStringLiteral("top");
+    top.label = store.loadingOlder() ? QStringLiteral("loadingOlder")
+                : store.hasOlder()   ? QStringLiteral("more")
+                : c.hasRootCard      ? QStringLiteral("root")
+                                     : QStringLiteral("start");
+    rows.push_back(std::move(top));
+    return rows;
+}
+
+QList<int> TimelineRowsModel::differingRoles(const Row &a, const Row &b, bool touched) const
+{
+    QList<int> roles;
+    if (touched)
+        roles = contentRoles();
+    if (a.kind != b.kind)
+        roles << KindRole << TextRole << AlbumIdsRole << AlbumCountRole;
+    if (a.label != b.label)
+        roles << TextRole << TopStateRole;
+    if (a.albumIds != b.albumIds)
+        roles << AlbumIdsRole << AlbumCountRole;
+    if (a.senderId != b.senderId)
+        roles << SenderIdRole << SenderColorRole;
+    if (a.senderLabel != b.senderLabel)
+        roles << SenderLabelRole;
+    if (a.authorName != b.authorName)
+        roles << AuthorNameRole;
+    if (a.initials != b.initials)
+        roles << InitialsRole;
+    if (a.revision != b.revision)
+        roles << TextRole;
+    if (a.delivery != b.delivery)
+        roles << DeliveryRole << FailureReasonRole;
+    if (a.receipt != b.receipt)
+        roles << ReceiptRole;
+    if (a.flags != b.flags) {
+        const quint32 changed = a.flags ^ b.flags;
+        for (const FlagRole &entry : kFlagRoles) {
+            if (changed & entry.flag)
+                roles << entry.role;
+        }
+    }
+    std::sort(roles.begin(), roles.end());
+    roles.erase(std::unique(roles.begin(), roles.end()), roles.end());
+    return roles;
+}
+
+void TimelineRowsModel::update(std::size_t at, Row next)
+{
+    const bool touched = !next.messageId.isEmpty() && m_touched.contains(next.messageId);
+    const QList<int> roles = differingRoles(m_rows[at], next, touched);
+    m_rows[at] = std::move(next);
+    if (roles.isEmpty())
+        return;
+    const QModelIndex changed = index(static_cast<int>(at));
+    emit dataChanged(changed, changed, roles);
+}
+
+// Applies `next` by key, in the manner of RowListModel::syncByKey: removals in runs from the
+// end, then moves and runs of inserts in order, then an update of each kept row.
+void TimelineRowsModel::apply(std::vector<Row> next)
+{
+    const int before = count();
+    QSet<QString> nextKeys;
+    nextKeys.reserve(static_cast<qsizetype>(next.size()));
+    for (const Row &row : next)
+        nextKeys.insert(row.key);
+
+    for (int last = count() - 1; last >= 0;) {
+        if (nextKeys.contains(m_rows[static_cast<std::size_t>(last)].key)) {
+            --last;
+            continue;
+        }
+        int first = last;
+        while (first > 0 && !nextKeys.contains(m_rows[static_cast<std::size_t>(first - 1)].key))
+            --first;
+        beginRemoveRows(QModelIndex(), first, last);
+        m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+        endRemoveRows();
+        last = first - 1;
+    }
+
+    QSet<QString> shownKeys;
+    shownKeys.reserve(count());
+    for (const Row &row : m_rows)
+        shownKeys.insert(row.key);
+
+    std::size_t i = 0;
+    while (i < next.size()) {
+        const QString &key = next[i].key;
+        if (i < m_rows.size() && m_rows[i].key == key) {
+            update(i, std::move(next[i]));
+            ++i;
+            continue;
+        }
+        if (shownKeys.contains(key)) {
+            std::size_t from = i + 1;
+            while (from < m_rows.size() && m_rows[from].key != key)
+                ++from;
+            beginMoveRows(QModelIndex(), static_cast<int>(from), static_cast<int>(from),
+                          QModelIndex(), static_cast<int>(i));
+            Row moved = std::move(m_rows[from]);
+            m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(from));
+            m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(i), std::move(moved));
+            endMoveRows();
+            update(i, std::move(next[i]));
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < next.size() && !shownKeys.contains(next[end].key))
+            ++end;
+        beginInsertRows(QModelIndex(), static_cast<int>(i), static_cast<int>(end - 1));
+        m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(i),
+                      std::make_move_iterator(next.begin() + static_cast<std::ptrdiff_t>(i)),
+                      std::make_move_iterator(next.begin() + static_cast<std::ptrdiff_t>(end)));
+        for (std::size_t k = i; k < end; ++k)
+            shownKeys.insert(m_rows[k].key);
+        endInsertRows();
+        i = end;
+    }
+    m_touched.clear();
+    m_rowOfKey.clear();
+    m_rowOfKey.reserve(count());
+    for (int r = 0; r < count(); ++r)
+        m_rowOfKey.insert(m_rows[static_cast<std::size_t>(r)].key, r);
+    if (count() != before)
+        emit countChanged();
+}
+
+int TimelineRowsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+const TimelineRowsModel::Row *TimelineRowsModel::rowAt(int row) const
+{
+    if (row < 0 || row >= count())
+        return nullptr;
+    return &m_rows[static_cast<std::size_t>(row)];
+}
+
+int TimelineRowsModel::rowOfMessage(const QString &id) const
+{
+    return m_rowOfKey.value(id, -1);
+}
+
+QVariant TimelineRowsModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Row &row = m_rows[static_cast<std::size_t>(index.row())];
+    const Message *m =
+        m_store && !row.messageId.isEmpty() ? m_store->messageById(row.messageId) : nullptr;
+    const auto flag = [&row](quint32 f) { return (row.flags & f) != 0; };
+    switch (role) {
+    case KindRole:
+        return kindName(row.kind);
+    case KeyRole:
+        return row.key;
+    case MessageIdRole:
+        return row.messageId;
+    case Qt::DisplayRole:
+    case TextRole:
+        if (row.kind == TimelineRowKind::day || row.kind == TimelineRowKind::notice)
+            return row.label;
+        if (row.kind == TimelineRowKind::top)
+            return QString();
+        return m ? m->content.display() : QString();
+    case TimeTextRole:
+        return m ? QDateTime::fromMSecsSinceEpoch(m->createdAt.millis(), QTimeZone::utc())
+                       .toTimeZone(m_zone)
+                       .toString(QStringLiteral("HH:mm"))
+                 : QString();
+    case MineRole:
+        return flag(kMine);
+    case SenderIdRole:
+        return row.senderId;
+    case SenderLabelRole:
+        return row.senderLabel;
+    case AuthorNameRole:
+        return row.authorName;
+    case SenderColorRole: {
+        const QString seed = m && m->sender ? m->sender->id : row.senderId;
+        return QColor::fromRgba(identityColor(seed));
+    }
+    case InitialsRole:
+        return row.initials;
+    case AvatarUrlRole:
+        return m && m->sender && m->sender->avatarUrl ? *m->sender->avatarUrl : QString();
+    case JoinsPreviousRole:
+        return flag(kJoinsPrevious);
+    case JoinsNextRole:
+        return flag(kJoinsNext);
+    case ShowAvatarRole:
+        return flag(kShowAvatar);
+    case GroupRowRole:
+        return flag(kGroupRow);
+    case DeliveryRole:
+        return toName(row.delivery);
+    case ReceiptRole:
+        return toName(row.receipt);
+    case CanRetryRole:
+        return flag(kCanRetry);
+    case CanDeleteRole:
+        return flag(kCanDelete);
+    case CanEditRole:
+        return flag(kCanEdit);
+    case ShowsReceiptsRole:
+        return flag(kShowsReceipts);
+    case CanPinRole:
+        return flag(kCanPin);
+    case CanSelectRole:
+        return flag(kCanSelect);
+    case SelectableRole:
+        return flag(kSelectable);
+    case CanReactRole:
+        return flag(kCanReact);
+    case OffersThreadRole:
+        return flag(kOffersThread);
+    case QuotesIdRole:
+        return m && m->replyTo ? m->replyTo->messageId : QString();
+    case IsDeletingRole:
+        return flag(kIsDeleting);
+    case IsEditingRole:
+        return flag(kIsEditing);
+    case IsPinnedRole:
+        return flag(kIsPinned);
+    case SelectedRole:
+        return flag(kSelected);
+    case HighlightedRole:
+        return flag(kHighlighted);
+    case ArrivingRole:
+        return flag(kArriving);
+    case AlbumIdsRole:
+        return row.albumIds;
+    case AlbumCountRole:
+        return static_cast<int>(row.albumIds.size());
+    case EditedRole:
+        return flag(kEdited);
+    case DeletedRole:
+        return flag(kDeleted);
+    case ThreadIdRole:
+        return m && m->thread && m_context.opensThreads ? m->thread->id : QString();
+    case ThreadTitleRole:
+        return m && m->thread ? m->thread->title : QString();
+    case ThreadRepliesRole:
+        return m && m->thread ? static_cast<int>(m->thread->replyCount) : 0;
+    case TopStateRole:
+        return row.kind == TimelineRowKind::top ? row.label : QString();
+    case FailureReasonRole:
+        return m && m_store ? m_store->failureReason(*m).value_or(QString()) : QString();
+    case GuestRole:
+        return flag(kGuest);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> TimelineRowsModel::roleNames() const
+{
+    return {{KindRole, "kind"},
+            {KeyRole, "rowKey"},
+            {MessageIdRole, "messageId"},
+            {TextRole, "text"},
+            {TimeTextRole, "timeText"},
+            {MineRole, "mine"},
+            {SenderIdRole, "senderId"},
+            {SenderLabelRole, "senderLabel"},
+            {AuthorNameRole, "authorName"},
+            {SenderColorRole, "senderColor"},
+            {InitialsRole, "initials"},
+            {AvatarUrlRole, "avatarUrl"},
+            {JoinsPreviousRole, "joinsPrevious"},
+            {JoinsNextRole, "joinsNext"},
+            {ShowAvatarRole, "showAvatar"},
+            {GroupRowRole, "groupRow"},
+            {DeliveryRole, "delivery"},
+            {ReceiptRole, "receipt"},
+            {CanRetryRole, "canRetry"},
+            {CanDeleteRole, "canDelete"},
+            {CanEditRole, "canEdit"},
+            {ShowsReceiptsRole, "showsReceipts"},
+            {CanPinRole, "canPin"},
+            {CanSelectRole, "canSelect"},
+            {SelectableRole, "selectable"},
+            {CanReactRole, "canReact"},
+            {OffersThreadRole, "offersThread"},
+            {QuotesIdRole, "quotesId"},
+            {IsDeletingRole, "isDeleting"},
+            {IsEditingRole, "isEditing"},
+            {IsPinnedRole, "isPinned"},
+            {SelectedRole, "selected"},
+            {HighlightedRole, "highlighted"},
+            {ArrivingRole, "arriving"},
+            {AlbumIdsRole, "albumIds"},
+            {AlbumCountRole, "albumCount"},
+            {EditedRole, "edited"},
+            {DeletedRole, "deleted"},
+            {ThreadIdRole, "threadId"},
+            {ThreadTitleRole, "threadTitle"},
+            {ThreadRepliesRole, "threadReplies"},
+            {TopStateRole, "topState"},
+            {FailureReasonRole, "failureReason"},
+            {GuestRole, "guest"}};
+}
+
+} // namespace quillora

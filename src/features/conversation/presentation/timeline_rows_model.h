@@ -1,0 +1,169 @@
+#pragma once
+// The rows of a conversation's timeline, newest first: row 0 is the newest row and the last row
+// is the top of the history (the list lays out bottom to top). Each row is a day divider, a
+// system notice, a message or an album, and carries everything its delegate draws as roles:
+// the run flags, the sender label and colour, and the gating of the message actions. Delegates
+// keep no state of their own, so the list may recycle them.
+//
+// `refresh` plans the rows again from the held messages and applies the difference by key:
+// a live message is one insert, an edit one dataChanged naming its roles, older history one
+// insert above; only rows whose fingerprint (id, revision, delivery, run and gating flags,
+// names) changed, or whose message the store touched, are announced. `rebind` to another chat's
+// store resets.
+
+#include "features/conversation/presentation/timeline_rows.h"
+#include "features/messages/domain/message_delivery.h"
+#include "features/messages/domain/message_receipt.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimeZone>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace quillora {
+
+class ArrivalMemory;
+class Clock;
+class MessageSelection;
+class TimelineStore;
+class UserDirectoryStore;
+
+// What the rows read besides the store, set by the conversation view model.
+struct TimelineRowsContext {
+    bool showsSenders = false; // every chat but a direct one
+    std::optional<QString> selfId;
+    bool canModerate = false;
+    bool canPin = false;
+    bool offersThread = false; // group chats whose view opens and starts threads
+    bool opensThreads = false;
+    std::optional<QString> highlightedId;
+    bool animationsDisabled = false;
+    bool hasRootCard = false;
+    bool operator==(const TimelineRowsContext &) const = default;
+};
+
+class TimelineRowsModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    enum Role {
+        KindRole = Qt::UserRole + 1,
+        KeyRole,
+        MessageIdRole,
+        TextRole,
+        TimeTextRole,
+        MineRole,
+        SenderIdRole,
+        SenderLabelRole,
+        AuthorNameRole,
+        SenderColorRole,
+        InitialsRole,
+        AvatarUrlRole,
+        JoinsPreviousRole,
+        JoinsNextRole,
+        ShowAvatarRole,
+        GroupRowRole,
+        DeliveryRole,
+        ReceiptRole,
+        CanRetryRole,
+        CanDeleteRole,
+        CanEditRole,
+        ShowsReceiptsRole,
+        CanPinRole,
+        CanSelectRole,
+        SelectableRole,
+        CanReactRole,
+        OffersThreadRole,
+        QuotesIdRole,
+        IsDeletingRole,
+        IsEditingRole,
+        IsPinnedRole,
+        SelectedRole,
+        HighlightedRole,
+        ArrivingRole,
+        AlbumIdsRole,
+        AlbumCountRole,
+        EditedRole,
+        DeletedRole,
+        ThreadIdRole,
+        ThreadTitleRole,
+        ThreadRepliesRole,
+        TopStateRole,
+        FailureReasonRole,
+        GuestRole,
+    };
+    Q_ENUM(Role)
+
+    struct Row {
+        TimelineRowKind kind = TimelineRowKind::message;
+        QString key;
+        QString messageId;
+        QStringList albumIds;
+        QString label; // day label, notice text, or the top's state
+        QString senderId;
+        QString senderLabel;
+        QString authorName;
+        QString initials;
+        qint64 revision = 0;
+        MessageDelivery delivery = MessageDelivery::Stored;
+        MessageReceipt receipt = MessageReceipt::None;
+        quint32 flags = 0;
+    };
+
+    TimelineRowsModel(Clock &clock, QObject *parent = nullptr);
+
+    // Follows another store (a new chat: reset) or the same chat's new store (no reset).
+    void rebind(TimelineStore *store, UserDirectoryStore *directory, MessageSelection *selection,
+                ArrivalMemory *arrivals);
+    void setContext(const TimelineRowsContext &context);
+    const TimelineRowsContext &context() const { return m_context; }
+    // Messages the store changed since the last refresh: their rows are announced even when
+    // their fingerprint stayed.
+    void touch(const QSet<QString> &ids);
+    // Plans the rows again and announces the difference.
+    void refresh();
+    // The row of a message that arrived has stopped growing.
+    void arrivalEnded(const QString &id);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return static_cast<int>(m_rows.size()); }
+    const Row *rowAt(int row) const;
+    Q_INVOKABLE int rowOfMessage(const QString &id) const;
+    // Rows without the top of the history.
+    int timelineRowCount() const { return m_rows.empty() ? 0 : count() - 1; }
+    // The zone day labels and times are worked out in (tests pin one).
+    void setTimeZone(const QTimeZone &zone) { m_zone = zone; }
+
+signals:
+    void countChanged();
+
+private:
+    std::vector<Row> plan() const;
+    void apply(std::vector<Row> next);
+    void update(std::size_t at, Row next);
+    QList<int> differingRoles(const Row &before, const Row &after, bool touched) const;
+    QString keyOf(const Row &row) const { return row.key; }
+
+    Clock &m_clock;
+    QPointer<TimelineStore> m_store;
+    QPointer<UserDirectoryStore> m_directory;
+    QPointer<MessageSelection> m_selection;
+    QPointer<ArrivalMemory> m_arrivals;
+    TimelineRowsContext m_context;
+    QTimeZone m_zone = QTimeZone::systemTimeZone();
+    std::vector<Row> m_rows;
+    QHash<QString, int> m_rowOfKey; // valid after each apply
+    QSet<QString> m_touched;
+};
+
+} // namespace quillora

@@ -1,0 +1,260 @@
+// The conversation view drawn over the real root on the loopback server, in both themes: a
+// group with day dividers, a notice and runs, someone typing, an archived thread, the loading,
+// failed and empty timelines, picked messages, and the compact direct chat with its back button
+// and the colleague's presence. The pictures go to build/screenshots/.
+
+#include "conversation_fixture.h"
+
+#include "app/app_scope.h"
+#include "kit_render_support.h"
+#include "render_harness.h"
+#include "ui/kit/qml_types/app_theme.h"
+
+#include <QAccessible>
+#include <QQuickItem>
+
+namespace quillora::test {
+namespace {
+
+const QString kPane = QStringLiteral("qrc:/Quillora/features/home/presentation/OpenChatPane.qml");
+
+Instant utc(const char *text)
+{
+    return *parseIso8601(QString::fromLatin1(text));
+}
+
+struct ConversationRender : ConversationFixture {
+    RenderHarness harness;
+
+    ConversationRender()
+    {
+        h.clock.setNow(utc("2026-03-10T12:00:00Z"));
+        h.messagesState.displayNames.insert(QStringLiteral("u2"), QStringLiteral("Борис"));
+        h.messagesState.displayNames.insert(QStringLiteral("u3"), QStringLiteral("Вера"));
+        h.messagesState.displayNames.insert(h.ann, QStringLiteral("Анна"));
+        const auto say = [&](const char *at, const QString &sender, const char *body) {
+            FakeMessage &m = h.messagesState.addText(g1(), sender, QString::fromUtf8(body));
+            m.createdAt = utc(at);
+            return m.id;
+        };
+        const QString boris = QStringLiteral("u2");
+        const QString vera = QStringLiteral("u3");
+        say("2024-12-31T09:00:00Z", boris, "С наступающим! Итоги года — в пятницу.");
+        say("2026-03-05T08:00:00Z", boris, "Доброе утро! Сегодня выкладываем сборку.");
+        say("2026-03-05T08:01:00Z", boris, "Проверьте, пожалуйста, вход по ссылке.");
+        say("2026-03-05T08:02:00Z", boris, "И тёмную тему на планшете.");
+        say("2026-03-05T09:00:00Z", h.ann, "Проверила, всё работает.");
+        FakeChat &chat = *h.messagesState.chat(g1());
+        FakeMessage joined;
+        joined.id = QStringLiteral("sys-1");
+        joined.content = Json{{"type", "system"},
+                              {"version", 1},
+                              {"data",
+                               {{"event", "member_added"},
+                                {"actor", {{"userId", "u3"}, {"displayName", "Вера"}}},
+                                {"subject", {{"userId", "u3"}, {"displayName", "Вера"}}}}}};
+        h.messagesState.appendMessage(chat, joined).createdAt = utc("2026-03-09T10:00:00Z");
+        say("2026-03-09T10:05:00Z", vera, "Всем привет! Я займусь иконками.");
+        say("2026-03-09T18:00:00Z", h.ann, "Добро пожаловать, Вера!");
+        say("2026-03-10T09:00:00Z", boris, "Планёрка сегодня в 11:00.");
+        rootId = say("2026-03-10T09:01:00Z", boris, "Повестка: сборка, иконки, <b>релиз</b>.");
+        say("2026-03-10T09:30:00Z", vera, "Буду, только чуть опоздаю.");
+        say("2026-03-10T09:45:00Z", h.ann, "Отлично, тогда начнём без спешки.");
+    }
+    ~ConversationRender() override
+    {
+        if (pane)
+            pane->dispose();
+        pane.reset();
+        home.reset();
+        drainEventLoop();
+    }
+
+    QString rootId;
+
+    void shoot(const QString &name, QSize size, const QString &chatId, bool compact,
+               const std::function<void(QQuickItem &)> &prepare = {},
+               const std::function<void(QQuickItem &)> &inspect = {})
+    {
+        for (const Themed &theme : kThemes) {
+            SCOPED_TRACE(theme.name);
+            AppTheme::forEngine(harness.engine())->showBrightness(theme.brightness);
+            const RenderResult result = harness.render(
+                kPane,
+                {.size = size,
+                 .initialProperties = {{QStringLiteral("home"),
+                                        QVariant::fromValue<QObject *>(home.get())},
+                                       {QStringLiteral("chatId"), chatId},
+                                       {QStringLiteral("hasBack"), compact}},
+                 .screenshotName = QStringLiteral("%1-%2.png").arg(name, QLatin1String(theme.name)),
+                 .prepare = prepare,
+                 .inspect = inspect});
+            ASSERT_TRUE(result.ok()) << result.report().toStdString();
+        }
+    }
+    // The pane's conversation once its timeline shows what it will show.
+    static ConversationViewModel *conversationOf(QQuickItem &root)
+    {
+        auto *chat = qvariant_cast<OpenChatViewModel *>(root.property("chat"));
+        return chat ? chat->conversation() : nullptr;
+    }
+    static void waitFor(QQuickItem &root, const QString &state)
+    {
+        ASSERT_TRUE(runUntil([&] {
+            ConversationViewModel *c = conversationOf(root);
+            return c && c->timelineState() == state;
+        }));
+        drainEventLoop();
+    }
+};
+
+TEST_F(ConversationRender, AGroupWithDaysNoticesAndRuns)
+{
+    signInLive();
+    makeHome();
+    home->selectChat(g1());
+    shoot(QStringLiteral("conversation-group"), QSize(1280, 720), g1(), false,
+          [&](QQuickItem &root) { waitFor(root, QStringLiteral("list")); },
+          [&](QQuickItem &root) {
+              QQuickItem *header = findItem(root, "conversation-header");
+              ASSERT_NE(header, nullptr);
+              EXPECT_EQ(sceneRect(header).height(), 58);
+              EXPECT_EQ(findItem(root, "conversation-back"), nullptr);
+              QQuickItem *title = findItem(root, "conversation-title-area");
+              ASSERT_NE(title, nullptr);
+              QAccessibleInterface *face = QAccessible::queryAccessibleInterface(title);
+              ASSERT_NE(face, nullptr);
+              EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Настройки группы"));
+              EXPECT_NE(findItem(root, "message-timeline-scrollbar"), nullptr);
+              EXPECT_NE(findItem(root, "transcript-viewport"), nullptr);
+              EXPECT_NE(findItem(root, "transcript-edge-fade"), nullptr);
+          });
+}
+
+TEST_F(ConversationRender, TypingLoadingFailedAndEmpty)
+{
+    signInLive();
+    makeHome();
+    home->selectChat(g1());
+    shoot(QStringLiteral("conversation-typing"), QSize(1280, 720), g1(), false,
+          [&](QQuickItem &root) {
+              waitFor(root, QStringLiteral("list"));
+              typing(g1(), QStringLiteral("u2"));
+              typing(g1(), QStringLiteral("u3"));
+              ASSERT_TRUE(runUntil([&] {
+                  return conversationOf(root)->header()->subtitle()
+                         == QStringLiteral("Борис и Вера печатают…");
+              }));
+          });
+
+    home->selectChat(c1());
+    shoot(QStringLiteral("conversation-empty"), QSize(1280, 720), c1(), false,
+          [&](QQuickItem &root) { waitFor(root, QStringLiteral("empty")); });
+
+    h.server.hold(QStringLiteral("/v1/chats/d1/messages"));
+    home->selectChat(d1());
+    shoot(QStringLiteral("conversation-loading"), QSize(1280, 720), d1(), false,
+          [&](QQuickItem &root) { waitFor(root, QStringLiteral("loading")); });
+    h.server.release();
+    drainEventLoop();
+}
+
+TEST_F(ConversationRender, AFailedTimeline)
+{
+    signInLive();
+    makeHome();
+    h.server.failNext(QStringLiteral("/v1/chats/c1/messages"), 500, std::nullopt, 10);
+    home->selectChat(c1());
+    shoot(QStringLiteral("conversation-failed"), QSize(1280, 720), c1(), false,
+          [&](QQuickItem &root) { waitFor(root, QStringLiteral("failed")); },
+          [](QQuickItem &root) {
+              QQuickItem *retry = findItem(root, "message-timeline-retry");
+              ASSERT_NE(retry, nullptr);
+              QAccessibleInterface *face = QAccessible::queryAccessibleInterface(retry);
+              ASSERT_NE(face, nullptr);
+              EXPECT_EQ(face->role(), QAccessible::Button);
+              EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Повторить"));
+          });
+}
+
+TEST_F(ConversationRender, PickedMessages)
+{
+    signInLive();
+    makeHome();
+    home->selectChat(g1());
+    shoot(QStringLiteral("conversation-selecting"), QSize(1280, 720), g1(), false,
+          [&](QQuickItem &root) {
+              waitFor(root, QStringLiteral("list"));
+              ConversationViewModel &c = *conversationOf(root);
+              c.startSelection(rootId);
+              const TimelineRowsModel &rows = *c.rows();
+              c.toggleSelection(rows.data(rows.index(0), TimelineRowsModel::MessageIdRole).toString());
+              ASSERT_EQ(c.selectedCount(), 2);
+              drainEventLoop();
+          },
+          [](QQuickItem &root) {
+              EXPECT_NE(findItem(root, "conversation-selection-bar"), nullptr);
+              EXPECT_NE(findItem(root, "picked"), nullptr);
+              EXPECT_NE(findItem(root, "empty"), nullptr);
+          });
+}
+
+TEST_F(ConversationRender, AnArchivedThread)
+{
+    h.chatsState.addThread(g1(), QStringLiteral("t1"), rootId, h.ann, QStringLiteral("Повестка"));
+    h.chatsState.chat(QStringLiteral("t1"))->archivedBy.insert(h.ann);
+    h.messagesState.addChat(QStringLiteral("t1"), {h.ann, QStringLiteral("u2")});
+    h.messagesState.addText(QStringLiteral("t1"), QStringLiteral("u2"),
+                            QStringLiteral("Добавлю пункт про иконки."));
+    signInLive();
+    makeHome();
+    const ChatListItem thread =
+        test::waitFor(h.app->chatsApi().thread(*h.app->sessionToken(), QStringLiteral("t1")));
+    home->showArchivedChat(thread, QStringLiteral("w1"));
+    shoot(QStringLiteral("conversation-thread"), QSize(1280, 720), QStringLiteral("t1"), false,
+          [&](QQuickItem &root) {
+              waitFor(root, QStringLiteral("list"));
+              ASSERT_TRUE(runUntil([&] {
+                  return conversationOf(root)->header()->subtitle()
+                         == QStringLiteral("Ветка в «Команда»");
+              }));
+          },
+          [](QQuickItem &root) {
+              EXPECT_NE(findItem(root, "thread-archived-strip"), nullptr);
+              QQuickItem *title = findItem(root, "conversation-title-area");
+              ASSERT_NE(title, nullptr);
+              EXPECT_EQ(QAccessible::queryAccessibleInterface(title)->text(QAccessible::Name),
+                        QStringLiteral("Меню ветки"));
+          });
+}
+
+TEST_F(ConversationRender, ACompactDirectChat)
+{
+    (*h.usersState.user(QStringLiteral("u2")))["presence"] =
+        Json{{"status", "online"}, {"lastSeenAt", nullptr}};
+    (*h.usersState.user(QStringLiteral("u2")))["directChatId"] = "d1";
+    h.messagesState.addText(d1(), QStringLiteral("u2"), QStringLiteral("Пришлёшь отчёт до пятницы?"));
+    h.messagesState.addText(d1(), h.ann, QStringLiteral("Да, в четверг вечером."));
+    signInLive();
+    makeHome();
+    spawn(h.app->directory().load(), "directory");
+    ASSERT_TRUE(runUntil([&] { return h.app->directory().user(QStringLiteral("u2")).has_value(); }));
+    home->selectChat(d1());
+    shoot(QStringLiteral("conversation-direct-compact"), QSize(480, 800), d1(), true,
+          [&](QQuickItem &root) {
+              waitFor(root, QStringLiteral("list"));
+              ASSERT_TRUE(runUntil([&] {
+                  return conversationOf(root)->header()->subtitleTone() == QStringLiteral("online");
+              }));
+          },
+          [](QQuickItem &root) {
+              QQuickItem *back = findItem(root, "conversation-back");
+              ASSERT_NE(back, nullptr);
+              EXPECT_EQ(sceneRect(back).size(), QSizeF(34, 48));
+              EXPECT_EQ(QAccessible::queryAccessibleInterface(back)->text(QAccessible::Name),
+                        QStringLiteral("Назад"));
+          });
+}
+
+} // namespace
+} // namespace quillora::test

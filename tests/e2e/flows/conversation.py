@@ -1,0 +1,34 @@
+"""The conversation view: a chat opened from the list reads its rows, newest at the bottom,
+with day dividers and notices; the header names the chat and opens its information; a followed
+thread opens with its place in the group."""
+
+from harness import contains, flow
+
+
+@flow(seed="default")
+def read_rows_of_a_chat(e2e):
+    """A group opened from the list shows its newest messages and its day divider; Tab reaches
+    the header's title area, which opens the group's information."""
+    app = e2e.start_client()
+    app.sign_in(e2e.server.email, e2e.server.password)
+    app.click("list item", contains("Команда"))
+    app.expect("heading", "Команда")
+    app.expect("label", "Групповой чат")
+    app.expect("list item", contains("Планёрка сегодня в 11:00."))
+    app.expect("list item", contains("Отлично, тогда начнём без спешки."))
+    app.expect("label", "Сегодня")
+    app.activate("push button", "Настройки группы")
+    app.expect("heading", "GroupInfoScreen")
+
+
+@flow(seed="default")
+def open_a_followed_thread(e2e):
+    """A thread the person follows opens from the threads section with its subtitle naming
+    its group."""
+    app = e2e.start_client()
+    app.sign_in(e2e.server.email, e2e.server.password)
+    app.click("page tab", contains("Ветки"))
+    app.click("list item", contains("План на квартал"))
+    app.expect("heading", "План на квартал")
+    app.expect("label", "Ветка в «Команда»")
+    app.expect("list item", contains("Согласна, распишу по неделям."))
