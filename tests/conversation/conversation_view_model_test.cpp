@@ -45,6 +45,7 @@ TEST_F(Conversation, ALiveMessageIsOneInsertAndAnEditOneDataChanged)
     QSignalSpy reset(&rows(), &QAbstractItemModel::modelReset);
     const int before = rows().count();
     // Another author: the newest row keeps its run flags.
+    h.messagesState.displayNames.insert(h.ann, QStringLiteral("Анна"));
     h.messagesState.addText(g1(), h.ann, QStringLiteral("Второе"), QStringLiteral("m2"));
     ASSERT_TRUE(runUntil([&] { return rows().count() == before + 1; }));
     drainEventLoop();
@@ -75,6 +76,57 @@ TEST_F(Conversation, ALiveMessageIsOneInsertAndAnEditOneDataChanged)
     const auto roles = changed[0][2].value<QList<int>>();
     EXPECT_TRUE(roles.contains(TimelineRowsModel::TextRole));
     EXPECT_TRUE(roles.contains(TimelineRowsModel::EditedRole));
+}
+
+TEST_F(Conversation, RunsLabelTheOldestAndPutTheAvatarBesideTheNewest)
+{
+    h.messagesState.displayNames.insert(QStringLiteral("u2"), QStringLiteral("Борис"));
+    h.messagesState.displayNames.insert(h.ann, QStringLiteral("Анна"));
+    for (const char *id : {"r1", "r2", "r3"})
+        h.messagesState.addText(g1(), QStringLiteral("u2"), QStringLiteral("Строка"),
+                                QString::fromLatin1(id));
+    h.messagesState.addText(g1(), h.ann, QStringLiteral("Своё"), QStringLiteral("own"));
+    h.messagesState.addText(d1(), QStringLiteral("u2"), QStringLiteral("Лично"),
+                            QStringLiteral("dm"));
+    signInLive();
+    makeHome();
+    open(g1());
+    struct Case {
+        const char *id;
+        const char *label;
+        bool avatar, joinsPrevious, joinsNext, groupRow, receipts;
+    };
+    const Case cases[] = {
+        {"r1", "Борис", false, false, true, true, false},
+        {"r2", "", false, true, true, true, false},
+        {"r3", "", true, true, false, true, false},
+        {"own", "", false, false, false, false, true},
+    };
+    const auto role = [&](const QString &id, int r) {
+        return rows().data(rows().index(rows().rowOfMessage(id)), r);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString id = QString::fromLatin1(c.id);
+        ASSERT_GE(rows().rowOfMessage(id), 0);
+        EXPECT_EQ(role(id, TimelineRowsModel::SenderLabelRole).toString(), QString::fromUtf8(c.label));
+        EXPECT_EQ(role(id, TimelineRowsModel::ShowAvatarRole).toBool(), c.avatar);
+        EXPECT_EQ(role(id, TimelineRowsModel::JoinsPreviousRole).toBool(), c.joinsPrevious);
+        EXPECT_EQ(role(id, TimelineRowsModel::JoinsNextRole).toBool(), c.joinsNext);
+        EXPECT_EQ(role(id, TimelineRowsModel::GroupRowRole).toBool(), c.groupRow);
+        EXPECT_EQ(role(id, TimelineRowsModel::ShowsReceiptsRole).toBool(), c.receipts);
+    }
+    EXPECT_EQ(role(QStringLiteral("own"), TimelineRowsModel::AuthorNameRole).toString(),
+              QStringLiteral("Анна"));
+
+    // A direct chat: no labels, avatars or receipt actions.
+    open(d1());
+    const QString dm = QStringLiteral("dm");
+    ASSERT_GE(rows().rowOfMessage(dm), 0);
+    EXPECT_EQ(role(dm, TimelineRowsModel::SenderLabelRole).toString(), QString());
+    EXPECT_FALSE(role(dm, TimelineRowsModel::ShowAvatarRole).toBool());
+    EXPECT_FALSE(role(dm, TimelineRowsModel::GroupRowRole).toBool());
+    EXPECT_EQ(conversation().header()->titleAreaName(), QStringLiteral("Информация о контакте"));
 }
 
 TEST_F(Conversation, MissingSendersAreLookedUpOncePerFlight)

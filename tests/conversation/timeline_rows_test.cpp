@@ -8,6 +8,9 @@
 #include "features/conversation/presentation/edge_fade.h"
 #include "features/conversation/presentation/message_day.h"
 #include "features/conversation/presentation/message_selection.h"
+#include "features/conversation/presentation/messages_scope.h"
+#include "features/conversation/presentation/reaction_catalogue_scope.h"
+#include "features/messages/domain/reaction_catalogue.h"
 #include "features/conversation/presentation/timeline_rows.h"
 
 #include <QSignalSpy>
@@ -240,6 +243,32 @@ TEST(ArrivalMemoryTest, OnlyMessagesAfterTheNewestArrive)
     memory.dispose();
     clock.advance(std::chrono::seconds(1));
     EXPECT_EQ(ended.count(), 2);
+}
+
+} // namespace
+} // namespace quillora::test
+
+namespace quillora::test {
+namespace {
+
+TEST(ConversationScopes, ReachTheClientAndFollowTheCatalogue)
+{
+    EXPECT_THROW(MessagesScope::of(nullptr), std::logic_error);
+    EXPECT_EQ(ReactionCatalogueScope::maybeOf(nullptr), nullptr);
+
+    ReactionCatalogue first(QStringList{QStringLiteral("👍")});
+    ReactionCatalogue second(QStringList{QStringLiteral("🎉")});
+    ReactionCatalogueScope scope(&first);
+    QSignalSpy changed(&scope, &ReactionCatalogueScope::changed);
+    first.adopt(QStringList{QStringLiteral("👍"), QStringLiteral("🔥")});
+    EXPECT_EQ(changed.count(), 1);
+    scope.replace(&first); // the same catalogue: nothing
+    EXPECT_EQ(changed.count(), 1);
+    scope.replace(&second);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(ReactionCatalogueScope::maybeOf(&scope), &second);
+    first.adopt(QStringList{QStringLiteral("😂")}); // no longer followed
+    EXPECT_EQ(changed.count(), 2);
 }
 
 } // namespace

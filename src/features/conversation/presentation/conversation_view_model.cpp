@@ -86,7 +86,7 @@ void ConversationViewModel::listenToTimeline()
     m_timelineListener +=
         connect(timeline, &TimelineStore::changed, this, &ConversationViewModel::onTimelineChanged);
     m_timelineListener +=
-        connect(timeline, &TimelineStore::receiptsChanged, this, &ConversationViewModel::refreshRows);
+        connect(timeline, &TimelineStore::receiptsChanged, this, [this] { refreshRows(); });
 }
 
 void ConversationViewModel::listenToDirectory()
@@ -130,7 +130,8 @@ void ConversationViewModel::update(ConversationInputs next)
         listenToTyping();
     if (newTimeline || newDirectory)
         m_rows->rebind(m_inputs.timeline, m_inputs.directory, m_selection, m_arrivals);
-    refreshRows();
+    // Other inputs reach the rows only through their rights and kind.
+    refreshRows(/*always=*/false);
     rebuildHeader();
     resolveMissingSenders();
     if (searchRose)
@@ -230,13 +231,19 @@ void ConversationViewModel::resolveMissingSenders()
     UserDirectoryStore *directory = m_inputs.directory;
     if (!chat || !timeline || !directory || chat->kind == ChatKind::direct || chat->external())
         return;
+    // Each sender once per pass: the directory's lookup copies the person.
+    QSet<QString> known;
     for (const Message &message : timeline->messages()) {
         if (message.content.isSystem() || message.senderId.isEmpty() || timeline->isMine(message)
             || timeline->isGuestAuthor(message))
             continue;
         const QString &id = message.senderId;
-        if (m_resolvingSenders.contains(id) || directory->user(id))
+        if (known.contains(id) || m_resolvingSenders.contains(id))
             continue;
+        if (directory->user(id)) {
+            known.insert(id);
+            continue;
+        }
         m_resolvingSenders.insert(id);
         spawn(resolveSender(directory, id, m_resolveGeneration), "conversation sender");
     }
@@ -321,7 +328,7 @@ void ConversationViewModel::rebuildHeader()
         m_inputs, [this](const QString &id) { return typistName(id); }, m_searchOpen);
 }
 
-void ConversationViewModel::refreshRows()
+void ConversationViewModel::refreshRows(bool always)
 {
     if (m_disposed)
         return;
@@ -339,10 +346,10 @@ void ConversationViewModel::refreshRows()
     TimelineStore *timeline = m_inputs.timeline;
     if (timeline)
         m_arrivals->remember(timeline->messages(), timeline->phase() == TimelinePhase::Ready);
-    if (context == m_rows->context())
-        m_rows->refresh();
-    else
+    if (context != m_rows->context())
         m_rows->setContext(context);
+    else if (always)
+        m_rows->refresh();
 }
 
 // --- reading ------------------------------------------------------------------------------------

@@ -142,7 +142,7 @@ private:
     QCoro::Task<> seekTypist(std::function<QCoro::Task<ChatMemberPage>(std::optional<QString>)> load,
                              QString id);
     void rebuildHeader();
-    void refreshRows();
+    void refreshRows(bool always = true);
     void step(const char *name);
     const Message *messageById(const QString &id) const;
     void notify();
