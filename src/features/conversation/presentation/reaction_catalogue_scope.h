@@ -4,13 +4,12 @@
 // changes and when the scope carries another catalogue (or none).
 
 #include "core/async/subscriptions.h"
+#include "features/messages/domain/reaction_catalogue.h"
 
 #include <QObject>
 #include <QPointer>
 
 namespace quillora {
-
-class ReactionCatalogue;
 
 class ReactionCatalogueScope : public QObject {
     Q_OBJECT
