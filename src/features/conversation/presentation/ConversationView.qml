@@ -70,8 +70,8 @@ FocusScope {
             TranscriptEdgeFade {
                 anchors.fill: parent
                 conversation: root.conversation
-                top: root.topInset
-                bottom: root.composerHeight + 32
+                fadeTop: root.topInset
+                fadeBottom: root.composerHeight + 32
                 TimelineList {
                     anchors.fill: parent
                     conversation: root.conversation

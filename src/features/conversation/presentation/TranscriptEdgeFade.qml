@@ -3,15 +3,15 @@ import QtQuick.Window
 import Quillora
 
 // Lets the messages melt away under the header and above the composer: the content is drawn
-// through one shader pass that fades it out over `top` at the top and `bottom` at the bottom.
+// through one shader pass that fades it out over `fadeTop` at the top and `fadeBottom` at the bottom.
 // Where the scene graph cannot run shaders (the software backend) it is drawn unmasked.
 Item {
     id: root
     property ConversationViewModel conversation: null
-    property real top: 58
-    property real bottom: 104
+    property real fadeTop: 58
+    property real fadeBottom: 104
     default property alias content: holder.data
-    readonly property var stops: conversation ? conversation.edgeFadeStops(height, top, bottom) : []
+    readonly property var stops: conversation ? conversation.edgeFadeStops(height, fadeTop, fadeBottom) : []
     readonly property bool masked: stops.length === 2
                                    && GraphicsInfo.api !== GraphicsInfo.Software
                                    && GraphicsInfo.api !== GraphicsInfo.Unknown
