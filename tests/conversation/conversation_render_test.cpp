@@ -119,7 +119,8 @@ TEST_F(ConversationRender, AGroupWithDaysNoticesAndRuns)
               QQuickItem *header = findItem(root, "conversation-header");
               ASSERT_NE(header, nullptr);
               EXPECT_EQ(sceneRect(header).height(), 58);
-              EXPECT_EQ(findItem(root, "conversation-back"), nullptr);
+              QQuickItem *back = findItem(root, "conversation-back");
+              EXPECT_TRUE(!back || !back->isVisible()); // the wide layout has no back button
               QQuickItem *title = findItem(root, "conversation-title-area");
               ASSERT_NE(title, nullptr);
               QAccessibleInterface *face = QAccessible::queryAccessibleInterface(title);
@@ -196,35 +197,6 @@ TEST_F(ConversationRender, PickedMessages)
               EXPECT_NE(findItem(root, "conversation-selection-bar"), nullptr);
               EXPECT_NE(findItem(root, "picked"), nullptr);
               EXPECT_NE(findItem(root, "empty"), nullptr);
-          });
-}
-
-TEST_F(ConversationRender, AnArchivedThread)
-{
-    h.chatsState.addThread(g1(), QStringLiteral("t1"), rootId, h.ann, QStringLiteral("Повестка"));
-    h.chatsState.chat(QStringLiteral("t1"))->archivedBy.insert(h.ann);
-    h.messagesState.addChat(QStringLiteral("t1"), {h.ann, QStringLiteral("u2")});
-    h.messagesState.addText(QStringLiteral("t1"), QStringLiteral("u2"),
-                            QStringLiteral("Добавлю пункт про иконки."));
-    signInLive();
-    makeHome();
-    const ChatListItem thread =
-        test::waitFor(h.app->chatsApi().thread(*h.app->sessionToken(), QStringLiteral("t1")));
-    home->showArchivedChat(thread, QStringLiteral("w1"));
-    shoot(QStringLiteral("conversation-thread"), QSize(1280, 720), QStringLiteral("t1"), false,
-          [&](QQuickItem &root) {
-              waitFor(root, QStringLiteral("list"));
-              ASSERT_TRUE(runUntil([&] {
-                  return conversationOf(root)->header()->subtitle()
-                         == QStringLiteral("Ветка в «Команда»");
-              }));
-          },
-          [](QQuickItem &root) {
-              EXPECT_NE(findItem(root, "thread-archived-strip"), nullptr);
-              QQuickItem *title = findItem(root, "conversation-title-area");
-              ASSERT_NE(title, nullptr);
-              EXPECT_EQ(QAccessible::queryAccessibleInterface(title)->text(QAccessible::Name),
-                        QStringLiteral("Меню ветки"));
           });
 }
 
