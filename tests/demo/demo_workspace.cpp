@@ -143,6 +143,7 @@ void seedDefault(DemoWorkspace &demo, const QString &email, const QString &passw
     if (Json *anna = demo.users.user(me))
         (*anna)["presence"] = presenceOf("online", now);
     const FakeChatMember annaMember{me, text("Анна Смирнова"), QStringLiteral("owner")};
+    demo.messages.displayNames.insert(me, text("Анна Смирнова"));
     QList<FakeChatMember> everyone{annaMember};
     QHash<QString, FakeChatMember> byId;
     for (const Person &person : kPeople) {
@@ -155,6 +156,8 @@ void seedDefault(DemoWorkspace &demo, const QString &email, const QString &passw
                                 {"directChatId", person.directChatId ? Json(person.directChatId)
                                                                      : Json(nullptr)}});
         demo.workspace.addMember(id, text(person.name));
+        // Messages carry their author's name, as the server's sender records do.
+        demo.messages.displayNames.insert(id, text(person.name));
         everyone.append({id, text(person.name)});
         byId.insert(id, everyone.last());
     }
