@@ -15,5 +15,5 @@ def read_rows_of_a_chat(e2e):
     app.expect("label", "Групповой чат")
     app.expect("list item", contains("Планёрка сегодня в 11:00."))
     app.expect("list item", contains("Отлично, тогда начнём без спешки., "))
-    app.activate("push button", "Настройки группы")
+    app.click("push button", "Настройки группы")
     app.expect("heading", "GroupInfoScreen")
