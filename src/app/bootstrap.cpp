@@ -125,9 +125,12 @@ std::optional<ResolvedOpenTarget> openTargetOf(const Options &options)
 }
 
 // The screenshot of a signed-in demo run waits until the home page shows its rows.
-void signInDemoAccount(QuilloraApp &root)
+// `account`: an e-mail of the demo workspace to sign in with instead of the demo person's (an
+// `--open` target's); the password is the demo's.
+void signInDemoAccount(QuilloraApp &root, const QString &account)
 {
-    const QString email = qEnvironmentVariable("QUILLORA_DEMO_EMAIL");
+    const QString email =
+        account.isEmpty() ? qEnvironmentVariable("QUILLORA_DEMO_EMAIL") : account;
     const QString password = qEnvironmentVariable("QUILLORA_DEMO_PASSWORD");
     if (email.isEmpty() || password.isEmpty())
         return;
@@ -283,7 +286,7 @@ int runApplication(int argc, char **argv)
     // The root makes its services in their order; screens' models come after them.
     root.start();
     if (options.demo)
-        signInDemoAccount(root);
+        signInDemoAccount(root, openTarget ? openTarget->target->demoAccount : QString());
     ChatListModel chatRows(root.chats(), services.clock);
     PlatformAttachmentClipboard clipboard(services.paths);
     AttachmentsScope attachments(root.attachments(), root.saver(), clipboard,
@@ -295,7 +298,7 @@ int runApplication(int argc, char **argv)
     std::unique_ptr<OpenTargetRunner> opener;
     if (openTarget) {
         opener = std::make_unique<OpenTargetRunner>(*openTarget, root.chats(), root.directory(),
-                                                    services.clock, &overlays);
+                                                    services.clock, &overlays, &pages, &root);
         QObject::connect(AppScope::forEngine(engine), &AppScope::homeCreated, opener.get(),
                          &OpenTargetRunner::follow);
         QObject::connect(opener.get(), &OpenTargetRunner::failed, &app, [](const QString &why) {

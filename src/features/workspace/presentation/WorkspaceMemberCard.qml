@@ -8,7 +8,9 @@ import Quillora
 // закрыт 05.03" in the danger colour) and a progress ring while a command runs. A secondary
 // click, a press-and-hold, the menu key or Shift+F10 asks for the action menu; a plain tap does
 // nothing.
-T.AbstractButton {
+// An item delegate, so screen readers keep its list-item role (a plain button template's role
+// is reset to a button when they start).
+T.ItemDelegate {
     id: card
     property var member: ({})
     signal menuRequested(real x, real y)

@@ -8,8 +8,11 @@ import Quillora
 // invited tab the invites screen. The column is centred and at most 720 wide.
 Rectangle {
     id: screen
+    // Given by the screen's owner; a page pushed on its own asks the App for one it owns.
     property var model: null
     property bool inDetailPane: false
+    // The tab to show first ("invited" opens on the invitations); empty: the first tab.
+    property string startTab: ""
     signal closeRequested()
 
     objectName: "workspace-members-screen"
@@ -21,11 +24,22 @@ Rectangle {
     onParentChanged: findPane()
     Component.onCompleted: {
         findPane()
-        if (model)
+        if (!model)
+            model = App.newWorkspaceMembers(screen, inDetailPane)
+        if (model) {
             model.start()
+            if (startTab !== "")
+                model.selectTab(startTab)
+        }
         search.forceActiveFocus()
     }
-    Keys.onEscapePressed: if (!screen.inDetailPane) screen.closeRequested()
+    // Outside a detail pane the screen is a page: Escape reaches the page stack, which takes
+    // it off.
+    function back() {
+        screen.closeRequested()
+        if (!screen.inDetailPane && Kit.pages)
+            Kit.pages.pop()
+    }
 
     AppNavBarLayer {
         anchors.fill: parent
@@ -163,7 +177,7 @@ Rectangle {
             glyph: 0xE048
             Accessible.role: Accessible.Button
             Accessible.name: "Назад"
-            onClicked: screen.closeRequested()
+            onClicked: screen.back()
         }
     }
 }
