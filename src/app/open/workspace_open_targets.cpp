@@ -109,8 +109,8 @@ OpenResult openDeleteDialog(OpenTargetContext &context)
         return OpenResult::failed(QStringLiteral("no workspace the demo person may delete"));
     OpenResult opened =
         openSwitcher(context, {{QStringLiteral("askDeleteFor"), *workspace}}, 1);
-    return OpenResult::showing([pages = std::move(opened.shown), overlays = QPointer(overlays)] {
-        return pages() && overlays && overlays->requests()->rowCount() > 0;
+    return OpenResult::showing([switcherShown = std::move(opened.shown), host = QPointer(overlays)] {
+        return switcherShown() && host && host->requests()->rowCount() > 0;
     });
 }
 

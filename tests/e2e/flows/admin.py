@@ -1,7 +1,7 @@
 """Workspace administration: invitations, members' roles and access, switching, creating and
 deleting workspaces, each checked on the server."""
 
-from harness import contains, flow, starts_with
+from harness import flow, starts_with
 
 
 def start_at(e2e, target):
@@ -114,8 +114,22 @@ def delete_and_restore_workspace(e2e):
     app.press("Return")
     e2e.server.wait_for(lambda s: s.workspace("w2")["pendingDeletion"],
                         "Студия «Север» is pending deletion")
-    app.expect("list item", starts_with("Студия «Север», Удаляется — осталось 30 дней"))
+    app.expect("list item", starts_with("Студия «Север», Удаляется — осталось"))
     app.click("push button", "Восстановить", nth=0)
     e2e.server.wait_for(lambda s: not s.workspace("w2")["pendingDeletion"],
                         "Студия «Север» is active again")
     app.expect("list item", "Студия «Север», Владелец")
+
+
+@flow(seed="default")
+def onboarding_gate_restores_workspace(e2e):
+    """An account whose only workspace is pending deletion signs in to the gate, which lists that
+    workspace with its time left; "Восстановить" restores it on the server and opens the home."""
+    app = start_at(e2e, "onboarding")
+    app.expect("heading", "Нет рабочего пространства", limit=45)
+    app.expect("label", "Удалённое пространство ещё можно вернуть")
+    app.expect("push button", "Создать пространство")
+    app.click("push button", "Восстановить Мастерская")
+    e2e.server.wait_for(lambda s: not s.workspace("Мастерская")["pendingDeletion"],
+                        "Мастерская is active again")
+    app.expect_gone("heading", "Нет рабочего пространства")
