@@ -106,7 +106,7 @@ def delete_and_restore_workspace(e2e):
     # The second row's delete button (the current workspace's comes first).
     app.click("push button", "Удалить пространство", nth=1)
     app.expect("dialog", "Удалить «Студия «Север»»?")
-    app.expect_focus("text", "Студия «Север»")
+    app.expect_focus("text", "Название пространства")
     app.type("Студия")
     app.press("Return")
     app.expect("dialog", "Удалить «Студия «Север»»?")

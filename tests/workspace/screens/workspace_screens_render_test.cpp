@@ -141,6 +141,11 @@ void draw(RenderHarness &harness, const Themed &theme, const Picture &picture)
          .screenshotName = shot(picture.name, theme, picture.size),
          .prepare = [&](QQuickItem &root) {
              stillOverlays(root);
+             // The screen takes the focus as the window's page stack gives it to a page.
+             if (QQuickItem *loader = findItem(root, "screen-loader")) {
+                 if (auto *screen = loader->property("item").value<QQuickItem *>())
+                     screen->forceActiveFocus();
+             }
              if (picture.prepare)
                  picture.prepare(root);
              drain();
@@ -203,7 +208,7 @@ TEST_P(WorkspaceScreensRender, MembersScreenTabsAndBodies)
          [](QQuickItem &root, ShotWorld &) {
              QQuickItem *card = findItem(root, "workspace-member-u3");
              ASSERT_NE(card, nullptr);
-             EXPECT_EQ(findIn(card, QStringLiteral("workspace-member-badge"))->property("text").toString(),
+             EXPECT_EQ(findIn(card, QStringLiteral("workspace-member-badge-text"))->property("text").toString(),
                        QStringLiteral("Админ"));
              EXPECT_EQ(findIn(card, QStringLiteral("workspace-member-avatar"))->width(), 44);
              QQuickItem *busy = findItem(root, "workspace-member-u6");
@@ -221,7 +226,7 @@ TEST_P(WorkspaceScreensRender, MembersScreenTabsAndBodies)
          [](QQuickItem &root, ShotWorld &) {
              QQuickItem *card = findItem(root, "workspace-member-u4");
              ASSERT_NE(card, nullptr);
-             EXPECT_EQ(findIn(card, QStringLiteral("workspace-member-badge"))->property("text").toString(),
+             EXPECT_EQ(findIn(card, QStringLiteral("workspace-member-badge-text"))->property("text").toString(),
                        QStringLiteral("Отключён"));
              EXPECT_DOUBLE_EQ(findIn(card, QStringLiteral("workspace-member-avatar"))->opacity(), 0.55);
              EXPECT_TRUE(findIn(card, QStringLiteral("workspace-member-subtitle"))
@@ -378,6 +383,19 @@ TEST_P(WorkspaceScreensRender, InviteListAndItsSheets)
                       EXPECT_TRUE(textOf(root, "invite-until-i4").startsWith(QStringLiteral("отозвана ")));
                       EXPECT_TRUE(textOf(root, "invite-until-i5").startsWith(QStringLiteral("истекла ")));
                   }
+                  if (QLatin1String(c.name) == QLatin1String("create-sheet")) {
+                      // The sheet's answer reaches the store: an e-mail typed into the focused
+                      // field and Enter create the invite.
+                      QQuickItem *email = findIn(root.window()->contentItem(), QStringLiteral("invite-email"));
+                      ASSERT_NE(email, nullptr);
+                      EXPECT_TRUE(email->property("focused").toBool());
+                      for (const QChar ch : QStringLiteral("new@partner.example"))
+                          sendKey(*root.window(), Qt::Key_unknown, Qt::NoModifier, QString(ch));
+                      sendKey(*root.window(), Qt::Key_Return);
+                      ASSERT_TRUE(runUntil([&] { return world.w.invites->lastCreated().has_value(); }));
+                      EXPECT_EQ(world.w.invites->lastCreated()->invite.email,
+                                std::optional(QStringLiteral("new@partner.example")));
+                  }
                   if (QLatin1String(c.name) == QLatin1String("forbidden"))
                       EXPECT_NE(findItem(root, "invites-forbidden"), nullptr);
                   if (QLatin1String(c.name) == QLatin1String("hold-sheet")) {
@@ -481,6 +499,10 @@ void signInWithWorkspaces(ShotWorld &world)
     auth.addWorkspace(QStringLiteral("w3"), QStringLiteral("Архив 2025"), true);
     auth.workspace(QStringLiteral("w3"))->purgeAt = w.env.clock.now() + 24h * 12 + 5h;
     auth.addWorkspace(QStringLiteral("w5"), QStringLiteral("  "));
+    // The lifecycle routes know the workspaces too.
+    for (const char *id : {"w2", "w3", "w5"})
+        w.workspace.addWorkspace(QString::fromLatin1(id), auth.workspace(QString::fromLatin1(id))->name.value_or(QString()),
+                                 auth.workspace(QString::fromLatin1(id))->pendingDeletion);
     auth.addMembership(w.me, QStringLiteral("w1"), QStringLiteral("owner"), kAllCapabilities);
     auth.addMembership(w.me, QStringLiteral("w2"), QStringLiteral("admin"), kAllCapabilities);
     auth.addMembership(w.me, QStringLiteral("w3"), QStringLiteral("owner"), kAllCapabilities);
@@ -609,6 +631,8 @@ TEST_P(WorkspaceScreensRender, CreationFormReadyAndFailed)
               .prepare = [&](QQuickItem &root) {
                   QQuickItem *field = findItem(root, "onboarding-name");
                   ASSERT_NE(field, nullptr);
+                  // The field has the focus from the start: typing goes into it.
+                  ASSERT_TRUE(field->property("focused").toBool());
                   for (const QChar ch : QStringLiteral("Студия «Север»"))
                       sendKey(*root.window(), Qt::Key_unknown, Qt::NoModifier, QString(ch));
                   EXPECT_EQ(form.name(), QStringLiteral("Студия «Север»"));

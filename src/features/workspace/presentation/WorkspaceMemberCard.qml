@@ -66,7 +66,8 @@ T.ItemDelegate {
             seed: card.member.id || ""
             color: card.member.avatarColor || Theme.colors.placeholderSurface
             initials: card.member.initials || ""
-            presence: card.active ? (card.member.presence || "") : ""
+            // An offline member gets no dot at all.
+            presence: card.active && card.member.presence !== "offline" ? (card.member.presence || "") : ""
             showOffline: false
             opacity: card.active ? 1 : 0.55
             surface: Theme.colors.cardSurface
@@ -104,6 +105,7 @@ T.ItemDelegate {
                                        : Qt.rgba(Theme.colors.danger.r, Theme.colors.danger.g, Theme.colors.danger.b, 0.14)
                     AppText {
                         id: badgeText
+                        objectName: "workspace-member-badge-text"
                         anchors.centerIn: parent
                         text: card.member.badge || ""
                         font.pixelSize: 11

@@ -33,6 +33,8 @@ Rectangle {
         }
         search.forceActiveFocus()
     }
+    // A page stack gives the focus to the page itself: the search field takes it on.
+    onActiveFocusChanged: if (activeFocus) search.forceActiveFocus()
     // Outside a detail pane the screen is a page: Escape reaches the page stack, which takes
     // it off.
     function back() {
@@ -133,7 +135,14 @@ Rectangle {
                                     screen.model.scrolled(contentHeight - height - (contentY - originY))
                             }
                             delegate: WorkspaceMemberCard {
+                                id: memberCard
                                 required property var model
+                                // A pooled card is only culled from drawing: hidden, so screen
+                                // readers do not hear a member of the other tab.
+                                property bool pooled: false
+                                visible: !pooled
+                                ListView.onPooled: memberCard.pooled = true
+                                ListView.onReused: memberCard.pooled = false
                                 width: list.width
                                 member: model
                                 onMenuRequested: (x, y) => screen.model.openMenu(model.id, x, y)
