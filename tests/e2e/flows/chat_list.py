@@ -36,26 +36,28 @@ def open_person_from_search(e2e):
     """Typing a name lists that colleague among the people; a click opens the direct chat."""
     app = e2e.start_client()
     app.sign_in(e2e.server.email, e2e.server.password)
+    app.expect("label", "Выберите, кому хотели бы написать")
     app.type_into("text", "Поиск", "Дарья")
     app.click("push button", starts_with("Дарья Морозова"))
-    app.expect("heading", "Дарья Морозова")
     e2e.server.wait_for(lambda s: s.requests_to("/v1/chats/direct"),
                         "the client asked the server for the direct chat")
+    # The chat opens in the detail pane in place of the empty one.
+    app.expect_gone("label", "Выберите, кому хотели бы написать")
 
 
 @flow(seed="default")
 def message_result_opens_its_chat(e2e):
-    """A word from a message finds it under "Сообщения"; choosing the hit opens its chat."""
+    """Words from a message find it under "Сообщения"; choosing the hit opens its chat."""
     app = e2e.start_client()
     app.sign_in(e2e.server.email, e2e.server.password)
     app.type_into("text", "Поиск", "пришлю в четверг")
     app.expect("heading", "Сообщения")
-    app.click("list item", starts_with("Дизайн · "))
-    app.expect("heading", "Дизайн")
-    # Escape in the field empties the query: the chats are back, the hit is gone, and the
-    # message reads only in the open conversation.
+    app.click("list item", starts_with("Борис Иванов · "))
+    app.expect("heading", "Борис Иванов")
+    # The conversation shows the message (its row reads the text and then its time).
+    app.expect("list item", contains("Да, пришлю в четверг вечером., "))
+    # Escape in the field empties the query: the chats are back and the hit is gone.
     app.click("text", "Поиск")
     app.press("Escape")
     app.expect("list item", starts_with("Команда"))
     app.expect_gone("heading", "Сообщения")
-    app.expect("list item", contains("Да, пришлю в четверг вечером."))

@@ -135,6 +135,12 @@ FocusScope {
                 required property var model
                 required property int index
                 required property string rowType
+                // A delegate waiting in the reuse pool is hidden, so neither the screen nor a
+                // screen reader meets the row it last showed.
+                property bool pooled: false
+                ListView.onPooled: pooled = true
+                ListView.onReused: pooled = false
+                visible: !pooled
                 width: ListView.view.width
                 height: loader.item ? loader.item.height : 0
                 focus: ListView.isCurrentItem
