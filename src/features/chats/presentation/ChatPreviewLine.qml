@@ -16,7 +16,8 @@ Item {
     property string text: ""
     property bool fade: false
     property color fadeColor: Theme.colors.background
-    readonly property bool overflows: lead.width + body.implicitWidth - width > 0.5
+    readonly property real leadWidth: lead.visible ? lead.implicitWidth : 0
+    readonly property bool overflows: leadWidth + body.implicitWidth - width > 0.5
 
     objectName: "chat-preview-" + chatId
     height: 18
@@ -25,11 +26,11 @@ Item {
 
     AppText {
         id: lead
+        // At its natural width (the line clips a prefix wider than the row).
         visible: root.prefix.length > 0
-        width: visible ? Math.min(implicitWidth, root.width) : 0
         text: root.prefix
         textFormat: Text.PlainText
-        elide: Text.ElideRight
+        wrapMode: Text.NoWrap
         maximumLineCount: 1
         font.pixelSize: 13
         font.weight: Font.Normal
@@ -39,7 +40,7 @@ Item {
     }
     AppText {
         id: body
-        x: lead.width
+        x: root.leadWidth
         width: root.fade ? implicitWidth : Math.max(0, root.width - x)
         text: root.text
         textFormat: Text.PlainText
