@@ -39,6 +39,15 @@ Json chatsJson(DemoWorkspace &demo)
         chat["type"] = toStd(record.type);
         chat["title"] = toStd(record.title);
         chat["unreadCount"] = record.extra.value("unreadCount", 0);
+        // Who pinned or muted the chat for themselves (the row menu's commands).
+        Json pinnedBy = Json::array();
+        for (const QString &userId : record.pinnedBy)
+            pinnedBy.push_back(toStd(userId));
+        chat["pinnedBy"] = std::move(pinnedBy);
+        Json mutedBy = Json::array();
+        for (const QString &userId : record.mutedBy)
+            mutedBy.push_back(toStd(userId));
+        chat["mutedBy"] = std::move(mutedBy);
         Json messages = Json::array();
         if (const FakeChat *feed = demo.messages.chat(record.id)) {
             for (const FakeMessage &message : feed->messages) {

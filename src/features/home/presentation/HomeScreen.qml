@@ -77,12 +77,19 @@ Rectangle {
 
     // --- the section's list ----------------------------------------------------------------
 
+    // One pane model per shown list, owned by the pane and ended with it.
     Component {
         id: chatList
-        PlainChatList {
-            home: page.home
-            rows: page.chatRows
-            title: page.home.section === "threads" ? "Ветки" : "Чаты"
+        ChatListPane {
+            id: chatsPane
+            model: page.home.newChatListPane(chatsPane, false)
+        }
+    }
+    Component {
+        id: threadList
+        ChatListPane {
+            id: threadsPane
+            model: page.home.newChatListPane(threadsPane, true)
         }
     }
     Component {
@@ -94,7 +101,8 @@ Rectangle {
         HomePlaceholderPane { screen: "SettingsPane" }
     }
     function sectionList(section) {
-        return section === "calls" ? gazeboList : section === "settings" ? settingsPane : chatList
+        return section === "calls" ? gazeboList : section === "settings" ? settingsPane
+             : section === "threads" ? threadList : chatList
     }
 
     // --- wide --------------------------------------------------------------------------------
