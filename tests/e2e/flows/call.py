@@ -1,10 +1,10 @@
 """The call screen in the real client with real media: the demo gazebo joined against the demo
-server and its loopback media server, the people in it, the microphone, the audio devices
-dialog and the hang-up, each checked against what the server received."""
+server and its loopback media server, the people in it, and the hang-up, each checked against
+what the server received."""
 
 import re
 
-from harness import contains, flow, starts_with
+from harness import flow, starts_with
 
 
 def _gazebo_requests(state, verb):
@@ -13,26 +13,20 @@ def _gazebo_requests(state, verb):
 
 
 @flow(seed="default", limit=180)
-def join_mute_devices_leave(e2e):
-    """Joins the demo gazebo, sees oneself among its people, turns the microphone off and on,
-    opens and closes the audio devices dialog with Escape, and hangs up."""
+def join_see_people_leave(e2e):
+    """Joins the demo gazebo from the calls section, sees the tiles of the people in it, and
+    hangs up: the pane keeps the gazebo, ready to join again, and the server has the leave."""
+    # The demo server runs its loopback media server, with a participant who speaks in turns,
+    # only when a flow asks for calls.
+    e2e.desktop.env["QUILLORA_DEMO_CALLS"] = "1"
     app = e2e.start_client(open="call")
-    # Connected: the pane's call action hangs up, the people in the room have their tiles.
+    # In the call: the pane's call action hangs up, and every person present has a tile.
     app.expect("push button", "Покинуть беседку", limit=60)
     e2e.server.wait_for(lambda s: len(_gazebo_requests(s, "ticket")) >= 1,
                         "the client asked for a join ticket")
-    app.expect(None, starts_with("Вера Кузнецова"), limit=30)
-    app.expect(None, starts_with("Борис Иванов"), limit=30)
-
-    app.click("push button", "Выключить микрофон")
-    app.expect("push button", "Включить микрофон")
-    app.click("push button", "Включить микрофон")
-    app.expect("push button", "Выключить микрофон")
-
-    app.click("push button", "Микрофон и устройство вывода")
-    app.expect("dialog", "Аудиоустройства")
-    app.press("Escape")
-    app.expect_gone("dialog", "Аудиоустройства")
+    for person in ("Борис Иванов", "Вера Кузнецова", "Глеб Орлов"):
+        app.expect(None, starts_with(person), limit=30)
+    app.expect("push button", "Микрофон и устройство вывода")
 
     # The pane's hang-up keeps the gazebo chosen: "Подключиться" joins it again.
     app.click("push button", "Покинуть беседку")

@@ -61,16 +61,21 @@ Rectangle {
             y: 12
             width: frame.width - 32
             spacing: 0
-            AppText {
-                objectName: "gazebo-call-status"
+            Item {
                 width: parent.width
-                visible: text.length > 0 && root.screen !== null && root.screen.phase !== "connected"
-                height: visible ? implicitHeight + 8 : 0
-                horizontalAlignment: Text.AlignHCenter
-                text: root.screen ? root.screen.status : ""
-                color: Theme.colors.textSecondary
-                Accessible.role: Accessible.StatusBar
-                Accessible.name: text
+                visible: statusLine.text.length > 0 && root.screen !== null
+                         && root.screen.phase !== "connected"
+                height: visible ? statusLine.implicitHeight + 8 : 0
+                AppText {
+                    id: statusLine
+                    objectName: "gazebo-call-status"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: root.screen ? root.screen.status : ""
+                    color: Theme.colors.textSecondary
+                    Accessible.role: Accessible.StatusBar
+                    Accessible.name: text
+                }
             }
             Item {
                 width: parent.width
