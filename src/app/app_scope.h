@@ -25,6 +25,7 @@ class GifScope;
 class GazeboRecordingController;
 class ScreenShareManager;
 class AuthActions;
+class CallScreens;
 class HomeViewModel;
 class LoginViewModel;
 class QuilloraApp;
@@ -111,6 +112,11 @@ public:
     Q_INVOKABLE QObject *newOnboarding(QObject *owner);
     Q_INVOKABLE QObject *newWorkspaceCreation(QObject *owner);
     QObject *inviteOffer() const;
+    // The call screen's model (a GazeboCallScreenModel: the page, or with `embedded` the wide
+    // layout's pane) and the home's mini call card (a GazeboMiniCallOverlayModel), owned by
+    // `owner`; null without a root or the window's overlays.
+    Q_INVOKABLE QObject *newCallScreen(QObject *owner, bool embedded);
+    Q_INVOKABLE QObject *newMiniCall(QObject *owner, quillora::HomeViewModel *home);
 
 signals:
     void rootChanged();
@@ -125,6 +131,7 @@ private:
     QMetaObject::Connection m_authConnection;
     std::unique_ptr<AuthActions> m_authActions;
     std::unique_ptr<WorkspaceScreens> m_workspaceScreens;
+    std::unique_ptr<CallScreens> m_callScreens;
 };
 
 } // namespace quillora

@@ -24,6 +24,7 @@
 #include "features/attachments/presentation/attachments_scope.h"
 #include "features/attachments/presentation/attachment_image_provider.h"
 #include "features/attachments/presentation/avatar_image_provider.h"
+#include "features/gazebos/presentation/call/qml_types/capture_thumbnail_images.h"
 #include "features/attachments/presentation/gif_preview_item.h"
 #include "features/attachments/presentation/gif_scope.h"
 #include "features/attachments/presentation/qml_types/attachment_views.h"
@@ -318,6 +319,7 @@ int runApplication(int argc, char **argv)
     followMotion(platformMotion.animationsDisabled());
     QObject::connect(&platformMotion, &PlatformMotion::changed, kit, followMotion);
     installAvatarImages(engine, &attachments);
+    installCaptureThumbnails(engine);
     installAttachmentImages(engine, &attachments);
     AttachmentViews *attachmentViews = AttachmentViews::forEngine(engine);
     attachmentViews->setScope(&attachments);

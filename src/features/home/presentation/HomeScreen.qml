@@ -53,25 +53,9 @@ Rectangle {
         anchors.topMargin: page.home && page.home.miniCallShown ? page.home.miniCallTop(0) : 0
         anchors.bottomMargin: page.home ? page.home.miniCallBottom : 0
         active: page.home !== null && page.home.miniCallShown
-        sourceComponent: Item {
-            Rectangle {
-                objectName: "placeholder-GazeboMiniCallOverlay"
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                anchors.margins: 12
-                width: 220
-                height: 56
-                radius: 16
-                color: Theme.colors.menuSurface
-                border.color: Theme.colors.border
-                AppText {
-                    anchors.centerIn: parent
-                    text: "GazeboMiniCallOverlay"
-                    color: Theme.colors.textSecondary
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
-            }
+        sourceComponent: GazeboMiniCallOverlay {
+            id: miniCall
+            Component.onCompleted: model = App.newMiniCall(miniCall, page.home)
         }
     }
 
@@ -168,7 +152,7 @@ Rectangle {
     }
     Component { id: emptyPane; EmptyPane {} }
     Component { id: emptyGazeboPane; EmptyGazeboPane {} }
-    Component { id: callScreen; HomePlaceholderPane { screen: "GazeboCallScreen" } }
+    Component { id: callScreen; GazeboCallPane {} }
     Component { id: settingsDetail; HomePlaceholderPane { screen: "SettingsDetail" } }
     Component { id: botsPane; HomePlaceholderPane { screen: "BotsPane" } }
     Component {
