@@ -136,7 +136,8 @@ AttachmentMessageContentRenderer::render(const MessageContentRenderContext &cont
 
     MessageContentPresentation p;
     p.body = MessageBodyKind::attachment;
-    p.values[QStringLiteral("attachment")] = jsonObjectToMap(content.data);
+    // The attachment in the uploads' own shape, which the attachment body reads.
+    p.values[QStringLiteral("attachment")] = jsonObjectToMap(attachment->toJson());
     if (caption) {
         p.hasSecondary = true;
         p.values[QStringLiteral("captionText")] = caption->text;
