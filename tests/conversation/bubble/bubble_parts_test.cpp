@@ -8,12 +8,17 @@
 
 #include "features/chats/presentation/chat_row_presenter.h"
 #include "features/conversation/presentation/bubble/emoji_animation_asset.h"
+#include "features/conversation/presentation/bubble/gzip_inflate.h"
 #include "features/conversation/presentation/bubble/live_emoji_controller.h"
 #include "features/conversation/presentation/bubble/message_link_opener.h"
 #include "features/conversation/presentation/bubble/reaction_counters.h"
 #include "features/conversation/presentation/bubble/recording_summary_card.h"
 #include "features/conversation/presentation/bubble/thread_labels.h"
 #include "features/messages/domain/message_reactions.h"
+
+#include <QFile>
+
+#include <rlottie.h>
 
 #include <gtest/gtest.h>
 
@@ -270,6 +275,32 @@ TEST(RecordingSummaryCard, TargetOfTheNotice)
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(RecordingSummaryCard::target(notice(c.data)));
     }
+}
+
+} // namespace
+} // namespace quillora::test
+
+namespace quillora::test {
+namespace {
+
+TEST(AnimatedEmojiAssets, EveryCatalogueEntryIsALottieAnimationThatLoads)
+{
+    const AnimatedEmojiCatalogue &bundled = AnimatedEmojiCatalogue::bundled();
+    ASSERT_GE(bundled.size(), 6);
+    for (const char *emoji : {"👍", "👍🏽", "❤️", "😂", "🎉", "🔥", "👋", "👋🏿"}) {
+        SCOPED_TRACE(emoji);
+        const std::optional<QString> name = emojiAnimationAsset(QString::fromUtf8(emoji), bundled);
+        ASSERT_TRUE(name);
+        QFile file(QStringLiteral(":/") + emojiAnimationPath(*name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const std::optional<QByteArray> json = inflateGzip(file.readAll());
+        ASSERT_TRUE(json);
+        const std::unique_ptr<rlottie::Animation> animation =
+            rlottie::Animation::loadFromData(json->toStdString(), name->toStdString(), "", false);
+        ASSERT_NE(animation, nullptr);
+        EXPECT_EQ(animation->totalFrame(), 60u);
+    }
+    EXPECT_FALSE(inflateGzip(QByteArrayLiteral("not gzip")));
 }
 
 } // namespace
