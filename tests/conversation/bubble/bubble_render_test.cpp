@@ -8,6 +8,9 @@
 #include "generated_gifs.h"
 #include "message_samples.h"
 
+#include "core/async/spawn.h"
+#include "features/messages/data/timeline_store.h"
+
 #include <QAccessible>
 #include <QBuffer>
 #include <QImage>
@@ -164,10 +167,40 @@ TEST_F(BubbleRender, RunsCornersAndDeliveryMarks)
     say("br", h.ann, "Мой ответ, уже прочитан");
     FakeMessage &edited = msg("br", say("br", h.ann, "Исправленное сообщение"));
     edited.editedAt = edited.createdAt + std::chrono::minutes(1);
-    say("br", h.ann, "Ещё одно моё");
+    const QString doomed = say("br", h.ann, "Это сообщение удаляется");
     signInLive();
     makeHome();
-    shootChat("br", QStringLiteral("message-runs"));
+    bool started = false;
+    shootChat("br", QStringLiteral("message-runs"), QSize(1280, 720), [&](QQuickItem &root) {
+        if (started)
+            return;
+        started = true;
+        // A delete held at the server: the deleting state.
+        auto *chat = qvariant_cast<OpenChatViewModel *>(root.property("chat"));
+        ASSERT_NE(chat, nullptr);
+        TimelineStore &store = *chat->timeline();
+        h.server.hold(QStringLiteral("/v1/chats/br/messages/:messageId"));
+        const Message *message = store.messageById(doomed);
+        ASSERT_NE(message, nullptr);
+        spawn(store.deleteMessage(*message), "delete");
+        ASSERT_TRUE(runUntil([&] {
+            const Message *deleting = store.messageById(doomed);
+            return deleting && store.isDeleting(*deleting);
+        }));
+    }, [&](QQuickItem &root) {
+        QStringList marks;
+        for (QQuickItem *item : allItems(root))
+            if (item->isVisible() && (item->objectName() == QLatin1String("message-receipts")
+                || item->objectName() == QLatin1String("failed-message-actions")))
+                marks << QAccessible::queryAccessibleInterface(item)->text(QAccessible::Name);
+        // Own stored messages are marked sent; the deleting one shows its ring and "Удаляется…".
+        EXPECT_EQ(marks.count(QStringLiteral("Отправлено")), 2);
+        EXPECT_FALSE(marks.contains(QStringLiteral("Отправляется")));
+        QQuickItem *deleting = bubbleOf(root, QStringLiteral("Это сообщение удаляется"));
+        ASSERT_NE(deleting, nullptr);
+    });
+    h.server.release();
+    drainEventLoop();
 }
 
 TEST_F(BubbleRender, RepliesAndAForward)
