@@ -1,5 +1,7 @@
 #include "app/bootstrap.h"
 
+#include "core/platform/desktop_url_opener.h"
+
 #include "app/app_scope.h"
 #include "app/app_services.h"
 #include "app/app_settings.h"
@@ -241,6 +243,7 @@ int runApplication(int argc, char **argv)
         secureStore = std::make_unique<KeychainSecureStore>();
     QtAppLifecycle lifecycle(&app);
     QueuedIncomingLinkSource incomingLinks;
+    DesktopUrlOpener messageLinks;
     // The platform's connectivity backend is a plug-in that the first screen does not need: the
     // realtime connection follows it once the first frame is drawn.
     std::vector<QPointer<DeferredNetworkMonitor>> networkMonitors;
@@ -283,6 +286,7 @@ int runApplication(int argc, char **argv)
         .newMediaClient = [&services]() -> std::unique_ptr<MediaClient> {
             return std::make_unique<ProductMediaClient>(services.clock);
         },
+        .links = &messageLinks,
     });
     // The root makes its services in their order; screens' models come after them.
     root.start();

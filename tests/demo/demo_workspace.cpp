@@ -2,6 +2,7 @@
 
 #include "demo_admin.h"
 #include "demo_conversation.h"
+#include "demo_kinds.h"
 #include "demo_media.h"
 
 #include "fake_server_attachments.h"
@@ -211,6 +212,8 @@ void seedDefault(DemoWorkspace &demo, const QString &email, const QString &passw
     }
     // The chat of pictures, a video and a document, the oldest of the list.
     seedDemoMedia(demo, everyone);
+    // The chat that holds every kind of message, older still.
+    seedDemoKinds(demo, everyone);
 
     // A channel far behind: 120 announcements the demo person has not read ("99+").
     for (int n = 1; n <= 120; ++n)
