@@ -76,12 +76,17 @@ def keyboard_only(e2e):
     app.expect_focus("push button", "Войти")
     app.press("Return")
     app.expect("list", "Чаты", limit=30)
-    # The home's Tab order: the rail's sections and its settings button, then the sidebar's list.
+    # The home's Tab order: the rail's sections and its settings button, then the sidebar's
+    # header button, its search field and its list.
     for section in ("Чаты", "Ветки", "Беседки", "Боты"):
         app.press("Tab")
         app.expect_focus("page tab", starts_with(section))
     app.press("Tab")
     app.expect_focus("push button", "Настройки")
+    app.press("Tab")
+    app.expect_focus("push button", "Новый чат")
+    app.press("Tab")
+    app.expect_focus("text", "Поиск")
     app.press("Tab")
     first = app.expect_focus("list item")
     app.press("Down")
