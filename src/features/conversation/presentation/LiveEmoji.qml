@@ -99,4 +99,9 @@ Item {
         enabled: root.animated
         onTapped: if (root.controller) root.controller.tap()
     }
+    // The glyph beneath already reads the emoji; this names only the replay a tap gives.
+    Accessible.role: Accessible.Button
+    Accessible.name: "Повторить анимацию"
+    Accessible.ignored: !root.animated
+    Accessible.onPressAction: if (root.controller) root.controller.tap()
 }
