@@ -5,7 +5,11 @@ from harness import contains, flow, starts_with
 
 
 def _row_names(app):
-    return [element.name for element in app.elements() if element.role == "list item"]
+    """The rows' names from the top of the screen down: the accessibility tree lists recycled
+    rows in the order they were made, not where they are drawn."""
+    rows = [element for element in app.elements()
+            if element.role == "list item" and element.extents is not None]
+    return [element.name for element in sorted(rows, key=lambda element: element.extents[1])]
 
 
 @flow(seed="default")
