@@ -376,5 +376,59 @@ TEST_F(Conversation, ThreadSubtitleAndActions)
     EXPECT_EQ(calls, (QStringList{"mentions", "join", "leave"}));
 }
 
+TEST_F(Conversation, AttachmentRowsCarryTheirAttachmentsInAlbumOrder)
+{
+    FakeChat *chat = h.messagesState.chat(g3());
+    ASSERT_NE(chat, nullptr);
+    const auto attach = [&](const char *id, const char *type, const char *name, const char *mime,
+                            const char *album) {
+        Json data = Json{{"attachmentId", id},
+                         {"fileName", name},
+                         {"mimeType", mime},
+                         {"byteSize", 2048},
+                         {"url", std::string("/v1/attachments/") + id + "/download"},
+                         {"status", "ready"},
+                         {"scanStatus", "ready"},
+                         {"previewStatus", "ready"}};
+        if (album)
+            data["groupId"] = album;
+        FakeMessage message;
+        message.id = QString::fromLatin1(id);
+        message.senderId = QStringLiteral("u2");
+        message.content = Json{{"type", type}, {"version", 1}, {"data", data}, {"fallback", name}};
+        h.messagesState.appendMessage(*chat, std::move(message));
+    };
+    h.messagesState.addText(g3(), QStringLiteral("u2"), QStringLiteral("Смотрите"),
+                            QStringLiteral("t1"));
+    attach("p1", "image", "Стенд.jpg", "image/jpeg", "al");
+    attach("p2", "image", "Зал.jpg", "image/jpeg", "al");
+    attach("f1", "file", "План.pdf", "application/pdf", nullptr);
+    signInLive();
+    makeHome();
+    open(g3());
+
+    const auto attachments = [&](const char *id) {
+        const int row = rows().rowOfMessage(QString::fromLatin1(id));
+        EXPECT_GE(row, 0) << id;
+        QStringList shown;
+        const QVariantList items =
+            rows().data(rows().index(row), TimelineRowsModel::AttachmentsRole).toList();
+        for (const QVariant &item : items)
+            shown << item.toMap().value(QStringLiteral("id")).toString() + u'='
+                         + item.toMap().value(QStringLiteral("fileName")).toString();
+        return shown;
+    };
+    EXPECT_EQ(attachments("p1"), (QStringList{"p1=Стенд.jpg", "p2=Зал.jpg"}));
+    EXPECT_EQ(attachments("f1"), QStringList{"f1=План.pdf"});
+    EXPECT_EQ(attachments("t1"), QStringList());
+    const int file = rows().rowOfMessage(QStringLiteral("f1"));
+    const QVariantMap item =
+        rows().data(rows().index(file), TimelineRowsModel::AttachmentsRole).toList().value(0).toMap();
+    EXPECT_EQ(item.value(QStringLiteral("downloadUrl")).toString(),
+              QStringLiteral("/v1/attachments/f1/download"));
+    EXPECT_EQ(item.value(QStringLiteral("mimeType")).toString(), QStringLiteral("application/pdf"));
+    EXPECT_EQ(rows().roleNames().value(TimelineRowsModel::AttachmentsRole), QByteArray("attachments"));
+}
+
 } // namespace
 } // namespace quillora::test

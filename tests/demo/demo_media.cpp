@@ -107,7 +107,7 @@ Json attachmentData(const QString &id, const QString &fileName, const QString &m
     data["byteSize"] = byteSize;
     data["url"] = toStd(QStringLiteral("/v1/attachments/%1/download").arg(id));
     data["status"] = "ready";
-    data["scanStatus"] = "clean";
+    data["scanStatus"] = "ready";
     data["previewStatus"] = "ready";
     data["playbackStatus"] = "unsupported";
     return data;
@@ -118,6 +118,8 @@ void sendAttachment(DemoWorkspace &demo, const QString &sender, const QString &t
     const QString id = QString::fromStdString(data["attachmentId"].get<std::string>());
     demo.messages.attachments.insert(id, data);
     FakeMessage message;
+    // Every stored message has an id: a page with a message without one is refused whole.
+    message.id = demo.messages.newId(QStringLiteral("m"));
     message.senderId = sender;
     message.content = Json{{"type", toStd(type)},
                            {"version", 1},

@@ -38,6 +38,7 @@ class HomeViewModel;
 class Overlays;
 class UserDirectoryStore;
 struct ChatListItem;
+struct OpenMedia;
 
 struct OpenTargetContext {
     HomeViewModel &home;
@@ -46,6 +47,7 @@ struct OpenTargetContext {
     QString argument; // the text after "NAME:"; empty for a target without an argument
     Clock &clock;
     Overlays *overlays = nullptr; // the window's overlay layer; none where nothing draws
+    const OpenMedia *media = nullptr; // pictures and videos (open_media.h); none where nothing draws
 };
 
 struct OpenResult {

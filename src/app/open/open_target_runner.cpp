@@ -34,7 +34,7 @@ void OpenTargetRunner::follow(HomeViewModel *home)
 
 void OpenTargetRunner::check()
 {
-    if (m_done)
+    if (m_done || m_opening)
         return;
     if (!m_ran) {
         if (!m_home || m_home->isDisposed() || !m_home->isAttached())
@@ -46,9 +46,14 @@ void OpenTargetRunner::check()
         if (m_chats.phase() != ChatListPhase::live)
             return;
         m_ran = true;
-        OpenTargetContext context{*m_home, m_chats, m_directory, m_target.argument, m_clock,
-                                  m_overlays};
+        // Opening changes the home, which calls back here before the target has said when it
+        // is shown: that call waits for the answer.
+        m_opening = true;
+        OpenTargetContext context{*m_home,   m_chats,    m_directory,
+                                  m_target.argument, m_clock, m_overlays,
+                                  m_media ? &*m_media : nullptr};
         OpenResult result = m_target.target->open(context);
+        m_opening = false;
         if (result.error) {
             finish(result.error);
             return;

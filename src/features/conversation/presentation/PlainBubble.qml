@@ -2,20 +2,22 @@ import QtQuick
 import Quillora
 
 // A message drawn simply until the message bubble takes its place: the sender's name over the
-// oldest message of a run, the text and the time, own messages on the right. Everything from
-// data is plain text.
+// oldest message of a run, the text or the attachments (each album item in turn) and the time,
+// own messages on the right. Everything from data is plain text.
 Item {
     id: root
     property var row: null
     readonly property bool mine: row ? row.mine : false
     readonly property real maxWidth: Math.min(width * 0.75, 560)
+    readonly property var attachments: row && row.attachments ? row.attachments : []
     implicitHeight: bubble.height + (row && row.joinsNext ? 2 : 8)
 
     Rectangle {
         id: bubble
         objectName: "plain-bubble"
         x: root.mine ? root.width - width : 0
-        width: Math.min(Math.max(content.implicitWidth, time.implicitWidth + 8), root.maxWidth - 24) + 24
+        width: Math.min(Math.max(content.visible ? content.implicitWidth : 0, media.implicitWidth,
+                                 time.implicitWidth + 8), root.maxWidth - 24) + 24
         height: column.height + 14
         radius: 14
         color: root.row && root.row.highlighted ? Theme.colors.selectedSurface
@@ -39,8 +41,26 @@ Item {
                 lineHeight: Math.round(13 * 1.35)
                 color: root.row ? root.row.senderColor : Theme.colors.accent
             }
+            Column {
+                id: media
+                objectName: "bubble-attachments"
+                visible: root.attachments.length > 0
+                spacing: 4
+                Repeater {
+                    model: root.attachments
+                    delegate: AttachmentBody {
+                        id: item
+                        required property var modelData
+                        isMine: root.mine
+                        album: root.attachments
+                        attachment: modelData
+                        body: AttachmentViews.newBody(modelData, item)
+                    }
+                }
+            }
             AppText {
                 id: content
+                visible: root.attachments.length === 0
                 objectName: "bubble-text"
                 width: parent.width
                 wrapMode: Text.Wrap

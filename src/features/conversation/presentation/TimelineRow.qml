@@ -54,6 +54,7 @@ Item {
     required property string topState
     required property string failureReason
     required property bool guest
+    required property var attachments
 
     property ConversationViewModel conversation: null
     property Component bubble: null

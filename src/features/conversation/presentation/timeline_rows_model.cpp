@@ -1,5 +1,6 @@
 #include "features/conversation/presentation/timeline_rows_model.h"
 
+#include "core/json/json.h"
 #include "core/time/clock.h"
 #include "core/util/identity_color.h"
 #include "core/util/initials.h"
@@ -11,6 +12,8 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 
@@ -83,7 +86,7 @@ const QList<int> &contentRoles()
         TimelineRowsModel::SenderColorRole,  TimelineRowsModel::AvatarUrlRole,
         TimelineRowsModel::QuotesIdRole,     TimelineRowsModel::ThreadIdRole,
         TimelineRowsModel::ThreadTitleRole,  TimelineRowsModel::ThreadRepliesRole,
-        TimelineRowsModel::FailureReasonRole};
+        TimelineRowsModel::FailureReasonRole, TimelineRowsModel::AttachmentsRole};
     return roles;
 }
 
@@ -298,11 +301,11 @@ QList<int> TimelineRowsModel::differingRoles(const Row &a, const Row &b, bool to
     if (touched)
         roles = contentRoles();
     if (a.kind != b.kind)
-        roles << KindRole << TextRole << AlbumIdsRole << AlbumCountRole;
+        roles << KindRole << TextRole << AlbumIdsRole << AlbumCountRole << AttachmentsRole;
     if (a.label != b.label)
         roles << TextRole << TopStateRole;
     if (a.albumIds != b.albumIds)
-        roles << AlbumIdsRole << AlbumCountRole;
+        roles << AlbumIdsRole << AlbumCountRole << AttachmentsRole;
     if (a.senderId != b.senderId)
         roles << SenderIdRole << SenderColorRole;
     if (a.senderLabel != b.senderLabel)
@@ -429,6 +432,26 @@ int TimelineRowsModel::rowOfMessage(const QString &id) const
     return m_rowOfKey.value(id, -1);
 }
 
+QVariantList TimelineRowsModel::attachmentsOf(const Row &row, const Message *message) const
+{
+    QVariantList items;
+    const auto add = [&items](const Message *held) {
+        if (!held || held->isDeleted())
+            return;
+        if (const std::optional<Attachment> attachment = held->content.attachment()) {
+            const QByteArray text = QByteArray::fromStdString(attachment->toJson().dump());
+            items.append(QJsonDocument::fromJson(text).object().toVariantMap());
+        }
+    };
+    if (row.kind == TimelineRowKind::album && m_store) {
+        for (const QString &id : row.albumIds)
+            add(m_store->messageById(id));
+    } else if (row.kind == TimelineRowKind::message) {
+        add(message);
+    }
+    return items;
+}
+
 QVariant TimelineRowsModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
@@ -536,6 +559,8 @@ QVariant TimelineRowsModel::data(const QModelIndex &index, int role) const
         return m && m_store ? m_store->failureReason(*m).value_or(QString()) : QString();
     case GuestRole:
         return flag(kGuest);
+    case AttachmentsRole:
+        return attachmentsOf(row, m);
     default:
         return {};
     }
@@ -586,7 +611,8 @@ QHash<int, QByteArray> TimelineRowsModel::roleNames() const
             {ThreadRepliesRole, "threadReplies"},
             {TopStateRole, "topState"},
             {FailureReasonRole, "failureReason"},
-            {GuestRole, "guest"}};
+            {GuestRole, "guest"},
+            {AttachmentsRole, "attachments"}};
 }
 
 } // namespace quillora

@@ -98,6 +98,9 @@ public:
         TopStateRole,
         FailureReasonRole,
         GuestRole,
+        // The row's attachments in the uploads service's shape ("id", "fileName", ...): one for
+        // an attachment message, each item of an album in order, none otherwise.
+        AttachmentsRole,
     };
     Q_ENUM(Role)
 
@@ -152,6 +155,7 @@ private:
     void apply(std::vector<Row> next);
     void update(std::size_t at, Row next);
     QList<int> differingRoles(const Row &before, const Row &after, bool touched) const;
+    QVariantList attachmentsOf(const Row &row, const Message *message) const;
     QString keyOf(const Row &row) const { return row.key; }
 
     Clock &m_clock;
