@@ -1,7 +1,10 @@
 #include "app/app_scope.h"
 
 #include "app/root/quillora_app.h"
+#include "app/settings_screens.h"
 #include "app/workspace_screens.h"
+#include "ui/kit/qml_types/app_theme.h"
+#include "ui/theme/theme_controller.h"
 #include "features/workspace/presentation/invite_offer_model.h"
 #include "core/async/spawn.h"
 #include "ui/kit/qml_types/engine_instance.h"
@@ -21,6 +24,8 @@
 #include "features/gazebos/call/screen_share_manager.h"
 #include "features/users/data/user_directory_store.h"
 #include "routing/app_router.h"
+
+#include <QQmlEngine>
 
 namespace quillora {
 
@@ -43,11 +48,13 @@ void AppScope::setRoot(QuilloraApp *root, ChatListModel *chatList)
     disconnect(m_authConnection);
     m_root = root;
     m_chatList = chatList;
+    m_settingsScreens.reset();
     m_authActions.reset();
     m_workspaceScreens.reset();
     if (root) {
         m_authActions = std::make_unique<RepositoryAuthActions>(root->auth());
         m_workspaceScreens = std::make_unique<WorkspaceScreens>(*root);
+        m_settingsScreens = std::make_unique<SettingsScreens>(*root, *m_authActions);
     }
     if (root)
         m_authConnection =
@@ -191,6 +198,37 @@ QObject *AppScope::newWorkspaceCreation(QObject *owner)
 QObject *AppScope::inviteOffer() const
 {
     return m_root && m_workspaceScreens ? m_workspaceScreens->inviteOffer() : nullptr;
+}
+
+QObject *AppScope::newSettingsPane(HomeViewModel *home, QObject *owner)
+{
+    if (!m_settingsScreens)
+        return nullptr;
+    // The appearance choice is the window's theme controller.
+    ThemeController *theme = nullptr;
+    if (QQmlEngine *engine = qmlEngine(this))
+        theme = qobject_cast<ThemeController *>(AppTheme::forEngine(*engine)->controller());
+    return m_settingsScreens->newPane(home, theme, owner);
+}
+
+QObject *AppScope::newNotificationsPage(QObject *owner)
+{
+    return m_settingsScreens ? m_settingsScreens->newNotifications(owner) : nullptr;
+}
+
+QObject *AppScope::newChangePassword(QObject *owner)
+{
+    return m_settingsScreens ? m_settingsScreens->newChangePassword(owner) : nullptr;
+}
+
+QObject *AppScope::newAccountMenu(QObject *owner)
+{
+    return m_settingsScreens ? m_settingsScreens->newAccountMenu(owner) : nullptr;
+}
+
+QObject *AppScope::newBotsPane(QObject *owner)
+{
+    return m_settingsScreens ? m_settingsScreens->newBotsPane(owner) : nullptr;
 }
 
 } // namespace quillora

@@ -28,6 +28,7 @@ class AuthActions;
 class HomeViewModel;
 class LoginViewModel;
 class QuilloraApp;
+class SettingsScreens;
 class WorkspaceScreens;
 
 class AppScope : public QObject {
@@ -110,6 +111,14 @@ public:
     Q_INVOKABLE QObject *newWorkspaceSwitcher(QObject *owner);
     Q_INVOKABLE QObject *newOnboarding(QObject *owner);
     Q_INVOKABLE QObject *newWorkspaceCreation(QObject *owner);
+    // The settings section's models (the overview over the home, the notifications page, the
+    // change-password screen, the account menu) and the bots pane's, owned by `owner` and gone
+    // with it; null without a root or without the window's overlays.
+    Q_INVOKABLE QObject *newSettingsPane(quillora::HomeViewModel *home, QObject *owner);
+    Q_INVOKABLE QObject *newNotificationsPage(QObject *owner);
+    Q_INVOKABLE QObject *newChangePassword(QObject *owner);
+    Q_INVOKABLE QObject *newAccountMenu(QObject *owner);
+    Q_INVOKABLE QObject *newBotsPane(QObject *owner);
     QObject *inviteOffer() const;
 
 signals:
@@ -125,6 +134,7 @@ private:
     QMetaObject::Connection m_authConnection;
     std::unique_ptr<AuthActions> m_authActions;
     std::unique_ptr<WorkspaceScreens> m_workspaceScreens;
+    std::unique_ptr<SettingsScreens> m_settingsScreens;
 };
 
 } // namespace quillora

@@ -91,7 +91,7 @@ Rectangle {
     }
     Component {
         id: settingsPane
-        HomePlaceholderPane { screen: "SettingsPane" }
+        SettingsPane { home: page.home }
     }
     function sectionList(section) {
         return section === "calls" ? gazeboList : section === "settings" ? settingsPane : chatList
@@ -161,8 +161,8 @@ Rectangle {
     Component { id: emptyPane; EmptyPane {} }
     Component { id: emptyGazeboPane; EmptyGazeboPane {} }
     Component { id: callScreen; HomePlaceholderPane { screen: "GazeboCallScreen" } }
-    Component { id: settingsDetail; HomePlaceholderPane { screen: "SettingsDetail" } }
-    Component { id: botsPane; HomePlaceholderPane { screen: "BotsPane" } }
+    Component { id: settingsDetail; SettingsDetail { section: page.home.settingsSection } }
+    Component { id: botsPane; BotsPane {} }
     Component {
         id: openingDirect
         OpeningDirectPane { title: page.home.openingContactTitle }
