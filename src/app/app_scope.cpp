@@ -2,6 +2,7 @@
 
 #include "app/root/quillora_app.h"
 #include "app/settings_screens.h"
+#include "app/call_screens.h"
 #include "app/workspace_screens.h"
 #include "ui/kit/qml_types/app_theme.h"
 #include "ui/theme/theme_controller.h"
@@ -51,10 +52,12 @@ void AppScope::setRoot(QuilloraApp *root, ChatListModel *chatList)
     m_settingsScreens.reset();
     m_authActions.reset();
     m_workspaceScreens.reset();
+    m_callScreens.reset();
     if (root) {
         m_authActions = std::make_unique<RepositoryAuthActions>(root->auth());
         m_workspaceScreens = std::make_unique<WorkspaceScreens>(*root);
         m_settingsScreens = std::make_unique<SettingsScreens>(*root, *m_authActions);
+        m_callScreens = std::make_unique<CallScreens>(*root);
     }
     if (root)
         m_authConnection =
@@ -229,6 +232,14 @@ QObject *AppScope::newAccountMenu(QObject *owner)
 QObject *AppScope::newBotsPane(QObject *owner)
 {
     return m_settingsScreens ? m_settingsScreens->newBotsPane(owner) : nullptr;
+QObject *AppScope::newCallScreen(QObject *owner, bool embedded)
+{
+    return m_root && m_callScreens ? m_callScreens->newCallScreen(owner, embedded) : nullptr;
+}
+
+QObject *AppScope::newMiniCall(QObject *owner, HomeViewModel *home)
+{
+    return m_root && m_callScreens ? m_callScreens->newMiniCall(owner, home) : nullptr;
 }
 
 } // namespace quillora

@@ -25,6 +25,7 @@ class GifScope;
 class GazeboRecordingController;
 class ScreenShareManager;
 class AuthActions;
+class CallScreens;
 class HomeViewModel;
 class LoginViewModel;
 class QuilloraApp;
@@ -120,6 +121,11 @@ public:
     Q_INVOKABLE QObject *newAccountMenu(QObject *owner);
     Q_INVOKABLE QObject *newBotsPane(QObject *owner);
     QObject *inviteOffer() const;
+    // The call screen's model (a GazeboCallScreenModel: the page, or with `embedded` the wide
+    // layout's pane) and the home's mini call card (a GazeboMiniCallOverlayModel), owned by
+    // `owner`; null without a root or the window's overlays.
+    Q_INVOKABLE QObject *newCallScreen(QObject *owner, bool embedded);
+    Q_INVOKABLE QObject *newMiniCall(QObject *owner, quillora::HomeViewModel *home);
 
 signals:
     void rootChanged();
@@ -135,6 +141,7 @@ private:
     std::unique_ptr<AuthActions> m_authActions;
     std::unique_ptr<WorkspaceScreens> m_workspaceScreens;
     std::unique_ptr<SettingsScreens> m_settingsScreens;
+    std::unique_ptr<CallScreens> m_callScreens;
 };
 
 } // namespace quillora

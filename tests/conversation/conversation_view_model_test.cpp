@@ -164,6 +164,9 @@ TEST_F(Conversation, MissingSendersAreLookedUpOncePerFlight)
     ChatListItem external = row(g1());
     external.json["external"] = true;
     ConversationInputs in = open(g1()).conversationInputs();
+    // The reopened pane's own lookup ends before counting.
+    ASSERT_TRUE(runUntil([&] { return conversation().resolvingSenders().isEmpty(); }));
+    drainEventLoop();
     const int asked = userReads(QStringLiteral("u9"));
     in.chat = sharedRow(external);
     ConversationViewModel vm(std::move(in));
@@ -269,10 +272,19 @@ TEST_F(Conversation, TheSubtitleSaysWhoTypesOrWhereTheChatIs)
     // pages name him, looked up once.
     const QString members = QStringLiteral("/v1/chats/g3/members");
     const int pagesBefore = h.server.requestCount(members, "GET");
+    // The member page may answer in the same turn as the typing event arrives, so the
+    // subtitles are recorded as they change rather than read after the event.
+    QStringList shown;
+    QObject::connect(&header, &ConversationHeaderModel::changed, &header, [&] {
+        if (header.subtitleTone() == QStringLiteral("typing")
+            && (shown.isEmpty() || shown.constLast() != header.subtitle()))
+            shown.append(header.subtitle());
+    });
     typing(g3(), QStringLiteral("u4"));
-    EXPECT_EQ(header.subtitle(), QStringLiteral("Кто-то печатает…"));
     EXPECT_EQ(header.subtitleTone(), QStringLiteral("typing"));
     ASSERT_TRUE(runUntil([&] { return header.subtitle() == QStringLiteral("Глеб печатает…"); }));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Кто-то печатает…"),
+                                  QStringLiteral("Глеб печатает…")}));
     typing(g3(), QStringLiteral("u2"));
     EXPECT_EQ(header.subtitle(), QStringLiteral("Глеб и Борис печатают…"));
     for (const char *id : {"u3", "u5", "u6"})
@@ -374,60 +386,6 @@ TEST_F(Conversation, ThreadSubtitleAndActions)
     }
     EXPECT_EQ(parents, 1);
     EXPECT_EQ(calls, (QStringList{"mentions", "join", "leave"}));
-}
-
-TEST_F(Conversation, AttachmentRowsCarryTheirAttachmentsInAlbumOrder)
-{
-    FakeChat *chat = h.messagesState.chat(g3());
-    ASSERT_NE(chat, nullptr);
-    const auto attach = [&](const char *id, const char *type, const char *name, const char *mime,
-                            const char *album) {
-        Json data = Json{{"attachmentId", id},
-                         {"fileName", name},
-                         {"mimeType", mime},
-                         {"byteSize", 2048},
-                         {"url", std::string("/v1/attachments/") + id + "/download"},
-                         {"status", "ready"},
-                         {"scanStatus", "ready"},
-                         {"previewStatus", "ready"}};
-        if (album)
-            data["groupId"] = album;
-        FakeMessage message;
-        message.id = QString::fromLatin1(id);
-        message.senderId = QStringLiteral("u2");
-        message.content = Json{{"type", type}, {"version", 1}, {"data", data}, {"fallback", name}};
-        h.messagesState.appendMessage(*chat, std::move(message));
-    };
-    h.messagesState.addText(g3(), QStringLiteral("u2"), QStringLiteral("Смотрите"),
-                            QStringLiteral("t1"));
-    attach("p1", "image", "Стенд.jpg", "image/jpeg", "al");
-    attach("p2", "image", "Зал.jpg", "image/jpeg", "al");
-    attach("f1", "file", "План.pdf", "application/pdf", nullptr);
-    signInLive();
-    makeHome();
-    open(g3());
-
-    const auto attachments = [&](const char *id) {
-        const int row = rows().rowOfMessage(QString::fromLatin1(id));
-        EXPECT_GE(row, 0) << id;
-        QStringList shown;
-        const QVariantList items =
-            rows().data(rows().index(row), TimelineRowsModel::AttachmentsRole).toList();
-        for (const QVariant &item : items)
-            shown << item.toMap().value(QStringLiteral("id")).toString() + u'='
-                         + item.toMap().value(QStringLiteral("fileName")).toString();
-        return shown;
-    };
-    EXPECT_EQ(attachments("p1"), (QStringList{"p1=Стенд.jpg", "p2=Зал.jpg"}));
-    EXPECT_EQ(attachments("f1"), QStringList{"f1=План.pdf"});
-    EXPECT_EQ(attachments("t1"), QStringList());
-    const int file = rows().rowOfMessage(QStringLiteral("f1"));
-    const QVariantMap item =
-        rows().data(rows().index(file), TimelineRowsModel::AttachmentsRole).toList().value(0).toMap();
-    EXPECT_EQ(item.value(QStringLiteral("downloadUrl")).toString(),
-              QStringLiteral("/v1/attachments/f1/download"));
-    EXPECT_EQ(item.value(QStringLiteral("mimeType")).toString(), QStringLiteral("application/pdf"));
-    EXPECT_EQ(rows().roleNames().value(TimelineRowsModel::AttachmentsRole), QByteArray("attachments"));
 }
 
 } // namespace

@@ -25,8 +25,11 @@ public:
 
     // `overlays`, the window's overlay layer, may be null: a target that opens something over
     // the home then fails.
+    // `pages` and `root` (the window's page stack and the composition root) may be null too:
+    // a target that needs them then fails.
     OpenTargetRunner(ResolvedOpenTarget target, ChatListStore &chats,
                      UserDirectoryStore &directory, Clock &clock, Overlays *overlays = nullptr,
+                     PageStack *pages = nullptr, QuilloraApp *root = nullptr,
                      QObject *parent = nullptr);
 
     // What the media targets open pictures with; set before the target runs.
@@ -44,6 +47,8 @@ signals:
 
 private:
     void check();
+    // Runs a target outside the home once the sign-in has ended; false while it has not.
+    bool runOutsideHome();
     void finish(std::optional<QString> failure);
 
     ResolvedOpenTarget m_target;
@@ -52,6 +57,8 @@ private:
     Clock &m_clock;
     Overlays *m_overlays;
     std::optional<OpenMedia> m_media;
+    PageStack *m_pages;
+    QPointer<QuilloraApp> m_root;
     QPointer<HomeViewModel> m_home;
     QMetaObject::Connection m_homeConnection;
     QMetaObject::Connection m_chatsConnection;

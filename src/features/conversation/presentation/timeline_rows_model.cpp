@@ -1,10 +1,13 @@
 #include "features/conversation/presentation/timeline_rows_model.h"
 
-#include "core/json/json.h"
 #include "core/time/clock.h"
 #include "core/util/identity_color.h"
 #include "core/util/initials.h"
 #include "features/conversation/presentation/arrival_memory.h"
+#include "features/conversation/presentation/bubble/message_bubble_presenter.h"
+#include "features/conversation/presentation/bubble/recording_summary_card.h"
+#include "features/conversation/presentation/bubble/text_measurer.h"
+#include "features/messages/domain/reaction_catalogue.h"
 #include "features/conversation/presentation/message_selection.h"
 #include "features/messages/data/timeline_store.h"
 #include "features/users/data/user_directory_store.h"
@@ -12,8 +15,6 @@
 
 #include <QColor>
 #include <QDateTime>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <algorithm>
 
@@ -86,7 +87,7 @@ const QList<int> &contentRoles()
         TimelineRowsModel::SenderColorRole,  TimelineRowsModel::AvatarUrlRole,
         TimelineRowsModel::QuotesIdRole,     TimelineRowsModel::ThreadIdRole,
         TimelineRowsModel::ThreadTitleRole,  TimelineRowsModel::ThreadRepliesRole,
-        TimelineRowsModel::FailureReasonRole, TimelineRowsModel::AttachmentsRole};
+        TimelineRowsModel::FailureReasonRole, TimelineRowsModel::BubbleRole};
     return roles;
 }
 
@@ -116,8 +117,43 @@ struct KnownSender {
 } // namespace
 
 TimelineRowsModel::TimelineRowsModel(Clock &clock, QObject *parent)
-    : QAbstractListModel(parent), m_clock(clock)
+    : QAbstractListModel(parent),
+      m_clock(clock),
+      m_reactionChoices(ReactionCatalogue::defaults()),
+      m_measurer(std::make_unique<TextMeasurer>())
 {
+}
+
+TimelineRowsModel::~TimelineRowsModel() = default;
+
+void TimelineRowsModel::setWindowWidth(double width)
+{
+    if (qFuzzyCompare(width, m_windowWidth))
+        return;
+    // Media boxes change only across the 600 px step.
+    const bool stepChanged = (width >= 600) != (m_windowWidth >= 600);
+    m_windowWidth = width;
+    emit windowWidthChanged();
+    if (stepChanged && count() > 0)
+        emit dataChanged(index(0), index(count() - 1), {BubbleRole});
+}
+
+void TimelineRowsModel::toggleExpanded(const QString &messageId)
+{
+    if (!m_expanded.remove(messageId))
+        m_expanded.insert(messageId);
+    const int row = rowOfMessage(messageId);
+    if (row >= 0)
+        emit dataChanged(index(row), index(row), {BubbleRole});
+}
+
+void TimelineRowsModel::setReactionChoices(const QStringList &choices)
+{
+    if (choices == m_reactionChoices)
+        return;
+    m_reactionChoices = choices;
+    if (count() > 0)
+        emit dataChanged(index(0), index(count() - 1), {BubbleRole});
 }
 
 void TimelineRowsModel::rebind(TimelineStore *store, UserDirectoryStore *directory,
@@ -301,11 +337,11 @@ QList<int> TimelineRowsModel::differingRoles(const Row &a, const Row &b, bool to
     if (touched)
         roles = contentRoles();
     if (a.kind != b.kind)
-        roles << KindRole << TextRole << AlbumIdsRole << AlbumCountRole << AttachmentsRole;
+        roles << KindRole << TextRole << AlbumIdsRole << AlbumCountRole;
     if (a.label != b.label)
         roles << TextRole << TopStateRole;
     if (a.albumIds != b.albumIds)
-        roles << AlbumIdsRole << AlbumCountRole << AttachmentsRole;
+        roles << AlbumIdsRole << AlbumCountRole;
     if (a.senderId != b.senderId)
         roles << SenderIdRole << SenderColorRole;
     if (a.senderLabel != b.senderLabel)
@@ -327,6 +363,8 @@ QList<int> TimelineRowsModel::differingRoles(const Row &a, const Row &b, bool to
                 roles << entry.role;
         }
     }
+    if (!roles.isEmpty() && (b.kind == TimelineRowKind::message || b.kind == TimelineRowKind::album))
+        roles << BubbleRole;
     std::sort(roles.begin(), roles.end());
     roles.erase(std::unique(roles.begin(), roles.end()), roles.end());
     return roles;
@@ -430,26 +468,6 @@ const TimelineRowsModel::Row *TimelineRowsModel::rowAt(int row) const
 int TimelineRowsModel::rowOfMessage(const QString &id) const
 {
     return m_rowOfKey.value(id, -1);
-}
-
-QVariantList TimelineRowsModel::attachmentsOf(const Row &row, const Message *message) const
-{
-    QVariantList items;
-    const auto add = [&items](const Message *held) {
-        if (!held || held->isDeleted())
-            return;
-        if (const std::optional<Attachment> attachment = held->content.attachment()) {
-            const QByteArray text = QByteArray::fromStdString(attachment->toJson().dump());
-            items.append(QJsonDocument::fromJson(text).object().toVariantMap());
-        }
-    };
-    if (row.kind == TimelineRowKind::album && m_store) {
-        for (const QString &id : row.albumIds)
-            add(m_store->messageById(id));
-    } else if (row.kind == TimelineRowKind::message) {
-        add(message);
-    }
-    return items;
 }
 
 QVariant TimelineRowsModel::data(const QModelIndex &index, int role) const
@@ -559,8 +577,43 @@ QVariant TimelineRowsModel::data(const QModelIndex &index, int role) const
         return m && m_store ? m_store->failureReason(*m).value_or(QString()) : QString();
     case GuestRole:
         return flag(kGuest);
-    case AttachmentsRole:
-        return attachmentsOf(row, m);
+    case BubbleRole: {
+        if (m && row.kind == TimelineRowKind::notice) {
+            // A call's summary notice is a card; it opens the recording once the recording
+            // history exists in this client, until then it says the summary is unavailable.
+            if (!RecordingSummaryCard::target(*m))
+                return {};
+            return QVariantMap{{QStringLiteral("recordingSummary"), true},
+                               {QStringLiteral("available"), false}};
+        }
+        if (!m || (row.kind != TimelineRowKind::message && row.kind != TimelineRowKind::album))
+            return {};
+        MessageBubbleInputs in{*m};
+        in.isMine = flag(kMine);
+        in.joinsPrevious = flag(kJoinsPrevious);
+        in.joinsNext = flag(kJoinsNext);
+        in.selected = flag(kSelected);
+        in.highlighted = flag(kHighlighted);
+        in.isDeleting = flag(kIsDeleting);
+        in.canReact = flag(kCanReact);
+        in.showsReceipts = flag(kShowsReceipts);
+        in.senderLabel = row.senderLabel;
+        in.authorName = row.authorName;
+        in.receipt = row.receipt;
+        in.reactionChoices = m_reactionChoices;
+        in.expanded = &m_expanded;
+        in.windowWidth = m_windowWidth;
+        in.now = m_clock.now();
+        in.zone = m_zone;
+        in.selfId = m_context.selfId;
+        in.initialsOf = [this](const QString &id) {
+            if (m_directory)
+                if (const std::optional<WorkspaceUser> user = m_directory->user(id))
+                    return UserRowView(*user).initials();
+            return QString();
+        };
+        return presentMessageBubble(in, *m_measurer);
+    }
     default:
         return {};
     }
@@ -612,7 +665,7 @@ QHash<int, QByteArray> TimelineRowsModel::roleNames() const
             {TopStateRole, "topState"},
             {FailureReasonRole, "failureReason"},
             {GuestRole, "guest"},
-            {AttachmentsRole, "attachments"}};
+            {BubbleRole, "presentation"}};
 }
 
 } // namespace quillora
