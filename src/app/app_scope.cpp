@@ -232,6 +232,8 @@ QObject *AppScope::newAccountMenu(QObject *owner)
 QObject *AppScope::newBotsPane(QObject *owner)
 {
     return m_settingsScreens ? m_settingsScreens->newBotsPane(owner) : nullptr;
+}
+
 QObject *AppScope::newCallScreen(QObject *owner, bool embedded)
 {
     return m_root && m_callScreens ? m_callScreens->newCallScreen(owner, embedded) : nullptr;
