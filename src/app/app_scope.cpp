@@ -1,5 +1,6 @@
 #include "app/app_scope.h"
 
+#include "app/gazebo_screens.h"
 #include "app/root/quillora_app.h"
 #include "app/workspace_screens.h"
 #include "features/workspace/presentation/invite_offer_model.h"
@@ -19,6 +20,8 @@
 #include "features/gazebos/call/gazebo_call_controller.h"
 #include "features/gazebos/call/gazebo_recording_controller.h"
 #include "features/gazebos/call/screen_share_manager.h"
+#include "features/gazebos/data/gazebo_store.h"
+#include "features/gazebos/screens/gazebo_invitation_controller.h"
 #include "features/users/data/user_directory_store.h"
 #include "routing/app_router.h"
 
@@ -45,9 +48,11 @@ void AppScope::setRoot(QuilloraApp *root, ChatListModel *chatList)
     m_chatList = chatList;
     m_authActions.reset();
     m_workspaceScreens.reset();
+    m_gazeboScreens.reset();
     if (root) {
         m_authActions = std::make_unique<RepositoryAuthActions>(root->auth());
         m_workspaceScreens = std::make_unique<WorkspaceScreens>(*root);
+        m_gazeboScreens = std::make_unique<GazeboScreens>(*root);
     }
     if (root)
         m_authConnection =
@@ -119,6 +124,16 @@ GifScope *AppScope::gifs() const
     return m_root && m_root->isMounted() ? &m_root->gifScope() : nullptr;
 }
 
+QObject *AppScope::gazebos() const
+{
+    return m_root && m_root->isMounted() ? &m_root->gazebos() : nullptr;
+}
+
+QObject *AppScope::invitations() const
+{
+    return m_root && m_root->isMounted() ? &m_root->invitations() : nullptr;
+}
+
 AudioDeviceManager *AppScope::audioDevices() const
 {
     return m_root && m_root->isMounted() ? &m_root->audioDevices() : nullptr;
@@ -149,6 +164,8 @@ HomeViewModel *AppScope::newHome(QObject *owner)
         return nullptr;
     auto *home =
         new HomeViewModel(m_root->homeServices(*m_root->overlays(), *m_root->pages()), owner);
+    if (m_gazeboScreens)
+        m_gazeboScreens->setHome(home);
     emit homeCreated(home);
     return home;
 }
@@ -191,6 +208,22 @@ QObject *AppScope::newWorkspaceCreation(QObject *owner)
 QObject *AppScope::inviteOffer() const
 {
     return m_root && m_workspaceScreens ? m_workspaceScreens->inviteOffer() : nullptr;
+}
+
+} // namespace quillora
+
+namespace quillora {
+
+QObject *AppScope::newGazebosScreen(HomeViewModel *home, QObject *owner, bool besideCall)
+{
+    return m_root && m_gazeboScreens ? m_gazeboScreens->newGazebosScreen(home, owner, besideCall)
+                                     : nullptr;
+}
+
+QObject *AppScope::newGazeboInviteSheet(QObject *owner, const QStringList &excludedUserIds)
+{
+    return m_root && m_gazeboScreens ? m_gazeboScreens->newInviteSheet(owner, excludedUserIds)
+                                     : nullptr;
 }
 
 } // namespace quillora

@@ -36,6 +36,7 @@ class ChatListStore;
 class Clock;
 class HomeViewModel;
 class Overlays;
+class QuilloraApp;
 class UserDirectoryStore;
 struct ChatListItem;
 
@@ -46,6 +47,7 @@ struct OpenTargetContext {
     QString argument; // the text after "NAME:"; empty for a target without an argument
     Clock &clock;
     Overlays *overlays = nullptr; // the window's overlay layer; none where nothing draws
+    QuilloraApp *root = nullptr;  // the composition root; none in the home's own tests
 };
 
 struct OpenResult {

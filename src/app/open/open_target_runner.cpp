@@ -47,7 +47,7 @@ void OpenTargetRunner::check()
             return;
         m_ran = true;
         OpenTargetContext context{*m_home, m_chats, m_directory, m_target.argument, m_clock,
-                                  m_overlays};
+                                  m_overlays, m_root};
         OpenResult result = m_target.target->open(context);
         if (result.error) {
             finish(result.error);

@@ -29,6 +29,8 @@ public:
     // The home the target acts on (the page made it); a later home replaces an earlier one
     // until the target has run.
     void follow(HomeViewModel *home);
+    // The composition root the targets may reach (the gazebo targets); none by default.
+    void setRoot(QuilloraApp *root) { m_root = root; }
     bool hasRun() const { return m_ran; }
     bool isDone() const { return m_done; }
 
@@ -45,6 +47,7 @@ private:
     UserDirectoryStore &m_directory;
     Clock &m_clock;
     Overlays *m_overlays;
+    QuilloraApp *m_root = nullptr;
     QPointer<HomeViewModel> m_home;
     QMetaObject::Connection m_homeConnection;
     QMetaObject::Connection m_chatsConnection;

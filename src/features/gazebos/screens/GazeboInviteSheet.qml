@@ -128,6 +128,9 @@ Rectangle {
         onContentHeightChanged: report()
         onHeightChanged: report()
         Keys.onEscapePressed: sheet.dismissed()
+        // Enter picks the person the list's keyboard selection is on.
+        Keys.onReturnPressed: if (currentItem) sheet.model.pick(currentItem.userId)
+        Keys.onEnterPressed: if (currentItem) sheet.model.pick(currentItem.userId)
         delegate: Item {
             id: row
             required property string userId

@@ -57,14 +57,18 @@ FocusScope {
         controlRadius: 12
     }
     HoverHandler { id: hover }
+    // A click also puts the focus on the row, so the keyboard goes on from there.
     TapHandler {
         acceptedButtons: Qt.LeftButton
-        onTapped: row.activate()
-        onLongPressed: row.openMenuAt(0, row.height)
+        onTapped: { row.forceActiveFocus(); row.activate() }
+        onLongPressed: { row.forceActiveFocus(); row.openMenuAt(0, row.height) }
     }
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: (point) => row.openMenuAt(point.position.x, point.position.y)
+        onTapped: (point) => {
+            row.forceActiveFocus()
+            row.openMenuAt(point.position.x, point.position.y)
+        }
     }
 
     Row {
@@ -111,7 +115,7 @@ FocusScope {
             Loader {
                 objectName: "gazebo-recording-" + row.id
                 active: row.recording !== null && row.recording !== undefined
-                        && row.recording.recording === true
+                        && row.recording.shown === true
                 visible: active
                 sourceComponent: GazeboRecordingStatus {
                     compact: true

@@ -8,12 +8,10 @@ import Quillora
 // presence strip or "Отключена". A click selects an active gazebo; a right click, a press and
 // hold, the menu key or Shift+F10 open a manager's row menu.
 //
-//     GazebosScreen { model: App.newGazebosScreen(page, canManage, selectedId, true) }
+//     GazebosScreen { model: App.newGazebosScreen(home, owner, besideCall) }
 Rectangle {
     id: screen
     property GazebosScreenModel model: null
-    // The recording of the call (a GazeboRecordingSource), given to the selected row only.
-    property var recording: null
 
     objectName: "gazebos-screen"
     color: Theme.colors.background
@@ -119,7 +117,7 @@ Rectangle {
                 delegate: GazeboRow {
                     width: list.width - 24
                     screenModel: screen.model
-                    recording: selected ? screen.recording : null
+                    recording: selected && screen.model ? screen.model.recording : null
                 }
             }
         }

@@ -158,6 +158,18 @@ void GazeboInviteSheetModel::setExcludedUserIds(QSet<QString> ids)
         onDirectory();
 }
 
+QStringList GazeboInviteSheetModel::excludedUserIdList() const
+{
+    QStringList ids(m_excluded.begin(), m_excluded.end());
+    ids.sort();
+    return ids;
+}
+
+void GazeboInviteSheetModel::setExcludedUserIdList(const QStringList &ids)
+{
+    setExcludedUserIds(QSet<QString>(ids.begin(), ids.end()));
+}
+
 void GazeboInviteSheetModel::open()
 {
     if (m_shown || !m_directory)
