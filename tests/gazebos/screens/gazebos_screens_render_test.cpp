@@ -57,6 +57,40 @@ QQuickItem *rowOf(QQuickItem &root, const QString &gazeboId)
     return findItem(root, QByteArray("gazebo-" + gazeboId.toUtf8()).constData());
 }
 
+// A click of the secondary button, through the platform's input path.
+void rightClick(QQuickWindow &window, QPointF at)
+{
+    QTest::mouseClick(&window, Qt::RightButton, Qt::NoModifier, at.toPoint());
+}
+
+// The keyboard focus is on `item` or inside it.
+bool focusWithin(QQuickWindow &window, QQuickItem *item)
+{
+    for (QQuickItem *at = window.activeFocusItem(); at; at = at->parentItem()) {
+        if (at == item)
+            return true;
+    }
+    return false;
+}
+
+// A menu entry with this name is on screen.
+bool menuItemShown(QQuickWindow &window, const char *label)
+{
+    bool found = false;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (!item->isVisible())
+            return;
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(item);
+        if (node && node->role() == QAccessible::MenuItem
+            && node->text(QAccessible::Name) == QString::fromUtf8(label))
+            found = true;
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(window.contentItem());
+    return found;
+}
+
 class StartedRecording final : public GazeboRecordingSource {
 public:
     bool recordingActive() const override { return true; }
@@ -187,10 +221,9 @@ TEST_F(GazebosScreensRender, ListInBothThemesAndNarrow)
                      EXPECT_EQ(selected, (QStringList{coffee, planning}));
                      // Without management, the menu keys and a right click open nothing.
                      sendKey(window, Qt::Key_Menu);
-                     mouse(window, QEvent::MouseButtonPress, centreOf(planRow), Qt::RightButton);
-                     mouse(window, QEvent::MouseButtonRelease, centreOf(planRow), Qt::NoButton);
+                     rightClick(window, centreOf(planRow));
                      drain();
-                     EXPECT_EQ(findItem(root, "popup-menu"), nullptr);
+                     EXPECT_FALSE(menuItemShown(window, "Удалить"));
                  }});
             ASSERT_TRUE(result.ok()) << result.report().toStdString();
         }
@@ -291,31 +324,24 @@ TEST_F(GazebosScreensRender, ManagerWithTheCreateButtonAndARowMenu)
                  // A secondary click on the switched-off row, at the pointer.
                  QQuickItem *offRow = rowOf(root, archive);
                  ASSERT_NE(offRow, nullptr);
-                 const QPointF at = offRow->mapToScene(QPointF(200, 20));
-                 mouse(*root.window(), QEvent::MouseButtonPress, at, Qt::RightButton);
-                 mouse(*root.window(), QEvent::MouseButtonRelease, at, Qt::NoButton);
+                 rightClick(*root.window(), offRow->mapToScene(QPointF(200, 20)));
                  drain();
              },
              .inspect = [&](QQuickItem &root) {
                  QQuickWindow &window = *root.window();
                  QQuickItem *create = findItem(root, "create-gazebo");
                  ASSERT_TRUE(create && create->isVisible());
-                 for (const char *label : {"Редактировать", "Включить", "Удалить"}) {
-                     bool found = false;
-                     std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
-                         if (item->isVisible() && accessibleName(item) == QString::fromUtf8(label)
-                             && QAccessible::queryAccessibleInterface(item)->role()
-                                    == QAccessible::MenuItem)
-                             found = true;
-                         for (QQuickItem *child : item->childItems())
-                             walk(child);
-                     };
-                     walk(window.contentItem());
-                     EXPECT_TRUE(found) << label;
-                 }
-                 // Escape closes the menu; the create button opens the editor for a new one.
+                 for (const char *label : {"Редактировать", "Включить", "Удалить"})
+                     EXPECT_TRUE(menuItemShown(window, label)) << label;
+                 // Escape closes the menu; Shift+F10 on the focused row opens it again.
                  sendKey(window, Qt::Key_Escape);
-                 drain();
+                 EXPECT_TRUE(runUntil([&] { return !menuItemShown(window, "Удалить"); }));
+                 rowOf(root, coffee)->forceActiveFocus();
+                 sendKey(window, Qt::Key_F10, Qt::ShiftModifier);
+                 EXPECT_TRUE(runUntil([&] { return menuItemShown(window, "Отключить"); }));
+                 sendKey(window, Qt::Key_Escape);
+                 EXPECT_TRUE(runUntil([&] { return !menuItemShown(window, "Отключить"); }));
+                 // The create button opens the editor for a new one.
                  create->forceActiveFocus();
                  sendKey(window, Qt::Key_Return);
                  EXPECT_TRUE(runUntil([&] { return editors == QStringList{"new"}; }));
@@ -338,6 +364,7 @@ TEST_F(GazeboEditorRender, DialogFreshRefusedAndSaving)
             const QString which = QString::fromLatin1(stateName);
             SCOPED_TRACE(QStringLiteral("%1 %2").arg(which, theme.name).toStdString());
             std::optional<Pending<>> editing;
+            const int postsBefore = server.requestCount(QStringLiteral("/v1/gazebos"), "POST");
             const RenderResult result = harness.render(
                 screensFixture("GazebosScreenFixture.qml"),
                 {.size = QSize(1280, 720),
@@ -371,9 +398,8 @@ TEST_F(GazeboEditorRender, DialogFreshRefusedAndSaving)
                      QQuickItem *dialog = findItem(root, "gazebo-editor");
                      ASSERT_NE(dialog, nullptr);
                      auto *editor = dialog->property("model").value<GazeboEditorModel *>();
-                     QQuickItem *content = findItem(root, "modal-content");
-                     ASSERT_NE(content, nullptr);
-                     EXPECT_LE(sceneRect(content).width(), 460 + 0.5);
+                     // The form is 420 wide inside the dialog's padding of 20.
+                     EXPECT_EQ(sceneRect(dialog).width(), 460);
                      if (which == "dialog") {
                          EXPECT_EQ(accessibleName(dialog), QStringLiteral("Новая беседка"));
                          // Tab: title, description, position, maximum, the switch, "Отмена",
@@ -402,7 +428,8 @@ TEST_F(GazeboEditorRender, DialogFreshRefusedAndSaving)
                                    QStringLiteral("Введите число от 0 до 10000"));
                          EXPECT_EQ(editor->maximumError(),
                                    QStringLiteral("Введите число от 2 до 500"));
-                         EXPECT_EQ(server.requestCount(QStringLiteral("/v1/gazebos"), "POST"), 0);
+                         EXPECT_EQ(server.requestCount(QStringLiteral("/v1/gazebos"), "POST"),
+                                   postsBefore);
                          editor->cancel();
                          EXPECT_TRUE(editing->waitDone());
                      } else {
@@ -445,6 +472,8 @@ TEST_F(GazeboEditorRender, PageOfANarrowWindow)
                  ASSERT_TRUE(save && save->isVisible());
                  EXPECT_EQ(accessibleName(save), QStringLiteral("Сохранить"));
                  EXPECT_LE(sceneRect(save).top(), 56);
+                 // The pill stands inside the window, 16 from its edge.
+                 EXPECT_EQ(sceneRect(save).right(), 480 - 16);
                  EXPECT_EQ(accessibleName(&root), QStringLiteral("Редактировать беседку"));
              }});
         ASSERT_TRUE(result.ok()) << result.report().toStdString();
@@ -551,7 +580,7 @@ TEST_F(GazeboInviteSheetRender, ListStalePageErrorLoadingAndEmpty)
                      EXPECT_EQ(accessibleName(sheet), QStringLiteral("Пригласить в беседку"));
                      QQuickItem *search = findItem(root, "gazebo-invite-search");
                      ASSERT_NE(search, nullptr);
-                     EXPECT_TRUE(search->hasActiveFocus());
+                     EXPECT_TRUE(focusWithin(window, search));
                      QQuickItem *empty = findItem(root, "gazebo-invite-empty");
                      QQuickItem *note = findItem(root, "gazebo-invite-presence-stale");
                      QQuickItem *error = findItem(root, "gazebo-invite-page-error");

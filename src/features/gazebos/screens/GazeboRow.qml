@@ -7,7 +7,7 @@ import Quillora
 // presence strip (30, overlap 9) or "Отключена". Keys "gazebo-surface-<id>" and "gazebo-<id>".
 FocusScope {
     id: row
-    required property string id
+    required property string gazeboId
     required property string title
     required property bool selected
     required property bool switchedOff
@@ -18,7 +18,7 @@ FocusScope {
     property GazebosScreenModel screenModel: null
     property var recording: null
 
-    objectName: "gazebo-" + id
+    objectName: "gazebo-" + gazeboId
     height: Math.max(60, content.implicitHeight + 20)
     activeFocusOnTab: true
     Accessible.role: Accessible.ListItem
@@ -26,12 +26,12 @@ FocusScope {
     Accessible.focusable: true
     Accessible.onPressAction: row.activate()
 
-    function activate() { if (screenModel) screenModel.activate(id) }
+    function activate() { if (screenModel) screenModel.activate(gazeboId) }
     function openMenuAt(x, y) {
         if (!screenModel || !screenModel.canManage)
             return
         const at = row.mapToItem(null, x, y)
-        screenModel.openMenu(id, at.x, at.y)
+        screenModel.openMenu(gazeboId, at.x, at.y)
     }
     Keys.onReturnPressed: activate()
     Keys.onEnterPressed: activate()
@@ -46,7 +46,7 @@ FocusScope {
 
     Rectangle {
         id: surface
-        objectName: "gazebo-surface-" + row.id
+        objectName: "gazebo-surface-" + row.gazeboId
         anchors.fill: parent
         radius: 12
         color: row.selected ? Theme.listState.selected
@@ -113,7 +113,7 @@ FocusScope {
                 color: row.switchedOff ? Theme.colors.textMuted : Theme.colors.textPrimary
             }
             Loader {
-                objectName: "gazebo-recording-" + row.id
+                objectName: "gazebo-recording-" + row.gazeboId
                 active: row.recording !== null && row.recording !== undefined
                         && row.recording.shown === true
                 visible: active

@@ -37,7 +37,7 @@ Rectangle {
         body: Item {
             Loader {
                 anchors.fill: parent
-                anchors.topMargin: body.state === "list" ? 0 : layer.bar.extent
+                anchors.topMargin: body.state === "list" ? 0 : navBar.extent
                 id: body
                 readonly property string state: screen.model ? screen.model.body : "loading"
                 sourceComponent: state === "loading" ? loadingBody
@@ -96,7 +96,7 @@ Rectangle {
         id: listBody
         AppScrollbar {
             objectName: "gazebo-list-scrollbar"
-            topPadding: layer.bar.extent
+            topPadding: navBar.extent
             ListView {
                 id: list
                 objectName: "gazebo-list"
@@ -105,7 +105,7 @@ Rectangle {
                 reuseItems: true
                 model: screen.model ? screen.model.rows : null
                 spacing: 12
-                topMargin: 12 + layer.bar.extent
+                topMargin: 12 + navBar.extent
                 bottomMargin: 32
                 leftMargin: 12
                 rightMargin: 12
