@@ -61,8 +61,11 @@ void seedDemoGazebos(DemoWorkspace &demo, const QString &teamChatId)
     off["status"] = "disabled";
     gazebos.seed(off);
 
+    // Gazebos name their chat by a UUID; the demo's chat ids are short names, so the group
+    // gazebo carries an id of its own form (the list leaves it out all the same).
+    Q_UNUSED(teamChatId);
     Json group = voiceGazebo(gazebos, "Команда", 0);
-    group["chatId"] = toStd(teamChatId);
+    group["chatId"] = toStd(gazebos.newId());
     gazebos.seed(group);
 
     Json closed = voiceGazebo(gazebos, "Совет директоров", 0);

@@ -9,7 +9,8 @@
 
 namespace quillora::test {
 
-// The gazebos and their people; `teamChatId` is the group whose gazebo is made.
+// The gazebos and their people; `teamChatId` is the group whose gazebo is made (under an id
+// of the UUID form gazebos need).
 void seedDemoGazebos(DemoWorkspace &demo, const QString &teamChatId);
 // The invitation message in the group, from Борис Иванов into "Планёрка".
 void seedDemoGazeboInvitation(DemoWorkspace &demo, const QString &teamChatId);

@@ -141,6 +141,11 @@ Rectangle {
             required property real dotOpacity
             required property int index
             objectName: "gazebo-invite-user-" + userId
+            // Pooled rows are only culled from drawing: hidden, so screen readers skip them.
+            property bool pooled: false
+            visible: !pooled
+            ListView.onPooled: pooled = true
+            ListView.onReused: pooled = false
             width: list.width
             height: 60
             Accessible.role: Accessible.ListItem

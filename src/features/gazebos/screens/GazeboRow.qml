@@ -17,6 +17,12 @@ FocusScope {
     required property int index
     property GazebosScreenModel screenModel: null
     property var recording: null
+    // A pooled row is only culled from drawing: hidden, so screen readers do not hear a row
+    // that left the list.
+    property bool pooled: false
+    visible: !pooled
+    ListView.onPooled: pooled = true
+    ListView.onReused: pooled = false
 
     objectName: "gazebo-" + gazeboId
     height: Math.max(60, content.implicitHeight + 20)
