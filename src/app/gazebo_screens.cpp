@@ -7,6 +7,7 @@
 #include "features/gazebos/presentation/call/gazebo_call_screen_model.h"
 #include "features/gazebos/presentation/gazebo_recording_indicator_model.h"
 #include "features/gazebos/screens/gazebo_invitation_accept_flow.h"
+#include "features/gazebos/screens/gazebo_invitation_card_inputs.h"
 #include "features/gazebos/screens/gazebo_invitation_controller.h"
 #include "features/gazebos/screens/gazebo_invite_sheet.h"
 #include "features/gazebos/screens/gazebo_invite_sheet_model.h"
@@ -112,6 +113,12 @@ void GazeboScreens::accept(const GazeboInvitationMessage &invitation)
 {
     if (GazeboInvitationAcceptFlow *flow = acceptFlow())
         spawn(flow->run(invitation), "accept a gazebo invitation");
+}
+
+GazeboInvitationCardInputs GazeboScreens::invitationCardInputs(GazeboInvitationCardInputs inputs)
+{
+    return withInvitationProgress(std::move(inputs), &m_root.invitations(),
+                                  &m_root.invitationCall());
 }
 
 void GazeboScreens::revealExistingCall()

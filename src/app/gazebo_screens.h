@@ -6,6 +6,7 @@
 // that the window shows, else by taking every pushed page off.
 
 #include "features/gazebos/domain/gazebo_invitation_message.h"
+#include "features/gazebos/presentation/gazebo_invitation_card_state.h"
 
 #include <QObject>
 #include <QPointer>
@@ -43,6 +44,8 @@ public:
     GazeboInvitationAcceptFlow *acceptFlow();
     // Accepts an invitation of a chat message through the accept flow.
     void accept(const GazeboInvitationMessage &invitation);
+    // An invitation card's inputs with what the controller and the call report for it.
+    GazeboInvitationCardInputs invitationCardInputs(GazeboInvitationCardInputs inputs);
     // Shows the running call: the home's action when a home is shown, else the first page.
     void revealExistingCall();
 

@@ -1,13 +1,15 @@
-// The gazebo places for `--open`, over the calls section: "gazebo-editor" opens the editor for
-// a new gazebo as its create button does, and "gazebo-editor:<title>" the editor of that listed
-// gazebo; "gazebo-invite" joins the listed gazebo where people sit (or "gazebo-invite:<title>")
-// and opens the invite sheet of that call, whose pick sends the invitation as the call
-// screen's invite button does.
+// The gazebo places for `--open`: "gazebos" pushes the gazebos list as a page over the home (a
+// click joins, as in the compact calls section). Over the calls section, "gazebo-editor" opens
+// the editor for a new gazebo as its create button does, and "gazebo-editor:<title>" the editor
+// of that listed gazebo; "gazebo-invite" joins the listed gazebo where people sit (or
+// "gazebo-invite:<title>") and opens the invite sheet of that call, whose pick sends the
+// invitation as the call screen's invite button does.
 
 #include "app/open/open_target.h"
 
 #include "app/root/quillora_app.h"
 #include "core/async/spawn.h"
+#include "core/time/clock.h"
 #include "features/gazebos/call/gazebo_call_controller.h"
 #include "features/gazebos/data/gazebo_store.h"
 #include "features/gazebos/screens/gazebo_editor_opener.h"
@@ -30,8 +32,24 @@ namespace {
 constexpr int kLoadPolls = 200;
 constexpr Duration kLoadPoll = std::chrono::milliseconds(50);
 
+// How long an opened dialog, sheet or page takes to settle (the overlays' fade and slide).
+constexpr Duration kSettle = std::chrono::milliseconds(300);
+
 struct GazeboOpening {
     bool open = false;
+    Instant openedAt;
+
+    void opened(Clock &clock)
+    {
+        open = true;
+        openedAt = clock.now();
+    }
+    // Shown once it has settled and the gazebos with their people have come.
+    bool shown(Clock &clock, QuilloraApp *root) const
+    {
+        return open && clock.now() - openedAt >= kSettle && root && root->gazebos().isLoaded()
+               && !root->gazebos().isLoading();
+    }
 };
 
 // The listed gazebo titled `title`; without a title, the first listed one where people sit,
@@ -85,7 +103,7 @@ QCoro::Task<> openEditor(std::shared_ptr<GazeboOpening> opening, QPointer<Quillo
     }
     if (!root || !home || !root->pages())
         co_return;
-    opening->open = true;
+    opening->opened(*clock);
     co_await openGazeboEditor(*overlays, *root->pages(), root->gazebos(), home->windowWidth(),
                               std::move(gazebo));
     opening->open = false;
@@ -129,9 +147,39 @@ QCoro::Task<> openInvite(std::shared_ptr<GazeboOpening> opening, QPointer<Quillo
             return ids;
         },
     };
-    opening->open = true;
+    opening->opened(*clock);
     co_await inviteToGazebo(std::move(services), gazebo->id);
     opening->open = false;
+}
+
+QCoro::Task<> pushGazebosPage(std::shared_ptr<GazeboOpening> opening, PageStack *pages,
+                              Clock *clock, QPointer<HomeViewModel> home)
+{
+    PageRequest request;
+    request.source =
+        QUrl(QStringLiteral("qrc:/Quillora/features/gazebos/screens/GazebosPage.qml"));
+    request.properties.insert(QStringLiteral("home"), QVariant::fromValue<QObject *>(home.data()));
+    request.key = QStringLiteral("gazebos-page");
+    opening->opened(*clock);
+    try {
+        co_await pages->push(std::move(request));
+    } catch (const PageStackException &) {
+        QTextStream(stderr) << "--open: the gazebos page could not be shown" << Qt::endl;
+    }
+    opening->open = false;
+}
+
+OpenResult openGazebosPage(OpenTargetContext &context)
+{
+    if (!context.root || !context.root->pages())
+        return OpenResult::failed(QStringLiteral("no page stack to show the gazebos on"));
+    auto opening = std::make_shared<GazeboOpening>();
+    spawn(pushGazebosPage(opening, context.root->pages(), &context.clock,
+                          QPointer(&context.home)),
+          "show the gazebos page");
+    return OpenResult::showing([opening, clock = &context.clock, root = QPointer(context.root)] {
+        return opening->shown(*clock, root);
+    });
 }
 
 OpenResult openGazeboPlace(OpenTargetContext &context, bool invite)
@@ -148,14 +196,24 @@ OpenResult openGazeboPlace(OpenTargetContext &context, bool invite)
         spawn(openEditor(opening, root, context.overlays, QPointer(&context.home), &context.clock,
                          context.argument),
               "open the gazebo editor");
-    return OpenResult::showing([opening, home = QPointer(&context.home)] {
-        return opening->open && home && home->section() == RailItem::calls;
+    return OpenResult::showing([opening, home = QPointer(&context.home), clock = &context.clock,
+                                root] {
+        return opening->shown(*clock, root) && home && home->section() == RailItem::calls;
     });
 }
 
 } // namespace
 
 } // namespace quillora
+
+QUILLORA_OPEN_TARGET(gazebosPageTarget, {
+    .name = QStringLiteral("gazebos"),
+    .argument = {},
+    .description = QStringLiteral("the gazebos list as a page over the home"),
+    .open = [](quillora::OpenTargetContext &context) {
+        return quillora::openGazebosPage(context);
+    },
+})
 
 QUILLORA_OPEN_TARGET(gazeboEditorTarget, {
     .name = QStringLiteral("gazebo-editor"),

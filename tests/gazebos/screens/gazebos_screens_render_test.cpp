@@ -25,6 +25,7 @@
 #include "ui/kit/qml_types/app_theme.h"
 
 #include <QAccessible>
+#include <QSignalSpy>
 
 #include <functional>
 
@@ -475,6 +476,24 @@ TEST_F(GazeboEditorRender, PageOfANarrowWindow)
                  // The pill stands inside the window, 16 from its edge.
                  EXPECT_EQ(sceneRect(save).right(), 480 - 16);
                  EXPECT_EQ(accessibleName(&root), QStringLiteral("Редактировать беседку"));
+                 QQuickWindow &window = *root.window();
+                 QSignalSpy closings(&editor, &GazeboEditorModel::closed);
+                 // Enter in a one-line field saves; Escape waits while it saves, then the
+                 // page closes with the save.
+                 const QString path = QStringLiteral("/v1/gazebos/") + planningId;
+                 server.hold(path);
+                 // The title has the focus from the start.
+                 QQuickItem *title = findItem(root, "gazebo-title");
+                 ASSERT_NE(title, nullptr);
+                 EXPECT_TRUE(focusWithin(window, title));
+                 sendKey(window, Qt::Key_Return);
+                 ASSERT_TRUE(server.waitForHeld(1, path));
+                 EXPECT_TRUE(editor.saving());
+                 sendKey(window, Qt::Key_Escape);
+                 drain();
+                 EXPECT_EQ(closings.count(), 0);
+                 server.release(path);
+                 EXPECT_TRUE(runUntil([&] { return closings.count() == 1; }));
              }});
         ASSERT_TRUE(result.ok()) << result.report().toStdString();
     }
