@@ -2,6 +2,8 @@
 
 #include <QPointer>
 
+#include <vector>
+
 namespace quillora {
 
 namespace {
@@ -89,6 +91,16 @@ void OverlayHost::finish(int id, const QVariant &result)
 void OverlayHost::dismiss(int id)
 {
     close(id, std::nullopt);
+}
+
+void OverlayHost::dismissAll()
+{
+    std::vector<int> ids;
+    for (const auto &[id, completer] : m_pending)
+        ids.push_back(id);
+    // Newest first; closing one may open another (a waiter's next step), which stays.
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+        close(*it, std::nullopt);
 }
 
 QCoro::Task<std::optional<QVariant>> OverlayHost::open(ModalRequest request)

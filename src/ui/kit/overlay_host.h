@@ -35,6 +35,7 @@ public:
     QCoro::Task<> showDesktopActionMenu(QList<DesktopActionMenuItem> items, QPointF position,
                                         bool above = false,
                                         QList<MenuEntry> leadingItems = {}) override;
+    void dismissAll() override;
 
     // From the QML layer: the overlay `id` closed with `result` (for menus: the entry's index).
     Q_INVOKABLE void finish(int id, const QVariant &result);

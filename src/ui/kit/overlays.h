@@ -32,6 +32,9 @@ public:
     virtual QCoro::Task<> showDesktopActionMenu(QList<DesktopActionMenuItem> items,
                                                 QPointF position, bool above = false,
                                                 QList<MenuEntry> leadingItems = {}) = 0;
+    // Closes every open modal, sheet, dialog and menu as dismissed (none chosen), newest first:
+    // a screen whose subject went away leaves nothing of its own on top. Toasts stay.
+    virtual void dismissAll() {}
 };
 
 } // namespace quillora

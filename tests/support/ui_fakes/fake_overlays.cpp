@@ -93,6 +93,18 @@ QCoro::Task<> FakeOverlays::showDesktopActionMenu(QList<DesktopActionMenuItem> i
     }
 }
 
+void FakeOverlays::dismissAll()
+{
+    ++m_dismissAll;
+    auto open = std::move(m_open);
+    m_open.clear();
+    while (!open.empty()) {
+        auto completer = open.back();
+        open.pop_back();
+        completer.complete(std::nullopt);
+    }
+}
+
 void FakeOverlays::pressLastToastAction()
 {
     if (m_toasts.isEmpty() || !m_toasts.last().action.label)

@@ -43,6 +43,8 @@ public:
                                                          QList<MenuEntry> entries) override;
     QCoro::Task<> showDesktopActionMenu(QList<DesktopActionMenuItem> items, QPointF position,
                                         bool above, QList<MenuEntry> leadingItems) override;
+    // Held requests are answered as dismissed, newest first.
+    void dismissAll() override;
 
     // Scripts, used in order.
     void scriptModal(std::optional<QVariant> result) { m_modalScript.push_back(std::move(result)); }
@@ -55,6 +57,7 @@ public:
     // Held answers: requests without a script stay open until answered here (oldest first).
     void holdAnswers(bool hold) { m_hold = hold; }
     int openCount() const { return int(m_open.size()); }
+    int dismissAllCount() const { return m_dismissAll; }
     void answerModal(std::optional<QVariant> result);
     void answerConfirm(bool confirmed) { answerModal(QVariant(confirmed)); }
 
@@ -81,6 +84,7 @@ private:
     std::deque<std::optional<QVariant>> m_contextScript;
     std::deque<std::optional<QString>> m_actionScript;
     bool m_hold = false;
+    int m_dismissAll = 0;
     std::deque<Completer<std::optional<QVariant>>> m_open;
 };
 

@@ -28,7 +28,12 @@ QString UserRowView::initials() const
 {
     if (m_user.isAnonymous())
         return QStringLiteral("?");
-    return initialsOf(m_user.title(), separatesInitials, QStringLiteral("?"));
+    return initialsOf(m_user.title());
+}
+
+QString UserRowView::initialsOf(const QString &title)
+{
+    return quillora::initialsOf(title, separatesInitials, QStringLiteral("?"));
 }
 
 QColor UserRowView::avatarColor() const

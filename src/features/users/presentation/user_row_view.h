@@ -65,6 +65,8 @@ public:
     // and "-": no piece "?", one piece its first two user-perceived characters, more the first
     // character of each of the first two; upper-cased.
     QString initials() const;
+    // The same rule over any title, without the anonymous test.
+    static QString initialsOf(const QString &title);
     // The identity colour of the person's id.
     QColor avatarColor() const;
     // The trimmed e-mail when it is not empty and differs from the title.
