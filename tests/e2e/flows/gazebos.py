@@ -66,7 +66,8 @@ def invite_a_colleague_from_the_sheet(e2e):
     app.expect_gone("list item", contains("Борис Иванов"))
     app.click("list item", contains("Глеб Орлов"))
     app.expect_gone("dialog", "Пригласить в беседку")
+    # The toast that says so may give way at once to the call's own notice (the demo's call has
+    # no media server here), so the server is the witness.
     e2e.server.wait_for(lambda s: any(i["recipientId"] == "u4"
                                       for i in s["gazebos"]["invitations"]),
                         "the server has the invitation for Глеб Орлов")
-    app.expect("alert", "Приглашение отправлено")
