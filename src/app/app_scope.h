@@ -26,6 +26,7 @@ class GifScope;
 class GazeboRecordingController;
 class ScreenShareManager;
 class AuthActions;
+class CallScreens;
 class HomeViewModel;
 class LoginViewModel;
 class QuilloraApp;
@@ -129,6 +130,11 @@ public:
     // The model of an invite sheet (a GazeboInviteSheetModel) without the people of
     // `excludedUserIds`, owned by `owner`; null without a root.
     Q_INVOKABLE QObject *newGazeboInviteSheet(QObject *owner, const QStringList &excludedUserIds);
+    // The call screen's model (a GazeboCallScreenModel: the page, or with `embedded` the wide
+    // layout's pane) and the home's mini call card (a GazeboMiniCallOverlayModel), owned by
+    // `owner`; null without a root or the window's overlays.
+    Q_INVOKABLE QObject *newCallScreen(QObject *owner, bool embedded);
+    Q_INVOKABLE QObject *newMiniCall(QObject *owner, quillora::HomeViewModel *home);
 
 signals:
     void rootChanged();
@@ -144,6 +150,7 @@ private:
     std::unique_ptr<AuthActions> m_authActions;
     std::unique_ptr<WorkspaceScreens> m_workspaceScreens;
     std::unique_ptr<GazeboScreens> m_gazeboScreens;
+    std::unique_ptr<CallScreens> m_callScreens;
 };
 
 } // namespace quillora

@@ -30,7 +30,15 @@ std::unique_ptr<TestMediaServer> startDemoCall(DemoWorkspace &demo)
         gazeboId = gazebos.newId();
         gazebos.seed(FakeGazebosState::gazebo(gazeboId, demoCallGazeboTitle(), 1));
         gazebos.join(gazeboId, FakeGazebosState::participant(botId, botName, demo.clock.now()));
+        gazebos.join(gazeboId, FakeGazebosState::participant(QStringLiteral("u3"),
+                                                             QStringLiteral("Вера Кузнецова"),
+                                                             demo.clock.now()));
     }
+    // One more person present in the gazebo (by presence; only the speaking participant is in
+    // the media room), so the call shows three people before one joins.
+    gazebos.join(gazeboId, FakeGazebosState::participant(QStringLiteral("u4"),
+                                                         QStringLiteral("Глеб Орлов"),
+                                                         demo.clock.now()));
     media->command(QStringLiteral("bot"), Json{{"room", gazeboId.toStdString()},
                                                {"identity", botId.toStdString()},
                                                {"name", botName.toStdString()}});

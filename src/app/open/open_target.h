@@ -36,6 +36,7 @@ class ChatListStore;
 class Clock;
 class HomeViewModel;
 class Overlays;
+class PageStack;
 class QuilloraApp;
 class UserDirectoryStore;
 struct ChatListItem;
@@ -47,7 +48,8 @@ struct OpenTargetContext {
     QString argument; // the text after "NAME:"; empty for a target without an argument
     Clock &clock;
     Overlays *overlays = nullptr; // the window's overlay layer; none where nothing draws
-    QuilloraApp *root = nullptr;  // the composition root; none in the home's own tests
+    PageStack *pages = nullptr;   // the window's page stack; none where nothing draws
+    QuilloraApp *root = nullptr;  // the composition root's services; none in a bare home
 };
 
 struct OpenResult {
@@ -65,6 +67,12 @@ struct OpenTarget {
     QString argument;    // what follows the colon, for the usage text ("title"); empty: none
     QString description; // one line for the usage text
     std::function<OpenResult(OpenTargetContext &)> open;
+    // A place outside the signed-in home (the onboarding gate): run instead of `open` once the
+    // demo account's sign-in has ended, whatever it led to, without waiting for a home.
+    std::function<OpenResult(QuilloraApp &root)> openOutsideHome;
+    // The e-mail the demo signs in with for this target (with the demo password) instead of
+    // the demo person's; empty: the demo person.
+    QString demoAccount;
 
     // "chat:<title>" or "settings".
     QString usage() const;

@@ -149,6 +149,10 @@ public:
     GazeboInvitationController &invitations();
     // The call as the invitation controller and the accept flow see it.
     GazeboInvitationCall &invitationCall();
+    // The host's channels (one that answers nothing without a host), and the application's
+    // lifecycle: the call screen's picture-in-picture bridge follows both.
+    BinaryMessenger &hostMessenger();
+    AppLifecycle &lifecycle() const { return m_env.lifecycle; }
     // The cache database, opened on the first await; null: running without a cache.
     QCoro::Task<std::shared_ptr<CacheDatabase>> cache();
 
