@@ -76,9 +76,21 @@ Rectangle {
             model: page.home.newChatListPane(threadsPane, true)
         }
     }
+    // The gazebos: beside the call pane in the wide layout (a click switches the pane's gazebo,
+    // whose row is highlighted), else the compact calls section (a click joins).
     Component {
         id: gazeboList
-        HomePlaceholderPane { screen: "GazebosScreen" }
+        GazebosScreen {
+            id: gazebos
+            readonly property bool besideCall: !page.home.compact
+            Component.onCompleted: model = App.newGazebosScreen(page.home, gazebos, besideCall)
+            Binding {
+                target: gazebos.model
+                property: "selectedGazeboId"
+                value: page.home.desktopGazeboId
+                when: gazebos.model !== null && gazebos.besideCall
+            }
+        }
     }
     Component {
         id: settingsPane
