@@ -1,8 +1,12 @@
 #include "app/app_scope.h"
 
+#include "app/gazebo_screens.h"
 #include "app/root/quillora_app.h"
+#include "app/settings_screens.h"
 #include "app/call_screens.h"
 #include "app/workspace_screens.h"
+#include "ui/kit/qml_types/app_theme.h"
+#include "ui/theme/theme_controller.h"
 #include "features/workspace/presentation/invite_offer_model.h"
 #include "core/async/spawn.h"
 #include "ui/kit/qml_types/engine_instance.h"
@@ -20,8 +24,12 @@
 #include "features/gazebos/call/gazebo_call_controller.h"
 #include "features/gazebos/call/gazebo_recording_controller.h"
 #include "features/gazebos/call/screen_share_manager.h"
+#include "features/gazebos/data/gazebo_store.h"
+#include "features/gazebos/screens/gazebo_invitation_controller.h"
 #include "features/users/data/user_directory_store.h"
 #include "routing/app_router.h"
+
+#include <QQmlEngine>
 
 namespace quillora {
 
@@ -44,12 +52,16 @@ void AppScope::setRoot(QuilloraApp *root, ChatListModel *chatList)
     disconnect(m_authConnection);
     m_root = root;
     m_chatList = chatList;
+    m_settingsScreens.reset();
     m_authActions.reset();
     m_workspaceScreens.reset();
+    m_gazeboScreens.reset();
     m_callScreens.reset();
     if (root) {
         m_authActions = std::make_unique<RepositoryAuthActions>(root->auth());
         m_workspaceScreens = std::make_unique<WorkspaceScreens>(*root);
+        m_settingsScreens = std::make_unique<SettingsScreens>(*root, *m_authActions);
+        m_gazeboScreens = std::make_unique<GazeboScreens>(*root);
         m_callScreens = std::make_unique<CallScreens>(*root);
     }
     if (root)
@@ -122,6 +134,16 @@ GifScope *AppScope::gifs() const
     return m_root && m_root->isMounted() ? &m_root->gifScope() : nullptr;
 }
 
+QObject *AppScope::gazebos() const
+{
+    return m_root && m_root->isMounted() ? &m_root->gazebos() : nullptr;
+}
+
+QObject *AppScope::invitations() const
+{
+    return m_root && m_root->isMounted() ? &m_root->invitations() : nullptr;
+}
+
 AudioDeviceManager *AppScope::audioDevices() const
 {
     return m_root && m_root->isMounted() ? &m_root->audioDevices() : nullptr;
@@ -152,6 +174,8 @@ HomeViewModel *AppScope::newHome(QObject *owner)
         return nullptr;
     auto *home =
         new HomeViewModel(m_root->homeServices(*m_root->overlays(), *m_root->pages()), owner);
+    if (m_gazeboScreens)
+        m_gazeboScreens->setHome(home);
     emit homeCreated(home);
     return home;
 }
@@ -196,6 +220,37 @@ QObject *AppScope::inviteOffer() const
     return m_root && m_workspaceScreens ? m_workspaceScreens->inviteOffer() : nullptr;
 }
 
+QObject *AppScope::newSettingsPane(HomeViewModel *home, QObject *owner)
+{
+    if (!m_settingsScreens)
+        return nullptr;
+    // The appearance choice is the window's theme controller.
+    ThemeController *theme = nullptr;
+    if (QQmlEngine *engine = qmlEngine(this))
+        theme = qobject_cast<ThemeController *>(AppTheme::forEngine(*engine)->controller());
+    return m_settingsScreens->newPane(home, theme, owner);
+}
+
+QObject *AppScope::newNotificationsPage(QObject *owner)
+{
+    return m_settingsScreens ? m_settingsScreens->newNotifications(owner) : nullptr;
+}
+
+QObject *AppScope::newChangePassword(QObject *owner)
+{
+    return m_settingsScreens ? m_settingsScreens->newChangePassword(owner) : nullptr;
+}
+
+QObject *AppScope::newAccountMenu(QObject *owner)
+{
+    return m_settingsScreens ? m_settingsScreens->newAccountMenu(owner) : nullptr;
+}
+
+QObject *AppScope::newBotsPane(QObject *owner)
+{
+    return m_settingsScreens ? m_settingsScreens->newBotsPane(owner) : nullptr;
+}
+
 QObject *AppScope::newCallScreen(QObject *owner, bool embedded)
 {
     return m_root && m_callScreens ? m_callScreens->newCallScreen(owner, embedded) : nullptr;
@@ -204,6 +259,22 @@ QObject *AppScope::newCallScreen(QObject *owner, bool embedded)
 QObject *AppScope::newMiniCall(QObject *owner, HomeViewModel *home)
 {
     return m_root && m_callScreens ? m_callScreens->newMiniCall(owner, home) : nullptr;
+}
+
+} // namespace quillora
+
+namespace quillora {
+
+QObject *AppScope::newGazebosScreen(HomeViewModel *home, QObject *owner, bool besideCall)
+{
+    return m_root && m_gazeboScreens ? m_gazeboScreens->newGazebosScreen(home, owner, besideCall)
+                                     : nullptr;
+}
+
+QObject *AppScope::newGazeboInviteSheet(QObject *owner, const QStringList &excludedUserIds)
+{
+    return m_root && m_gazeboScreens ? m_gazeboScreens->newInviteSheet(owner, excludedUserIds)
+                                     : nullptr;
 }
 
 } // namespace quillora

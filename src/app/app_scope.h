@@ -1,7 +1,7 @@
 #pragma once
 // The QML singleton `App`: what screens reach of the composition root. The router (its
 // location and page), the sign-in state, the chat list rows, the people directory, the
-// recording of the running call and the sign-in screen's model.
+// recording of the running call, the gazebos and invitations, and the sign-in screen's model.
 // One instance per engine; the entry hands it the root before QML loads.
 
 #include "features/chats/presentation/chat_list_model.h"
@@ -21,6 +21,7 @@ class AppRouter;
 class AttachmentsScope;
 class AudioDeviceManager;
 class GazeboCallController;
+class GazeboScreens;
 class GifScope;
 class GazeboRecordingController;
 class ScreenShareManager;
@@ -29,6 +30,7 @@ class CallScreens;
 class HomeViewModel;
 class LoginViewModel;
 class QuilloraApp;
+class SettingsScreens;
 class WorkspaceScreens;
 
 class AppScope : public QObject {
@@ -52,6 +54,10 @@ class AppScope : public QObject {
     Q_PROPERTY(QObject *directory READ directory NOTIFY rootChanged)
     // The recording of the running call (a GazeboRecordingSource); null until the root is made.
     Q_PROPERTY(QObject *recording READ recording NOTIFY rootChanged)
+    // The workspace's gazebos (a GazeboStore) and the invitations sent and accepted (a
+    // GazeboInvitationController); null until the root is made.
+    Q_PROPERTY(QObject *gazebos READ gazebos NOTIFY rootChanged)
+    Q_PROPERTY(QObject *invitations READ invitations NOTIFY rootChanged)
     // The call and its device managers; null until the root is made.
     Q_PROPERTY(quillora::GazeboCallController *call READ call NOTIFY rootChanged)
     Q_PROPERTY(quillora::AudioDeviceManager *audioDevices READ audioDevices NOTIFY rootChanged)
@@ -90,6 +96,11 @@ public:
     QObject *attachments() const;
     QObject *uploads() const;
     GifScope *gifs() const;
+    QObject *gazebos() const;
+    QObject *invitations() const;
+    // The gazebo screens' maker (the call screen's invites, the accept flow); null without a
+    // root.
+    GazeboScreens *gazeboScreens() const { return m_gazeboScreens.get(); }
 
     Q_INVOKABLE void signOut();
     // A new model of the sign-in screen over the root's sign-in state, owned by `owner` (the
@@ -111,7 +122,23 @@ public:
     Q_INVOKABLE QObject *newWorkspaceSwitcher(QObject *owner);
     Q_INVOKABLE QObject *newOnboarding(QObject *owner);
     Q_INVOKABLE QObject *newWorkspaceCreation(QObject *owner);
+    // The settings section's models (the overview over the home, the notifications page, the
+    // change-password screen, the account menu) and the bots pane's, owned by `owner` and gone
+    // with it; null without a root or without the window's overlays.
+    Q_INVOKABLE QObject *newSettingsPane(quillora::HomeViewModel *home, QObject *owner);
+    Q_INVOKABLE QObject *newNotificationsPage(QObject *owner);
+    Q_INVOKABLE QObject *newChangePassword(QObject *owner);
+    Q_INVOKABLE QObject *newAccountMenu(QObject *owner);
+    Q_INVOKABLE QObject *newBotsPane(QObject *owner);
     QObject *inviteOffer() const;
+    // The gazebos list of `home` (a GazebosScreenModel), owned by `owner`: `besideCall` for the
+    // wide layout's list next to the call pane, else the compact calls section or a page. Null
+    // without a root or the window's overlays and page stack.
+    Q_INVOKABLE QObject *newGazebosScreen(quillora::HomeViewModel *home, QObject *owner,
+                                          bool besideCall);
+    // The model of an invite sheet (a GazeboInviteSheetModel) without the people of
+    // `excludedUserIds`, owned by `owner`; null without a root.
+    Q_INVOKABLE QObject *newGazeboInviteSheet(QObject *owner, const QStringList &excludedUserIds);
     // The call screen's model (a GazeboCallScreenModel: the page, or with `embedded` the wide
     // layout's pane) and the home's mini call card (a GazeboMiniCallOverlayModel), owned by
     // `owner`; null without a root or the window's overlays.
@@ -131,6 +158,8 @@ private:
     QMetaObject::Connection m_authConnection;
     std::unique_ptr<AuthActions> m_authActions;
     std::unique_ptr<WorkspaceScreens> m_workspaceScreens;
+    std::unique_ptr<SettingsScreens> m_settingsScreens;
+    std::unique_ptr<GazeboScreens> m_gazeboScreens;
     std::unique_ptr<CallScreens> m_callScreens;
 };
 

@@ -331,6 +331,15 @@ int runApplication(int argc, char **argv)
     // The player's copies stay in a folder of this account's own, never the shared one.
     if (const auto &support = services.paths.applicationSupport())
         attachmentViews->setVideo(&services.clock, QDir(*support).filePath(QStringLiteral("video-playback")));
+    if (opener) {
+        OpenMedia media;
+        media.openAlbum = [attachmentViews](QList<Attachment> album, Attachment tapped,
+                                            std::function<void(QObject *)> opened) {
+            attachmentViews->openAlbum(std::move(album), std::move(tapped), std::move(opened));
+        };
+        media.staging = root.stagingFolder();
+        opener->setMedia(std::move(media));
+    }
     // The upload trays' file picker: the toolkit's file dialog over the main window.
     QuickFileDialog fileDialogs(engine, [&engine]() -> QWindow * {
         const QList<QObject *> windows = engine.rootObjects();

@@ -1,5 +1,6 @@
 #include "demo_call.h"
 
+#include "demo_gazebos.h"
 #include "fake_server_gazebos.h"
 #include "test_media_server.h"
 
@@ -17,16 +18,24 @@ std::unique_ptr<TestMediaServer> startDemoCall(DemoWorkspace &demo)
     gazebos.mediaSecret = media->secret();
     gazebos.mediaIdentities.clear();
 
-    const QString gazeboId = gazebos.newId();
-    gazebos.seed(FakeGazebosState::gazebo(gazeboId, QStringLiteral("Планёрка"), 1));
+    // The seed's gazebo where Борис Иванов sits, else one of its own.
+    QString gazeboId;
+    for (const auto &[id, gazebo] : gazebos.gazebos) {
+        if (lenientString(gazebo, "title") == demoCallGazeboTitle())
+            gazeboId = id;
+    }
     const QString botId = QStringLiteral("u2");
     const QString botName = QStringLiteral("Борис Иванов");
-    gazebos.join(gazeboId, FakeGazebosState::participant(botId, botName, demo.clock.now()));
-    // Two more people present in the gazebo (by presence; only the speaking participant is in
+    if (gazeboId.isEmpty()) {
+        gazeboId = gazebos.newId();
+        gazebos.seed(FakeGazebosState::gazebo(gazeboId, demoCallGazeboTitle(), 1));
+        gazebos.join(gazeboId, FakeGazebosState::participant(botId, botName, demo.clock.now()));
+        gazebos.join(gazeboId, FakeGazebosState::participant(QStringLiteral("u3"),
+                                                             QStringLiteral("Вера Кузнецова"),
+                                                             demo.clock.now()));
+    }
+    // One more person present in the gazebo (by presence; only the speaking participant is in
     // the media room), so the call shows three people before one joins.
-    gazebos.join(gazeboId, FakeGazebosState::participant(QStringLiteral("u3"),
-                                                         QStringLiteral("Вера Кузнецова"),
-                                                         demo.clock.now()));
     gazebos.join(gazeboId, FakeGazebosState::participant(QStringLiteral("u4"),
                                                          QStringLiteral("Глеб Орлов"),
                                                          demo.clock.now()));

@@ -9,12 +9,21 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProcess>
+#include <QPointer>
 #include <QRadialGradient>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <gst/gst.h>
+
 #include <memory>
+#include <thread>
+
+// What GLib, GObject and GStreamer keep for the life of the process once the demo's clip is
+// encoded (type registrations, the plugin registry): not ours to free.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libgst\nleak:libvpx\nleak:liborc\n";
+}
 
 namespace quillora::test {
 
@@ -107,7 +116,7 @@ Json attachmentData(const QString &id, const QString &fileName, const QString &m
     data["byteSize"] = byteSize;
     data["url"] = toStd(QStringLiteral("/v1/attachments/%1/download").arg(id));
     data["status"] = "ready";
-    data["scanStatus"] = "clean";
+    data["scanStatus"] = "ready";
     data["previewStatus"] = "ready";
     data["playbackStatus"] = "unsupported";
     return data;
@@ -118,6 +127,8 @@ void sendAttachment(DemoWorkspace &demo, const QString &sender, const QString &t
     const QString id = QString::fromStdString(data["attachmentId"].get<std::string>());
     demo.messages.attachments.insert(id, data);
     FakeMessage message;
+    // Every stored message has an id: a page with a message without one is refused whole.
+    message.id = demo.messages.newId(QStringLiteral("m"));
     message.senderId = sender;
     message.content = Json{{"type", toStd(type)},
                            {"version", 1},
@@ -159,42 +170,59 @@ void setByteSize(FakeMessagesState &messages, const QString &id, qint64 size)
     }
 }
 
-// Encodes a two-second clip of the test source into `id` once GStreamer is done; a demo without
-// GStreamer keeps a video whose download fails.
+// A two-second clip of GStreamer's test source as WebM (VP8), written through a temporary
+// file; empty when GStreamer or its plugins are missing. Blocks: runs on a thread of its own.
+QByteArray encodedClip(const QString &path)
+{
+    const QByteArray description =
+        "videotestsrc num-buffers=50 pattern=ball ! video/x-raw,width=640,height=360,framerate=25/1"
+        " ! vp8enc deadline=1 ! webmmux ! filesink location=\"" + path.toUtf8() + "\"";
+    GError *error = nullptr;
+    GstElement *pipeline = gst_parse_launch(description.constData(), &error);
+    if (!pipeline) {
+        g_clear_error(&error);
+        return {};
+    }
+    g_clear_error(&error);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus *bus = gst_element_get_bus(pipeline);
+    GstMessage *message = gst_bus_timed_pop_filtered(
+        bus, 60 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool done = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
+    if (message)
+        gst_message_unref(message);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    QFile clip(path);
+    return done && clip.open(QIODevice::ReadOnly) ? clip.readAll() : QByteArray();
+}
+
+// Encodes the clip into `id` in the background, so the server starts as fast as without it;
+// until it is done (or without GStreamer) the video's download fails.
 void encodeVideo(FakeWorkspaceServer &server, FakeAttachmentsState &files,
                  FakeMessagesState &messages, const QString &id)
 {
-    const QString launcher = QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0"));
-    if (launcher.isEmpty())
-        return;
     auto folder = std::make_shared<QTemporaryDir>();
     if (!folder->isValid())
         return;
+    gst_init(nullptr, nullptr);
     const QString path = folder->filePath(QStringLiteral("clip.webm"));
-    auto *process = new QProcess(&server);
-    process->setProgram(launcher);
-    process->setArguments({QStringLiteral("-q"), QStringLiteral("videotestsrc"),
-                           QStringLiteral("num-buffers=50"), QStringLiteral("pattern=ball"),
-                           QStringLiteral("!"),
-                           QStringLiteral("video/x-raw,width=640,height=360,framerate=25/1"),
-                           QStringLiteral("!"), QStringLiteral("vp8enc"),
-                           QStringLiteral("deadline=1"), QStringLiteral("!"),
-                           QStringLiteral("webmmux"), QStringLiteral("!"),
-                           QStringLiteral("filesink"), QStringLiteral("location=") + path});
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->setStandardOutputFile(QProcess::nullDevice());
-    QObject::connect(process, &QProcess::finished, process,
-                     [process, folder, path, &files, &messages, id](int code,
-                                                                    QProcess::ExitStatus status) {
-                         QFile clip(path);
-                         if (code == 0 && status == QProcess::NormalExit
-                             && clip.open(QIODevice::ReadOnly)) {
-                             files.files.insert(id, clip.readAll());
-                             setByteSize(messages, id, files.files.value(id).size());
-                         }
-                         process->deleteLater();
-                     });
-    process->start();
+    QPointer<FakeWorkspaceServer> owner(&server);
+    std::thread([owner, folder, path, &files, &messages, id] {
+        const QByteArray clip = encodedClip(path);
+        if (clip.isEmpty())
+            return;
+        QMetaObject::invokeMethod(
+            owner.data(),
+            [owner, clip, &files, &messages, id] {
+                if (!owner)
+                    return;
+                files.files.insert(id, clip);
+                setByteSize(messages, id, clip.size());
+            },
+            Qt::QueuedConnection);
+    }).detach();
 }
 
 } // namespace

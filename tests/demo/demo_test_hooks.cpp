@@ -1,5 +1,7 @@
 #include "demo_test_hooks.h"
 
+#include "fake_server_gazebos.h"
+
 #include "core/time/instant.h"
 #include "fake_server_caller.h"
 
@@ -94,6 +96,19 @@ Json requestsJson(const FakeWorkspaceServer &server)
     return requests;
 }
 
+// The workspace's gazebos in the server's list order, and the invitations it made.
+Json gazebosJson(DemoWorkspace &demo)
+{
+    FakeGazebosState &state = demo.server.stateOf<FakeGazebosState>();
+    Json gazebos = Json::array();
+    for (const auto &[id, gazebo] : state.gazebos)
+        gazebos.push_back(gazebo);
+    Json invitations = Json::array();
+    for (const Json &invitation : std::as_const(state.invitations))
+        invitations.push_back(invitation);
+    return Json{{"list", gazebos}, {"invitations", invitations}};
+}
+
 // The workspace's administration: its members with their roles and access, its invites, and
 // every workspace with its lifecycle state and who belongs to it.
 Json workspaceJson(DemoWorkspace &demo)
@@ -143,6 +158,7 @@ Json stateJson(DemoWorkspace &demo)
                 {"validSessions", demo.auth.validSessionCount()},
                 {"codes", codesJson(demo.auth)},
                 {"chats", chatsJson(demo)},
+                {"gazebos", gazebosJson(demo)},
                 {"sockets", socketsJson(demo)},
                 {"workspace", workspaceJson(demo)},
                 {"held", demo.server.heldCount()},

@@ -8,6 +8,7 @@
 #include "fake_server_attachments.h"
 #include "fake_server_bots.h"
 #include "fake_server_config.h"
+#include "demo_gazebos.h"
 #include "fake_server_gazebos.h"
 #include "fake_server_gifs.h"
 #include "fake_server_uploads.h"
@@ -206,6 +207,8 @@ void seedDefault(DemoWorkspace &demo, const QString &email, const QString &passw
         if (id == u"c-team") {
             seedConversationHistory(demo, id, {QStringLiteral("u2"), QStringLiteral("u3"), me,
                                                QStringLiteral("u4"), QStringLiteral("u5")});
+            seedDemoGazebos(demo, id);
+            seedDemoGazeboInvitation(demo, id);
         }
         sayLines(demo, id, chat.lines);
         minutesAgo += 40;

@@ -138,7 +138,11 @@ TEST_F(HomeRender, WideStatesOfTheDetailPane)
     home->selectSection(RailItem::calls);
     shoot(QStringLiteral("home-wide-calls"), QSize(1280, 720), {}, [](QQuickItem &root) {
         EXPECT_NE(findItem(root, "empty-gazebo-pane"), nullptr);
-        EXPECT_NE(findItem(root, "placeholder-GazebosScreen"), nullptr);
+        QQuickItem *gazebos = findItem(root, "gazebos-screen");
+        ASSERT_NE(gazebos, nullptr);
+        // Beside the call pane, over the root's gazebos, with the owner's create button.
+        EXPECT_NE(gazebos->property("model").value<QObject *>(), nullptr);
+        EXPECT_NE(findItem(root, "create-gazebo"), nullptr);
     });
 
     home->selectSection(RailItem::chats);

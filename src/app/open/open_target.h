@@ -40,6 +40,7 @@ class PageStack;
 class QuilloraApp;
 class UserDirectoryStore;
 struct ChatListItem;
+struct OpenMedia;
 
 struct OpenTargetContext {
     HomeViewModel &home;
@@ -50,6 +51,7 @@ struct OpenTargetContext {
     Overlays *overlays = nullptr; // the window's overlay layer; none where nothing draws
     PageStack *pages = nullptr;   // the window's page stack; none where nothing draws
     QuilloraApp *root = nullptr;  // the composition root's services; none in a bare home
+    const OpenMedia *media = nullptr; // pictures and videos (open_media.h); none where nothing draws
 };
 
 struct OpenResult {

@@ -37,7 +37,7 @@ void OpenTargetRunner::follow(HomeViewModel *home)
 
 void OpenTargetRunner::check()
 {
-    if (m_done)
+    if (m_done || m_opening)
         return;
     if (m_target.target->openOutsideHome) {
         if (!runOutsideHome())
@@ -52,9 +52,14 @@ void OpenTargetRunner::check()
         if (m_chats.phase() != ChatListPhase::live)
             return;
         m_ran = true;
-        OpenTargetContext context{*m_home,   m_chats, m_directory, m_target.argument,
-                                  m_clock,  m_overlays, m_pages, m_root};
+        // Opening changes the home, which calls back here before the target has said when it
+        // is shown: that call waits for the answer.
+        m_opening = true;
+        OpenTargetContext context{*m_home,  m_chats,    m_directory, m_target.argument,
+                                  m_clock,  m_overlays, m_pages,     m_root,
+                                  m_media ? &*m_media : nullptr};
         OpenResult result = m_target.target->open(context);
+        m_opening = false;
         if (result.error) {
             finish(result.error);
             return;

@@ -4,12 +4,15 @@
 // or `failed` with the reason (an unknown title, a chat list that failed, a place not shown in
 // time). Reports once; then it stops listening.
 
+#include "app/open/open_media.h"
 #include "app/open/open_target.h"
 #include "core/time/clock.h"
 
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+
+#include <optional>
 
 namespace quillora {
 
@@ -28,6 +31,9 @@ public:
                      UserDirectoryStore &directory, Clock &clock, Overlays *overlays = nullptr,
                      PageStack *pages = nullptr, QuilloraApp *root = nullptr,
                      QObject *parent = nullptr);
+
+    // What the media targets open pictures with; set before the target runs.
+    void setMedia(OpenMedia media) { m_media = std::move(media); }
 
     // The home the target acts on (the page made it); a later home replaces an earlier one
     // until the target has run.
@@ -50,6 +56,7 @@ private:
     UserDirectoryStore &m_directory;
     Clock &m_clock;
     Overlays *m_overlays;
+    std::optional<OpenMedia> m_media;
     PageStack *m_pages;
     QPointer<QuilloraApp> m_root;
     QPointer<HomeViewModel> m_home;
@@ -59,6 +66,7 @@ private:
     Timer m_limit;
     std::function<bool()> m_shown;
     bool m_ran = false;
+    bool m_opening = false;
     bool m_done = false;
 };
 

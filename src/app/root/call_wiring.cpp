@@ -78,6 +78,9 @@ QCoro::Task<> QuilloraApp::shutDown()
 void QuilloraApp::disposeCall()
 {
     Services &s = *m_services;
+    // Before the call it joins through: accepts still running then change nothing.
+    s.invitations.ifCreated(
+        [](GazeboInvitationController &invitations) { invitations.dispose(); });
     if (s.callBinding)
         s.callBinding->dispose();
     s.call.ifCreated([](GazeboCallController &controller) { controller.dispose(); });

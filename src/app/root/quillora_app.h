@@ -5,8 +5,8 @@
 // reacts to a few events of its services. One per run; screens reach it through the `App`
 // QML singleton.
 //
-// Not built here yet (their seams are marked "seam:"): gazebo invitations, GIFs and the push
-// service (inactive on this platform).
+// Not built here yet (their seams are marked "seam:"): the push service (inactive on this
+// platform).
 
 #include "app/root/app_environment.h"
 #include "app/root/account_outbox.h"
@@ -28,6 +28,8 @@ namespace quillora {
 class AppRouter;
 class AudioDeviceManager;
 class GazeboCallController;
+class GazeboInvitationCall;
+class GazeboInvitationController;
 class GazeboRecordingController;
 class ScreenShareManager;
 class AttachmentIntake;
@@ -142,6 +144,11 @@ public:
     GazeboRecordingController &recording();
     AudioDeviceManager &audioDevices();
     ScreenShareManager &screenShare();
+    // Sends gazebo invitations and accepts those of chat messages; made on first use, cleared
+    // when the session ends or the workspace is left.
+    GazeboInvitationController &invitations();
+    // The call as the invitation controller and the accept flow see it.
+    GazeboInvitationCall &invitationCall();
     // The host's channels (one that answers nothing without a host), and the application's
     // lifecycle: the call screen's picture-in-picture bridge follows both.
     BinaryMessenger &hostMessenger();
@@ -234,6 +241,8 @@ private:
     // The updater hears that the application is busy while a call runs.
     void followCallForUpdates();
     void disposeCall();
+    // Forgets the invitations' per-invitation state and pending commands, when they were made.
+    void clearInvitations();
 
     // --- event handlers (root_event_handlers.cpp)
     QCoro::Task<> moveChat(ChatMove move);

@@ -268,6 +268,10 @@ QuilloraApp::Services::Services(QuilloraApp &app, AppEnvironment &env)
                   co_return co_await app.gazebosApi().activeRecording(gazeboId, *token);
               },
               env.clock);
+      }),
+      invitations([&app] {
+          return std::make_unique<GazeboInvitationController>(
+              app.gazebosApi(), [&app] { return app.sessionToken(); }, app.invitationCall());
       })
 {
     if (env.newMediaClient)

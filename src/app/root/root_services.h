@@ -3,6 +3,7 @@
 // factories hand every REST client the server origin and the one workspace-scoped HTTP client,
 // and every store the root's accessors instead of values.
 
+#include "app/root/gazebo_invitation_wiring.h"
 #include "app/root/quillora_app.h"
 #include "app/root/window_file_dialogs.h"
 #include "core/net/workspace_scoped_client.h"
@@ -37,6 +38,7 @@
 #include "features/gazebos/call/screen_share_manager.h"
 #include "features/gazebos/data/gazebo_store.h"
 #include "features/gazebos/data/http_gazebos_api.h"
+#include "features/gazebos/screens/gazebo_invitation_controller.h"
 #include "features/messages/data/background_delivery.h"
 #include "features/messages/data/messages_api.h"
 #include "features/messages/domain/reaction_catalogue.h"
@@ -139,6 +141,9 @@ struct QuilloraApp::Services {
     L<GazeboCallController> call;
     L<GazeboRecordingController> recording;
     std::unique_ptr<GazeboCallSessionBinding> callBinding;
+    // Invitations: made on first use, over the call as the controller sees it.
+    std::unique_ptr<GazeboInvitationCall> invitationCall;
+    L<GazeboInvitationController> invitations;
 
     BinaryMessenger &messenger(AppEnvironment &env);
     MediaHardware &mediaHardware(AppEnvironment &env);

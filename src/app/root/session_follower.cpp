@@ -123,7 +123,7 @@ void QuilloraApp::clearWorkspaceStores()
 QCoro::Task<> QuilloraApp::leaveWorkspace()
 {
     QPointer self(this);
-    // seam: gazebo invitations are cleared here once they land.
+    clearInvitations();
     call().clearInvitationAdmissions();
     spawn(call().leave(GazeboLeaveReason::accessRevoked), "leave the call of a left workspace");
     ++m_workspaceEpoch;

@@ -64,7 +64,7 @@ QCoro::Task<> QuilloraApp::endSession()
         context && context->identitySubject)
         subject = trimUnicode(*context->identitySubject);
 
-    // seam: gazebo invitations are cleared here once they land.
+    runPlainStep("invitations", [this] { clearInvitations(); });
     runPlainStep("call admissions", [this] { call().clearInvitationAdmissions(); });
     // Started now, awaited before presence and realtime stop: the media teardown and the leave
     // signal still have the session.

@@ -63,7 +63,7 @@ def switch_sections_from_rail(e2e):
     app.click("page tab", "Беседки")
     app.expect("label", "Выберите беседку слева, чтобы подключиться")
     app.click("push button", "Настройки")
-    app.expect("heading", "SettingsDetail")
+    app.expect("label", "Выберите раздел")
     # A screen reader's action puts the focus on the tab; Space picks it, as Enter does.
     app.activate("page tab", starts_with("Чаты"))
     app.expect_focus("page tab", starts_with("Чаты"))

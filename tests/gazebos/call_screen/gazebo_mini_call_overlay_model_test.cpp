@@ -114,5 +114,18 @@ TEST(GazeboMiniCallOverlayModel, StartsTopRightClampsAndSnaps)
     EXPECT_EQ(QPointF(overlay.x(), overlay.y()), QPointF(12, 48));
 }
 
+TEST(GazeboMiniCallOverlayModel, TheFirstPlacementWaitsForASizedShell)
+{
+    CallScreenFixture f;
+    f.joinConnected("g1");
+    GazeboMiniCallOverlayModel overlay(*f.call, nullptr, f.clock, [] {});
+    for (const QSizeF empty : {QSizeF(0, 0), QSizeF(1280, 0), QSizeF(0, 720)}) {
+        overlay.layout(empty.width(), empty.height(), 0, 0, 0, 0, 0);
+        EXPECT_EQ(QPointF(overlay.x(), overlay.y()), QPointF(0, 0));
+    }
+    overlay.layout(1280, 720, 0, 0, 0, 0, 0);
+    EXPECT_EQ(QPointF(overlay.x(), overlay.y()), QPointF(988, 12));
+}
+
 } // namespace
 } // namespace quillora::test

@@ -5,6 +5,7 @@
 #include "fake_overlays.h"
 #include "features/gazebos/data/gazebos_api_exception.h"
 #include "features/gazebos/screens/gazebo_invitation_accept_flow.h"
+#include "features/gazebos/screens/gazebo_invitation_card_inputs.h"
 #include "invitation_fixture.h"
 
 #include <functional>
@@ -225,6 +226,56 @@ TEST_F(GazeboInvitationControllerTest, TheStagedRefetchAsksAgainUntilCleared)
     EXPECT_EQ(failure->message(), "Сессия истекла");
     EXPECT_EQ(failure->code(), "invalid_session");
     EXPECT_EQ(ticketRequests(), 2);
+}
+
+// What the card's rule takes from the controller and the call, through an accept's life: none
+// without a controller; busy while the ticket is asked; accepted and in the call after it; the
+// recorded error after a failure; nothing once the controller is ended.
+TEST_F(GazeboInvitationControllerTest, TheCardFollowsTheControllerAndTheCall)
+{
+    GazeboInvitationCardInputs base;
+    base.invitation = message();
+    base.busy = true; // whatever the renderer had, the controller's values replace it
+    auto progress = [&](const GazeboInvitationController *with) {
+        return withInvitationProgress(base, with, &call);
+    };
+    const GazeboInvitationCardInputs none = withInvitationProgress(base, nullptr, nullptr);
+    EXPECT_FALSE(none.controllerPresent);
+    EXPECT_FALSE(none.busy);
+    EXPECT_FALSE(none.inThisCall);
+
+    const QString path = QString::fromLatin1(kTicketPath);
+    server.hold(path);
+    Pending<bool> accepting(controller.accept(message(), false));
+    ASSERT_TRUE(server.waitForHeld(1, path));
+    GazeboInvitationCardInputs now = progress(&controller);
+    EXPECT_TRUE(now.controllerPresent);
+    EXPECT_TRUE(now.busy);
+    EXPECT_FALSE(now.acceptedHere);
+    EXPECT_FALSE(now.inThisCall);
+    server.release(path);
+    ASSERT_TRUE(accepting.waitDone());
+    now = progress(&controller);
+    EXPECT_FALSE(now.busy);
+    EXPECT_TRUE(now.acceptedHere);
+    EXPECT_TRUE(now.inThisCall);
+    EXPECT_EQ(now.error, std::nullopt);
+
+    // An invitation into another gazebo while this call runs, without the confirmation.
+    GazeboInvitationMessage other = message(state.newId());
+    other.gazeboId = state.newId();
+    other.gazeboTitle = QStringLiteral("Кухня");
+    EXPECT_FALSE(test::waitFor(controller.accept(other, false)));
+    base.invitation = other;
+    now = progress(&controller);
+    EXPECT_FALSE(now.inThisCall);
+    EXPECT_EQ(now.error, QStringLiteral("Сначала завершите «Планёрка», затем подключитесь к приглашению"));
+    EXPECT_FALSE(now.acceptedHere);
+
+    controller.dispose();
+    now = progress(&controller);
+    EXPECT_FALSE(now.controllerPresent);
+    EXPECT_EQ(now.error, std::nullopt);
 }
 
 TEST_F(GazeboInvitationControllerTest, ChangesAreAnnouncedUntilDisposed)

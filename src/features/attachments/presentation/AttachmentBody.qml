@@ -9,6 +9,10 @@ FocusScope {
     id: root
     property AttachmentBodyViewModel body: null
     property bool isMine: false
+    // The album this attachment is drawn in (each item in the uploads service's shape) and this
+    // attachment's own item: a click on a picture of an album of several opens the gallery.
+    property var album: []
+    property var attachment: null
     // The window's width picks the picture's box.
     property real windowWidth: Window.window ? Window.window.width : 1280
 
@@ -49,7 +53,11 @@ FocusScope {
             Keys.onSpacePressed: open()
 
             function open() {
-                if (ready && root.body)
+                if (!ready || !root.body)
+                    return
+                if (root.attachment && root.album && root.album.length > 1)
+                    AttachmentViews.showPhotoGallery(root.album, root.attachment)
+                else
                     AttachmentViews.showPhotoViewer(root.body.downloadUrl, root.body.fileName,
                                                     root.body.fileName)
             }

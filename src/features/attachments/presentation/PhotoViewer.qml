@@ -301,6 +301,9 @@ FocusScope {
             font.weight: Font.Medium
             color: "white"
             text: page.viewer ? page.viewer.title : ""
+            // A screen reader says which picture is shown (the gallery's pages change it).
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         MediaIconButton {
             id: saveButton

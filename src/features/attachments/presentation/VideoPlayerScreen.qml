@@ -178,6 +178,9 @@ FocusScope {
                 font.pixelSize: 12
                 color: Qt.rgba(1, 1, 1, 0.7)
                 text: page.player ? page.player.positionText : ""
+                // Read aloud as where the clip stands.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "Прошло " + text
             }
             Text {
                 anchors.right: parent.right

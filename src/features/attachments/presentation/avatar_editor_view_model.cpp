@@ -209,11 +209,14 @@ QString avatarEditorSource()
     return QStringLiteral("qrc:/Quillora/features/attachments/presentation/AvatarEditor.qml");
 }
 
-QCoro::Task<std::optional<PickedFile>> showAvatarEditor(Overlays &overlays, PickedFile file,
-                                                        AttachmentStagingFolder *staging)
+QCoro::Task<std::optional<PickedFile>> showAvatarEditor(
+    Overlays &overlays, PickedFile file, AttachmentStagingFolder *staging,
+    std::function<void(AvatarEditorViewModel &)> opened)
 {
     // Deleted later: the page's QML may still read it while the layer closes.
     auto *editor = new AvatarEditorViewModel(std::move(file), staging);
+    if (opened)
+        opened(*editor);
     spawn(editor->open(), "avatar editor");
     ModalRequest request;
     request.source = QUrl(avatarEditorSource());

@@ -117,8 +117,10 @@ private:
 QString avatarEditorSource();
 
 // Opens the editor over the whole window for `file` and gives the framed "avatar.png", or none
-// when the person cancelled or chose another picture.
-QCoro::Task<std::optional<PickedFile>> showAvatarEditor(Overlays &overlays, PickedFile file,
-                                                        AttachmentStagingFolder *staging);
+// when the person cancelled or chose another picture. `opened` is told the editor's model as
+// the layer opens.
+QCoro::Task<std::optional<PickedFile>> showAvatarEditor(
+    Overlays &overlays, PickedFile file, AttachmentStagingFolder *staging,
+    std::function<void(AvatarEditorViewModel &)> opened = {});
 
 } // namespace quillora

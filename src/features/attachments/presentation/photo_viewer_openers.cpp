@@ -57,17 +57,20 @@ QCoro::Task<> showVideoPlayer(Overlays &overlays, VideoPlayerViewModel *player)
 }
 
 QCoro::Task<> showPhotoViewer(Overlays &overlays, AttachmentsScope *scope, QString url,
-                              QString title, std::optional<QString> fileName)
+                              QString title, std::optional<QString> fileName, LayerOpened opened)
 {
     if (url.trimmed().isEmpty())
         co_return;
     auto *viewer = new PhotoViewerViewModel(scope, url, title, fileName);
+    if (opened)
+        opened(viewer);
     const auto close = [viewer] { viewer->close(); };
     co_await openLayer(overlays, photoViewerSource(), QStringLiteral("viewer"), viewer, close);
 }
 
 QCoro::Task<> showPhotoGallery(Overlays &overlays, AttachmentsScope *scope, QList<Attachment> items,
-                               Attachment tapped, PlayVideo playVideo, MakeVideoPage makeVideoPage)
+                               Attachment tapped, PlayVideo playVideo, MakeVideoPage makeVideoPage,
+                               LayerOpened opened)
 {
     const GalleryOpening opening = galleryOpening(items, tapped);
     switch (opening.kind) {
@@ -77,12 +80,14 @@ QCoro::Task<> showPhotoGallery(Overlays &overlays, AttachmentsScope *scope, QLis
         co_return;
     case GalleryOpening::Kind::photo:
         co_await showPhotoViewer(overlays, scope, tapped.downloadUrl, tapped.fileName,
-                                 tapped.fileName);
+                                 tapped.fileName, std::move(opened));
         co_return;
     case GalleryOpening::Kind::pager:
         break;
     }
     auto *gallery = new PhotoGalleryModel(scope, items, opening.start, makeVideoPage);
+    if (opened)
+        opened(gallery);
     const auto close = [gallery] { gallery->close(); };
     co_await openLayer(overlays, photoGallerySource(), QStringLiteral("gallery"), gallery, close);
 }

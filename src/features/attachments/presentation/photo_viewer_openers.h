@@ -28,9 +28,14 @@ class VideoPlayerViewModel;
 // Opens the player page of `player` (made for it, released when the page closes).
 QCoro::Task<> showVideoPlayer(Overlays &overlays, VideoPlayerViewModel *player);
 
+// Told the model of a layer as it opens (the viewer's or the gallery's), for whoever waits
+// until it shows something.
+using LayerOpened = std::function<void(QObject *)>;
+
 // Nothing opens for an empty address.
 QCoro::Task<> showPhotoViewer(Overlays &overlays, AttachmentsScope *scope, QString url,
-                              QString title, std::optional<QString> fileName = std::nullopt);
+                              QString title, std::optional<QString> fileName = std::nullopt,
+                              LayerOpened opened = {});
 
 // Opens the full-window player of a video; completes when it closes.
 using PlayVideo = std::function<QCoro::Task<>(Attachment)>;
@@ -40,7 +45,8 @@ using MakeVideoPage = std::function<QObject *(const Attachment &, QObject *paren
 // The pager over `items` starting at `tapped`, or the tapped item alone (galleryOpening): a
 // video alone goes to `playVideo`, a picture alone to the viewer.
 QCoro::Task<> showPhotoGallery(Overlays &overlays, AttachmentsScope *scope, QList<Attachment> items,
-                               Attachment tapped, PlayVideo playVideo, MakeVideoPage makeVideoPage);
+                               Attachment tapped, PlayVideo playVideo, MakeVideoPage makeVideoPage,
+                               LayerOpened opened = {});
 
 // The gallery's pages, one per album item, keyed by attachment id: a picture's page has its own
 // viewer model (its own download), a video's page names its attachment for the player.

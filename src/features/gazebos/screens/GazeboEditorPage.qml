@@ -27,7 +27,7 @@ Rectangle {
             title: page.model ? page.model.heading : ""
             alignLeading: true
             leading: backButton
-            alignTrailing: true
+            // The pill is wider than an action square: it keeps its own width.
             trailing: saveButton
         }
         body: AppScrollbar {

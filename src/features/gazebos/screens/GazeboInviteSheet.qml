@@ -128,6 +128,9 @@ Rectangle {
         onContentHeightChanged: report()
         onHeightChanged: report()
         Keys.onEscapePressed: sheet.dismissed()
+        // Enter picks the person the list's keyboard selection is on.
+        Keys.onReturnPressed: if (currentItem) sheet.model.pick(currentItem.userId)
+        Keys.onEnterPressed: if (currentItem) sheet.model.pick(currentItem.userId)
         delegate: Item {
             id: row
             required property string userId
@@ -138,6 +141,11 @@ Rectangle {
             required property real dotOpacity
             required property int index
             objectName: "gazebo-invite-user-" + userId
+            // Pooled rows are only culled from drawing: hidden, so screen readers skip them.
+            property bool pooled: false
+            visible: !pooled
+            ListView.onPooled: pooled = true
+            ListView.onReused: pooled = false
             width: list.width
             height: 60
             Accessible.role: Accessible.ListItem

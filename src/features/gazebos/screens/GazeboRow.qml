@@ -7,7 +7,7 @@ import Quillora
 // presence strip (30, overlap 9) or "Отключена". Keys "gazebo-surface-<id>" and "gazebo-<id>".
 FocusScope {
     id: row
-    required property string id
+    required property string gazeboId
     required property string title
     required property bool selected
     required property bool switchedOff
@@ -17,8 +17,14 @@ FocusScope {
     required property int index
     property GazebosScreenModel screenModel: null
     property var recording: null
+    // A pooled row is only culled from drawing: hidden, so screen readers do not hear a row
+    // that left the list.
+    property bool pooled: false
+    visible: !pooled
+    ListView.onPooled: pooled = true
+    ListView.onReused: pooled = false
 
-    objectName: "gazebo-" + id
+    objectName: "gazebo-" + gazeboId
     height: Math.max(60, content.implicitHeight + 20)
     activeFocusOnTab: true
     Accessible.role: Accessible.ListItem
@@ -26,12 +32,12 @@ FocusScope {
     Accessible.focusable: true
     Accessible.onPressAction: row.activate()
 
-    function activate() { if (screenModel) screenModel.activate(id) }
+    function activate() { if (screenModel) screenModel.activate(gazeboId) }
     function openMenuAt(x, y) {
         if (!screenModel || !screenModel.canManage)
             return
         const at = row.mapToItem(null, x, y)
-        screenModel.openMenu(id, at.x, at.y)
+        screenModel.openMenu(gazeboId, at.x, at.y)
     }
     Keys.onReturnPressed: activate()
     Keys.onEnterPressed: activate()
@@ -46,7 +52,7 @@ FocusScope {
 
     Rectangle {
         id: surface
-        objectName: "gazebo-surface-" + row.id
+        objectName: "gazebo-surface-" + row.gazeboId
         anchors.fill: parent
         radius: 12
         color: row.selected ? Theme.listState.selected
@@ -57,14 +63,18 @@ FocusScope {
         controlRadius: 12
     }
     HoverHandler { id: hover }
+    // A click also puts the focus on the row, so the keyboard goes on from there.
     TapHandler {
         acceptedButtons: Qt.LeftButton
-        onTapped: row.activate()
-        onLongPressed: row.openMenuAt(0, row.height)
+        onTapped: { row.forceActiveFocus(); row.activate() }
+        onLongPressed: { row.forceActiveFocus(); row.openMenuAt(0, row.height) }
     }
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: (point) => row.openMenuAt(point.position.x, point.position.y)
+        onTapped: (point) => {
+            row.forceActiveFocus()
+            row.openMenuAt(point.position.x, point.position.y)
+        }
     }
 
     Row {
@@ -109,9 +119,9 @@ FocusScope {
                 color: row.switchedOff ? Theme.colors.textMuted : Theme.colors.textPrimary
             }
             Loader {
-                objectName: "gazebo-recording-" + row.id
+                objectName: "gazebo-recording-" + row.gazeboId
                 active: row.recording !== null && row.recording !== undefined
-                        && row.recording.recording === true
+                        && row.recording.shown === true
                 visible: active
                 sourceComponent: GazeboRecordingStatus {
                     compact: true

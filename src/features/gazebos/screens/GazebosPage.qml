@@ -12,6 +12,5 @@ Item {
     GazebosScreen {
         anchors.fill: parent
         model: page.screenModel
-        recording: App.recording
     }
 }

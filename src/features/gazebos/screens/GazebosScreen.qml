@@ -8,12 +8,10 @@ import Quillora
 // presence strip or "Отключена". A click selects an active gazebo; a right click, a press and
 // hold, the menu key or Shift+F10 open a manager's row menu.
 //
-//     GazebosScreen { model: App.newGazebosScreen(page, canManage, selectedId, true) }
+//     GazebosScreen { model: App.newGazebosScreen(home, owner, besideCall) }
 Rectangle {
     id: screen
     property GazebosScreenModel model: null
-    // The recording of the call (a GazeboRecordingSource), given to the selected row only.
-    property var recording: null
 
     objectName: "gazebos-screen"
     color: Theme.colors.background
@@ -39,7 +37,7 @@ Rectangle {
         body: Item {
             Loader {
                 anchors.fill: parent
-                anchors.topMargin: body.state === "list" ? 0 : layer.bar.extent
+                anchors.topMargin: body.state === "list" ? 0 : navBar.extent
                 id: body
                 readonly property string state: screen.model ? screen.model.body : "loading"
                 sourceComponent: state === "loading" ? loadingBody
@@ -98,7 +96,7 @@ Rectangle {
         id: listBody
         AppScrollbar {
             objectName: "gazebo-list-scrollbar"
-            topPadding: layer.bar.extent
+            topPadding: navBar.extent
             ListView {
                 id: list
                 objectName: "gazebo-list"
@@ -107,7 +105,7 @@ Rectangle {
                 reuseItems: true
                 model: screen.model ? screen.model.rows : null
                 spacing: 12
-                topMargin: 12 + layer.bar.extent
+                topMargin: 12 + navBar.extent
                 bottomMargin: 32
                 leftMargin: 12
                 rightMargin: 12
@@ -119,7 +117,7 @@ Rectangle {
                 delegate: GazeboRow {
                     width: list.width - 24
                     screenModel: screen.model
-                    recording: selected ? screen.recording : null
+                    recording: selected && screen.model ? screen.model.recording : null
                 }
             }
         }

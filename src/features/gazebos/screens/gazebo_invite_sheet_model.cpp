@@ -23,20 +23,32 @@ int rank(const WorkspaceUser &user)
 std::vector<WorkspaceUser> invitationOrder(const std::vector<WorkspaceUser> &users,
                                            const QSet<QString> &excludedUserIds)
 {
-    std::vector<WorkspaceUser> kept;
-    kept.reserve(users.size());
+    // The keys are worked out once per person, not in every comparison: the order runs on
+    // every change of the directory while the sheet is open.
+    struct Keyed {
+        int rank;
+        QString title;
+        const WorkspaceUser *user;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(users.size());
     for (const WorkspaceUser &user : users) {
         if (!excludedUserIds.contains(user.id))
-            kept.push_back(user);
+            keyed.push_back(Keyed{rank(user), user.title().toLower(), &user});
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const WorkspaceUser &a, const WorkspaceUser &b) {
-        if (rank(a) != rank(b))
-            return rank(a) < rank(b);
-        const int byTitle = a.title().toLower().compare(b.title().toLower());
+    // Ids are unique, so the order is total and a plain sort gives the stable one.
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        const int byTitle = a.title.compare(b.title);
         if (byTitle != 0)
             return byTitle < 0;
-        return a.id < b.id;
+        return a.user->id < b.user->id;
     });
+    std::vector<WorkspaceUser> kept;
+    kept.reserve(keyed.size());
+    for (const Keyed &entry : keyed)
+        kept.push_back(*entry.user);
     return kept;
 }
 
@@ -156,6 +168,18 @@ void GazeboInviteSheetModel::setExcludedUserIds(QSet<QString> ids)
     m_excluded = std::move(ids);
     if (m_shown)
         onDirectory();
+}
+
+QStringList GazeboInviteSheetModel::excludedUserIdList() const
+{
+    QStringList ids(m_excluded.begin(), m_excluded.end());
+    ids.sort();
+    return ids;
+}
+
+void GazeboInviteSheetModel::setExcludedUserIdList(const QStringList &ids)
+{
+    setExcludedUserIds(QSet<QString>(ids.begin(), ids.end()));
 }
 
 void GazeboInviteSheetModel::open()

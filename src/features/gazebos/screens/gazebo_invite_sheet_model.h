@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -40,6 +41,9 @@ class GazeboInviteSheetModel : public QAbstractListModel {
     Q_PROPERTY(bool retryEnabled READ retryEnabled NOTIFY changed)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
     Q_PROPERTY(QString query READ query NOTIFY changed)
+    // The people of the call, as a list for QML (the call screen's sheet binds it).
+    Q_PROPERTY(QStringList excludedUserIds READ excludedUserIdList WRITE setExcludedUserIdList
+                   NOTIFY changed)
 public:
     static constexpr double kLoadAhead = 200;
 
@@ -75,6 +79,8 @@ public:
 
     // The people of the call as they are now.
     void setExcludedUserIds(QSet<QString> ids);
+    QStringList excludedUserIdList() const;
+    void setExcludedUserIdList(const QStringList &ids);
     // Where `refreshExclusions` reads them.
     void setExclusionSource(std::function<QSet<QString>()> source) { m_exclusions = std::move(source); }
 

@@ -49,6 +49,9 @@ class GazebosScreenModel : public QObject {
     Q_PROPERTY(QString selectedGazeboId READ selectedGazeboIdText WRITE setSelectedGazeboIdText
                    NOTIFY changed)
     Q_PROPERTY(double windowWidth READ windowWidth WRITE setWindowWidth NOTIFY changed)
+    // The recording mark of the selected row (a GazeboRecordingIndicatorModel); null when the
+    // rows are given no recording.
+    Q_PROPERTY(QObject *recording READ recording CONSTANT)
 public:
     enum class Body { loading, failed, empty, list };
 
@@ -67,6 +70,10 @@ public:
     QString selectedGazeboIdText() const { return m_inputs.selectedGazeboId.value_or(QString()); }
     void setSelectedGazeboIdText(const QString &id);
     double windowWidth() const { return m_windowWidth; }
+    QObject *recording() const { return m_recording; }
+    // The recording mark the selected row shows (owned by the model); set once, before QML
+    // reads it.
+    void setRecording(QObject *indicator) { m_recording = indicator; }
     void setWindowWidth(double width);
 
     // A tap, or Enter on a focused row: hands an active gazebo to `onSelect`.
@@ -102,6 +109,7 @@ private:
     GazeboScreenRows *m_rows;
     QHash<QString, GazeboRowCommands *> m_commands;
     double m_windowWidth = 1280;
+    QObject *m_recording = nullptr;
     EditorOpener m_openEditor;
 };
 

@@ -76,13 +76,25 @@ Rectangle {
             model: page.home.newChatListPane(threadsPane, true)
         }
     }
+    // The gazebos: beside the call pane in the wide layout (a click switches the pane's gazebo,
+    // whose row is highlighted), else the compact calls section (a click joins).
     Component {
         id: gazeboList
-        HomePlaceholderPane { screen: "GazebosScreen" }
+        GazebosScreen {
+            id: gazebos
+            readonly property bool besideCall: !page.home.compact
+            Component.onCompleted: model = App.newGazebosScreen(page.home, gazebos, besideCall)
+            Binding {
+                target: gazebos.model
+                property: "selectedGazeboId"
+                value: page.home.desktopGazeboId
+                when: gazebos.model !== null && gazebos.besideCall
+            }
+        }
     }
     Component {
         id: settingsPane
-        HomePlaceholderPane { screen: "SettingsPane" }
+        SettingsPane { home: page.home }
     }
     function sectionList(section) {
         return section === "calls" ? gazeboList : section === "settings" ? settingsPane
@@ -153,8 +165,8 @@ Rectangle {
     Component { id: emptyPane; EmptyPane {} }
     Component { id: emptyGazeboPane; EmptyGazeboPane {} }
     Component { id: callScreen; GazeboCallPane {} }
-    Component { id: settingsDetail; HomePlaceholderPane { screen: "SettingsDetail" } }
-    Component { id: botsPane; HomePlaceholderPane { screen: "BotsPane" } }
+    Component { id: settingsDetail; SettingsDetail { section: page.home.settingsSection } }
+    Component { id: botsPane; BotsPane {} }
     Component {
         id: openingDirect
         OpeningDirectPane { title: page.home.openingContactTitle }

@@ -48,10 +48,13 @@ QCoro::Task<> SoundSettings::setEnabled(bool enabled)
     if (userId.isEmpty())
         co_return;
     m_loadedUserId = userId;
+    QPointer self(this);
     try {
         co_await m_store.write(userId, enabled);
     } catch (const std::exception &error) {
         qCInfo(lcSoundSettings).noquote() << "[sounds] preference not saved:" << error.what();
+        if (self)
+            emit self->notSaved();
     }
 }
 

@@ -40,6 +40,8 @@ public:
 
 signals:
     void changed();
+    // A changed value could not be stored: it holds for this run only.
+    void notSaved();
 
 private:
     void apply(bool enabled);

@@ -108,8 +108,6 @@ void AttachmentViews::playVideo(VideoTileViewModel *tile)
 
 void AttachmentViews::showPhotoGallery(const QVariantList &items, const QVariantMap &tapped)
 {
-    if (!m_overlays)
-        return;
     const std::optional<Attachment> chosen = attachmentOf(tapped);
     if (!chosen)
         return;
@@ -118,6 +116,13 @@ void AttachmentViews::showPhotoGallery(const QVariantList &items, const QVariant
         if (const auto value = attachmentOf(item.toMap()))
             album.append(*value);
     }
+    openAlbum(std::move(album), *chosen);
+}
+
+void AttachmentViews::openAlbum(QList<Attachment> album, Attachment tapped, LayerOpened opened)
+{
+    if (!m_overlays)
+        return;
     QPointer self(this);
     PlayVideo playVideo = [self](Attachment attachment) -> QCoro::Task<> {
         if (self)
@@ -126,8 +131,9 @@ void AttachmentViews::showPhotoGallery(const QVariantList &items, const QVariant
     MakeVideoPage makeVideoPage = [self](const Attachment &attachment, QObject *parent) -> QObject * {
         return self ? self->newPlayer(attachment, parent) : nullptr;
     };
-    spawn(quillora::showPhotoGallery(*m_overlays, m_scope.data(), album, *chosen,
-                                     std::move(playVideo), std::move(makeVideoPage)),
+    spawn(quillora::showPhotoGallery(*m_overlays, m_scope.data(), std::move(album),
+                                     std::move(tapped), std::move(playVideo),
+                                     std::move(makeVideoPage), std::move(opened)),
           "photo gallery");
 }
 

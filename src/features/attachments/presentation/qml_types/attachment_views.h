@@ -32,7 +32,9 @@ class AttachmentViews : public QObject {
     QML_NAMED_ELEMENT(AttachmentViews)
     QML_SINGLETON
 public:
-    explicit AttachmentViews(QObject *parent = nullptr);
+    // No default parent: QML makes its singleton through `create`, which returns the instance
+    // the composition root configured, never one of its own.
+    explicit AttachmentViews(QObject *parent);
     static AttachmentViews *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
     static AttachmentViews *forEngine(QQmlEngine &engine);
 
@@ -55,6 +57,9 @@ public:
     // The tile's video in the full-window player (only a ready one).
     Q_INVOKABLE void playVideo(quillora::VideoTileViewModel *tile);
 
+    // The gallery over `album` at `tapped` (the viewer or the player alone, as the album allows);
+    // `opened` is told the layer's model.
+    void openAlbum(QList<Attachment> album, Attachment tapped, LayerOpened opened = {});
     // A player model for `attachment`, owned by `parent`; null without the video setup.
     VideoPlayerViewModel *newPlayer(const Attachment &attachment, QObject *parent);
     QCoro::Task<> play(Attachment attachment);

@@ -191,7 +191,11 @@ void GazeboMiniCallOverlayModel::layout(double width, double height, double safe
     m_area = miniCallAllowedArea(shell, m_card,
                                  MiniCallInsets{safeTop, safeBottom, keyboard, topInset,
                                                 bottomInset});
-    m_position = clampMiniCallPosition(m_position.value_or(miniCallStartPosition(m_area)), m_area);
+    // A shell without a size yet (the view lays out once before it is sized) places nothing:
+    // the start is taken from the first real layout, else the card would stay on the left.
+    if (width > 0 && height > 0)
+        m_position =
+            clampMiniCallPosition(m_position.value_or(miniCallStartPosition(m_area)), m_area);
     emit positionChanged();
 }
 
