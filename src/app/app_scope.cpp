@@ -1,6 +1,7 @@
 #include "app/app_scope.h"
 
 #include "app/root/quillora_app.h"
+#include "app/people_screens.h"
 #include "app/workspace_screens.h"
 #include "features/workspace/presentation/invite_offer_model.h"
 #include "core/async/spawn.h"
@@ -19,6 +20,7 @@
 #include "features/gazebos/call/gazebo_call_controller.h"
 #include "features/gazebos/call/gazebo_recording_controller.h"
 #include "features/gazebos/call/screen_share_manager.h"
+#include "features/users/data/profile_store.h"
 #include "features/users/data/user_directory_store.h"
 #include "routing/app_router.h"
 
@@ -186,6 +188,21 @@ QObject *AppScope::newOnboarding(QObject *owner)
 QObject *AppScope::newWorkspaceCreation(QObject *owner)
 {
     return m_root && m_workspaceScreens ? m_workspaceScreens->newCreation(owner) : nullptr;
+}
+
+QObject *AppScope::profile() const
+{
+    return m_root ? &m_root->profile() : nullptr;
+}
+
+QObject *AppScope::newProfile(QObject *owner)
+{
+    return m_root ? newProfileScreen(*m_root, owner) : nullptr;
+}
+
+QObject *AppScope::newDirectChatInfo(QObject *pane, QObject *owner)
+{
+    return m_root ? newDirectChatInfoScreen(*m_root, pane, m_attachments.data(), owner) : nullptr;
 }
 
 QObject *AppScope::inviteOffer() const

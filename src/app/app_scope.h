@@ -65,6 +65,8 @@ class AppScope : public QObject {
     // GIF search and its picker (a GifScope); null without a root. The composer offers its GIF
     // button only when it is there.
     Q_PROPERTY(quillora::GifScope *gifs READ gifs NOTIFY rootChanged)
+    // The signed-in person's own profile (a ProfileStore); null without a root.
+    Q_PROPERTY(QObject *profile READ profile NOTIFY rootChanged)
 public:
     explicit AppScope(QObject *parent);
     ~AppScope() override;
@@ -89,6 +91,7 @@ public:
     QObject *attachments() const;
     QObject *uploads() const;
     GifScope *gifs() const;
+    QObject *profile() const;
 
     Q_INVOKABLE void signOut();
     // A new model of the sign-in screen over the root's sign-in state, owned by `owner` (the
@@ -111,6 +114,12 @@ public:
     Q_INVOKABLE QObject *newOnboarding(QObject *owner);
     Q_INVOKABLE QObject *newWorkspaceCreation(QObject *owner);
     QObject *inviteOffer() const;
+    // The own profile screen's model (a ProfileScreenModel), bound to the profile store and
+    // owned by `owner`; null without a root or without the window's overlays and page stack.
+    Q_INVOKABLE QObject *newProfile(QObject *owner);
+    // The direct chat's information screen's model (a DirectChatInfoModel) over `pane` (the
+    // home's DirectInfoPaneViewModel), owned by `owner`; null without a root or such a pane.
+    Q_INVOKABLE QObject *newDirectChatInfo(QObject *pane, QObject *owner);
 
 signals:
     void rootChanged();

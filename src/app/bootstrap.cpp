@@ -296,6 +296,7 @@ int runApplication(int argc, char **argv)
     if (openTarget) {
         opener = std::make_unique<OpenTargetRunner>(*openTarget, root.chats(), root.directory(),
                                                     services.clock, &overlays);
+        opener->setPages(&pages, &root.profile());
         QObject::connect(AppScope::forEngine(engine), &AppScope::homeCreated, opener.get(),
                          &OpenTargetRunner::follow);
         QObject::connect(opener.get(), &OpenTargetRunner::failed, &app, [](const QString &why) {

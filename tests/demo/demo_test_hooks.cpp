@@ -39,6 +39,7 @@ Json chatsJson(DemoWorkspace &demo)
         chat["type"] = toStd(record.type);
         chat["title"] = toStd(record.title);
         chat["unreadCount"] = record.extra.value("unreadCount", 0);
+        chat["muted"] = record.mutedBy.contains(demo.accountId);
         Json messages = Json::array();
         if (const FakeChat *feed = demo.messages.chat(record.id)) {
             for (const FakeMessage &message : feed->messages) {
@@ -56,6 +57,13 @@ Json chatsJson(DemoWorkspace &demo)
         chats.push_back(std::move(chat));
     }
     return chats;
+}
+
+// The demo person's own profile as the server holds it.
+Json profileJson(DemoWorkspace &demo)
+{
+    const Json *profile = demo.users.user(demo.accountId);
+    return profile ? *profile : Json::object();
 }
 
 Json socketsJson(DemoWorkspace &demo)
@@ -92,6 +100,7 @@ Json stateJson(DemoWorkspace &demo)
                 {"validSessions", demo.auth.validSessionCount()},
                 {"codes", codesJson(demo.auth)},
                 {"chats", chatsJson(demo)},
+                {"profile", profileJson(demo)},
                 {"sockets", socketsJson(demo)},
                 {"held", demo.server.heldCount()},
                 {"requests", requestsJson(demo.server)}};

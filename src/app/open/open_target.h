@@ -36,6 +36,8 @@ class ChatListStore;
 class Clock;
 class HomeViewModel;
 class Overlays;
+class PageStack;
+class ProfileStore;
 class UserDirectoryStore;
 struct ChatListItem;
 
@@ -46,6 +48,8 @@ struct OpenTargetContext {
     QString argument; // the text after "NAME:"; empty for a target without an argument
     Clock &clock;
     Overlays *overlays = nullptr; // the window's overlay layer; none where nothing draws
+    PageStack *pages = nullptr;   // the window's page stack; none where nothing draws
+    ProfileStore *profile = nullptr; // the signed-in person's own profile; none without one
 };
 
 struct OpenResult {

@@ -46,8 +46,8 @@ void OpenTargetRunner::check()
         if (m_chats.phase() != ChatListPhase::live)
             return;
         m_ran = true;
-        OpenTargetContext context{*m_home, m_chats, m_directory, m_target.argument, m_clock,
-                                  m_overlays};
+        OpenTargetContext context{*m_home,    m_chats, m_directory, m_target.argument, m_clock,
+                                  m_overlays, m_pages, m_profile};
         OpenResult result = m_target.target->open(context);
         if (result.error) {
             finish(result.error);

@@ -26,6 +26,13 @@ public:
                      UserDirectoryStore &directory, Clock &clock, Overlays *overlays = nullptr,
                      QObject *parent = nullptr);
 
+    // The window's page stack and the own profile, for targets that push a page of their own.
+    void setPages(PageStack *pages, ProfileStore *profile)
+    {
+        m_pages = pages;
+        m_profile = profile;
+    }
+
     // The home the target acts on (the page made it); a later home replaces an earlier one
     // until the target has run.
     void follow(HomeViewModel *home);
@@ -45,6 +52,8 @@ private:
     UserDirectoryStore &m_directory;
     Clock &m_clock;
     Overlays *m_overlays;
+    PageStack *m_pages = nullptr;
+    ProfileStore *m_profile = nullptr;
     QPointer<HomeViewModel> m_home;
     QMetaObject::Connection m_homeConnection;
     QMetaObject::Connection m_chatsConnection;
