@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,20 @@ const ProfileShot kProfileShots[] = {
      }},
 };
 
+// The first item under `item` that Tab reaches (a field's editor).
+QQuickItem *focusableIn(QQuickItem *item)
+{
+    if (!item)
+        return nullptr;
+    for (QQuickItem *child : item->childItems()) {
+        if (child->activeFocusOnTab())
+            return child;
+        if (QQuickItem *found = focusableIn(child))
+            return found;
+    }
+    return nullptr;
+}
+
 bool visibleIn(QQuickItem &root, const char *key)
 {
     QQuickItem *item = findItem(root, key);
@@ -227,6 +242,34 @@ TEST(PeopleScreensRender, ProfileInEachState)
                      QQuickItem *choose = findItem(root, "profile-avatar-choose");
                      EXPECT_EQ(QAccessible::queryAccessibleInterface(choose)->text(QAccessible::Name),
                                world.model.chooseLabel());
+                     if (name != QLatin1String("pane"))
+                         return;
+                     // Keyboard: the fields in order (Enter in a one-line field moves on too),
+                     // then the photo button and the save button (enabled once a field changed).
+                     world.model.jobTitle()->setText(QStringLiteral("Руководитель продукта"));
+                     QQuickWindow &window = *root.window();
+                     const auto focusedKeyIn = [&](const char *key) {
+                         QQuickItem *focused = window.activeFocusItem();
+                         QQuickItem *box = findItem(root, key);
+                         return focused && box && box->isAncestorOf(focused);
+                     };
+                     window.show();
+                     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+                     QQuickItem *editor = focusableIn(findItem(root, "profile-first-name"));
+                     ASSERT_NE(editor, nullptr);
+                     editor->forceActiveFocus(Qt::TabFocusReason);
+                     EXPECT_TRUE(focusedKeyIn("profile-first-name"));
+                     sendKey(window, Qt::Key_Return);
+                     EXPECT_TRUE(focusedKeyIn("profile-last-name"));
+                     sendKey(window, Qt::Key_Tab);
+                     EXPECT_TRUE(focusedKeyIn("profile-job-title"));
+                     sendKey(window, Qt::Key_Tab);
+                     EXPECT_TRUE(focusedKeyIn("profile-about"));
+                     sendKey(window, Qt::Key_Tab);
+                     EXPECT_TRUE(findItem(root, "profile-avatar-choose")->hasActiveFocus());
+                     sendKey(window, Qt::Key_Tab);
+                     EXPECT_TRUE(findItem(root, "profile-save")->hasActiveFocus());
+                     EXPECT_EQ(world.model.about()->text().count(u'\t'), 0);
                  }});
             ASSERT_TRUE(result.ok()) << result.report().toStdString();
         }
@@ -303,6 +346,8 @@ TEST(PeopleScreensRender, DirectChatInfoInEachState)
             in.user = colleague();
             in.onArchive = [] { return nothingToSay(); };
             in.onDelete = [] { return nothingToSay(); };
+            int closes = 0;
+            in.onClose = [&closes] { ++closes; };
             info.inputs(in);
             model.setInputs(std::move(in));
             const QString name = QLatin1String(info.name);
@@ -357,6 +402,24 @@ TEST(PeopleScreensRender, DirectChatInfoInEachState)
                                name == QLatin1String("gone"));
                      EXPECT_EQ(visibleIn(root, "direct-chat-info-profile-retry"),
                                name == QLatin1String("error"));
+                     if (name == QLatin1String("full")) {
+                         // Keyboard: back, the three actions, the tabs (arrows switch), Esc closes.
+                         QQuickWindow &window = *root.window();
+                         window.show();
+                         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+                         findItem(root, "direct-chat-info-back")->forceActiveFocus(Qt::TabFocusReason);
+                         for (const char *key : {"direct-chat-info-mute", "direct-chat-info-search",
+                                                 "direct-chat-info-more", "direct-chat-info-tabs"}) {
+                             SCOPED_TRACE(key);
+                             sendKey(window, Qt::Key_Tab);
+                             EXPECT_TRUE(findItem(root, key)->hasActiveFocus());
+                         }
+                         sendKey(window, Qt::Key_Right);
+                         EXPECT_EQ(findItem(root, "direct-chat-info")->property("currentTab").toInt(), 1);
+                         sendKey(window, Qt::Key_Left);
+                         sendKey(window, Qt::Key_Escape);
+                         EXPECT_EQ(closes, 1);
+                     }
                      if (name == QLatin1String("more-sheet")) {
                          EXPECT_TRUE(visibleIn(root, "direct-chat-info-more-archive"));
                          EXPECT_TRUE(visibleIn(root, "direct-chat-info-more-delete"));
