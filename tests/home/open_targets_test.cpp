@@ -64,6 +64,7 @@ TEST(OpenTargets, RefusesATakenNameAndForm)
 
 struct OpenTargetsOnHome : HomeFixture {
     bool withOverlays = true;
+    bool withPages = false;
     // Runs `text` on a home made after the runner (as the page makes it after sign-in), and
     // returns the failure text, or none once the target is shown.
     std::optional<QString> open(const QString &text)
@@ -75,6 +76,8 @@ struct OpenTargetsOnHome : HomeFixture {
             return error;
         OpenTargetRunner runner(*target, chats(), h.app->directory(), h.clock,
                                 withOverlays ? &overlays : nullptr);
+        if (withPages)
+            runner.setPages(&pages, &h.app->profile());
         std::optional<QString> failure;
         bool shown = false;
         QObject::connect(&runner, &OpenTargetRunner::failed,
@@ -121,6 +124,27 @@ TEST_F(OpenTargetsOnHome, InfoOpensThePaneOfTheChatsKind)
     EXPECT_EQ(open(QStringLiteral("info:Борис")), std::nullopt);
     EXPECT_EQ(home->selectedChatId(), d1());
     EXPECT_EQ(home->pane(), HomePane::directInfo);
+}
+
+TEST_F(OpenTargetsOnHome, DirectInfoAndTheProfilePage)
+{
+    signInLive();
+    const std::optional<QString> group = open(QStringLiteral("direct-info:Команда"));
+    ASSERT_TRUE(group);
+    EXPECT_TRUE(group->contains(QStringLiteral("not a direct chat"))) << group->toStdString();
+
+    home.reset();
+    EXPECT_EQ(open(QStringLiteral("direct-info:Борис")), std::nullopt);
+    EXPECT_EQ(home->selectedChatId(), d1());
+    EXPECT_EQ(home->pane(), HomePane::directInfo);
+
+    // The profile is a page of its own: said, not hung, where no page stack draws.
+    home.reset();
+    EXPECT_TRUE(open(QStringLiteral("profile")));
+    home.reset();
+    withPages = true;
+    EXPECT_EQ(open(QStringLiteral("profile")), std::nullopt);
+    EXPECT_EQ(pages.openKeys(), QStringList{QStringLiteral("profile-page")});
 }
 
 TEST_F(OpenTargetsOnHome, ArchiveWaitsForItsRows)
