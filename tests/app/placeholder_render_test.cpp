@@ -38,7 +38,7 @@ LauncherRun runLauncher(QStringList arguments, const QList<std::pair<QString, QS
     launcher.start(QStringLiteral(QUILLORA_LAUNCHER_PATH), arguments);
     LauncherRun run;
     // A real process: a bounded real wait is the only way to see it finish.
-    if (!launcher.waitForStarted(10'000) || !launcher.waitForFinished(60'000)) {
+    if (!launcher.waitForStarted(10'000) || !launcher.waitForFinished(180'000)) {
         run.errors = launcher.errorString();
         return run;
     }

@@ -269,10 +269,19 @@ TEST_F(Conversation, TheSubtitleSaysWhoTypesOrWhereTheChatIs)
     // pages name him, looked up once.
     const QString members = QStringLiteral("/v1/chats/g3/members");
     const int pagesBefore = h.server.requestCount(members, "GET");
+    // The member page may answer in the same turn as the typing event arrives, so the
+    // subtitles are recorded as they change rather than read after the event.
+    QStringList shown;
+    QObject::connect(&header, &ConversationHeaderModel::changed, &header, [&] {
+        if (header.subtitleTone() == QStringLiteral("typing")
+            && (shown.isEmpty() || shown.constLast() != header.subtitle()))
+            shown.append(header.subtitle());
+    });
     typing(g3(), QStringLiteral("u4"));
-    EXPECT_EQ(header.subtitle(), QStringLiteral("Кто-то печатает…"));
     EXPECT_EQ(header.subtitleTone(), QStringLiteral("typing"));
     ASSERT_TRUE(runUntil([&] { return header.subtitle() == QStringLiteral("Глеб печатает…"); }));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Кто-то печатает…"),
+                                  QStringLiteral("Глеб печатает…")}));
     typing(g3(), QStringLiteral("u2"));
     EXPECT_EQ(header.subtitle(), QStringLiteral("Глеб и Борис печатают…"));
     for (const char *id : {"u3", "u5", "u6"})
