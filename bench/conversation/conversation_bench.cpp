@@ -8,7 +8,11 @@
 #include "fake_clock.h"
 #include "features/cache/data/cache_database.h"
 #include "features/cache/data/timeline_cache.h"
+#include "features/conversation/presentation/bubble/message_bubble_presenter.h"
+#include "features/conversation/presentation/bubble/text_measurer.h"
 #include "features/conversation/presentation/conversation_view_model.h"
+#include "features/messages/domain/code_snippet.h"
+#include "features/messages/domain/reaction_catalogue.h"
 #include "features/messages/data/messages_api.h"
 #include "features/messages/data/timeline_store.h"
 #include "features/realtime/domain/socket_event.h"
@@ -16,6 +20,7 @@
 #include "message_fixtures.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -224,11 +229,64 @@ void BM_ResidentMemoryOfTenThousand(benchmark::State &state)
 }
 BENCHMARK(BM_ResidentMemoryOfTenThousand)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Building one bubble's presentation (the renderer's answer, its spans, style, header, metadata
+// reserve and reactions) over a 10,000-message mix of every kind, per message.
+void BM_BubblePresentationPerMessage(benchmark::State &state)
+{
+    constexpr int kHeld = 10'000;
+    const QList<Message> held = serverMessages(kHeld);
+    QList<Message> mix;
+    mix.reserve(kHeld);
+    for (int i = 0; i < kHeld; ++i) {
+        Message m = held[i];
+        switch (i % 8) {
+        case 1:
+            m.content = MessageContent::text(QStringLiteral("Смотри https://example.com/a и @Вера тоже 🙂"),
+                                             Json{{"version", 1},
+                                                  {"mentions", Json::array({Json{{"userId", "u3"}, {"start", 29}, {"end", 34}}})}});
+            break;
+        case 2:
+            m.content = MessageContent::text(QStringLiteral("👍"));
+            break;
+        case 3:
+            m.content = MessageContent::text(QString(260, QLatin1Char('a')));
+            break;
+        case 4:
+            m.content = MessageContent::fromSnippet(CodeSnippet{QStringLiteral("main.cpp"), QStringLiteral("cpp"), QStringLiteral("int main() {}")});
+            break;
+        case 5:
+            m.deletedAt = m.createdAt;
+            break;
+        default:
+            break;
+        }
+        mix.append(std::move(m));
+    }
+    TextMeasurer measurer;
+    const QSet<QString> expanded;
+    qsizetype i = 0;
+    for (auto _ : state) {
+        const Message &m = mix[i++ % kHeld];
+        MessageBubbleInputs in{m};
+        in.isMine = i % 3 == 0;
+        in.senderLabel = QStringLiteral("Анна Петрова");
+        in.authorName = in.senderLabel;
+        in.reactionChoices = ReactionCatalogue::defaults();
+        in.expanded = &expanded;
+        benchmark::DoNotOptimize(presentMessageBubble(in, measurer));
+    }
+    state.counters["goal_us"] = 50;
+}
+BENCHMARK(BM_BubblePresentationPerMessage)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Bubbles measure text with the UI font: a GUI application (offscreen without a display).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     sharedCache.reset();

@@ -2,6 +2,7 @@
 
 #include "app/root/quillora_app.h"
 #include "app/people_screens.h"
+#include "app/call_screens.h"
 #include "app/workspace_screens.h"
 #include "features/workspace/presentation/invite_offer_model.h"
 #include "core/async/spawn.h"
@@ -47,9 +48,11 @@ void AppScope::setRoot(QuilloraApp *root, ChatListModel *chatList)
     m_chatList = chatList;
     m_authActions.reset();
     m_workspaceScreens.reset();
+    m_callScreens.reset();
     if (root) {
         m_authActions = std::make_unique<RepositoryAuthActions>(root->auth());
         m_workspaceScreens = std::make_unique<WorkspaceScreens>(*root);
+        m_callScreens = std::make_unique<CallScreens>(*root);
     }
     if (root)
         m_authConnection =
@@ -208,6 +211,16 @@ QObject *AppScope::newDirectChatInfo(QObject *pane, QObject *owner)
 QObject *AppScope::inviteOffer() const
 {
     return m_root && m_workspaceScreens ? m_workspaceScreens->inviteOffer() : nullptr;
+}
+
+QObject *AppScope::newCallScreen(QObject *owner, bool embedded)
+{
+    return m_root && m_callScreens ? m_callScreens->newCallScreen(owner, embedded) : nullptr;
+}
+
+QObject *AppScope::newMiniCall(QObject *owner, HomeViewModel *home)
+{
+    return m_root && m_callScreens ? m_callScreens->newMiniCall(owner, home) : nullptr;
 }
 
 } // namespace quillora

@@ -25,6 +25,7 @@ class GifScope;
 class GazeboRecordingController;
 class ScreenShareManager;
 class AuthActions;
+class CallScreens;
 class HomeViewModel;
 class LoginViewModel;
 class QuilloraApp;
@@ -120,6 +121,11 @@ public:
     // The direct chat's information screen's model (a DirectChatInfoModel) over `pane` (the
     // home's DirectInfoPaneViewModel), owned by `owner`; null without a root or such a pane.
     Q_INVOKABLE QObject *newDirectChatInfo(QObject *pane, QObject *owner);
+    // The call screen's model (a GazeboCallScreenModel: the page, or with `embedded` the wide
+    // layout's pane) and the home's mini call card (a GazeboMiniCallOverlayModel), owned by
+    // `owner`; null without a root or the window's overlays.
+    Q_INVOKABLE QObject *newCallScreen(QObject *owner, bool embedded);
+    Q_INVOKABLE QObject *newMiniCall(QObject *owner, quillora::HomeViewModel *home);
 
 signals:
     void rootChanged();
@@ -134,6 +140,7 @@ private:
     QMetaObject::Connection m_authConnection;
     std::unique_ptr<AuthActions> m_authActions;
     std::unique_ptr<WorkspaceScreens> m_workspaceScreens;
+    std::unique_ptr<CallScreens> m_callScreens;
 };
 
 } // namespace quillora

@@ -1,5 +1,7 @@
 #include "app/bootstrap.h"
 
+#include "core/platform/desktop_url_opener.h"
+
 #include "app/app_scope.h"
 #include "app/app_services.h"
 #include "app/app_settings.h"
@@ -24,6 +26,7 @@
 #include "features/attachments/presentation/attachments_scope.h"
 #include "features/attachments/presentation/attachment_image_provider.h"
 #include "features/attachments/presentation/avatar_image_provider.h"
+#include "features/gazebos/presentation/call/qml_types/capture_thumbnail_images.h"
 #include "features/attachments/presentation/gif_preview_item.h"
 #include "features/attachments/presentation/gif_scope.h"
 #include "features/attachments/presentation/qml_types/attachment_views.h"
@@ -125,9 +128,12 @@ std::optional<ResolvedOpenTarget> openTargetOf(const Options &options)
 }
 
 // The screenshot of a signed-in demo run waits until the home page shows its rows.
-void signInDemoAccount(QuilloraApp &root)
+// `account`: an e-mail of the demo workspace to sign in with instead of the demo person's (an
+// `--open` target's); the password is the demo's.
+void signInDemoAccount(QuilloraApp &root, const QString &account)
 {
-    const QString email = qEnvironmentVariable("QUILLORA_DEMO_EMAIL");
+    const QString email =
+        account.isEmpty() ? qEnvironmentVariable("QUILLORA_DEMO_EMAIL") : account;
     const QString password = qEnvironmentVariable("QUILLORA_DEMO_PASSWORD");
     if (email.isEmpty() || password.isEmpty())
         return;
@@ -237,6 +243,7 @@ int runApplication(int argc, char **argv)
         secureStore = std::make_unique<KeychainSecureStore>();
     QtAppLifecycle lifecycle(&app);
     QueuedIncomingLinkSource incomingLinks;
+    DesktopUrlOpener messageLinks;
     // The platform's connectivity backend is a plug-in that the first screen does not need: the
     // realtime connection follows it once the first frame is drawn.
     std::vector<QPointer<DeferredNetworkMonitor>> networkMonitors;
@@ -279,11 +286,12 @@ int runApplication(int argc, char **argv)
         .newMediaClient = [&services]() -> std::unique_ptr<MediaClient> {
             return std::make_unique<ProductMediaClient>(services.clock);
         },
+        .links = &messageLinks,
     });
     // The root makes its services in their order; screens' models come after them.
     root.start();
     if (options.demo)
-        signInDemoAccount(root);
+        signInDemoAccount(root, openTarget ? openTarget->target->demoAccount : QString());
     ChatListModel chatRows(root.chats(), services.clock);
     PlatformAttachmentClipboard clipboard(services.paths);
     AttachmentsScope attachments(root.attachments(), root.saver(), clipboard,
@@ -295,8 +303,7 @@ int runApplication(int argc, char **argv)
     std::unique_ptr<OpenTargetRunner> opener;
     if (openTarget) {
         opener = std::make_unique<OpenTargetRunner>(*openTarget, root.chats(), root.directory(),
-                                                    services.clock, &overlays);
-        opener->setPages(&pages, &root.profile());
+                                                    services.clock, &overlays, &pages, &root);
         QObject::connect(AppScope::forEngine(engine), &AppScope::homeCreated, opener.get(),
                          &OpenTargetRunner::follow);
         QObject::connect(opener.get(), &OpenTargetRunner::failed, &app, [](const QString &why) {
@@ -316,6 +323,7 @@ int runApplication(int argc, char **argv)
     followMotion(platformMotion.animationsDisabled());
     QObject::connect(&platformMotion, &PlatformMotion::changed, kit, followMotion);
     installAvatarImages(engine, &attachments);
+    installCaptureThumbnails(engine);
     installAttachmentImages(engine, &attachments);
     AttachmentViews *attachmentViews = AttachmentViews::forEngine(engine);
     attachmentViews->setScope(&attachments);

@@ -3,12 +3,7 @@
 // failed and empty timelines, picked messages, and the compact direct chat with its back button
 // and the colleague's presence. The pictures go to build/screenshots/.
 
-#include "conversation_fixture.h"
-
-#include "app/app_scope.h"
-#include "kit_render_support.h"
-#include "render_harness.h"
-#include "ui/kit/qml_types/app_theme.h"
+#include "conversation_render_fixture.h"
 
 #include <QAccessible>
 #include <QQuickItem>
@@ -16,16 +11,7 @@
 namespace quillora::test {
 namespace {
 
-const QString kPane = QStringLiteral("qrc:/Quillora/features/home/presentation/OpenChatPane.qml");
-
-Instant utc(const char *text)
-{
-    return *parseIso8601(QString::fromLatin1(text));
-}
-
-struct ConversationRender : ConversationFixture {
-    RenderHarness harness;
-
+struct ConversationRender : ConversationRenderFixture {
     ConversationRender()
     {
         h.clock.setNow(utc("2026-03-10T12:00:00Z"));
@@ -61,51 +47,7 @@ struct ConversationRender : ConversationFixture {
         say("2026-03-10T09:30:00Z", vera, "Буду, только чуть опоздаю.");
         say("2026-03-10T09:45:00Z", h.ann, "Отлично, тогда начнём без спешки.");
     }
-    ~ConversationRender() override
-    {
-        if (pane)
-            pane->dispose();
-        pane.reset();
-        home.reset();
-        drainEventLoop();
-    }
-
     QString rootId;
-
-    void shoot(const QString &name, QSize size, const QString &chatId, bool compact,
-               const std::function<void(QQuickItem &)> &prepare = {},
-               const std::function<void(QQuickItem &)> &inspect = {})
-    {
-        for (const Themed &theme : kThemes) {
-            SCOPED_TRACE(theme.name);
-            AppTheme::forEngine(harness.engine())->showBrightness(theme.brightness);
-            const RenderResult result = harness.render(
-                kPane,
-                {.size = size,
-                 .initialProperties = {{QStringLiteral("home"),
-                                        QVariant::fromValue<QObject *>(home.get())},
-                                       {QStringLiteral("chatId"), chatId},
-                                       {QStringLiteral("hasBack"), compact}},
-                 .screenshotName = QStringLiteral("%1-%2.png").arg(name, QLatin1String(theme.name)),
-                 .prepare = prepare,
-                 .inspect = inspect});
-            ASSERT_TRUE(result.ok()) << result.report().toStdString();
-        }
-    }
-    // The pane's conversation once its timeline shows what it will show.
-    static ConversationViewModel *conversationOf(QQuickItem &root)
-    {
-        auto *chat = qvariant_cast<OpenChatViewModel *>(root.property("chat"));
-        return chat ? chat->conversation() : nullptr;
-    }
-    static void waitFor(QQuickItem &root, const QString &state)
-    {
-        ASSERT_TRUE(runUntil([&] {
-            ConversationViewModel *c = conversationOf(root);
-            return c && c->timelineState() == state;
-        }));
-        drainEventLoop();
-    }
 };
 
 TEST_F(ConversationRender, AGroupWithDaysNoticesAndRuns)

@@ -164,6 +164,9 @@ TEST_F(Conversation, MissingSendersAreLookedUpOncePerFlight)
     ChatListItem external = row(g1());
     external.json["external"] = true;
     ConversationInputs in = open(g1()).conversationInputs();
+    // The reopened pane's own lookup ends before counting.
+    ASSERT_TRUE(runUntil([&] { return conversation().resolvingSenders().isEmpty(); }));
+    drainEventLoop();
     const int asked = userReads(QStringLiteral("u9"));
     in.chat = sharedRow(external);
     ConversationViewModel vm(std::move(in));

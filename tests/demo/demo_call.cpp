@@ -22,6 +22,14 @@ std::unique_ptr<TestMediaServer> startDemoCall(DemoWorkspace &demo)
     const QString botId = QStringLiteral("u2");
     const QString botName = QStringLiteral("Борис Иванов");
     gazebos.join(gazeboId, FakeGazebosState::participant(botId, botName, demo.clock.now()));
+    // Two more people present in the gazebo (by presence; only the speaking participant is in
+    // the media room), so the call shows three people before one joins.
+    gazebos.join(gazeboId, FakeGazebosState::participant(QStringLiteral("u3"),
+                                                         QStringLiteral("Вера Кузнецова"),
+                                                         demo.clock.now()));
+    gazebos.join(gazeboId, FakeGazebosState::participant(QStringLiteral("u4"),
+                                                         QStringLiteral("Глеб Орлов"),
+                                                         demo.clock.now()));
     media->command(QStringLiteral("bot"), Json{{"room", gazeboId.toStdString()},
                                                {"identity", botId.toStdString()},
                                                {"name", botName.toStdString()}});

@@ -39,7 +39,15 @@ Json chatsJson(DemoWorkspace &demo)
         chat["type"] = toStd(record.type);
         chat["title"] = toStd(record.title);
         chat["unreadCount"] = record.extra.value("unreadCount", 0);
-        chat["muted"] = record.mutedBy.contains(demo.accountId);
+        // Who pinned or muted the chat for themselves (the row menu's commands).
+        Json pinnedBy = Json::array();
+        for (const QString &userId : record.pinnedBy)
+            pinnedBy.push_back(toStd(userId));
+        chat["pinnedBy"] = std::move(pinnedBy);
+        Json mutedBy = Json::array();
+        for (const QString &userId : record.mutedBy)
+            mutedBy.push_back(toStd(userId));
+        chat["mutedBy"] = std::move(mutedBy);
         Json messages = Json::array();
         if (const FakeChat *feed = demo.messages.chat(record.id)) {
             for (const FakeMessage &message : feed->messages) {
@@ -93,6 +101,48 @@ Json requestsJson(const FakeWorkspaceServer &server)
     return requests;
 }
 
+// The workspace's administration: its members with their roles and access, its invites, and
+// every workspace with its lifecycle state and who belongs to it.
+Json workspaceJson(DemoWorkspace &demo)
+{
+    Json members = Json::array();
+    for (const Json &member : std::as_const(demo.workspace.members)) {
+        members.push_back(Json{{"id", member.value("id", Json(nullptr))},
+                               {"displayName", member.value("displayName", Json(nullptr))},
+                               {"role", member.value("role", Json(nullptr))},
+                               {"status", member.value("status", Json(nullptr))}});
+    }
+    Json invites = Json::array();
+    for (const Json &invite : std::as_const(demo.workspace.invites)) {
+        invites.push_back(Json{{"id", invite.value("id", Json(nullptr))},
+                               {"email", invite.value("email", Json(nullptr))},
+                               {"label", invite.value("label", Json(nullptr))},
+                               {"state", invite.value("state", Json(nullptr))}});
+    }
+    Json workspaces = Json::array();
+    for (const FakeWorkspace &workspace : std::as_const(demo.auth.workspaces)) {
+        Json memberIds = Json::array();
+        for (const FakeMembership &membership : std::as_const(demo.auth.memberships)) {
+            if (membership.workspaceId == workspace.id)
+                memberIds.push_back(toStd(membership.userId));
+        }
+        workspaces.push_back(Json{{"id", toStd(workspace.id)},
+                                  {"name", fakeText(workspace.name)},
+                                  {"pendingDeletion", workspace.pendingDeletion},
+                                  {"members", std::move(memberIds)}});
+    }
+    // The workspace the client's latest request was made in (its X-Workspace-Id).
+    Json lastHeader = nullptr;
+    for (const FakeRequest &request : demo.server.requests()) {
+        if (request.hasHeader("X-Workspace-Id") && !request.path.startsWith(u"/_test/"))
+            lastHeader = request.header("X-Workspace-Id").toStdString();
+    }
+    return Json{{"members", std::move(members)},
+                {"invites", std::move(invites)},
+                {"workspaces", std::move(workspaces)},
+                {"lastWorkspaceHeader", std::move(lastHeader)}};
+}
+
 Json stateJson(DemoWorkspace &demo)
 {
     return Json{{"accountId", toStd(demo.accountId)},
@@ -102,6 +152,7 @@ Json stateJson(DemoWorkspace &demo)
                 {"chats", chatsJson(demo)},
                 {"profile", profileJson(demo)},
                 {"sockets", socketsJson(demo)},
+                {"workspace", workspaceJson(demo)},
                 {"held", demo.server.heldCount()},
                 {"requests", requestsJson(demo.server)}};
 }

@@ -5,7 +5,8 @@
 //
 //   GET  /_test/state      what the server holds: accounts, valid sessions, the last sign-up
 //                          or reset code per e-mail, chats with their messages, open sockets
-//                          and their chat subscriptions, held requests, the request log
+//                          and their chat subscriptions, the workspace's members, invites
+//                          and workspaces ("workspace"), held requests, the request log
 //   POST /_test/messages   {"chatId","senderId","text"}: someone else's text arrives in a chat
 //                          as the server delivers it (chat feed and row, live on the socket);
 //                          answers {"id"}

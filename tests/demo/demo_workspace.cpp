@@ -1,6 +1,8 @@
 #include "demo_workspace.h"
 
+#include "demo_admin.h"
 #include "demo_conversation.h"
+#include "demo_kinds.h"
 #include "demo_media.h"
 
 #include "fake_server_attachments.h"
@@ -80,11 +82,10 @@ void seedAccount(DemoWorkspace &demo, const QString &email, const QString &passw
     const QString me = demo.auth.addAccount(email, password, text("Анна Смирнова"));
     demo.accountId = me;
     demo.auth.addWorkspace(kWorkspaceId, text("Команда Quillora"));
-    demo.auth.addMembership(me, kWorkspaceId, QStringLiteral("owner"),
-                            {QStringLiteral("workspace.members.read"),
-                             QStringLiteral("workspace.invites.read"),
-                             QStringLiteral("workspace.invites.write")});
+    demo.auth.addMembership(me, kWorkspaceId, QStringLiteral("owner"), demoOwnerCapabilities());
     demo.workspace.workspaceName = text("Команда Quillora");
+    if (Json *workspace = demo.workspace.workspace(kWorkspaceId))
+        (*workspace)["name"] = toStd(demo.workspace.workspaceName);
     demo.server.stateOf<FakeGazebosState>().accountId = me;
     demo.users.addUser(me, text("Анна Смирнова"), email,
                        Json{{"jobTitle", "Продакт-менеджер"}, {"about", "Веду команду Quillora."}});
@@ -211,6 +212,8 @@ void seedDefault(DemoWorkspace &demo, const QString &email, const QString &passw
     }
     // The chat of pictures, a video and a document, the oldest of the list.
     seedDemoMedia(demo, everyone);
+    // The chat that holds every kind of message, older still.
+    seedDemoKinds(demo, everyone);
 
     // A channel far behind: 120 announcements the demo person has not read ("99+").
     for (int n = 1; n <= 120; ++n)
@@ -273,6 +276,9 @@ void seedDefault(DemoWorkspace &demo, const QString &email, const QString &passw
     FakeBotsState &bots = demo.server.stateOf<FakeBotsState>();
     bots.addBot(QStringLiteral("b-deploy"), text("Сборщик"));
     bots.addBot(QStringLiteral("b-digest"), text("Дайджест"));
+
+    // The administration screens' members, invites and workspaces.
+    seedDemoAdministration(demo, password);
 }
 
 using Seed = std::function<void(DemoWorkspace &, const QString &, const QString &)>;
@@ -305,6 +311,7 @@ DemoWorkspace installDemoRoutes(FakeWorkspaceServer &server, Clock &clock)
     installBotsRoutes(server, clock);
     installConfigRoutes(server);
     installFileRoutes(server, demo.messages);
+    followDemoLifecycle(demo);
     // GIF search answers about sixty animations of our own, made here: shapes moving over a
     // few frames, served by this server. Some are cats, so a search for "кот" finds them.
     seedGeneratedGifs(server, installGifRoutes(server), 60,

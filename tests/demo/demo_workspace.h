@@ -6,7 +6,9 @@
 //     seedDemo(demo, "default", "anna@quillora.local", password);
 //
 // Seeds: "default" (four people, chats with Russian messages and one of pictures, a video and
-// a document; accounts made by sign-up join the workspace) and "empty" (the demo person alone in the workspace, no chats). A screen
+// a document; accounts made by sign-up join the workspace; the administration screens' members,
+// invites and workspaces, demo_admin.h) and "empty" (the demo person alone in the workspace, no
+// chats). A screen
 // that needs more adds a seed here rather than growing "default" for one flow.
 // Every seed has the same GIF search: about sixty generated animations, some titled with "кот".
 

@@ -108,6 +108,26 @@ TEST_F(PaneModel, MuteCarriesTheInstantItsLabelWasWorkedOutAt)
     EXPECT_EQ(model->menuEntries(0)[1].toMap().value("label").toString(), "Отключить уведомления");
 }
 
+TEST_F(PaneModel, AChoiceMadeAfterARebuildKeepsTheInstantOfTheLabelItChose)
+{
+    ChatListItem timed = *in.chats[0];
+    timed.muted = true;
+    timed.muteUntil = paneNow() + 10min;
+    in.chats[0] = shared(timed);
+    std::optional<Instant> labelAt;
+    in.mute = [&labelAt](const ChatListItem &, Instant at) { labelAt = at; };
+    model->rebuild();
+    const QVariantMap entry = model->menuEntries(0)[1].toMap();
+    EXPECT_EQ(entry.value("label").toString(), "Включить уведомления");
+
+    // The mute ends while the menu is open, and the rows are built again under it.
+    clock.advance(11min);
+    drainEventLoop();
+    ASSERT_FALSE(model->rows()[0].row.muted);
+    model->runMenuAction("a", entry.value("action").toString(), entry.value("shownAt").toDouble());
+    EXPECT_EQ(labelAt, paneNow());
+}
+
 TEST_F(PaneModel, TheDayChangeRebuildsTheTimeLabels)
 {
     EXPECT_EQ(model->rows()[0].row.timeLabel, "11:00");

@@ -6,6 +6,7 @@
 #include "app/open/open_target.h"
 #include "app/open/open_target_runner.h"
 #include "features/messages/data/message_search_store.h"
+#include "features/workspace/data/invite_inbox.h"
 #include "features/users/presentation/user_profile_card.h"
 #include "features/users/presentation/user_profile_card_model.h"
 
@@ -30,6 +31,14 @@ TEST(OpenTargets, ResolvesNamesAndForms)
         {"user-card", "user-card", "", ""},
         {"user-card:Вера Кузнецова", "user-card", "Вера Кузнецова", ""},
         {"search:Вер", "search", "Вер", ""},
+        {"members", "members", "", ""},
+        {"invites", "invites", "", ""},
+        {"invite-offer", "invite-offer", "", ""},
+        {"workspaces", "workspaces", "", ""},
+        {"workspace-create", "workspace-create", "", ""},
+        {"workspace-delete", "workspace-delete", "", ""},
+        {"onboarding", "onboarding", "", ""},
+        {"onboarding:x", "", "", "takes no value"},
         {"chat", "", "", "needs a value: chat:<title>"},
         {"archive:x", "", "", "takes no value"},
         {"gifs", "", "", "needs a value: gifs:<title>"},
@@ -64,7 +73,6 @@ TEST(OpenTargets, RefusesATakenNameAndForm)
 
 struct OpenTargetsOnHome : HomeFixture {
     bool withOverlays = true;
-    bool withPages = false;
     // Runs `text` on a home made after the runner (as the page makes it after sign-in), and
     // returns the failure text, or none once the target is shown.
     std::optional<QString> open(const QString &text)
@@ -75,9 +83,7 @@ struct OpenTargetsOnHome : HomeFixture {
         if (!target)
             return error;
         OpenTargetRunner runner(*target, chats(), h.app->directory(), h.clock,
-                                withOverlays ? &overlays : nullptr);
-        if (withPages)
-            runner.setPages(&pages, &h.app->profile());
+                                withOverlays ? &overlays : nullptr, &pages, h.app.get());
         std::optional<QString> failure;
         bool shown = false;
         QObject::connect(&runner, &OpenTargetRunner::failed,
@@ -138,11 +144,8 @@ TEST_F(OpenTargetsOnHome, DirectInfoAndTheProfilePage)
     EXPECT_EQ(home->selectedChatId(), d1());
     EXPECT_EQ(home->pane(), HomePane::directInfo);
 
-    // The profile is a page of its own: said, not hung, where no page stack draws.
+    // The profile is a page of its own over the home.
     home.reset();
-    EXPECT_TRUE(open(QStringLiteral("profile")));
-    home.reset();
-    withPages = true;
     EXPECT_EQ(open(QStringLiteral("profile")), std::nullopt);
     EXPECT_EQ(pages.openKeys(), QStringList{QStringLiteral("profile-page")});
 }
@@ -217,6 +220,33 @@ TEST_F(OpenTargetsOnHome, UserCardOpensTheProfileCardOfAColleague)
     const auto failure = open(QStringLiteral("user-card"));
     ASSERT_TRUE(failure);
     EXPECT_TRUE(failure->contains(QStringLiteral("no overlay layer")));
+}
+
+TEST_F(OpenTargetsOnHome, WorkspaceScreensArePushedOverTheHome)
+{
+    signInLive();
+    EXPECT_EQ(open(QStringLiteral("workspaces")), std::nullopt);
+    ASSERT_EQ(pages.depth(), 1);
+    const PageRequest &switcher = pages.pushed().last();
+    EXPECT_TRUE(switcher.source.toString().endsWith(u"/WorkspaceSwitcherScreen.qml"));
+    EXPECT_EQ(switcher.key, QStringLiteral("workspace-switcher"));
+    EXPECT_TRUE(switcher.properties.isEmpty());
+    pages.pop();
+
+    // The delete dialog is drawn by the window's overlay layer: none here, said at once.
+    home.reset();
+    const auto failure = open(QStringLiteral("workspace-delete"));
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->contains(QStringLiteral("no overlay layer"))) << failure->toStdString();
+    EXPECT_EQ(pages.depth(), 0);
+
+    // The offer of the demo's link shows once the inbox has read it (here: a link it does not
+    // know).
+    home.reset();
+    EXPECT_EQ(open(QStringLiteral("invite-offer")), std::nullopt);
+    EXPECT_TRUE(h.app->inviteInbox().isShown());
+    EXPECT_NE(h.app->inviteInbox().phase(), InviteInboxPhase::idle);
+    h.app->inviteInbox().dismiss();
 }
 
 TEST_F(OpenTargetsOnHome, AnUnknownTitleFailsNamingTheTitlesThereAre)

@@ -158,6 +158,12 @@ TEST_F(SwitcherTest, WithoutTheClientOnlyListingAndSwitching)
 
 TEST_F(SwitcherTest, TheCreationPrefersTheNewWorkspaceRevalidatesAndPopsToTheFirstPage)
 {
+    // As the real server does, the creator owns the new workspace from then on.
+    w.workspace.onLifecycle = [this](const Json &created, const QString &caller) {
+        const QString id = lenientString(created, "id").value_or(QString());
+        w.env.auth.addWorkspace(id, lenientString(created, "name"));
+        w.env.auth.addMembership(caller, id, QStringLiteral("owner"));
+    };
     open();
     model->create();
     ASSERT_EQ(w.pages.depth(), 2);
@@ -173,6 +179,10 @@ TEST_F(SwitcherTest, TheCreationPrefersTheNewWorkspaceRevalidatesAndPopsToTheFir
     EXPECT_EQ(revalidations, 1);
     const auto body = w.env.server.lastRequest(QStringLiteral("/v1/workspaces"))->jsonBody();
     EXPECT_EQ(lenientString(body, "name"), QStringLiteral("Новая"));
+    // The session re-read in the old workspace still lists the new one: the person is in it.
+    const SessionContext *session = contextOf(w.auth->state());
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->workspace.name, std::optional(QStringLiteral("Новая")));
 }
 
 QCoro::Task<> done()

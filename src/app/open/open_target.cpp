@@ -28,7 +28,8 @@ bool OpenTargets::add(OpenTarget target)
     const bool taken = std::any_of(targets.begin(), targets.end(), [&](const OpenTarget &known) {
         return known.name == target.name && known.argument.isEmpty() == target.argument.isEmpty();
     });
-    if (taken || target.name.isEmpty() || target.name.contains(u':') || !target.open)
+    if (taken || target.name.isEmpty() || target.name.contains(u':')
+        || (!target.open && !target.openOutsideHome))
         return false;
     targets.push_back(std::move(target));
     return true;

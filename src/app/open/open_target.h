@@ -37,7 +37,7 @@ class Clock;
 class HomeViewModel;
 class Overlays;
 class PageStack;
-class ProfileStore;
+class QuilloraApp;
 class UserDirectoryStore;
 struct ChatListItem;
 
@@ -49,7 +49,7 @@ struct OpenTargetContext {
     Clock &clock;
     Overlays *overlays = nullptr; // the window's overlay layer; none where nothing draws
     PageStack *pages = nullptr;   // the window's page stack; none where nothing draws
-    ProfileStore *profile = nullptr; // the signed-in person's own profile; none without one
+    QuilloraApp *root = nullptr;  // the composition root's services; none in a bare home
 };
 
 struct OpenResult {
@@ -67,6 +67,12 @@ struct OpenTarget {
     QString argument;    // what follows the colon, for the usage text ("title"); empty: none
     QString description; // one line for the usage text
     std::function<OpenResult(OpenTargetContext &)> open;
+    // A place outside the signed-in home (the onboarding gate): run instead of `open` once the
+    // demo account's sign-in has ended, whatever it led to, without waiting for a home.
+    std::function<OpenResult(QuilloraApp &root)> openOutsideHome;
+    // The e-mail the demo signs in with for this target (with the demo password) instead of
+    // the demo person's; empty: the demo person.
+    QString demoAccount;
 
     // "chat:<title>" or "settings".
     QString usage() const;

@@ -1,5 +1,7 @@
 #include "app/open/open_target_runner.h"
 
+#include "app/root/quillora_app.h"
+#include "features/auth/data/auth_repository.h"
 #include "features/chats/data/chat_list_store.h"
 #include "features/home/presentation/home_view_model.h"
 
@@ -7,9 +9,10 @@ namespace quillora {
 
 OpenTargetRunner::OpenTargetRunner(ResolvedOpenTarget target, ChatListStore &chats,
                                    UserDirectoryStore &directory, Clock &clock,
-                                   Overlays *overlays, QObject *parent)
+                                   Overlays *overlays, PageStack *pages, QuilloraApp *root,
+                                   QObject *parent)
     : QObject(parent), m_target(std::move(target)), m_chats(chats), m_directory(directory),
-      m_clock(clock), m_overlays(overlays)
+      m_clock(clock), m_overlays(overlays), m_pages(pages), m_root(root)
 {
     m_chatsConnection = connect(&m_chats, &ChatListStore::changed, this, &OpenTargetRunner::check);
     // Some of what a target waits for (a timeline's first page) tells nobody here.
@@ -36,7 +39,10 @@ void OpenTargetRunner::check()
 {
     if (m_done)
         return;
-    if (!m_ran) {
+    if (m_target.target->openOutsideHome) {
+        if (!runOutsideHome())
+            return;
+    } else if (!m_ran) {
         if (!m_home || m_home->isDisposed() || !m_home->isAttached())
             return;
         if (m_chats.phase() == ChatListPhase::failed) {
@@ -46,8 +52,8 @@ void OpenTargetRunner::check()
         if (m_chats.phase() != ChatListPhase::live)
             return;
         m_ran = true;
-        OpenTargetContext context{*m_home,    m_chats, m_directory, m_target.argument, m_clock,
-                                  m_overlays, m_pages, m_profile};
+        OpenTargetContext context{*m_home,   m_chats, m_directory, m_target.argument,
+                                  m_clock,  m_overlays, m_pages, m_root};
         OpenResult result = m_target.target->open(context);
         if (result.error) {
             finish(result.error);
@@ -57,6 +63,28 @@ void OpenTargetRunner::check()
     }
     if (!m_shown || m_shown())
         finish(std::nullopt);
+}
+
+bool OpenTargetRunner::runOutsideHome()
+{
+    if (m_ran)
+        return true;
+    if (!m_root) {
+        finish(QStringLiteral("\"%1\" needs the application's services")
+                   .arg(m_target.target->usage()));
+        return false;
+    }
+    const AuthStatus status = m_root->auth().status();
+    if (status == AuthStatus::Unknown || status == AuthStatus::Unauthenticated)
+        return false;
+    m_ran = true;
+    OpenResult result = m_target.target->openOutsideHome(*m_root);
+    if (result.error) {
+        finish(result.error);
+        return false;
+    }
+    m_shown = std::move(result.shown);
+    return true;
 }
 
 void OpenTargetRunner::finish(std::optional<QString> failure)

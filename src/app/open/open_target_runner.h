@@ -22,16 +22,12 @@ public:
 
     // `overlays`, the window's overlay layer, may be null: a target that opens something over
     // the home then fails.
+    // `pages` and `root` (the window's page stack and the composition root) may be null too:
+    // a target that needs them then fails.
     OpenTargetRunner(ResolvedOpenTarget target, ChatListStore &chats,
                      UserDirectoryStore &directory, Clock &clock, Overlays *overlays = nullptr,
+                     PageStack *pages = nullptr, QuilloraApp *root = nullptr,
                      QObject *parent = nullptr);
-
-    // The window's page stack and the own profile, for targets that push a page of their own.
-    void setPages(PageStack *pages, ProfileStore *profile)
-    {
-        m_pages = pages;
-        m_profile = profile;
-    }
 
     // The home the target acts on (the page made it); a later home replaces an earlier one
     // until the target has run.
@@ -45,6 +41,8 @@ signals:
 
 private:
     void check();
+    // Runs a target outside the home once the sign-in has ended; false while it has not.
+    bool runOutsideHome();
     void finish(std::optional<QString> failure);
 
     ResolvedOpenTarget m_target;
@@ -52,8 +50,8 @@ private:
     UserDirectoryStore &m_directory;
     Clock &m_clock;
     Overlays *m_overlays;
-    PageStack *m_pages = nullptr;
-    ProfileStore *m_profile = nullptr;
+    PageStack *m_pages;
+    QPointer<QuilloraApp> m_root;
     QPointer<HomeViewModel> m_home;
     QMetaObject::Connection m_homeConnection;
     QMetaObject::Connection m_chatsConnection;

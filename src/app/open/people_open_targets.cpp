@@ -4,6 +4,7 @@
 
 #include "app/open/open_target.h"
 
+#include "app/root/quillora_app.h"
 #include "core/async/spawn.h"
 #include "features/chats/data/chat_list_store.h"
 #include "features/home/presentation/home_view_model.h"
@@ -19,13 +20,14 @@ namespace {
 
 OpenResult openProfile(OpenTargetContext &context)
 {
-    if (!context.pages || !context.profile)
+    if (!context.pages || !context.root)
         return OpenResult::failed(QStringLiteral("no page stack to open the profile on"));
     PageStack *pages = context.pages;
+    ProfileStore *profile = &context.root->profile();
     spawn(pages->push(PageRequest{profileScreenSource(), {}, kProfilePageKey}),
           "open the profile page");
     // The picture waits for the profile's first read to end.
-    return OpenResult::showing([pages, store = QPointer(context.profile)] {
+    return OpenResult::showing([pages, store = QPointer(profile)] {
         return store && pages->depth() > 0
                && (store->phase() == ProfilePhase::ready || store->phase() == ProfilePhase::failed);
     });

@@ -30,6 +30,7 @@ class MediaClient;
 class MediaHardware;
 class Overlays;
 class PageStack;
+class UrlOpener;
 
 struct AppEnvironment {
     Clock &clock;
@@ -67,6 +68,8 @@ struct AppEnvironment {
     // without one, rooms that cannot connect and the platform's own device list.
     std::function<std::unique_ptr<GazeboMediaRoomFactory>()> newMediaRoomFactory;
     std::function<std::unique_ptr<MediaHardware>()> newMediaHardware;
+    // Opens the links of messages with the system's handler; none: link taps do nothing.
+    UrlOpener *links = nullptr;
 };
 
 } // namespace quillora

@@ -12,6 +12,7 @@ GazeboCallController &QuilloraApp::call() { return m_services->call.get(); }
 GazeboRecordingController &QuilloraApp::recording() { return m_services->recording.get(); }
 AudioDeviceManager &QuilloraApp::audioDevices() { return m_services->audioDevices.get(); }
 ScreenShareManager &QuilloraApp::screenShare() { return m_services->screenShare.get(); }
+BinaryMessenger &QuilloraApp::hostMessenger() { return m_services->messenger(m_env); }
 
 void QuilloraApp::startCall()
 {

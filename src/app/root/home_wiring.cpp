@@ -53,6 +53,7 @@ HomeServices QuilloraApp::homeServices(Overlays &overlays, PageStack &pages)
         .pushInbox = nullptr,
         .chatInvites = &chatInviteInbox(),
         .lifecycle = &m_env.lifecycle,
+        .links = m_env.links,
         // Each opened chat's upload tray, with the attached account's durable queue when one is
         // attached at that moment (none: the tray uploads by itself).
         .uploadTray =

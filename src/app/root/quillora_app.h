@@ -142,6 +142,10 @@ public:
     GazeboRecordingController &recording();
     AudioDeviceManager &audioDevices();
     ScreenShareManager &screenShare();
+    // The host's channels (one that answers nothing without a host), and the application's
+    // lifecycle: the call screen's picture-in-picture bridge follows both.
+    BinaryMessenger &hostMessenger();
+    AppLifecycle &lifecycle() const { return m_env.lifecycle; }
     // The cache database, opened on the first await; null: running without a cache.
     QCoro::Task<std::shared_ptr<CacheDatabase>> cache();
 

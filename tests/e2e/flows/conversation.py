@@ -17,3 +17,27 @@ def read_rows_of_a_chat(e2e):
     app.expect("list item", contains("Отлично, тогда начнём без спешки., "))
     app.click("push button", "Настройки группы")
     app.expect("heading", "GroupInfoScreen")
+
+
+@flow(seed="default")
+def read_bubbles_and_open_a_thread_from_its_chip(e2e):
+    """A chat of every kind of message reads its bubbles (author, text, time) and lists a
+    bubble's mention; the thread chip opens the thread."""
+    app = e2e.start_client(open="chat:Все виды сообщений")
+    app.expect("heading", "Все виды сообщений", limit=30)
+    root = app.expect("list item", contains("Вера Кузнецова: @Борис, давайте обсудим выпуск"))
+    assert "Упоминание: Борис Иванов" in root.description, root.description
+    app.expect("push button", "Итоги записи недоступны")
+    app.click("push button", contains("Ветка «Выпуск 1.0», 3 ответа"))
+    app.expect("heading", "Выпуск 1.0")
+    app.expect("label", contains("Ветка в «Все виды сообщений»"))
+
+
+@flow(seed="default")
+def screen_reader_opens_the_group_settings_from_the_header(e2e):
+    """The header's title area, pressed through the accessibility tree as a screen reader does,
+    opens the group's information."""
+    app = e2e.start_client(open="chat:Команда")
+    app.expect("heading", "Команда", limit=30)
+    app.activate("push button", "Настройки группы")
+    app.expect("heading", "GroupInfoScreen")

@@ -63,7 +63,8 @@ def mute_from_direct_information(e2e):
     app.click("push button", "Выключить звук")
     app.expect("push button", "Включить звук")
     e2e.server.wait_for(
-        lambda s: any(chat["title"] == "Борис Иванов" and chat.get("muted") for chat in s["chats"]),
+        lambda s: any(chat["title"] == "Борис Иванов" and s["accountId"] in chat.get("mutedBy", [])
+                      for chat in s["chats"]),
         "the server holds the chat muted")
     app.click("push button", "Назад")
     app.expect_gone("push button", "Включить звук")

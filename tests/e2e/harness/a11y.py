@@ -114,6 +114,14 @@ class Element:
         except GLib.Error:
             return self.name
 
+    @property
+    def description(self):
+        """The accessible description (a bubble lists its links and mentions there)."""
+        try:
+            return self.obj.get_description() or ""
+        except GLib.Error:
+            return ""
+
     def label(self):
         return f"{self.role} {self.name!r}"
 

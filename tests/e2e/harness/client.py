@@ -208,13 +208,15 @@ class Client:
 
     # --- acting
 
-    def click(self, role, name=None, *, nth=None, limit=None):
-        """Clicks the middle of the element with the mouse, once it is on screen and enabled."""
-        with self.steps.step(f"click {a11y.wanted_text(role, name)}", limit) as deadline:
+    def click(self, role, name=None, *, nth=None, limit=None, button=1):
+        """Clicks the middle of the element with the mouse, once it is on screen and enabled;
+        `button=3` is a right click."""
+        what = "right-click" if button == 3 else "click"
+        with self.steps.step(f"{what} {a11y.wanted_text(role, name)}", limit) as deadline:
             element = self._settle(role, name, deadline, ready=_enabled, nth=nth)
             if not element.extents or element.extents[2] <= 0 or element.extents[3] <= 0:
                 raise FlowFailure(f"{element.describe()} has no area on screen to click")
-            keys.click(*element.centre)
+            keys.click(*element.centre, button=button)
             return element
 
     def activate(self, role, name=None, *, nth=None, limit=None):

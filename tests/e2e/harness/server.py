@@ -41,6 +41,23 @@ class State(dict):
     def code_for(self, email):
         return self["codes"].get(email.strip().lower())
 
+    def member(self, who):
+        """The workspace member with this id or display name; None when there is none."""
+        for entry in self["workspace"]["members"]:
+            if who in (entry["id"], entry["displayName"]):
+                return entry
+        return None
+
+    def invites(self):
+        return self["workspace"]["invites"]
+
+    def workspace(self, which):
+        """The workspace with this id or name, with its lifecycle state and member ids."""
+        for entry in self["workspace"]["workspaces"]:
+            if which in (entry["id"], entry["name"]):
+                return entry
+        return None
+
     def requests_to(self, prefix):
         return [line for line in self["requests"] if line.split(" ", 1)[1].startswith(prefix)]
 

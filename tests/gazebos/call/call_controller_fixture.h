@@ -125,8 +125,20 @@ public:
     std::optional<QString> selectedInput;
     std::optional<QString> selectedOutput;
 
+    // Off by default: a listing answers at once with `devices`. Held: listings wait for
+    // `heldListing`; failing: they fail.
+    bool holdListing = false;
+    bool failListing = false;
+    Completer<QList<MediaDeviceInfo>> heldListing;
+
     QCoro::Task<QList<MediaDeviceInfo>> enumerate() override
     {
+        if (failListing)
+            throw std::runtime_error("no audio devices");
+        if (holdListing) {
+            const QList<MediaDeviceInfo> late = co_await heldListing.future();
+            co_return late;
+        }
         const QList<MediaDeviceInfo> listed = devices;
         co_return listed;
     }

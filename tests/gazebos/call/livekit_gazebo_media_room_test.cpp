@@ -278,4 +278,19 @@ TEST_F(LiveKitGazeboMediaRoomTest, ListsLabelledDevicesAndRefusesVanishedOnes)
     EXPECT_EQ(clientRoom.calls.count(QStringLiteral("switchAudioOutput")), 1);
 }
 
+TEST_F(LiveKitGazeboMediaRoomTest, OutputVolumeReachesTheClientsPlaybackWithinRange)
+{
+    EXPECT_DOUBLE_EQ(room.outputVolume(), 1.0);
+    const struct {
+        double asked;
+        double played;
+    } cases[] = {{0.25, 0.25}, {1.7, 1.0}, {-0.2, 0.0}, {0.6, 0.6}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.asked);
+        room.setOutputVolume(c.asked);
+        EXPECT_DOUBLE_EQ(room.outputVolume(), c.played);
+        EXPECT_DOUBLE_EQ(clientRoom.playbackVolume, c.played);
+    }
+}
+
 } // namespace

@@ -92,5 +92,38 @@ TEST(GazeboAudioDevicesModel, LevelMeterFollowsTheMicrophone)
     EXPECT_FALSE(dialog.choosingAllowed());
 }
 
+// The slider is the call's sound: it starts where the call plays (1, not a half), reaches the
+// room, holds for the next dialog and the next room, and changes nothing without an output.
+TEST(GazeboAudioDevicesModel, VolumeSliderSetsTheCallsSound)
+{
+    CallScreenFixture f;
+    f.joinConnected("g1");
+    GazeboAudioDevicesModel dialog(*f.call);
+    f.settle();
+    f.devices.installSessionSnapshot(twoEach());
+    EXPECT_DOUBLE_EQ(dialog.volume(), 1.0);
+    const struct {
+        double moved;
+        double heard;
+    } cases[] = {{0.3, 0.3}, {7.0, 1.0}, {-1.0, 0.0}, {0.4, 0.4}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.moved);
+        dialog.setVolume(c.moved);
+        EXPECT_DOUBLE_EQ(f.room()->outputVolume(), c.heard);
+        EXPECT_DOUBLE_EQ(dialog.volume(), c.heard);
+    }
+    GazeboAudioDevicesModel again(*f.call);
+    EXPECT_DOUBLE_EQ(again.volume(), 0.4);
+
+    f.devices.installSessionSnapshot({});
+    again.setVolume(0.9);
+    EXPECT_DOUBLE_EQ(f.room()->outputVolume(), 0.4) << "no output device";
+
+    test::waitFor(f.call->leave());
+    f.settle();
+    f.joinConnected("g2");
+    EXPECT_DOUBLE_EQ(f.room()->outputVolume(), 0.4) << "the next room plays as loud";
+}
+
 } // namespace
 } // namespace quillora::test

@@ -1,5 +1,6 @@
 #include "call_screen_fixture.h"
 
+#include "fake_page_stack.h"
 #include "features/gazebos/call/gazebo_video_track.h"
 
 namespace quillora::test {
@@ -156,6 +157,59 @@ TEST(GazeboCallScreenModel, LifecycleAsksForTheSystemWindowWhichThisDesktopLacks
     f.lifecycle.setState(AppLifecycleState::Resumed);
     f.settle();
     EXPECT_FALSE(f.screen->inSystemPip());
+}
+
+// The share's fullscreen page: pushed once and only with a share; it goes with the close
+// button, with the share, with the screen; a push that fails leaves the stage inline.
+TEST(GazeboCallScreenModel, FullscreenPageFollowsTheShareAndTheScreen)
+{
+    const struct {
+        const char *name;
+        int how; // 0: exit, 1: the share ends, 2: the screen goes, 3: the push fails
+    } cases[] = {{"exit", 0}, {"share ends", 1}, {"screen goes", 2}, {"push fails", 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePageStack pages; // outlives the screen
+        CallScreenFixture f;
+        GazeboCallScreenModel::Options options;
+        options.pages = &pages;
+        options.fullscreenSource = QUrl(QStringLiteral("qrc:/fullscreen.qml"));
+        GazeboCallScreenModel &screen = f.open(false, options);
+        f.joinConnected("g1");
+        screen.showFullscreen();
+        f.settle();
+        EXPECT_TRUE(pages.pushed().isEmpty()) << "no share, no page";
+
+        f.room()->setRemoteScreenShare(remoteShare());
+        f.room()->emitChanged();
+        f.settle();
+        if (c.how == 3)
+            pages.failNextPush();
+        screen.showFullscreen();
+        if (c.how != 3)
+            screen.showFullscreen(); // open already: nothing more
+        f.settle();
+        ASSERT_EQ(pages.pushed().size(), 1);
+        EXPECT_EQ(pages.pushed().first().key, QStringLiteral("gazebo-screen-share-fullscreen"));
+        if (c.how == 3) {
+            EXPECT_FALSE(screen.fullscreenOpen());
+            continue;
+        }
+        EXPECT_TRUE(screen.fullscreenOpen());
+        EXPECT_EQ(pages.depth(), 1);
+        if (c.how == 0) {
+            screen.exitFullscreen();
+        } else if (c.how == 1) {
+            f.room()->setRemoteScreenShare(std::nullopt);
+            f.room()->emitChanged();
+        } else {
+            f.screen.reset();
+        }
+        f.settle();
+        EXPECT_EQ(pages.depth(), 0);
+        if (f.screen)
+            EXPECT_FALSE(f.screen->fullscreenOpen());
+    }
 }
 
 } // namespace

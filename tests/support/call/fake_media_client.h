@@ -131,6 +131,8 @@ public:
     std::optional<QString> selectedAudioOutputId() const override { return selectedOutput; }
     QCoro::Task<> switchAudioInput(MediaDeviceInfo device) override;
     QCoro::Task<> switchAudioOutput(MediaDeviceInfo device) override;
+    void setPlaybackVolume(double volume) override { playbackVolume = volume; }
+    double playbackVolume = 1.0;
 
 private:
     std::shared_ptr<MediaTrack> takePublication(const QString &sid);

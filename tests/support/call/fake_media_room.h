@@ -115,6 +115,8 @@ public:
     QCoro::Task<> setAudioOutputDevice(GazeboAudioDevice device) override;
     QCoro::Task<> stopAndUnpublish() override;
     bool localScreenSharing() const override { return m_localShare.has_value(); }
+    double outputVolume() const override { return m_outputVolume; }
+    void setOutputVolume(double volume) override { m_outputVolume = volume; }
     std::optional<GazeboScreenShare> screenShare() const override;
 
 private:
@@ -123,6 +125,7 @@ private:
 
     QList<GazeboCallParticipant> m_participants;
     bool m_canPlaybackAudio = true;
+    double m_outputVolume = 1.0;
     GazeboAudioRoute m_audioRoute = GazeboAudioRoute::automatic;
     std::optional<GazeboScreenShare> m_localShare;
     std::optional<GazeboScreenShare> m_remoteShare;

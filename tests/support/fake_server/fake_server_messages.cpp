@@ -256,6 +256,8 @@ Json FakeMessagesState::messageJson(const FakeMessage &message,
                                {"snapshot", snapshot}};
     }
     json["forward"] = message.forward ? *message.forward : Json(nullptr);
+    if (message.thread)
+        json["thread"] = *message.thread;
 
     // Counts in the order each emoji was first given.
     Json counts = Json::object();

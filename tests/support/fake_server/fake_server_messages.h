@@ -62,6 +62,7 @@ struct FakeMessage {
     std::optional<QString> replyToMessageId;
     std::optional<Json> forward;
     QList<std::pair<QString, QString>> reactions; // user id -> emoji, in the order given
+    std::optional<Json> thread; // the thread that hangs on this message, as the server sends it
     QStringList appliedEditIds;
 
     // The "text" of the content's data; empty when there is none.

@@ -89,7 +89,8 @@ FakeResponse changeMember(FakeWorkspaceState &state, const FakeRequest &request,
                                        FakeResponse::json({{"member", *member}}));
 }
 
-FakeResponse createWorkspace(FakeWorkspaceState &state, const FakeRequest &request)
+FakeResponse createWorkspace(FakeWorkspaceState &state, const FakeRequest &request,
+                             const QString &caller)
 {
     const Json &body = request.jsonBody();
     const auto commandId = lenientString(body, "commandId");
@@ -102,12 +103,14 @@ FakeResponse createWorkspace(FakeWorkspaceState &state, const FakeRequest &reque
         return *repeated;
     const QString id = QStringLiteral("ws-%1").arg(state.nextWorkspace++);
     const Json &created = state.addWorkspace(id, *name);
+    if (state.onLifecycle)
+        state.onLifecycle(created, caller);
     return state.workspaceCommands.record(*commandId, fingerprint,
                                           FakeResponse::json({{"workspace", created}}, 201));
 }
 
 FakeResponse changeLifecycle(FakeWorkspaceState &state, const FakeRequest &request,
-                             bool deleting)
+                             const QString &caller, bool deleting)
 {
     const auto commandId = lenientString(request.jsonBody(), "commandId");
     if (!commandId)
@@ -132,6 +135,8 @@ FakeResponse changeLifecycle(FakeWorkspaceState &state, const FakeRequest &reque
         workspace->erase("deletedAt");
         workspace->erase("purgeAt");
     }
+    if (state.onLifecycle)
+        state.onLifecycle(*workspace, caller);
     return state.workspaceCommands.record(
         *commandId, fingerprint, FakeResponse::json({{"workspace", *workspace}}, deleting ? 202 : 200));
 }
@@ -238,16 +243,16 @@ void installWorkspaceMemberRoutes(FakeWorkspaceServer &server, FakeWorkspaceStat
                   return changeMember(*st, request, caller, "status");
               }));
     server.on("POST", QStringLiteral("/v1/workspaces"),
-              guarded([st](const FakeRequest &request, const QString &) {
-                  return createWorkspace(*st, request);
+              guarded([st](const FakeRequest &request, const QString &caller) {
+                  return createWorkspace(*st, request, caller);
               }));
     server.on("DELETE", QStringLiteral("/v1/workspaces/:workspaceId"),
-              guarded([st](const FakeRequest &request, const QString &) {
-                  return changeLifecycle(*st, request, true);
+              guarded([st](const FakeRequest &request, const QString &caller) {
+                  return changeLifecycle(*st, request, caller, true);
               }));
     server.on("POST", QStringLiteral("/v1/workspaces/:workspaceId/restore"),
-              guarded([st](const FakeRequest &request, const QString &) {
-                  return changeLifecycle(*st, request, false);
+              guarded([st](const FakeRequest &request, const QString &caller) {
+                  return changeLifecycle(*st, request, caller, false);
               }));
 }
 

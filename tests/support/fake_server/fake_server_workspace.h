@@ -25,6 +25,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace quillora::test {
@@ -66,6 +67,9 @@ struct FakeWorkspaceState {
     int nextWorkspace = 1;
     Json &addWorkspace(const QString &id, const QString &name, bool pendingDeletion = false);
     Json *workspace(const QString &id);
+    // Told of each workspace a command created, deleted or restored, as it now is, with the
+    // caller; a demo keeps the sign-in memberships in step through it. None by default.
+    std::function<void(const Json &workspace, const QString &callerId)> onLifecycle;
 
     // --- invite links of the workspace, and the token of each
     QList<Json> invites;

@@ -374,7 +374,9 @@ QVariantList ChatListPaneModel::menuEntries(int index) const
         list.append(QVariantMap{{QStringLiteral("action"), toName(entry.action)},
                                 {QStringLiteral("label"), entry.label},
                                 {QStringLiteral("icon"), entry.icon},
-                                {QStringLiteral("danger"), entry.danger}});
+                                {QStringLiteral("danger"), entry.danger},
+                                {QStringLiteral("shownAt"),
+                                 static_cast<double>(m_build.now.micros)}});
     }
     return list;
 }
@@ -386,7 +388,8 @@ const ChatListPaneRow *ChatListPaneModel::rowWithChat(const QString &chatId) con
     return row && row->type == PaneRowType::chat ? row : nullptr;
 }
 
-void ChatListPaneModel::runMenuAction(const QString &chatId, const QString &action)
+void ChatListPaneModel::runMenuAction(const QString &chatId, const QString &action,
+                                      double shownAt)
 {
     const ChatListPaneRow *row = rowWithChat(chatId);
     const std::optional<ChatRowAction> chosen = chatRowActionNamed(action);
@@ -399,9 +402,10 @@ void ChatListPaneModel::runMenuAction(const QString &chatId, const QString &acti
             m_inputs.pin(chat);
         break;
     case ChatRowAction::mute:
-        // The label the person chose was worked out at the build's instant.
+        // The label the person chose was worked out at the instant its menu was built.
         if (m_inputs.mute)
-            m_inputs.mute(chat, m_build.now);
+            m_inputs.mute(chat, shownAt >= 0 ? Instant::fromMicros(static_cast<qint64>(shownAt))
+                                             : m_build.now);
         break;
     case ChatRowAction::archive:
         if (m_inputs.archive)

@@ -12,6 +12,7 @@
 #include "core/time/clock.h"
 #include "core/util/row_list_model.h"
 #include "features/chats/presentation/chat_list_pane_build.h"
+#include "features/messages/domain/dragged_message.h"
 
 #include <QColor>
 #include <QObject>
@@ -44,6 +45,8 @@ class ChatListPaneModel : public RowListModel<ChatListPaneRow> {
     Q_PROPERTY(double stripOpacity READ stripOpacity NOTIFY stripChanged)
     Q_PROPERTY(double stripScale READ stripScale NOTIFY stripChanged)
     Q_PROPERTY(bool stripAcceptsInput READ stripAcceptsInput NOTIFY stripChanged)
+    // The key a dragged message of this application carries; rows accept no other drag.
+    Q_PROPERTY(QString messageDragKey READ messageDragKey CONSTANT)
 
 public:
     enum Role {
@@ -144,6 +147,7 @@ public:
     double stripOpacity() const { return strip().contentOpacity; }
     double stripScale() const { return strip().scale; }
     bool stripAcceptsInput() const { return strip().acceptsInput; }
+    static QString messageDragKey() { return QString::fromLatin1(kDraggedMessageKey); }
 
     // --- what the pane reports
     // The list's offset (the strip follows it) and, for paging, its largest offset.
@@ -158,9 +162,14 @@ public:
     Q_INVOKABLE void activate(int index);
     // The avatar of a people row.
     Q_INVOKABLE void activateAvatar(int index);
-    // [{action, label, icon, danger}] of the row's menu as built; empty for rows without one.
+    // [{action, label, icon, danger, shownAt}] of the row's menu as built; empty for rows
+    // without one. `shownAt` is the instant (microseconds) the labels were worked out at.
     Q_INVOKABLE QVariantList menuEntries(int index) const;
-    Q_INVOKABLE void runMenuAction(const QString &chatId, const QString &action);
+    // Runs a chosen entry. The mute command gets `shownAt`, the instant of the label the person
+    // read (the list may have been built again while the menu was open); without it, the
+    // instant of the current build.
+    Q_INVOKABLE void runMenuAction(const QString &chatId, const QString &action,
+                                   double shownAt = -1);
     // A released silence swipe; true when it toggled the mute.
     Q_INVOKABLE bool swipeReleased(const QString &chatId, double offset, double width,
                                    bool pointerCancelled);

@@ -105,6 +105,8 @@ void presentPreview(const ChatRowInputs &in, ChatRowValues &v, const QString &se
 QString describe(const ChatRowValues &v)
 {
     QStringList parts;
+    if (!v.groupInTitle.isEmpty())
+        parts << QStringLiteral("ветка в группе ") + v.groupInTitle;
     if (v.pinned)
         parts << QStringLiteral("Закреплён");
     if (v.muted)
@@ -207,12 +209,10 @@ ChatRowValues presentChatRow(const ChatRowInputs &in)
     v.gazeboFaces = in.gazeboActivity.mid(0, kMaxFaces);
     v.hasBadges = !in.gazeboActivity.isEmpty() || v.unread > 0 || v.mention;
     // The title, the preview and the unread count, as every chat row of the client says it;
-    // the marks, the author and the time go to the description.
-    const QString named = v.groupInTitle.isEmpty()
-                              ? v.title
-                              : QStringLiteral("%1, ветка в группе %2").arg(v.title, v.groupInTitle);
+    // a thread's group, the marks, the author and the time go to the description (so a group's
+    // name names only the group's own row).
     v.accessibleName = chatAccessibleName(
-        named, v.draftPrefix ? v.previewPrefix + v.previewText : v.previewText, v.unread);
+        v.title, v.draftPrefix ? v.previewPrefix + v.previewText : v.previewText, v.unread);
     v.accessibleDescription = describe(v);
     return v;
 }

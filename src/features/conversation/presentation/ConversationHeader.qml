@@ -77,6 +77,8 @@ AppNavBar {
                     focusPolicy: Qt.StrongFocus
                     Accessible.role: Accessible.Button
                     Accessible.name: bar.model ? bar.model.titleAreaName : ""
+                    // A screen reader's press runs the same action as a click.
+                    Accessible.onPressAction: clicked()
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
                     onClicked: if (bar.conversation) bar.conversation.titleTapped()

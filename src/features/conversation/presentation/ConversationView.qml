@@ -98,6 +98,9 @@ FocusScope {
             ConversationHeader {
                 conversation: root.conversation
                 hasBack: root.hasBack
+                // The bar blurs the transcript that scrolls beneath it, as every bar over a
+                // body does.
+                backdropSource: viewport
             }
         }
         Component {

@@ -14,6 +14,14 @@ FocusScope {
     property Component bubble: null
     readonly property string phase: conversation ? conversation.timelineState : "loading"
 
+    // The window's width picks the media boxes of the bubbles.
+    Binding {
+        target: root.conversation ? root.conversation.rows : null
+        property: "windowWidth"
+        value: root.Window.window ? root.Window.window.width : 1280
+        when: root.conversation !== null
+    }
+
     ProgressSpinner {
         objectName: "message-timeline-loading"
         anchors.centerIn: parent
@@ -86,6 +94,11 @@ FocusScope {
             }
             onCountChanged: restore()
             Component.onCompleted: restore()
+            // A reply's quote brings its original into view.
+            Connections {
+                target: root.conversation
+                function onRevealRow(row) { list.positionViewAtIndex(row, ListView.Center) }
+            }
             Component.onDestruction: {
                 if (root.scrollMemory && root.conversation)
                     root.scrollMemory.keepScroll(root.conversation.scrollKey, bottomKey())

@@ -5,7 +5,7 @@ import Quillora
 // history, or a message (in its group row with the avatar column, in its selection wrapper
 // while messages are picked, and growing in while it arrives). It keeps no state of a message:
 // all of it comes from the row's roles, so a recycled row shows its new message at once.
-// `ConversationView.bubble`, when set, draws the message in place of the plain bubble; its
+// `ConversationView.bubble`, when set, draws the message in place of the message bubble; its
 // root has a `row` property that receives this item.
 Item {
     id: row
@@ -54,6 +54,7 @@ Item {
     required property string topState
     required property string failureReason
     required property bool guest
+    required property var presentation
 
     property ConversationViewModel conversation: null
     property Component bubble: null
@@ -89,9 +90,13 @@ Item {
     clip: growing
     opacity: growing ? easeOutCubic(Math.min(t / 0.75, 1)) : 1
     Accessible.role: isMessage && !selecting ? Accessible.ListItem : Accessible.NoRole
-    Accessible.name: !isMessage ? "" : (mine || authorName.length === 0 ? "" : authorName + ": ")
-                                       + (albumCount > 1 ? "Альбом: " + albumCount : text)
-                                       + (timeText.length > 0 ? ", " + timeText : "")
+    Accessible.name: !isMessage ? ""
+                     : presentation && albumCount <= 1 ? presentation.accessibleName
+                     : (mine || authorName.length === 0 ? "" : authorName + ": ")
+                       + (albumCount > 1 ? "Альбом: " + albumCount : text)
+                       + (timeText.length > 0 ? ", " + timeText : "")
+    // Qt gives no accessible node to a run inside a text: the bubble's links and mentions.
+    Accessible.description: isMessage && presentation ? presentation.accessibleDescription : ""
 
     Loader {
         id: body
@@ -110,14 +115,32 @@ Item {
     }
     Component {
         id: noticeRow
+        Loader {
+            width: parent ? parent.width : 0
+            sourceComponent: row.presentation && row.presentation.recordingSummary ? summaryCard
+                                                                                   : plainNotice
+        }
+    }
+    Component {
+        id: plainNotice
         SystemNotice {
             objectName: "system-notice-" + row.messageId
             text: row.text
         }
     }
     Component {
+        id: summaryCard
+        RecordingSummaryCard {
+            width: parent ? parent.width : 0
+            available: row.presentation.available === true
+        }
+    }
+    Component {
         id: topRow
-        TopOfHistory { state_: row.topState }
+        TopOfHistory {
+            state_: row.topState
+            rootCard: threadRoot
+        }
     }
     Component {
         id: messageRow
@@ -157,7 +180,18 @@ Item {
         }
     }
     Component {
+        id: threadRoot
+        ThreadRootCard {
+            readonly property var card: row.conversation ? row.conversation.rootCard : ({})
+            width: parent ? parent.width : 0
+            senderName: card.senderName || ""
+            text: card.text || ""
+            deleted: card.deleted === true
+            onOpen: if (row.conversation) row.conversation.openRoot()
+        }
+    }
+    Component {
         id: plainBubble
-        PlainBubble {}
+        MessageBubble {}
     }
 }

@@ -28,6 +28,8 @@ class Overlays;
 class TextEditingModel;
 class TimelineStore;
 class TypingStore;
+class TextClipboard;
+class UrlOpener;
 class UserDirectoryStore;
 
 struct ConversationInputs {
@@ -73,6 +75,10 @@ struct ConversationInputs {
     // --- services of the window
     Clock *clock = nullptr;
     Overlays *overlays = nullptr;
+    // Opens the links of messages; none: link taps do nothing.
+    UrlOpener *links = nullptr;
+    // Where copied text goes; none: the system clipboard.
+    TextClipboard *clipboard = nullptr;
     // None in a run without a platform lifecycle.
     AppLifecycle *lifecycle = nullptr;
 };

@@ -1,5 +1,12 @@
 #include "features/conversation/presentation/conversation_view_model.h"
 
+#include "features/conversation/presentation/bubble/message_bubble_style.h"
+#include "features/conversation/presentation/bubble/live_emoji_controller.h"
+#include "features/conversation/presentation/bubble/message_link_opener.h"
+#include "features/conversation/presentation/bubble/message_text_spans.h"
+#include "features/messages/domain/code_snippet.h"
+#include "features/messages/domain/message_annotations.h"
+
 #include "core/async/spawn.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/time/clock.h"
@@ -333,6 +340,8 @@ void ConversationViewModel::refreshRows(bool always)
     if (m_disposed)
         return;
     const ChatListItemPtr &chat = m_inputs.chat;
+    if (m_inputs.timeline)
+        m_rows->setReactionChoices(m_inputs.timeline->reactionChoices());
     TimelineRowsContext context;
     context.showsSenders = showsSenders();
     context.selfId = m_inputs.selfId;
@@ -570,6 +579,129 @@ void ConversationViewModel::openUser(const QString &userId)
 {
     if (m_inputs.onOpenUser && !userId.isEmpty())
         m_inputs.onOpenUser(userId);
+}
+
+void ConversationViewModel::openRun(const QString &messageId, const QString &anchor)
+{
+    const Message *message = messageById(messageId);
+    if (!message)
+        return;
+    // The runs are built again from the message as it is now: the anchor only names a run.
+    const MessageContent &content = message->content;
+    MessageTextSpans spans;
+    if (content.isPlainText()) {
+        spans = MessageTextSpans::build(content.display(), mentionsOf(content));
+    } else if (const std::optional<MessageCaption> caption = content.caption()) {
+        spans = MessageTextSpans::build(
+            caption->text,
+            mentionsIn(caption->text, caption->annotations ? &*caption->annotations : nullptr));
+    } else {
+        spans = MessageTextSpans::build(content.display(), {});
+    }
+    const MessageTextRun *run = spans.runOfAnchor(anchor);
+    if (!run)
+        return;
+    if (run->kind == MessageTextRun::Kind::mention && run->mention) {
+        openUser(run->mention->userId);
+        return;
+    }
+    if (run->kind != MessageTextRun::Kind::link || !m_inputs.links)
+        return;
+    QPointer<ConversationViewModel> self(this);
+    MessageLinkOpener opener(*m_inputs.links, m_inputs.overlays);
+    spawn(opener.open(run->uri, [self] { return !self.isNull(); }), "conversation link");
+}
+
+void ConversationViewModel::openOriginal(const QString &messageId)
+{
+    const Message *message = messageById(messageId);
+    if (!message || !message->replyTo)
+        return;
+    const int row = m_rows->rowOfMessage(message->replyTo->messageId);
+    if (row >= 0)
+        emit revealRow(row);
+}
+
+void ConversationViewModel::react(const QString &messageId, const QString &emoji)
+{
+    const Message *message = messageById(messageId);
+    if (!message || !m_inputs.timeline || !isActionableMessage(*message, false))
+        return;
+    spawn(m_inputs.timeline->react(messageId, emoji), "conversation react");
+}
+
+void ConversationViewModel::toggleExpanded(const QString &messageId)
+{
+    m_rows->toggleExpanded(messageId);
+}
+
+bool ConversationViewModel::takeFreshArrival(const QString &messageId)
+{
+    return m_inputs.timeline && m_inputs.timeline->takeFreshArrival(messageId);
+}
+
+void ConversationViewModel::openRoot()
+{
+    if (m_inputs.threadControls && m_inputs.threadControls->openRoot)
+        m_inputs.threadControls->openRoot();
+}
+
+QVariantMap ConversationViewModel::rootCard() const
+{
+    if (!m_inputs.threadControls || !m_inputs.threadControls->root)
+        return {};
+    const Message &root = *m_inputs.threadControls->root;
+    QString name;
+    if (m_inputs.directory && !root.senderId.isEmpty())
+        if (const std::optional<WorkspaceUser> user = m_inputs.directory->user(root.senderId))
+            name = user->title();
+    if (name.trimmed().isEmpty() && root.sender)
+        name = root.sender->displayName;
+    return {{QStringLiteral("senderName"), name},
+            {QStringLiteral("text"), root.content.display()},
+            {QStringLiteral("deleted"), root.deletedAt.has_value() || root.content.isTombstone()}};
+}
+
+void ConversationViewModel::copySnippet(const QString &messageId)
+{
+    const Message *message = messageById(messageId);
+    if (!message || m_copiedSnippet == messageId)
+        return;
+    const std::optional<CodeSnippet> snippet = message->content.snippet();
+    if (!snippet)
+        return;
+    TextClipboard *clipboard = m_inputs.clipboard;
+    if (!clipboard) {
+        if (!m_ownClipboard)
+            m_ownClipboard = std::make_unique<SystemTextClipboard>();
+        clipboard = m_ownClipboard.get();
+    }
+    spawn(copyNow(*clipboard, messageId, snippet->source), "conversation copy");
+}
+
+QCoro::Task<> ConversationViewModel::copyNow(TextClipboard &clipboard, QString messageId,
+                                            QString text)
+{
+    QPointer<ConversationViewModel> self(this);
+    const bool written = co_await clipboard.setText(text);
+    if (!self || m_disposed || !written)
+        co_return;
+    m_copiedSnippet = messageId;
+    m_copiedTimer.cancel();
+    if (m_inputs.clock)
+        m_copiedTimer = m_inputs.clock->singleShot(std::chrono::seconds(2), this, [this] {
+            m_copiedSnippet.clear();
+            emit changed();
+        });
+    emit changed();
+}
+
+LiveEmojiController *ConversationViewModel::newLiveEmoji(QObject *owner)
+{
+    QPointer<ConversationViewModel> self(this);
+    return new LiveEmojiController(
+        m_liveEmojiAsked,
+        [self](const QString &id) { return self && self->takeFreshArrival(id); }, owner);
 }
 
 } // namespace quillora

@@ -8,6 +8,8 @@
 // One per chat and pane; it never moves to another chat. It owns none of its inputs.
 
 #include "core/async/subscriptions.h"
+#include "core/platform/text_clipboard.h"
+#include "core/time/clock.h"
 #include "features/conversation/presentation/conversation_header_model.h"
 #include "features/conversation/presentation/conversation_inputs.h"
 #include "features/conversation/presentation/message_selection.h"
@@ -20,13 +22,16 @@
 #include <QSet>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quillora {
 
 class ArrivalMemory;
+class LiveEmojiController;
 enum class AppLifecycleState;
 
 class ConversationViewModel : public QObject {
@@ -48,6 +53,11 @@ class ConversationViewModel : public QObject {
     Q_PROPERTY(bool hasUploads READ hasUploads NOTIFY changed)
     // The key under which the home keeps this chat's scroll offset.
     Q_PROPERTY(QString scrollKey READ scrollKey CONSTANT)
+    // A thread's root message for the card at the top of its history: {senderName, text,
+    // deleted}; empty for other chats and until the root is read.
+    Q_PROPERTY(QVariantMap rootCard READ rootCard NOTIFY changed)
+    // The snippet whose code was copied in the last 2 s ("" for none).
+    Q_PROPERTY(QString copiedSnippet READ copiedSnippet NOTIFY changed)
     Q_PROPERTY(bool animationsDisabled READ animationsDisabled WRITE setAnimationsDisabled
                    NOTIFY changed)
 
@@ -114,11 +124,35 @@ public:
     Q_INVOKABLE void forward(const QString &messageId);
     Q_INVOKABLE void openThread(const QString &threadId);
     Q_INVOKABLE void openUser(const QString &userId);
+    // A tap on a run of the message's text (or its link card) by the anchor the run's rich text
+    // names: a link opens through the link opener, a mention opens its person.
+    Q_INVOKABLE void openRun(const QString &messageId, const QString &anchor);
+    // A tap on a reply's quote: the replied-to message is brought into view when loaded.
+    Q_INVOKABLE void openOriginal(const QString &messageId);
+    // A reaction chip: the store toggles the person's reaction.
+    Q_INVOKABLE void react(const QString &messageId, const QString &emoji);
+    // Folds or unfolds a long text.
+    Q_INVOKABLE void toggleExpanded(const QString &messageId);
+    // Whether the message's first showing in this view is still to be claimed (a live emoji
+    // plays once then); true once per message.
+    Q_INVOKABLE bool takeFreshArrival(const QString &messageId);
+    // The root card's tap: the root message in its group.
+    Q_INVOKABLE void openRoot();
+    // Copies a snippet's code; "Скопировано" shows for 2 s once the clipboard holds it.
+    Q_INVOKABLE void copySnippet(const QString &messageId);
+    QVariantMap rootCard() const;
+    QString copiedSnippet() const { return m_copiedSnippet; }
+    // A live emoji's controller for a delegate, owned by `owner`; the ids whose first showing
+    // was asked for are the view's, shared by its (recycled) delegates.
+    Q_INVOKABLE quillora::LiveEmojiController *newLiveEmoji(QObject *owner);
 
     QCoro::Task<> actOnThreadNow(QString choice);
+    QCoro::Task<> copyNow(TextClipboard &clipboard, QString messageId, QString text);
 
 signals:
     void changed();
+    // The view scrolls to this row (the replied-to message).
+    void revealRow(int row);
 
 private:
     void start();
@@ -156,6 +190,10 @@ private:
     bool m_searchOpen = false;
     bool m_animationsDisabled = false;
     QSet<QString> m_resolvingSenders;
+    std::shared_ptr<QSet<QString>> m_liveEmojiAsked = std::make_shared<QSet<QString>>();
+    QString m_copiedSnippet;
+    Timer m_copiedTimer;
+    std::unique_ptr<TextClipboard> m_ownClipboard;
     int m_resolveGeneration = 0;
     QSet<QString> m_soughtTypists;
     QHash<QString, QString> m_typistNames;

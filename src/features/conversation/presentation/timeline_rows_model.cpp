@@ -4,6 +4,10 @@
 #include "core/util/identity_color.h"
 #include "core/util/initials.h"
 #include "features/conversation/presentation/arrival_memory.h"
+#include "features/conversation/presentation/bubble/message_bubble_presenter.h"
+#include "features/conversation/presentation/bubble/recording_summary_card.h"
+#include "features/conversation/presentation/bubble/text_measurer.h"
+#include "features/messages/domain/reaction_catalogue.h"
 #include "features/conversation/presentation/message_selection.h"
 #include "features/messages/data/timeline_store.h"
 #include "features/users/data/user_directory_store.h"
@@ -83,7 +87,7 @@ const QList<int> &contentRoles()
         TimelineRowsModel::SenderColorRole,  TimelineRowsModel::AvatarUrlRole,
         TimelineRowsModel::QuotesIdRole,     TimelineRowsModel::ThreadIdRole,
         TimelineRowsModel::ThreadTitleRole,  TimelineRowsModel::ThreadRepliesRole,
-        TimelineRowsModel::FailureReasonRole};
+        TimelineRowsModel::FailureReasonRole, TimelineRowsModel::BubbleRole};
     return roles;
 }
 
@@ -113,8 +117,43 @@ struct KnownSender {
 } // namespace
 
 TimelineRowsModel::TimelineRowsModel(Clock &clock, QObject *parent)
-    : QAbstractListModel(parent), m_clock(clock)
+    : QAbstractListModel(parent),
+      m_clock(clock),
+      m_reactionChoices(ReactionCatalogue::defaults()),
+      m_measurer(std::make_unique<TextMeasurer>())
 {
+}
+
+TimelineRowsModel::~TimelineRowsModel() = default;
+
+void TimelineRowsModel::setWindowWidth(double width)
+{
+    if (qFuzzyCompare(width, m_windowWidth))
+        return;
+    // Media boxes change only across the 600 px step.
+    const bool stepChanged = (width >= 600) != (m_windowWidth >= 600);
+    m_windowWidth = width;
+    emit windowWidthChanged();
+    if (stepChanged && count() > 0)
+        emit dataChanged(index(0), index(count() - 1), {BubbleRole});
+}
+
+void TimelineRowsModel::toggleExpanded(const QString &messageId)
+{
+    if (!m_expanded.remove(messageId))
+        m_expanded.insert(messageId);
+    const int row = rowOfMessage(messageId);
+    if (row >= 0)
+        emit dataChanged(index(row), index(row), {BubbleRole});
+}
+
+void TimelineRowsModel::setReactionChoices(const QStringList &choices)
+{
+    if (choices == m_reactionChoices)
+        return;
+    m_reactionChoices = choices;
+    if (count() > 0)
+        emit dataChanged(index(0), index(count() - 1), {BubbleRole});
 }
 
 void TimelineRowsModel::rebind(TimelineStore *store, UserDirectoryStore *directory,
@@ -324,6 +363,8 @@ QList<int> TimelineRowsModel::differingRoles(const Row &a, const Row &b, bool to
                 roles << entry.role;
         }
     }
+    if (!roles.isEmpty() && (b.kind == TimelineRowKind::message || b.kind == TimelineRowKind::album))
+        roles << BubbleRole;
     std::sort(roles.begin(), roles.end());
     roles.erase(std::unique(roles.begin(), roles.end()), roles.end());
     return roles;
@@ -536,6 +577,43 @@ QVariant TimelineRowsModel::data(const QModelIndex &index, int role) const
         return m && m_store ? m_store->failureReason(*m).value_or(QString()) : QString();
     case GuestRole:
         return flag(kGuest);
+    case BubbleRole: {
+        if (m && row.kind == TimelineRowKind::notice) {
+            // A call's summary notice is a card; it opens the recording once the recording
+            // history exists in this client, until then it says the summary is unavailable.
+            if (!RecordingSummaryCard::target(*m))
+                return {};
+            return QVariantMap{{QStringLiteral("recordingSummary"), true},
+                               {QStringLiteral("available"), false}};
+        }
+        if (!m || (row.kind != TimelineRowKind::message && row.kind != TimelineRowKind::album))
+            return {};
+        MessageBubbleInputs in{*m};
+        in.isMine = flag(kMine);
+        in.joinsPrevious = flag(kJoinsPrevious);
+        in.joinsNext = flag(kJoinsNext);
+        in.selected = flag(kSelected);
+        in.highlighted = flag(kHighlighted);
+        in.isDeleting = flag(kIsDeleting);
+        in.canReact = flag(kCanReact);
+        in.showsReceipts = flag(kShowsReceipts);
+        in.senderLabel = row.senderLabel;
+        in.authorName = row.authorName;
+        in.receipt = row.receipt;
+        in.reactionChoices = m_reactionChoices;
+        in.expanded = &m_expanded;
+        in.windowWidth = m_windowWidth;
+        in.now = m_clock.now();
+        in.zone = m_zone;
+        in.selfId = m_context.selfId;
+        in.initialsOf = [this](const QString &id) {
+            if (m_directory)
+                if (const std::optional<WorkspaceUser> user = m_directory->user(id))
+                    return UserRowView(*user).initials();
+            return QString();
+        };
+        return presentMessageBubble(in, *m_measurer);
+    }
     default:
         return {};
     }
@@ -586,7 +664,8 @@ QHash<int, QByteArray> TimelineRowsModel::roleNames() const
             {ThreadRepliesRole, "threadReplies"},
             {TopStateRole, "topState"},
             {FailureReasonRole, "failureReason"},
-            {GuestRole, "guest"}};
+            {GuestRole, "guest"},
+            {BubbleRole, "presentation"}};
 }
 
 } // namespace quillora

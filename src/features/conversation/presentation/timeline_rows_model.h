@@ -24,6 +24,7 @@
 #include <QTimeZone>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,7 @@ namespace quillora {
 class ArrivalMemory;
 class Clock;
 class MessageSelection;
+class TextMeasurer;
 class TimelineStore;
 class UserDirectoryStore;
 
@@ -52,6 +54,8 @@ struct TimelineRowsContext {
 class TimelineRowsModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // The window's width picks the media boxes of the bubbles.
+    Q_PROPERTY(double windowWidth READ windowWidth WRITE setWindowWidth NOTIFY windowWidthChanged)
 public:
     enum Role {
         KindRole = Qt::UserRole + 1,
@@ -98,6 +102,7 @@ public:
         TopStateRole,
         FailureReasonRole,
         GuestRole,
+        BubbleRole, // everything the message bubble draws (presentMessageBubble)
     };
     Q_ENUM(Role)
 
@@ -118,6 +123,7 @@ public:
     };
 
     TimelineRowsModel(Clock &clock, QObject *parent = nullptr);
+    ~TimelineRowsModel() override;
 
     // Follows another store (a new chat: reset) or the same chat's new store (no reset).
     void rebind(TimelineStore *store, UserDirectoryStore *directory, MessageSelection *selection,
@@ -144,8 +150,17 @@ public:
     // The zone day labels and times are worked out in (tests pin one).
     void setTimeZone(const QTimeZone &zone) { m_zone = zone; }
 
+    double windowWidth() const { return m_windowWidth; }
+    void setWindowWidth(double width);
+    // Folds or unfolds a long text; the set lives as long as the conversation.
+    Q_INVOKABLE void toggleExpanded(const QString &messageId);
+    bool isExpanded(const QString &messageId) const { return m_expanded.contains(messageId); }
+    // The reactions offered in the catalogue's order (the reactions row puts them first).
+    void setReactionChoices(const QStringList &choices);
+
 signals:
     void countChanged();
+    void windowWidthChanged();
 
 private:
     std::vector<Row> plan() const;
@@ -164,6 +179,10 @@ private:
     std::vector<Row> m_rows;
     QHash<QString, int> m_rowOfKey; // valid after each apply
     QSet<QString> m_touched;
+    QSet<QString> m_expanded;
+    double m_windowWidth = 1280;
+    QStringList m_reactionChoices;
+    std::unique_ptr<TextMeasurer> m_measurer;
 };
 
 } // namespace quillora

@@ -10,6 +10,8 @@
 #include "features/gazebos/call/audio_device_manager.h"
 #include "features/gazebos/call/gazebo_media_failures.h"
 
+#include <algorithm>
+
 namespace quillora {
 
 namespace {
@@ -407,6 +409,17 @@ QCoro::Task<> GazeboCallController::enableAudioPlayback()
         if (!m_audioPlaybackBlocked)
             m_error.reset();
     }
+    notify();
+}
+
+void GazeboCallController::setOutputVolume(double volume)
+{
+    const double clamped = std::clamp(volume, 0.0, 1.0);
+    if (clamped == m_outputVolume)
+        return;
+    m_outputVolume = clamped;
+    if (m_room)
+        m_room->setOutputVolume(clamped);
     notify();
 }
 

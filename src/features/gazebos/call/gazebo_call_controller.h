@@ -193,6 +193,10 @@ public:
     QCoro::Task<bool> setAudioInputDevice(GazeboAudioDevice device);
     QCoro::Task<bool> setAudioOutputDevice(GazeboAudioDevice device);
     QCoro::Task<> enableAudioPlayback();
+    // The loudness of the call's sound, 0 to 1 (1 until changed): kept by the controller and
+    // handed to every room it makes, so it holds across reconnections and calls.
+    double outputVolume() const { return m_outputVolume; }
+    void setOutputVolume(double volume);
     // One row per device label (else id), in the order of first appearance; a real device wins
     // over a "default"/"communications" alias of it, and the selected device over another real
     // one of the same label.
@@ -306,6 +310,7 @@ private:
     QList<GazeboCallParticipant> m_roomParticipants;
     std::optional<QList<GazeboCallParticipant>> m_optimisticParticipants;
     bool m_microphonePreferenceEnabled = true;
+    double m_outputVolume = 1.0;
     bool m_microphoneEnabled = false;
     bool m_microphoneBusy = false;
     bool m_microphonePermissionDenied = false;

@@ -278,6 +278,7 @@ QCoro::Task<> GazeboCallController::connectFreshTicket(Gazebo gazebo, bool micro
     // 3. The room, listened to before anything else happens to it.
     const std::shared_ptr<GazeboMediaRoom> room = m_roomFactory.create();
     m_room = room;
+    room->setOutputVolume(m_outputVolume);
     GazeboMediaRoom *const raw = room.get();
     QObject::connect(raw, &GazeboMediaRoom::mediaEvent, this,
                      [this, raw, generation](const GazeboMediaEvent &event) {

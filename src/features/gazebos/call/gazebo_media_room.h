@@ -76,6 +76,9 @@ public:
     // Each fails when the device is gone.
     virtual QCoro::Task<> setAudioInputDevice(GazeboAudioDevice device) = 0;
     virtual QCoro::Task<> setAudioOutputDevice(GazeboAudioDevice device) = 0;
+    // The loudness of the call's sound, 0 to 1 (1 until changed).
+    virtual double outputVolume() const { return 1.0; }
+    virtual void setOutputVolume(double volume) { Q_UNUSED(volume); }
 
     // Stops every local capture and publication and refuses switching on from now on.
     virtual QCoro::Task<> stopAndUnpublish() = 0;

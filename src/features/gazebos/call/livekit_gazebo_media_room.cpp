@@ -293,6 +293,12 @@ QCoro::Task<> LiveKitGazeboMediaRoom::setAudioOutputDevice(GazeboAudioDevice dev
     return switchDevice(MediaDeviceInfo::kAudioOutput, std::move(device));
 }
 
+void LiveKitGazeboMediaRoom::setOutputVolume(double volume)
+{
+    m_outputVolume = std::clamp(volume, 0.0, 1.0);
+    m_room->setPlaybackVolume(m_outputVolume);
+}
+
 QCoro::Task<> LiveKitGazeboMediaRoom::switchDevice(QString kind, GazeboAudioDevice device)
 {
     QPointer<LiveKitGazeboMediaRoom> self(this);

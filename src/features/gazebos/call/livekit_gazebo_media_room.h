@@ -75,6 +75,8 @@ public:
     QCoro::Task<GazeboAudioDevices> audioDevices() override;
     QCoro::Task<> setAudioInputDevice(GazeboAudioDevice device) override;
     QCoro::Task<> setAudioOutputDevice(GazeboAudioDevice device) override;
+    double outputVolume() const override { return m_outputVolume; }
+    void setOutputVolume(double volume) override;
     QCoro::Task<> stopAndUnpublish() override;
     bool localScreenSharing() const override;
     std::optional<GazeboScreenShare> screenShare() const override;
@@ -114,6 +116,7 @@ private:
     quint64 m_screenShareGeneration = 0;
     bool m_microphoneWanted = false;
     bool m_screenShareWanted = false;
+    double m_outputVolume = 1.0;
     // The screen capture this room published, with the source it was asked for.
     std::shared_ptr<MediaTrack> m_screenCapture;
     std::optional<QString> m_screenCaptureSource;

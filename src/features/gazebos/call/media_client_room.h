@@ -90,6 +90,8 @@ public:
     virtual std::optional<QString> selectedAudioOutputId() const = 0;
     virtual QCoro::Task<> switchAudioInput(MediaDeviceInfo device) = 0;
     virtual QCoro::Task<> switchAudioOutput(MediaDeviceInfo device) = 0;
+    // The loudness of what the room plays, 0 to 1.
+    virtual void setPlaybackVolume(double volume) { Q_UNUSED(volume); }
 
 signals:
     void clientEvent(const MediaClientEvent &event);

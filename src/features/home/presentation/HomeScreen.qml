@@ -53,36 +53,27 @@ Rectangle {
         anchors.topMargin: page.home && page.home.miniCallShown ? page.home.miniCallTop(0) : 0
         anchors.bottomMargin: page.home ? page.home.miniCallBottom : 0
         active: page.home !== null && page.home.miniCallShown
-        sourceComponent: Item {
-            Rectangle {
-                objectName: "placeholder-GazeboMiniCallOverlay"
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                anchors.margins: 12
-                width: 220
-                height: 56
-                radius: 16
-                color: Theme.colors.menuSurface
-                border.color: Theme.colors.border
-                AppText {
-                    anchors.centerIn: parent
-                    text: "GazeboMiniCallOverlay"
-                    color: Theme.colors.textSecondary
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
-            }
+        sourceComponent: GazeboMiniCallOverlay {
+            id: miniCall
+            Component.onCompleted: model = App.newMiniCall(miniCall, page.home)
         }
     }
 
     // --- the section's list ----------------------------------------------------------------
 
+    // One pane model per shown list, owned by the pane and ended with it.
     Component {
         id: chatList
-        PlainChatList {
-            home: page.home
-            rows: page.chatRows
-            title: page.home.section === "threads" ? "Ветки" : "Чаты"
+        ChatListPane {
+            id: chatsPane
+            model: page.home.newChatListPane(chatsPane, false)
+        }
+    }
+    Component {
+        id: threadList
+        ChatListPane {
+            id: threadsPane
+            model: page.home.newChatListPane(threadsPane, true)
         }
     }
     Component {
@@ -94,7 +85,8 @@ Rectangle {
         HomePlaceholderPane { screen: "SettingsPane" }
     }
     function sectionList(section) {
-        return section === "calls" ? gazeboList : section === "settings" ? settingsPane : chatList
+        return section === "calls" ? gazeboList : section === "settings" ? settingsPane
+             : section === "threads" ? threadList : chatList
     }
 
     // --- wide --------------------------------------------------------------------------------
@@ -160,7 +152,7 @@ Rectangle {
     }
     Component { id: emptyPane; EmptyPane {} }
     Component { id: emptyGazeboPane; EmptyGazeboPane {} }
-    Component { id: callScreen; HomePlaceholderPane { screen: "GazeboCallScreen" } }
+    Component { id: callScreen; GazeboCallPane {} }
     Component { id: settingsDetail; HomePlaceholderPane { screen: "SettingsDetail" } }
     Component { id: botsPane; HomePlaceholderPane { screen: "BotsPane" } }
     Component {

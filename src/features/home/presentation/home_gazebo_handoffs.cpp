@@ -19,13 +19,12 @@ namespace quillora {
 
 namespace {
 
-// The call page pushed over the home in narrow windows. Until the call screen exists, the
-// placeholder page stands in under the screen's name.
+// The call page pushed over the home in narrow windows.
 PageRequest callPage()
 {
     PageRequest page;
-    page.source = QUrl(QStringLiteral("qrc:/Quillora/qml/PlaceholderPage.qml"));
-    page.properties.insert(QStringLiteral("title"), QStringLiteral("GazeboCallScreen"));
+    page.source = QUrl(
+        QStringLiteral("qrc:/Quillora/features/gazebos/presentation/call/GazeboCallPage.qml"));
     page.key = QStringLiteral("gazebo-call-page");
     return page;
 }
@@ -36,6 +35,11 @@ std::optional<QString> gazeboIdOf(const std::optional<Gazebo> &gazebo)
 }
 
 } // namespace
+
+GazeboCallControl *HomeViewModel::callControl() const
+{
+    return m_call.data();
+}
 
 bool HomeViewModel::inCallWith(const GazeboCallControl &call, const Gazebo &target) const
 {

@@ -36,6 +36,7 @@ class ReactionCatalogue;
 class RealtimeConnection;
 class TextEditingModel;
 class TypingStore;
+class UrlOpener;
 class UserDirectoryStore;
 struct ChatListItem;
 
@@ -77,6 +78,8 @@ struct HomeServices {
     ChatInviteInbox *chatInvites = nullptr;
     // The application's lifecycle; none in a run without one.
     AppLifecycle *lifecycle = nullptr;
+    // Opens the links of messages; none: link taps do nothing.
+    UrlOpener *links = nullptr;
 
     // --- slots of other features
     // The upload tray of a chat; unset while no uploads client is provided.

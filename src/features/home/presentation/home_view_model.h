@@ -313,6 +313,9 @@ public:
     QList<GazeboCallParticipant> participantsFor(const Gazebo &gazebo) const;
     // Pushes the call page; completes when it was taken off again.
     QCoro::Task<> openActiveCall();
+    // The gazebo list and the call the home hands gazebos to; null without them.
+    GazeboStore *gazeboStore() const { return m_services.gazebos; }
+    GazeboCallControl *callControl() const;
     // The wide calls section: the pending gazebo, else the current one; whether its pane shows
     // the call screen (else the empty gazebo pane).
     std::optional<QString> desktopGazeboId() const;

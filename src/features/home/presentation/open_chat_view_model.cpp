@@ -376,6 +376,7 @@ ConversationInputs OpenChatViewModel::conversationInputs()
     };
     in.clock = &s.clock;
     in.overlays = &s.overlays;
+    in.links = s.links;
     in.lifecycle = s.lifecycle;
     return in;
 }

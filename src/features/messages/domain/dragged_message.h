@@ -9,6 +9,11 @@
 
 namespace quillora {
 
+// The key (drag format) of a message dragged inside the application. A drop target accepts
+// only in-process drags with this key, whose source item carries `messageId` and
+// `messageChatId`; another program cannot make such a drag.
+inline constexpr char kDraggedMessageKey[] = "application/x-quillora-message";
+
 struct DraggedMessage {
     QString messageId;
     QString chatId;

@@ -9,7 +9,9 @@ import Quillora
 // dimmed. A tap or Enter asks to copy a known link (`copyRequested`); a secondary click, a
 // press-and-hold, the menu key or Shift+F10 asks for the action sheet (`actionsRequested`)
 // when the sheet opens. The workspace's invites and a group's guest invites share it.
-T.AbstractButton {
+// An item delegate, so screen readers keep its list-item role (a plain button template's role
+// is reset to a button when they start).
+T.ItemDelegate {
     id: card
     property string inviteId: ""
     property string title: ""

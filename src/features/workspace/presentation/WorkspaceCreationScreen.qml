@@ -25,6 +25,8 @@ Rectangle {
             ownForm = App.newWorkspaceCreation(screen)
         name.input.forceActiveFocus()
     }
+    // A page stack gives the focus to the page itself: the field takes it on.
+    onActiveFocusChanged: if (activeFocus) name.input.forceActiveFocus()
     Keys.onEscapePressed: back()
     function back() { if (screen.model) screen.model.back() }
 

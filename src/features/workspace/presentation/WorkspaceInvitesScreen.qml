@@ -69,6 +69,12 @@ Item {
                 required property bool sheetOpens
                 width: list.width
                 height: card.height
+                // A pooled row is only culled from drawing: hidden, so screen readers do not
+                // hear an invite that is no longer listed.
+                property bool pooled: false
+                visible: !pooled
+                ListView.onPooled: pooled = true
+                ListView.onReused: pooled = false
                 InviteCard {
                     id: card
                     width: Math.min(720, slot.width - 32)

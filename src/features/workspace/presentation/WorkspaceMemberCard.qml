@@ -8,7 +8,9 @@ import Quillora
 // закрыт 05.03" in the danger colour) and a progress ring while a command runs. A secondary
 // click, a press-and-hold, the menu key or Shift+F10 asks for the action menu; a plain tap does
 // nothing.
-T.AbstractButton {
+// An item delegate, so screen readers keep its list-item role (a plain button template's role
+// is reset to a button when they start).
+T.ItemDelegate {
     id: card
     property var member: ({})
     signal menuRequested(real x, real y)
@@ -64,7 +66,8 @@ T.AbstractButton {
             seed: card.member.id || ""
             color: card.member.avatarColor || Theme.colors.placeholderSurface
             initials: card.member.initials || ""
-            presence: card.active ? (card.member.presence || "") : ""
+            // An offline member gets no dot at all.
+            presence: card.active && card.member.presence !== "offline" ? (card.member.presence || "") : ""
             showOffline: false
             opacity: card.active ? 1 : 0.55
             surface: Theme.colors.cardSurface
@@ -102,6 +105,7 @@ T.AbstractButton {
                                        : Qt.rgba(Theme.colors.danger.r, Theme.colors.danger.g, Theme.colors.danger.b, 0.14)
                     AppText {
                         id: badgeText
+                        objectName: "workspace-member-badge-text"
                         anchors.centerIn: parent
                         text: card.member.badge || ""
                         font.pixelSize: 11

@@ -8,8 +8,11 @@ import Quillora
 // invited tab the invites screen. The column is centred and at most 720 wide.
 Rectangle {
     id: screen
+    // Given by the screen's owner; a page pushed on its own asks the App for one it owns.
     property var model: null
     property bool inDetailPane: false
+    // The tab to show first ("invited" opens on the invitations); empty: the first tab.
+    property string startTab: ""
     signal closeRequested()
 
     objectName: "workspace-members-screen"
@@ -21,11 +24,24 @@ Rectangle {
     onParentChanged: findPane()
     Component.onCompleted: {
         findPane()
-        if (model)
+        if (!model)
+            model = App.newWorkspaceMembers(screen, inDetailPane)
+        if (model) {
             model.start()
+            if (startTab !== "")
+                model.selectTab(startTab)
+        }
         search.forceActiveFocus()
     }
-    Keys.onEscapePressed: if (!screen.inDetailPane) screen.closeRequested()
+    // A page stack gives the focus to the page itself: the search field takes it on.
+    onActiveFocusChanged: if (activeFocus) search.forceActiveFocus()
+    // Outside a detail pane the screen is a page: Escape reaches the page stack, which takes
+    // it off.
+    function back() {
+        screen.closeRequested()
+        if (!screen.inDetailPane && Kit.pages)
+            Kit.pages.pop()
+    }
 
     AppNavBarLayer {
         anchors.fill: parent
@@ -119,7 +135,14 @@ Rectangle {
                                     screen.model.scrolled(contentHeight - height - (contentY - originY))
                             }
                             delegate: WorkspaceMemberCard {
+                                id: memberCard
                                 required property var model
+                                // A pooled card is only culled from drawing: hidden, so screen
+                                // readers do not hear a member of the other tab.
+                                property bool pooled: false
+                                visible: !pooled
+                                ListView.onPooled: memberCard.pooled = true
+                                ListView.onReused: memberCard.pooled = false
                                 width: list.width
                                 member: model
                                 onMenuRequested: (x, y) => screen.model.openMenu(model.id, x, y)
@@ -163,7 +186,7 @@ Rectangle {
             glyph: 0xE048
             Accessible.role: Accessible.Button
             Accessible.name: "Назад"
-            onClicked: screen.closeRequested()
+            onClicked: screen.back()
         }
     }
 }

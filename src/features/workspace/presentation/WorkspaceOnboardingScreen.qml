@@ -23,6 +23,7 @@ Rectangle {
             ownGate = App.newOnboarding(screen)
         create.forceActiveFocus()
     }
+    onActiveFocusChanged: if (activeFocus) create.forceActiveFocus()
 
     CircleButton {
         id: menuButton

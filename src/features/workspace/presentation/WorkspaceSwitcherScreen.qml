@@ -9,8 +9,21 @@ import Quillora
 // wide. A row switches on a tap or Enter when that is offered; Escape goes back.
 Rectangle {
     id: screen
+    // Given by the screen's owner; a page pushed on its own asks the App for one it owns.
     property var model: null
+    // Opened with the delete dialog of this workspace (a demo's place).
+    property string askDeleteFor: ""
+    // Opened with the creation page pushed over it (a demo's place).
+    property bool startCreating: false
     signal closeRequested()
+    Component.onCompleted: {
+        if (!model)
+            model = App.newWorkspaceSwitcher(screen)
+        if (model && askDeleteFor !== "")
+            model.remove(askDeleteFor)
+        else if (model && startCreating)
+            model.create()
+    }
 
     objectName: "workspace-switcher"
     color: Theme.colors.background
@@ -44,7 +57,9 @@ Rectangle {
 
                     Repeater {
                         model: screen.model ? screen.model.rows : []
-                        delegate: T.AbstractButton {
+                        // An item delegate: a list item to screen readers (a plain button
+                        // template's role would be reset to a button when they start).
+                        delegate: T.ItemDelegate {
                             id: row
                             required property var modelData
                             readonly property var w: modelData
@@ -54,7 +69,7 @@ Rectangle {
                             hoverEnabled: true
                             focusPolicy: Qt.StrongFocus
                             enabled: true
-                            Accessible.role: Accessible.Button
+                            Accessible.role: Accessible.ListItem
                             Accessible.name: w.title + ", " + w.subtitle + (w.current ? ", текущее" : "")
                             Accessible.onPressAction: if (w.canSwitch) screen.model.choose(w.workspaceId)
                             onClicked: if (w.canSwitch) screen.model.choose(w.workspaceId)

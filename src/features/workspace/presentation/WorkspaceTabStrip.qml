@@ -35,7 +35,9 @@ Rectangle {
         anchors.margins: 3
         Repeater {
             model: strip.keys
-            delegate: T.AbstractButton {
+            // A tab button template: screen readers keep its page-tab role (a plain button
+            // template's role is reset to a button when they start).
+            delegate: T.TabButton {
                 id: tab
                 required property string modelData
                 required property int index
@@ -44,6 +46,7 @@ Rectangle {
                 width: (strip.width - 6) / Math.max(1, strip.keys.length)
                 height: strip.height - 6
                 focusPolicy: Qt.NoFocus
+                checkable: false
                 Accessible.role: Accessible.PageTab
                 Accessible.name: strip.labels[index] || ""
                 Accessible.selected: isCurrent

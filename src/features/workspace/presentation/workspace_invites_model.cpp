@@ -264,7 +264,8 @@ QCoro::Task<> WorkspaceInvitesModel::runCreateInvitation()
     request.inPane = m_inPane;
     QPointer self(this);
     const std::optional<QVariant> answer = co_await m_overlays.open(std::move(request));
-    if (!self || m_disposed || !answer || answer->typeId() != QMetaType::QVariantMap)
+    // The sheet answers with a script object, which converts to the map it was made from.
+    if (!self || m_disposed || !answer || !answer->canConvert<QVariantMap>())
         co_return;
     const QVariantMap result = answer->toMap();
     const std::optional<QString> email = nonBlank(result.value(QStringLiteral("email")));

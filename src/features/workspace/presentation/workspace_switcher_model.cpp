@@ -222,6 +222,11 @@ QCoro::Task<> WorkspaceSwitcherModel::completeCreation(AuthRepository &auth, Pag
         co_await auth.preferWorkspace(created->id);
     if (revalidate)
         co_await revalidate();
+    // The session read again lists the new workspace, but the server answers in the workspace
+    // the request was made in, which stays active: the person is taken into the new one now
+    // that it is a membership (a no-op when the revalidation chose it already).
+    if (created)
+        co_await auth.preferWorkspace(created->id);
     pages.popToFirst();
 }
 

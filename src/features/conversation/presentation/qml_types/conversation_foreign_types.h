@@ -1,6 +1,7 @@
 #pragma once
 // The conversation view's models as QML sees them: made by the open-chat pane, never from QML.
 
+#include "features/conversation/presentation/bubble/live_emoji_controller.h"
 #include "features/conversation/presentation/conversation_header_model.h"
 #include "features/conversation/presentation/conversation_view_model.h"
 #include "features/conversation/presentation/message_selection.h"
@@ -37,6 +38,13 @@ struct MessageSelectionForeign {
     Q_GADGET
     QML_FOREIGN(quillora::MessageSelection)
     QML_NAMED_ELEMENT(MessageSelection)
+    QML_UNCREATABLE("made by the conversation")
+};
+
+struct LiveEmojiControllerForeign {
+    Q_GADGET
+    QML_FOREIGN(quillora::LiveEmojiController)
+    QML_NAMED_ELEMENT(LiveEmojiController)
     QML_UNCREATABLE("made by the conversation")
 };
 

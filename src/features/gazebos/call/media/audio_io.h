@@ -37,6 +37,8 @@ public:
     virtual void trackEnded(const QString &trackSid) = 0;
     // Moves what plays to another output (none: the system's default), on the UI thread.
     virtual void switchOutput(const std::optional<QString> &deviceId) { Q_UNUSED(deviceId); }
+    // The loudness of what plays, 0 (silent) to 1 (as received), on the UI thread.
+    virtual void setVolume(double volume) { Q_UNUSED(volume); }
     // What the sink plays, mixed, as it hands it to the output (on the output's thread): the
     // echo canceller's reference. A sink that plays nothing audible never calls it.
     virtual void setPlayedCallback(PlayedCallback onPlayed) { Q_UNUSED(onPlayed); }

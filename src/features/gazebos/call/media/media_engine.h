@@ -63,6 +63,8 @@ public:
     captureScreen(ScreenShareCaptureOptions options) = 0;
     // Moves the received audio to another output (none: the system's default).
     virtual void switchAudioOutput(const std::optional<QString> &deviceId) { Q_UNUSED(deviceId); }
+    // The loudness of the received audio, 0 to 1.
+    virtual void setPlaybackVolume(double volume) { Q_UNUSED(volume); }
 };
 
 } // namespace quillora

@@ -44,6 +44,13 @@ void QtAudioPlaybackSink::switchOutput(const std::optional<QString> &deviceId)
     restart(deviceId);
 }
 
+void QtAudioPlaybackSink::setVolume(double volume)
+{
+    m_volume = std::clamp(volume, 0.0, 1.0);
+    if (m_sink)
+        m_sink->setVolume(m_volume);
+}
+
 void QtAudioPlaybackSink::restart(const std::optional<QString> &id)
 {
     if (m_sink)
@@ -58,6 +65,7 @@ void QtAudioPlaybackSink::restart(const std::optional<QString> &id)
     format.setChannelCount(1);
     format.setSampleFormat(QAudioFormat::Int16);
     m_sink = std::make_unique<QAudioSink>(device, format);
+    m_sink->setVolume(m_volume);
     m_sink->start(this);
 }
 

@@ -29,6 +29,7 @@ public:
     void write(const QString &trackSid, std::span<const int16_t> samples) override;
     void trackEnded(const QString &trackSid) override;
     void switchOutput(const std::optional<QString> &deviceId) override;
+    void setVolume(double volume) override;
     void setPlayedCallback(PlayedCallback onPlayed) override;
 
 protected:
@@ -42,6 +43,7 @@ private:
 
     MediaHardware &m_hardware;
     std::unique_ptr<QAudioSink> m_sink;
+    double m_volume = 1.0; // kept across output switches
     std::optional<std::optional<QString>> m_playingOn; // the output asked for, once started
     mutable std::mutex m_mutex;
     QHash<QString, std::deque<int16_t>> m_tracks;

@@ -559,4 +559,10 @@ QCoro::Task<> WebRtcMediaRoom::switchAudioOutput(MediaDeviceInfo device)
     co_return;
 }
 
+void WebRtcMediaRoom::setPlaybackVolume(double volume)
+{
+    if (m_engine)
+        m_engine->setPlaybackVolume(volume);
+}
+
 } // namespace quillora

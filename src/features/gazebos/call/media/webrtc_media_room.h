@@ -67,6 +67,7 @@ public:
     std::optional<QString> selectedAudioOutputId() const override;
     QCoro::Task<> switchAudioInput(MediaDeviceInfo device) override;
     QCoro::Task<> switchAudioOutput(MediaDeviceInfo device) override;
+    void setPlaybackVolume(double volume) override;
 
     // The time a resume may take before the room gives up.
     static constexpr Duration kReconnectWindow = std::chrono::seconds(25);

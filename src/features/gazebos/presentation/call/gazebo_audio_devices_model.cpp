@@ -127,13 +127,18 @@ QString GazeboAudioDevicesModel::meterAccessibleName() const
     return microphoneMeterAccessibleName(meterLevel());
 }
 
+double GazeboAudioDevicesModel::volume() const
+{
+    return m_controller.outputVolume();
+}
+
+// The call's sound itself, through the controller to the room's playback (the controller
+// notifies, and the dialog follows).
 void GazeboAudioDevicesModel::setVolume(double volume)
 {
-    volume = std::clamp(volume, 0.0, 1.0);
-    if (volume == m_volume)
+    if (m_disposed || !volumeEnabled())
         return;
-    m_volume = volume;
-    emit changed();
+    m_controller.setOutputVolume(volume);
 }
 
 bool GazeboAudioDevicesModel::volumeEnabled() const

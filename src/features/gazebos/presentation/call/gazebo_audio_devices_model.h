@@ -52,7 +52,8 @@ public:
     // The level × 5 within 0..1 while the microphone is on, else 0.
     double meterLevel() const;
     QString meterAccessibleName() const;
-    double volume() const { return m_volume; }
+    // The volume of the call's sound, 0 to 1, as the call plays it.
+    double volume() const;
     void setVolume(double volume);
     bool volumeEnabled() const;
 
@@ -74,7 +75,6 @@ private:
     QList<QMetaObject::Connection> m_connections;
     std::optional<QString> m_pending;
     std::optional<QString> m_error;
-    double m_volume = 1.0;
     bool m_disposed = false;
 };
 

@@ -5,6 +5,7 @@
 #include "features/gazebos/presentation/call/gazebo_call_participants_model.h"
 #include "features/gazebos/presentation/call/gazebo_call_screen_rules.h"
 #include "features/gazebos/presentation/call/call_screen_texts.h"
+#include "features/gazebos/presentation/gazebo_recording_indicator_model.h"
 
 #include <QTimer>
 
@@ -52,7 +53,8 @@ GazeboCallScreenModel::GazeboCallScreenModel(GazeboCallController &controller,
       m_lifecycle(lifecycle),
       m_clock(clock),
       m_options(std::move(options)),
-      m_participants(new GazeboCallParticipantsModel(this))
+      m_participants(new GazeboCallParticipantsModel(this)),
+      m_recording(new GazeboRecordingIndicatorModel(m_options.recording, clock, this))
 {
     if (m_lifecycle) {
         m_connections.append(connect(m_lifecycle, &AppLifecycle::changed, this,
@@ -90,6 +92,8 @@ void GazeboCallScreenModel::dispose()
         disconnect(connection);
     m_connections.clear();
     m_pip->dispose();
+    // The fullscreen page shows this screen's share: it goes with the screen.
+    exitFullscreen();
 }
 
 void GazeboCallScreenModel::onControllerChanged()
@@ -100,6 +104,8 @@ void GazeboCallScreenModel::onControllerChanged()
     cancelStaleScreenShareFlow();
     schedulePipSync();
     m_participants->sync(m_controller.participants());
+    if (m_fullscreenOpen && !hasShare())
+        exitFullscreen();
     emit changed();
 }
 
@@ -285,6 +291,45 @@ GazeboVideoTrack *GazeboCallScreenModel::shareTrack() const
 {
     const auto share = m_controller.screenShare();
     return share ? share->track.get() : nullptr;
+}
+
+// --- the fullscreen view of the share
+
+void GazeboCallScreenModel::showFullscreen()
+{
+    if (!alive() || m_fullscreenOpen || !m_options.pages || !hasShare())
+        return;
+    spawn(runFullscreen(), "show the screen share fullscreen");
+}
+
+QCoro::Task<> GazeboCallScreenModel::runFullscreen()
+{
+    m_fullscreenOpen = true;
+    emit changed();
+    PageRequest page;
+    page.source = m_options.fullscreenSource;
+    page.properties.insert(QStringLiteral("screen"), QVariant::fromValue<QObject *>(this));
+    page.key = QStringLiteral("gazebo-screen-share-fullscreen");
+    QPointer self(this);
+    std::exception_ptr failure;
+    try {
+        co_await m_options.pages->push(std::move(page));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        m_fullscreenOpen = false;
+        if (alive())
+            emit changed();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void GazeboCallScreenModel::exitFullscreen()
+{
+    if (m_fullscreenOpen && m_options.pages)
+        m_options.pages->pop();
 }
 
 } // namespace quillora

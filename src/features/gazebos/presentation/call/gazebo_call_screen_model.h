@@ -18,6 +18,7 @@
 #include "features/gazebos/call/gazebo_call_phase.h"
 #include "features/gazebos/call/gazebo_system_pip_controller.h"
 #include "ui/kit/overlays.h"
+#include "ui/kit/page_stack.h"
 
 #include <QObject>
 #include <QPointer>
@@ -35,6 +36,8 @@ class GazeboCallController;
 class GazeboCallParticipantsModel;
 class GazeboVideoTrack;
 class CaptureSourceService;
+class GazeboRecordingIndicatorModel;
+class GazeboRecordingSource;
 
 // The identity of the call the platform call service prepared.
 struct GazeboPreparedCallIdentity {
@@ -72,6 +75,7 @@ class GazeboCallScreenModel : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE("features/gazebos/call/gazebo_video_track.h")
     Q_MOC_INCLUDE("features/gazebos/presentation/call/gazebo_call_participants_model.h")
+    Q_MOC_INCLUDE("features/gazebos/presentation/gazebo_recording_indicator_model.h")
     Q_PROPERTY(bool embedded READ embedded CONSTANT)
     Q_PROPERTY(bool drawn READ drawn NOTIFY changed)
     Q_PROPERTY(QString phase READ phaseName NOTIFY changed)
@@ -107,6 +111,9 @@ class GazeboCallScreenModel : public QObject {
     Q_PROPERTY(bool inSystemPip READ inSystemPip NOTIFY changed)
     Q_PROPERTY(bool supportsSpeakerphone READ supportsSpeakerphone CONSTANT)
     Q_PROPERTY(quillora::GazeboCallParticipantsModel *participants READ participants CONSTANT)
+    Q_PROPERTY(bool fullscreenOpen READ fullscreenOpen NOTIFY changed)
+    Q_PROPERTY(bool fullscreenAvailable READ fullscreenAvailable CONSTANT)
+    Q_PROPERTY(quillora::GazeboRecordingIndicatorModel *recording READ recording CONSTANT)
 public:
     struct Options {
         bool embedded = false;
@@ -124,6 +131,12 @@ public:
         QUrl screenSharePickerSource;
         // The platform's picture-in-picture window (none on this desktop).
         bool systemPipAvailable = false;
+        // Where the share's fullscreen view is pushed (the window's pages), and its document;
+        // without them the stage offers no fullscreen view.
+        PageStack *pages = nullptr;
+        QUrl fullscreenSource;
+        // The recording of the running call, for the recording mark; may be null.
+        GazeboRecordingSource *recording = nullptr;
     };
 
     GazeboCallScreenModel(GazeboCallController &controller, Overlays &overlays,
@@ -170,6 +183,9 @@ public:
     bool inSystemPip() const;
     static constexpr bool supportsSpeakerphone() { return false; }
     GazeboCallParticipantsModel *participants() const { return m_participants; }
+    GazeboRecordingIndicatorModel *recording() const { return m_recording; }
+    bool fullscreenOpen() const { return m_fullscreenOpen; }
+    bool fullscreenAvailable() const { return m_options.pages != nullptr; }
     GazeboSystemPipController &pip() const { return *m_pip; }
     bool closeScheduled() const { return m_closeScheduled; }
     int pipSyncRuns() const { return m_pipSyncRuns; }
@@ -191,6 +207,10 @@ public:
     Q_INVOKABLE void retryMicrophone();
     Q_INVOKABLE void openMicrophoneSettings();
     Q_INVOKABLE void enableAudioPlayback();
+    // The share's fullscreen page: pushed once (nothing while open or without a share), and
+    // taken off again; it also goes when the share ends or the screen goes away.
+    Q_INVOKABLE void showFullscreen();
+    Q_INVOKABLE void exitFullscreen();
 
     // The same operations, awaitable (tests and the invokables above).
     QCoro::Task<> runInvite();
@@ -200,6 +220,7 @@ public:
     QCoro::Task<> chooseScreenShareSource();
     QCoro::Task<> cancelScreenShare();
     QCoro::Task<> runChooseDevices();
+    QCoro::Task<> runFullscreen();
     QCoro::Task<> onPipAction(GazeboPipNativeAction action);
     void onLifecycle(AppLifecycleState state);
 
@@ -226,12 +247,14 @@ private:
     Clock &m_clock;
     Options m_options;
     GazeboCallParticipantsModel *m_participants;
+    GazeboRecordingIndicatorModel *m_recording;
     std::unique_ptr<GazeboSystemPipController> m_pip;
     QObject m_ownerToken;
     QList<QMetaObject::Connection> m_connections;
 
     bool m_hadActivity = false;
     bool m_closeScheduled = false;
+    bool m_fullscreenOpen = false;
     bool m_syncRunning = false;
     bool m_syncAgain = false;
     int m_pipSyncRuns = 0;

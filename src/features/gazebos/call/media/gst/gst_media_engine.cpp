@@ -93,6 +93,12 @@ void GstMediaEngine::switchAudioOutput(const std::optional<QString> &deviceId)
         m_playback->switchOutput(deviceId);
 }
 
+void GstMediaEngine::setPlaybackVolume(double volume)
+{
+    if (m_playback)
+        m_playback->setVolume(volume);
+}
+
 QCoro::Task<std::shared_ptr<WebRtcLocalTrack>>
 GstMediaEngine::captureScreen(ScreenShareCaptureOptions options)
 {

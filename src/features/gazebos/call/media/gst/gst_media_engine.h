@@ -24,6 +24,7 @@ public:
     QCoro::Task<std::shared_ptr<WebRtcLocalTrack>>
     captureScreen(ScreenShareCaptureOptions options) override;
     void switchAudioOutput(const std::optional<QString> &deviceId) override;
+    void setPlaybackVolume(double volume) override;
 
     // The X11 display screens are captured from (empty: the environment's DISPLAY).
     void setX11Display(QString display) { m_x11Display = std::move(display); }

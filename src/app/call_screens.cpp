@@ -1,0 +1,66 @@
+#include "app/call_screens.h"
+
+#include "app/root/quillora_app.h"
+#include "core/async/spawn.h"
+#include "features/gazebos/call/gazebo_call_controller.h"
+#include "features/gazebos/call/gazebo_recording_controller.h"
+#include "features/gazebos/presentation/call/gazebo_call_screen_model.h"
+#include "features/gazebos/presentation/call/gazebo_mini_call_overlay_model.h"
+#include "features/gazebos/presentation/call/qt_capture_source_service.h"
+#include "features/home/presentation/home_view_model.h"
+
+#include <QPointer>
+
+namespace quillora {
+
+namespace {
+
+QUrl callDocument(const char *name)
+{
+    return QUrl(QStringLiteral("qrc:/Quillora/features/gazebos/presentation/call/") +
+                QLatin1String(name));
+}
+
+} // namespace
+
+CallScreens::CallScreens(QuilloraApp &root)
+    : m_root(root), m_captureSources(std::make_unique<QtCaptureSourceService>())
+{
+}
+
+CallScreens::~CallScreens() = default;
+
+QObject *CallScreens::newCallScreen(QObject *owner, bool embedded)
+{
+    Overlays *overlays = m_root.overlays();
+    PageStack *pages = m_root.pages();
+    if (!overlays || !pages)
+        return nullptr;
+    GazeboCallScreenModel::Options options;
+    options.embedded = embedded;
+    if (!embedded)
+        options.onClose = [pages] { pages->pop(); };
+    options.captureSources = m_captureSources.get();
+    options.devicesDialogSource = callDocument("GazeboAudioDevicesDialog.qml");
+    options.screenSharePickerSource = callDocument("GazeboScreenSharePicker.qml");
+    options.pages = pages;
+    options.fullscreenSource = callDocument("GazeboScreenShareFullscreen.qml");
+    options.recording = &m_root.recording();
+    return new GazeboCallScreenModel(m_root.call(), *overlays, m_root.hostMessenger(),
+                                     &m_root.lifecycle(), m_root.clock(), std::move(options),
+                                     owner);
+}
+
+QObject *CallScreens::newMiniCall(QObject *owner, HomeViewModel *home)
+{
+    QPointer<HomeViewModel> guard(home);
+    return new GazeboMiniCallOverlayModel(
+        m_root.call(), &m_root.recording(), m_root.clock(),
+        [guard] {
+            if (guard)
+                spawn(guard->openActiveCall(), "open the call");
+        },
+        owner);
+}
+
+} // namespace quillora

@@ -1,0 +1,182 @@
+// The call screens for `--open`: the demo's first gazebo joined from the calls section (the
+// pane beside the list in a wide window, the page in a narrow one), its own screen shared, the
+// audio devices dialog and the screen-share picker over the call, and the mini call card over
+// the chat list. Each goes the way the person's clicks would: the calls section, the gazebo,
+// "Подключиться".
+
+#include "app/open/open_target.h"
+
+#include "core/async/completer.h"
+#include "core/async/spawn.h"
+#include "features/gazebos/call/gazebo_call_controller.h"
+#include "features/gazebos/data/gazebo_store.h"
+#include "features/gazebos/presentation/call/gazebo_audio_devices_model.h"
+#include "features/gazebos/presentation/call/gazebo_screen_share_picker_model.h"
+#include "features/gazebos/presentation/call/qt_capture_source_service.h"
+#include "features/home/presentation/home_view_model.h"
+#include "ui/kit/overlays.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+
+namespace quillora {
+
+namespace {
+
+enum class CallPlace { call, share, devices, picker, mini };
+
+QUrl callDocument(const char *name)
+{
+    return QUrl(QStringLiteral("qrc:/Quillora/features/gazebos/presentation/call/") +
+                QLatin1String(name));
+}
+
+GazeboCallController *controllerOf(HomeViewModel &home)
+{
+    return dynamic_cast<GazeboCallController *>(home.callControl());
+}
+
+// Completes at the store's next change.
+QCoro::Task<> nextChange(GazeboStore *store)
+{
+    Completer<> changed;
+    const auto connection = QObject::connect(store, &GazeboStore::changed, store,
+                                             [changed]() mutable { changed.complete(); });
+    co_await changed.future();
+    QObject::disconnect(connection);
+}
+
+QCoro::Task<> openModal(Overlays *overlays, QUrl source, QObject *model)
+{
+    if (!overlays)
+        co_return;
+    ModalRequest request;
+    request.source = std::move(source);
+    request.properties.insert(QStringLiteral("model"), QVariant::fromValue(model));
+    QPointer guard(model);
+    co_await overlays->open(std::move(request));
+    if (guard)
+        guard->deleteLater();
+}
+
+QCoro::Task<> joinFirstGazebo(QPointer<HomeViewModel> home, CallPlace place, Overlays *overlays,
+                              Clock *clock)
+{
+    if (!home)
+        co_return;
+    QPointer<GazeboStore> store = home->gazeboStore();
+    QPointer<GazeboCallController> call = controllerOf(*home);
+    if (!store || !call)
+        co_return;
+    while (store && store->gazebos().isEmpty())
+        co_await nextChange(store);
+    if (!home || !store || !call)
+        co_return;
+    const Gazebo first = store->gazebos().first();
+    co_await home->joinGazebo(first);
+    if (!home || !call)
+        co_return;
+    co_await call->joinSelected();
+    if (!home || !call || call->phase() != GazeboCallPhase::connected)
+        co_return;
+    switch (place) {
+    case CallPlace::call:
+        break;
+    case CallPlace::share: {
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        if (!screens.isEmpty())
+            co_await call->setScreenShareEnabled(true, screens.first()->name());
+        break;
+    }
+    case CallPlace::devices:
+        co_await openModal(overlays, callDocument("GazeboAudioDevicesDialog.qml"),
+                           new GazeboAudioDevicesModel(*call, home));
+        break;
+    case CallPlace::picker: {
+        auto *sources = new QtCaptureSourceService(home);
+        auto *picker = new GazeboScreenSharePickerModel(sources, *clock, home);
+        picker->start();
+        co_await openModal(overlays, callDocument("GazeboScreenSharePicker.qml"), picker);
+        break;
+    }
+    case CallPlace::mini:
+        home->selectSection(RailItem::chats);
+        break;
+    }
+}
+
+OpenResult openCall(OpenTargetContext &context, CallPlace place)
+{
+    HomeViewModel &home = context.home;
+    if (!home.gazeboStore() || !controllerOf(home))
+        return OpenResult::failed(QStringLiteral("this run has no calls"));
+    home.selectSection(RailItem::calls);
+    spawn(joinFirstGazebo(QPointer(&home), place, context.overlays, &context.clock),
+          "open the call");
+    return OpenResult::showing([home = QPointer(&home), place] {
+        GazeboCallController *call = home ? controllerOf(*home) : nullptr;
+        if (!call || call->phase() != GazeboCallPhase::connected)
+            return false;
+        switch (place) {
+        case CallPlace::share:
+            return call->screenSharing();
+        case CallPlace::mini:
+            return home->miniCallShown();
+        case CallPlace::call:
+        case CallPlace::devices:
+        case CallPlace::picker:
+            return !home->compact() || home->callPageOpen();
+        }
+        return true;
+    });
+}
+
+} // namespace
+
+} // namespace quillora
+
+QUILLORA_OPEN_TARGET(callTarget, {
+    .name = QStringLiteral("call"),
+    .argument = {},
+    .description = QStringLiteral("the demo's first gazebo joined and connected"),
+    .open = [](quillora::OpenTargetContext &context) {
+        return quillora::openCall(context, quillora::CallPlace::call);
+    },
+})
+
+QUILLORA_OPEN_TARGET(callShareTarget, {
+    .name = QStringLiteral("call-share"),
+    .argument = {},
+    .description = QStringLiteral("the call with one's own first screen shared"),
+    .open = [](quillora::OpenTargetContext &context) {
+        return quillora::openCall(context, quillora::CallPlace::share);
+    },
+})
+
+QUILLORA_OPEN_TARGET(audioDevicesTarget, {
+    .name = QStringLiteral("audio-devices"),
+    .argument = {},
+    .description = QStringLiteral("the call's audio devices dialog"),
+    .open = [](quillora::OpenTargetContext &context) {
+        return quillora::openCall(context, quillora::CallPlace::devices);
+    },
+})
+
+QUILLORA_OPEN_TARGET(screenSharePickerTarget, {
+    .name = QStringLiteral("screen-share-picker"),
+    .argument = {},
+    .description = QStringLiteral("the call's screen-share picker"),
+    .open = [](quillora::OpenTargetContext &context) {
+        return quillora::openCall(context, quillora::CallPlace::picker);
+    },
+})
+
+QUILLORA_OPEN_TARGET(callMiniTarget, {
+    .name = QStringLiteral("call-mini"),
+    .argument = {},
+    .description = QStringLiteral("the chat list with the mini call card"),
+    .open = [](quillora::OpenTargetContext &context) {
+        return quillora::openCall(context, quillora::CallPlace::mini);
+    },
+})

@@ -1,0 +1,108 @@
+import QtQuick
+import QtQuick.Templates as T
+import Quillora
+
+// A long plain text: shown whole with its metadata in a row under it when it is at most 200 px
+// high; otherwise folded to 200 px under a mask (opaque to 82 %, then fading out) with the
+// "Показать полностью" / "Свернуть" switch (as wide as its wider label) and the metadata in a
+// row, or unfolded. The unfolded set lives in the conversation.
+Column {
+    id: root
+    property var values: ({})
+    property var meta: ({})
+    property bool mine: false
+    property real maxWidth: 400
+    property var conversation: null
+    property string messageId: ""
+
+    readonly property bool expanded: values.expanded === true
+    readonly property bool overflows: BubbleText.foldOverflows(values.text || "", maxWidth)
+    readonly property var laid: BubbleText.foldTextSize(values.spans, maxWidth)
+    readonly property color linkColor: mine ? "white" : Theme.colors.accent
+    readonly property color fadeColor: mine ? Theme.colors.bubbleOutgoing : Theme.colors.bubbleIncoming
+
+    objectName: "collapsed-text"
+    width: Math.min(maxWidth, Math.max(laid ? laid.width : 0,
+                                       overflows ? BubbleText.foldControlWidth() + 8 + metaRow.width
+                                                 : metaRow.width))
+
+    Item {
+        id: box
+        width: root.width
+        height: root.overflows && !root.expanded ? 200 : text.height
+        clip: true
+        Text {
+            id: text
+            objectName: "message-text"
+            width: root.width
+            textFormat: Text.RichText
+            wrapMode: Text.Wrap
+            text: BubbleText.html(root.values.spans, root.linkColor)
+            color: root.mine ? "white" : Theme.colors.bubbleIncomingText
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Math.round(14 * 1.4)
+            renderType: Text.QtRendering
+            Accessible.ignored: true
+            onLinkActivated: (link) => { if (root.conversation) root.conversation.openRun(root.messageId, link) }
+            HoverHandler {
+                cursorShape: text.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.IBeamCursor
+            }
+        }
+        // The fold's fade: the bubble's own colour over the last 18 % of the box.
+        Rectangle {
+            visible: root.overflows && !root.expanded
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: parent.height * 0.18
+            gradient: Gradient {
+                GradientStop { position: 0; color: Qt.rgba(root.fadeColor.r, root.fadeColor.g, root.fadeColor.b, 0) }
+                GradientStop { position: 1; color: root.fadeColor }
+            }
+        }
+    }
+    Item { width: 1; height: root.overflows ? 8 : 2 }
+    Item {
+        width: root.width
+        height: Math.max(toggle.visible ? toggle.height : 0, metaRow.height)
+        T.AbstractButton {
+            id: toggle
+            objectName: "collapsed-text-toggle"
+            visible: root.overflows
+            width: BubbleText.foldControlWidth()
+            height: label.implicitHeight + 4
+            anchors.bottom: parent.bottom
+            focusPolicy: Qt.StrongFocus
+            hoverEnabled: true
+            Accessible.role: Accessible.Button
+            Accessible.name: label.text
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            Keys.onSpacePressed: clicked()
+            onClicked: if (root.conversation) root.conversation.toggleExpanded(root.messageId)
+            contentItem: AppText {
+                id: label
+                topPadding: 2
+                bottomPadding: 2
+                text: root.expanded ? "Свернуть" : "Показать полностью"
+                textFormat: Text.PlainText
+                font.pixelSize: 13
+                font.weight: Font.Medium
+                lineHeight: Math.round(13 * 1.35)
+                color: root.mine ? "white" : Theme.colors.accent
+            }
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
+            FocusRing { shown: toggle.activeFocus; controlRadius: 6 }
+        }
+        MessageMeta {
+            id: metaRow
+            anchors.right: parent.right
+            anchors.rightMargin: -4
+            anchors.bottom: parent.bottom
+            meta: root.meta
+            conversation: root.conversation
+            messageId: root.messageId
+        }
+    }
+}

@@ -1,0 +1,62 @@
+import QtQuick
+import QtQuick.Templates as T
+import Quillora
+
+// The delivery slot of an own message (slotWidth × 21) with its mark at the bottom left, moved
+// right by clamp(width − 13, 0, 2) and up by 1: a clock while sending, a check when stored, a
+// double check when read, an alert in the danger colour when the send failed (keyed
+// "failed-message-actions", it opens the failure actions). A stored message in a chat that
+// shows receipts makes the slot a round button that opens the receipts.
+Item {
+    id: root
+    property var meta: ({})
+    property color rowColor: "white"
+    property color override: "transparent"
+    property bool hasOverride: false
+    property real slotWidth: 21
+    property var conversation: null
+    property string messageId: ""
+
+    readonly property string role: meta.markColor || "row"
+    readonly property bool failed: meta.markFailed === true
+    readonly property bool opensReceipts: meta.opensReceipts === true
+
+    objectName: "message-delivery-slot"
+    width: slotWidth
+    height: 21
+
+    T.AbstractButton {
+        id: button
+        objectName: root.failed ? "failed-message-actions" : "message-receipts"
+        anchors.fill: parent
+        enabled: root.failed || root.opensReceipts
+        hoverEnabled: true
+        focusPolicy: enabled ? Qt.StrongFocus : Qt.NoFocus
+        Accessible.role: enabled ? Accessible.Button : Accessible.Graphic
+        Accessible.name: root.meta.markTooltip || ""
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        // The failure sheet and the receipt sheet are the message actions' (this slot's tap).
+        background: Rectangle {
+            visible: button.enabled && button.hovered
+            radius: height / 2
+            color: Theme.colors.hoverSurface
+        }
+        contentItem: Item {
+            Icon {
+                x: Math.max(0, Math.min(root.slotWidth - 13, 2))
+                y: parent.height - height - 1
+                glyph: root.meta.markGlyph || 0
+                size: root.meta.markSize || 13
+                color: root.role === "danger" ? Theme.colors.danger
+                     : root.role === "read" ? (root.hasOverride ? root.override : "white")
+                     : root.rowColor
+            }
+        }
+        AppTooltip {
+            message: root.meta.markTooltip || ""
+            shown: button.hovered
+        }
+        FocusRing { shown: button.activeFocus; controlRadius: 10 }
+    }
+}

@@ -1,0 +1,501 @@
+import QtQuick
+import Quillora
+
+// One message of the transcript, drawn from the row's `presentation` map (decided in C++): the
+// surface (fill, a run's corners, border, shadow) framing the body by its chrome, the header
+// (sender label, forwarded label, reply quote), the metadata where the placement puts it, then
+// the reactions and the thread chip under it. Own messages on the right. At most 420 px wide;
+// an inset bubble is as narrow as its content allows without adding a line.
+Item {
+    id: root
+    property var row: null
+
+    readonly property var b: row && row.presentation ? row.presentation : null
+    readonly property bool mine: row ? row.mine : false
+    readonly property var st: b ? b.style : ({})
+    readonly property var hd: b ? b.header : ({})
+    readonly property var meta: b ? b.meta : ({})
+    readonly property var values: b ? b.values : ({})
+    readonly property string chrome: b ? b.chrome : "inset"
+    readonly property string placement: b ? b.placement : "embedded"
+    readonly property string body: b ? b.body : "text"
+    readonly property var conversation: row ? row.conversation : null
+    readonly property string messageId: row ? row.messageId : ""
+    // The widest the surface may be: the cap, within the line.
+    readonly property real cap: Math.min(st.maxWidth || 420, width)
+    readonly property real insetMax: cap - (st.insetLeft || 0) - (st.insetRight || 0)
+    readonly property real mediaWidth: b && b.mediaWidth > 0 ? b.mediaWidth : cap
+    readonly property bool headerEmpty: hd.empty !== false
+    readonly property var reactions: b ? b.reactions : []
+
+    objectName: "message-in-conversation"
+    implicitHeight: b ? column.height + (st.bottomSpacing || 8) : 0
+
+    function fillColor(fill) {
+        switch (fill) {
+        case "own": return Theme.colors.bubbleOutgoing
+        case "incoming": return Theme.colors.bubbleIncoming
+        case "translucent": return Theme.colors.plateSurface
+        default: return "transparent"
+        }
+    }
+    function borderColor(border) {
+        switch (border) {
+        case "danger": return Theme.colors.danger
+        case "selected": return "white"
+        case "accent": return Theme.colors.accent
+        default: return "transparent"
+        }
+    }
+
+    Column {
+        id: column
+        visible: root.b !== null
+        x: root.mine ? root.width - width : 0
+
+        Item {
+            id: surface
+            objectName: "message-bubble-surface"
+            width: content.item ? Math.min(root.cap, Math.ceil(content.item.width)) : 0
+            height: content.item ? Math.ceil(content.item.height) : 0
+            BoxShadows {
+                x: -extent
+                y: -extent
+                width: surface.width + 2 * extent
+                height: surface.height + 2 * extent
+                radius: 16
+                visible: root.st.shadow !== "none" && root.st.shadow !== undefined
+                shadows: root.st.shadow === "accentTint"
+                         ? [{ color: Theme.colors.accentSoft, dx: 0, dy: 0, blur: 12, spread: 0 }]
+                         : root.st.shadow === "incoming" ? Theme.message.incomingShadows : []
+            }
+            BubbleSurface {
+                anchors.fill: parent
+                topLeft: root.st.topLeft || 16
+                topRight: root.st.topRight || 16
+                bottomRight: root.st.bottomRight || 16
+                bottomLeft: root.st.bottomLeft || 16
+                color: root.fillColor(root.st.fill)
+                borderColor: root.borderColor(root.st.border)
+                borderWidth: root.st.borderWidth || 0
+            }
+            Loader {
+                id: content
+                sourceComponent: root.chrome === "edgeToEdge" ? edgeToEdge
+                               : root.chrome === "bare" ? bare
+                               : root.chrome === "ownedSurface" ? ownedSurface
+                               : inset
+            }
+        }
+        Item {
+            width: 1
+            height: root.reactions.length > 0 ? 4 : 0
+        }
+        Item {
+            visible: root.reactions.length > 0
+            width: Math.min(root.width, Math.max(surface.width, reactionsRow.implicitWidth))
+            height: visible ? reactionsRow.height : 0
+            x: root.mine ? parent.width - width : 0
+            ReactionCounters {
+                id: reactionsRow
+                width: Math.min(root.width, 420)
+                anchors.right: root.mine ? parent.right : undefined
+                chips: root.reactions
+                mine: root.mine
+                conversation: root.conversation
+                messageId: root.messageId
+            }
+        }
+        Item {
+            objectName: "message-thread"
+            visible: root.b !== null && root.b.thread !== undefined
+            width: chip.item ? chip.item.width : 0
+            height: visible && chip.item ? chip.item.height + 4 : 0
+            x: root.mine ? column.width - width : 0
+            Loader {
+                id: chip
+                y: 4
+                active: parent.visible
+                sourceComponent: ThreadChip {
+                    thread: root.b.thread
+                    messageId: root.messageId
+                    conversation: root.conversation
+                }
+            }
+        }
+    }
+
+    // --- header items: sender label, forwarded label, reply quote
+    Component {
+        id: header
+        Column {
+            property real maxWidth: 400
+            readonly property real naturalWidth: Math.max(sender.visible ? sender.implicitWidth : 0,
+                                                          forwarded.visible ? forwarded.implicitWidth : 0,
+                                                          quote.visible ? quote.implicitWidth : 0)
+            width: maxWidth
+            AppText {
+                id: sender
+                objectName: "bubble-sender"
+                visible: text.length > 0
+                width: Math.min(implicitWidth, parent.maxWidth)
+                text: root.hd.senderLabel || ""
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+                lineHeight: Math.round(12 * 1.4)
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: root.row && root.row.senderColor ? root.row.senderColor : Theme.colors.accentText
+            }
+            Item { width: 1; height: sender.visible ? 2 : 0 }
+            Row {
+                id: forwarded
+                objectName: "bubble-forwarded"
+                visible: (root.hd.forwarded || "").length > 0
+                spacing: 5
+                width: Math.min(implicitWidth, parent.maxWidth)
+                Icon {
+                    glyph: 0xE229
+                    size: 12
+                    color: root.mine ? Qt.rgba(1, 1, 1, 0.75) : Theme.colors.textMuted
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                AppText {
+                    width: Math.min(implicitWidth, forwarded.parent.maxWidth - 17)
+                    text: root.hd.forwarded || ""
+                    textFormat: Text.PlainText
+                    font.pixelSize: 11
+                    font.italic: true
+                    lineHeight: Math.round(11 * 1.35)
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: root.mine ? Qt.rgba(1, 1, 1, 0.75) : Theme.colors.textMuted
+                }
+            }
+            Item { width: 1; height: forwarded.visible ? 4 : 0 }
+            ReplyQuote {
+                id: quote
+                visible: root.hd.hasQuote === true
+                quote: root.hd.quote || ({})
+                mine: root.mine
+                maxWidth: parent.maxWidth
+                width: Math.min(implicitWidth, parent.maxWidth)
+                onClicked: if (root.conversation) root.conversation.openOriginal(root.messageId)
+            }
+            Item { width: 1; height: quote.visible ? 6 : 0 }
+        }
+    }
+
+    // --- bodies by kind
+    Component {
+        id: bodyText
+        Column {
+            property real maxWidth: 400
+            readonly property bool hasCard: root.values.linkCard !== undefined
+            width: hasCard ? maxWidth : text.implicitWidth
+            MessageText {
+                id: text
+                width: implicitWidth
+                height: implicitHeight
+                spans: root.values.spans
+                meta: root.meta
+                mine: root.mine
+                maxWidth: parent.maxWidth
+                conversation: root.conversation
+                messageId: root.messageId
+            }
+            Loader {
+                active: parent.hasCard
+                width: parent.maxWidth
+                sourceComponent: LinkPreviewCard {
+                    card: root.values.linkCard
+                    mine: root.mine
+                    maxWidth: parent ? parent.width : 400
+                    onClicked: if (root.conversation && (card.anchor || "").length > 0)
+                                   root.conversation.openRun(root.messageId, card.anchor)
+                }
+            }
+        }
+    }
+    Component {
+        id: bodyDeleted
+        MessageText {
+            property real maxWidthHint: 400
+            italicPlaceholder: true
+            placeholder: root.values.text || ""
+            meta: root.meta
+            mine: root.mine
+            maxWidth: maxWidthHint
+            width: implicitWidth
+            height: implicitHeight
+            conversation: root.conversation
+            messageId: root.messageId
+        }
+    }
+    Component {
+        id: bodyCollapsed
+        CollapsedText {
+            values: root.values
+            meta: root.meta
+            mine: root.mine
+            conversation: root.conversation
+            messageId: root.messageId
+        }
+    }
+    Component {
+        id: bodySnippet
+        SnippetBody {
+            values: root.values
+            mine: root.mine
+            conversation: root.conversation
+            messageId: root.messageId
+        }
+    }
+    Component {
+        id: bodyGif
+        GifBody { values: root.values }
+    }
+    Component {
+        id: bodyAttachment
+        AttachmentBody {
+            id: attachmentBody
+            isMine: root.mine
+            body: AttachmentViews.newBody(root.values.attachment, attachmentBody)
+            width: implicitWidth
+            height: implicitHeight
+        }
+    }
+    Component {
+        id: bodyInvitation
+        GazeboInvitationCard {
+            objectName: root.values.cardKey || "gazebo-invitation-card"
+            width: 360
+            gazeboTitle: root.values.gazeboTitle || ""
+            statusLine: root.values.statusLine || ""
+            isError: root.values.isError === true
+            showAction: root.values.showAction === true
+            busy: root.values.busy === true
+            hasAction: root.values.hasAction === true
+            actionKey: root.values.actionKey || ""
+            actionLabel: root.values.actionLabel || ""
+            busyLabel: root.values.busyLabel || ""
+        }
+    }
+    Component {
+        id: bodyLargeEmoji
+        LargeEmoji {
+            values: root.values
+            meta: root.meta
+            live: root.values.count === 1 && root.conversation !== null
+            conversation: root.conversation
+            messageId: root.messageId
+        }
+    }
+    function bodyComponent() {
+        switch (root.body) {
+        case "deletedPlaceholder": return bodyDeleted
+        case "collapsedText": return bodyCollapsed
+        case "snippet": return bodySnippet
+        case "gif": return bodyGif
+        case "attachment": return bodyAttachment
+        case "gazeboInvitation": return bodyInvitation
+        case "largeEmoji": return bodyLargeEmoji
+        default: return bodyText
+        }
+    }
+    Component {
+        id: caption
+        MessageText {
+            property real maxWidthHint: 400
+            spans: root.values.captionSpans
+            withMeta: false
+            mine: root.mine
+            maxWidth: maxWidthHint
+            width: implicitWidth
+            height: implicitHeight
+            conversation: root.conversation
+            messageId: root.messageId
+        }
+    }
+    Component {
+        id: pill
+        Rectangle {
+            width: pillMeta.width + 12
+            height: pillMeta.height + 4
+            radius: height / 2
+            color: Qt.rgba(0, 0, 0, 0.44)
+            MessageMeta {
+                id: pillMeta
+                x: 6
+                y: 2
+                meta: root.meta
+                hasOverride: true
+                override: Qt.rgba(1, 1, 1, 0.9)
+                conversation: root.conversation
+                messageId: root.messageId
+            }
+        }
+    }
+
+    // --- chromes
+    Component {
+        id: inset
+        Item {
+            readonly property real innerMax: root.insetMax
+            readonly property real naturalWidth: Math.max(head.item ? head.item.naturalWidth : 0,
+                                                          bodyLoader.item ? bodyLoader.item.width : 0,
+                                                          second.item ? second.item.width : 0,
+                                                          trailing.visible ? trailing.width - 4 : 0)
+            readonly property real innerWidth: Math.min(innerMax, Math.ceil(naturalWidth))
+            width: innerWidth + (root.st.insetLeft || 0) + (root.st.insetRight || 0)
+            height: col.height + (root.st.insetTop || 0) + (root.st.insetBottom || 0)
+            Column {
+                id: col
+                x: root.st.insetLeft || 0
+                y: root.st.insetTop || 0
+                width: parent.innerWidth
+                Loader {
+                    id: head
+                    active: !root.headerEmpty
+                    sourceComponent: header
+                    onLoaded: item.maxWidth = Qt.binding(() => col.parent.innerMax)
+                }
+                Loader {
+                    id: bodyLoader
+                    sourceComponent: root.bodyComponent()
+                    onLoaded: {
+                        if (item.maxWidth !== undefined) item.maxWidth = Qt.binding(() => col.parent.innerMax)
+                        if (item.maxWidthHint !== undefined) item.maxWidthHint = Qt.binding(() => col.parent.innerMax)
+                    }
+                }
+                Item { width: 1; height: second.active ? 6 : 0 }
+                Loader {
+                    id: second
+                    active: root.b !== null && root.b.hasSecondary === true
+                    sourceComponent: caption
+                    onLoaded: item.maxWidthHint = Qt.binding(() => col.parent.innerMax)
+                }
+                Item { width: 1; height: trailing.visible ? 2 : 0 }
+                MessageMeta {
+                    id: trailing
+                    visible: root.placement === "trailingRow"
+                    x: col.width - width + 4
+                    meta: root.meta
+                    conversation: root.conversation
+                    messageId: root.messageId
+                }
+            }
+        }
+    }
+    Component {
+        id: edgeToEdge
+        Column {
+            readonly property real media: root.mediaWidth
+            width: Math.max(media, headBox.visible ? headBox.width : 0)
+            Item {
+                id: headBox
+                visible: !root.headerEmpty
+                width: media
+                height: visible && head.item ? head.item.height + 10 : 0
+                Loader {
+                    id: head
+                    x: 10
+                    y: 6
+                    active: parent.visible
+                    sourceComponent: header
+                    onLoaded: item.maxWidth = Qt.binding(() => headBox.width - 20)
+                }
+            }
+            Item {
+                width: bodyLoader.item ? bodyLoader.item.width : 0
+                height: bodyLoader.item ? bodyLoader.item.height : 0
+                Loader {
+                    id: bodyLoader
+                    sourceComponent: root.bodyComponent()
+                }
+                Loader {
+                    active: root.placement === "overlay"
+                    sourceComponent: pill
+                    x: parent.width - (item ? item.width : 0) - 4
+                    y: parent.height - (item ? item.height : 0) - 4
+                }
+            }
+            Item {
+                visible: root.placement !== "overlay"
+                width: media
+                height: visible ? block.height + 12 : 0
+                Column {
+                    id: block
+                    x: 10
+                    y: 6
+                    width: parent.width - 20
+                    Loader {
+                        active: root.b !== null && root.b.hasSecondary === true
+                        sourceComponent: caption
+                        onLoaded: item.maxWidthHint = Qt.binding(() => block.width)
+                    }
+                    Item { width: 1; height: 2 }
+                    MessageMeta {
+                        x: block.width - width + 4
+                        meta: root.meta
+                        conversation: root.conversation
+                        messageId: root.messageId
+                    }
+                }
+            }
+        }
+    }
+    Component {
+        id: bare
+        Column {
+            width: Math.max(plate.visible ? plate.width : 0, bodyLoader.item ? bodyLoader.item.width : 0) + 12
+            Item { width: 1; height: 6 }
+            Rectangle {
+                id: plate
+                visible: !root.headerEmpty
+                x: root.mine ? parent.width - width - 6 : 6
+                width: visible && head.item ? Math.ceil(head.item.naturalWidth) + 16 : 0
+                height: visible && head.item ? head.item.height + 8 : 0
+                radius: 10
+                color: Theme.colors.plateSurface
+                Loader {
+                    id: head
+                    x: 8
+                    y: 4
+                    active: parent.visible
+                    sourceComponent: header
+                    onLoaded: item.maxWidth = Qt.binding(() => root.insetMax)
+                }
+            }
+            Item { width: 1; height: plate.visible ? 4 : 0 }
+            Loader {
+                id: bodyLoader
+                x: root.mine ? parent.width - width - 6 : 6
+                sourceComponent: root.bodyComponent()
+            }
+            Item { width: 1; height: 6 }
+        }
+    }
+    Component {
+        id: ownedSurface
+        Item {
+            width: bodyLoader.item ? bodyLoader.item.width : 0
+            height: bodyLoader.item ? bodyLoader.item.height : 0
+            Loader {
+                id: bodyLoader
+                sourceComponent: root.bodyComponent()
+            }
+            MessageMeta {
+                x: parent.width - width - 6
+                y: parent.height - height - 4
+                meta: root.meta
+                hasOverride: true
+                override: Theme.colors.textSecondary
+                deliverySlotWidth: root.b ? root.b.deliverySlotWidth : 14
+                conversation: root.conversation
+                messageId: root.messageId
+            }
+        }
+    }
+}

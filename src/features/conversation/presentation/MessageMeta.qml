@@ -1,0 +1,71 @@
+import QtQuick
+import Quillora
+
+// The metadata row of a bubble: the time (tabular figures), "изменено" for an edited message,
+// and on own messages the delivery slot with its mark; while the message is being deleted a
+// 10 px ring and "Удаляется…" instead. `meta` is the row's map from the bubble's presentation.
+Row {
+    id: root
+    property var meta: ({})
+    // A colour override (the invitation card's grey, the pill's white), else the row's own.
+    property color override: "transparent"
+    property bool hasOverride: false
+    property real deliverySlotWidth: 21
+    property var conversation: null
+    property string messageId: ""
+
+    readonly property bool mine: meta.mine === true
+    readonly property color rowColor: hasOverride ? override
+                                      : mine ? Qt.rgba(1, 1, 1, 0.7) : Theme.colors.bubbleMeta
+    objectName: "message-meta"
+    spacing: 4
+    layoutDirection: Qt.LeftToRight
+
+    ProgressRing {
+        visible: root.meta.deleting === true
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 2
+        width: 10
+        height: 10
+        color: root.rowColor
+        strokeWidth: 1.5
+        start: 0
+        sweep: 270
+    }
+    Item {
+        visible: root.meta.deleting === true
+        width: 2
+        height: 1
+    }
+    AppText {
+        objectName: "message-time"
+        text: root.meta.deleting === true ? "Удаляется…" : (root.meta.time || "")
+        textFormat: Text.PlainText
+        font.pixelSize: 11
+        lineHeight: Math.round(11 * 1.35)
+        color: root.rowColor
+        anchors.bottom: parent.bottom
+    }
+    AppText {
+        visible: root.meta.edited === true && root.meta.deleting !== true
+        text: "изменено"
+        textFormat: Text.PlainText
+        font.pixelSize: 11
+        lineHeight: Math.round(11 * 1.35)
+        color: root.rowColor
+        anchors.bottom: parent.bottom
+    }
+    Loader {
+        active: root.mine && root.meta.deleting !== true
+        visible: active
+        sourceComponent: DeliveryIcon {
+            meta: root.meta
+            rowColor: root.rowColor
+            hasOverride: root.hasOverride
+            override: root.override
+            slotWidth: root.deliverySlotWidth
+            conversation: root.conversation
+            messageId: root.messageId
+        }
+    }
+}

@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Templates as T
+import Quillora
+
+// The reactions under a bubble: one stadium chip per counted emoji (13 px emoji, 4 px, the
+// count), the person's own in the accent tint ("Ваша реакция"), the others neutral ("Поставить
+// такую же"); wrapping 4 px apart. A chip reacts only when C++ says it may.
+Flow {
+    id: root
+    property var chips: []
+    property bool mine: false
+    property var conversation: null
+    property string messageId: ""
+
+    objectName: "message-reactions"
+    spacing: 4
+    layoutDirection: mine ? Qt.RightToLeft : Qt.LeftToRight
+
+    Repeater {
+        model: root.chips
+        delegate: T.AbstractButton {
+            id: chip
+            required property var modelData
+            objectName: "reaction-chip-" + modelData.emoji
+            enabled: modelData.tappable === true
+            hoverEnabled: true
+            focusPolicy: enabled ? Qt.StrongFocus : Qt.NoFocus
+            implicitWidth: row.implicitWidth + 16
+            implicitHeight: 26
+            Accessible.role: Accessible.Button
+            Accessible.name: modelData.emoji + " " + modelData.count + ", " + modelData.tooltip
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            Keys.onSpacePressed: clicked()
+            onClicked: if (root.conversation) root.conversation.react(root.messageId, modelData.emoji)
+            background: Rectangle {
+                radius: height / 2
+                color: chip.modelData.own ? Theme.colors.accentSoft : Theme.colors.mutedSurface
+                border.width: 1
+                border.color: chip.modelData.own ? Theme.colors.accentBorder : Theme.colors.border
+            }
+            contentItem: Item {
+                Row {
+                    id: row
+                    anchors.centerIn: parent
+                    spacing: 4
+                    Text {
+                        text: chip.modelData.emoji
+                        textFormat: Text.PlainText
+                        font.pixelSize: 13
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    AppText {
+                        text: chip.modelData.count
+                        textFormat: Text.PlainText
+                        font.pixelSize: 12
+                        lineHeight: Math.round(12 * 1.3)
+                        color: chip.modelData.own ? Theme.colors.accentText : Theme.colors.textSecondary
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+            }
+            AppTooltip {
+                message: chip.modelData.tooltip
+                shown: chip.hovered
+            }
+            FocusRing { shown: chip.activeFocus; controlRadius: 13 }
+        }
+    }
+}

@@ -1,0 +1,61 @@
+import QtQuick
+import QtQuick.Templates as T
+import Quillora
+
+// A call's summary notice in a group: a small button that opens the recording and its summary
+// ("Итоги звонка готовы") when the recording history can be shown; otherwise disabled, reading
+// "Итоги записи недоступны". Centred, 12 px below.
+Item {
+    id: root
+    property bool available: false
+    signal open()
+
+    implicitHeight: button.height + 12
+    T.AbstractButton {
+        id: button
+        objectName: "recording-summary-card"
+        x: (root.width - width) / 2
+        enabled: root.available
+        hoverEnabled: true
+        focusPolicy: enabled ? Qt.StrongFocus : Qt.NoFocus
+        implicitWidth: row.implicitWidth + 20
+        implicitHeight: Math.max(32, row.implicitHeight + 12)
+        Accessible.role: Accessible.Button
+        Accessible.name: label.text
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        onClicked: root.open()
+        background: Rectangle {
+            radius: 10
+            color: button.hovered ? Theme.colors.hoverSurface : Theme.colors.plateSurface
+        }
+        contentItem: Item {
+            Row {
+                id: row
+                anchors.centerIn: parent
+                spacing: 6
+                opacity: button.enabled ? 1 : 0.6
+                Icon {
+                    glyph: 0xE0F9
+                    size: 16
+                    color: Theme.colors.accent
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                AppText {
+                    id: label
+                    text: root.available ? "Итоги звонка готовы" : "Итоги записи недоступны"
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    lineHeight: Math.round(12 * 1.35)
+                    color: Theme.colors.noticeText
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+        }
+        AppTooltip {
+            message: root.available ? "Открыть запись и итоги" : "Итоги записи недоступны"
+            shown: button.hovered
+        }
+        FocusRing { shown: button.activeFocus; controlRadius: 10 }
+    }
+}

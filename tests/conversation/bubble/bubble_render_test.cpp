@@ -1,0 +1,394 @@
+// Message bubbles drawn in the conversation over the real root on the loopback server, in both
+// themes: texts with mentions, links and metadata (inline and wrapped), runs and delivery marks,
+// replies and a forward, link cards, media, emoji, a folded text, a snippet, an invitation,
+// notices, thread chips and reactions. The pictures go to build/screenshots/.
+
+#include "conversation_render_fixture.h"
+#include "fake_server_gifs.h"
+#include "generated_gifs.h"
+#include "message_samples.h"
+
+#include "core/async/spawn.h"
+#include "features/messages/data/timeline_store.h"
+
+#include <QAccessible>
+#include <QBuffer>
+#include <QImage>
+#include <QQuickItem>
+
+namespace quillora::test {
+namespace {
+
+namespace s = samples;
+
+const QString kBoris = QStringLiteral("u2");
+const QString kVera = QStringLiteral("u3");
+
+struct BubbleRender : ConversationRenderFixture {
+    int minute = 0;
+    BubbleRender()
+    {
+        h.clock.setNow(utc("2026-03-10T12:00:00Z"));
+        h.messagesState.displayNames.insert(kBoris, QStringLiteral("Борис Иванов"));
+        h.messagesState.displayNames.insert(kVera, QStringLiteral("Вера Кузнецова"));
+        h.messagesState.displayNames.insert(h.ann, QStringLiteral("Анна"));
+        for (const char *id : {"bt", "br", "bq", "bl", "bm", "be", "bf", "bs", "bi", "by", "bh", "bx"}) {
+            const QString chat = QString::fromLatin1(id);
+            h.chatsState.addChat(chat, QStringLiteral("group"), QStringLiteral("Пузыри ") + chat,
+                                 {{h.ann, QStringLiteral("Анна"), QStringLiteral("owner")},
+                                  {kBoris, QStringLiteral("Борис Иванов")},
+                                  {kVera, QStringLiteral("Вера Кузнецова")}});
+            h.messagesState.addChat(chat, {h.ann, kBoris, kVera});
+        }
+    }
+
+    // Adds a message and returns its id (a reference would not survive the next add).
+    QString add(const char *chat, const QString &sender, Json content)
+    {
+        FakeChat &c = *h.messagesState.chat(QString::fromLatin1(chat));
+        FakeMessage m;
+        m.id = h.messagesState.newId(QStringLiteral("m"));
+        m.senderId = sender;
+        m.content = std::move(content);
+        FakeMessage &added = h.messagesState.appendMessage(c, std::move(m));
+        added.createdAt = utc("2026-03-10T09:00:00Z") + std::chrono::minutes(minute++);
+        return added.id;
+    }
+    QString say(const char *chat, const QString &sender, const char *text)
+    {
+        return add(chat, sender, Json{{"type", "text"}, {"version", 1}, {"data", {{"text", text}}}});
+    }
+    FakeMessage &msg(const char *chat, const QString &id)
+    {
+        for (FakeMessage &m : h.messagesState.chat(QString::fromLatin1(chat))->messages)
+            if (m.id == id)
+                return m;
+        std::abort();
+    }
+
+    void shootChat(const char *chat, const QString &name, QSize size = QSize(1280, 720),
+                   const std::function<void(QQuickItem &)> &prepare = {},
+                   const std::function<void(QQuickItem &)> &inspect = {})
+    {
+        const QString id = QString::fromLatin1(chat);
+        home->selectChat(id);
+        shoot(name, size, id, size.width() < 600,
+              [&](QQuickItem &root) {
+                  waitFor(root, QStringLiteral("list"));
+                  if (prepare)
+                      prepare(root);
+                  drainEventLoop();
+              },
+              inspect);
+    }
+};
+
+QByteArray png(int width, int height, QColor color)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Every item of the window, delegates included (a list's delegates are not its QObject
+// children), in visual order.
+QList<QQuickItem *> allItems(QQuickItem &root)
+{
+    QList<QQuickItem *> out;
+    QList<QQuickItem *> todo{root.window() ? root.window()->contentItem() : &root};
+    while (!todo.isEmpty()) {
+        QQuickItem *item = todo.takeFirst();
+        out << item;
+        todo << item->childItems();
+    }
+    return out;
+}
+
+QStringList listItems(QQuickItem &root)
+{
+    QStringList names;
+    for (QQuickItem *item : allItems(root))
+        if (QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item))
+            if (face->role() == QAccessible::ListItem)
+                names << face->text(QAccessible::Name);
+    return names;
+}
+
+// The transcript's row that reads `text`, as a screen reader finds it.
+QQuickItem *bubbleOf(QQuickItem &root, const QString &text)
+{
+    for (QQuickItem *item : allItems(root)) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
+        if (face && face->role() == QAccessible::ListItem
+            && face->text(QAccessible::Name).contains(text))
+            return item;
+    }
+    return nullptr;
+}
+
+TEST_F(BubbleRender, TextsWithMentionsLinksAndMetadata)
+{
+    add("bt", kBoris,
+        s::textWithMentions(QStringLiteral("Привет, @Анна! Посмотри, пожалуйста, макет 🙂 и скажи @Вера, что думаешь."),
+                            {{"u1", "Анна", "@Анна"}, {"u3", "Вера Кузнецова", "@Вера"}}));
+    say("bt", kVera, "Hi team! The build is at https://builds.example.com/1.0 and notes at www.example.org/notes");
+    say("bt", h.ann, "Ок");
+    say("bt", h.ann, "Сейчас посмотрю и отвечу через пару минут, как только закончу с отчётом");
+    signInLive();
+    makeHome();
+    shootChat("bt", QStringLiteral("message-text"), QSize(1280, 720), {}, [](QQuickItem &root) {
+        QQuickItem *mention = bubbleOf(root, QStringLiteral("Привет"));
+        ASSERT_NE(mention, nullptr) << listItems(root).join(QLatin1Char('\n')).toStdString();
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(mention);
+        EXPECT_TRUE(face->text(QAccessible::Name).startsWith(QStringLiteral("Борис Иванов: Привет")));
+        EXPECT_EQ(face->text(QAccessible::Description),
+                  QStringLiteral("Упоминание: Анна, Упоминание: Вера Кузнецова"));
+        QQuickItem *links = bubbleOf(root, QStringLiteral("Hi team"));
+        ASSERT_NE(links, nullptr);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(links)->text(QAccessible::Description),
+                  QStringLiteral("Ссылка: builds.example.com, Ссылка: www.example.org"));
+        // Every surface stays within the 420 px cap.
+        for (QQuickItem *item : allItems(root))
+            if (item->objectName() == QLatin1String("message-bubble-surface") && item->isVisible())
+                EXPECT_LE(item->width(), 420);
+    });
+    shootChat("bt", QStringLiteral("message-text-compact"), QSize(480, 800));
+}
+
+TEST_F(BubbleRender, RunsCornersAndDeliveryMarks)
+{
+    say("br", kBoris, "Первое сообщение серии");
+    say("br", kBoris, "Второе");
+    say("br", kBoris, "Третье, последнее в серии");
+    say("br", h.ann, "Мой ответ, уже прочитан");
+    FakeMessage &edited = msg("br", say("br", h.ann, "Исправленное сообщение"));
+    edited.editedAt = edited.createdAt + std::chrono::minutes(1);
+    const QString doomed = say("br", h.ann, "Это сообщение удаляется");
+    signInLive();
+    makeHome();
+    bool started = false;
+    shootChat("br", QStringLiteral("message-runs"), QSize(1280, 720), [&](QQuickItem &root) {
+        if (started)
+            return;
+        started = true;
+        // A delete held at the server: the deleting state.
+        auto *chat = qvariant_cast<OpenChatViewModel *>(root.property("chat"));
+        ASSERT_NE(chat, nullptr);
+        TimelineStore &store = *chat->timeline();
+        h.server.hold(QStringLiteral("/v1/chats/br/messages/:messageId"));
+        const Message *message = store.messageById(doomed);
+        ASSERT_NE(message, nullptr);
+        spawn(store.deleteMessage(*message), "delete");
+        ASSERT_TRUE(runUntil([&] {
+            const Message *deleting = store.messageById(doomed);
+            return deleting && store.isDeleting(*deleting);
+        }));
+    }, [&](QQuickItem &root) {
+        QStringList marks;
+        for (QQuickItem *item : allItems(root))
+            if (item->isVisible() && (item->objectName() == QLatin1String("message-receipts")
+                || item->objectName() == QLatin1String("failed-message-actions")))
+                marks << QAccessible::queryAccessibleInterface(item)->text(QAccessible::Name);
+        // Own stored messages are marked sent; the deleting one shows its ring and "Удаляется…".
+        EXPECT_EQ(marks.count(QStringLiteral("Отправлено")), 2);
+        EXPECT_FALSE(marks.contains(QStringLiteral("Отправляется")));
+        QQuickItem *deleting = bubbleOf(root, QStringLiteral("Это сообщение удаляется"));
+        ASSERT_NE(deleting, nullptr);
+    });
+    h.server.release();
+    drainEventLoop();
+}
+
+TEST_F(BubbleRender, RepliesAndAForward)
+{
+    const QString original = say("bq", kBoris, "Когда релиз?");
+    const QString gone = say("bq", kVera, "Это сообщение потом удалили");
+    msg("bq", say("bq", h.ann, "В пятницу, если тесты пройдут.")).replyToMessageId = original;
+    msg("bq", say("bq", kBoris, "А что тут было?")).replyToMessageId = gone;
+    msg("bq", say("bq", kVera, "Отвечаю на старое сообщение")).replyToMessageId =
+        QStringLiteral("unknown-message");
+    msg("bq", say("bq", kBoris, "Напоминаю про планёрку в 11:00")).forward =
+        s::forwardFrom("m-src", "Дарья Морозова");
+    msg("bq", gone).content = s::tombstone();
+    msg("bq", gone).deletedAt = msg("bq", gone).createdAt + std::chrono::minutes(5);
+    signInLive();
+    makeHome();
+    shootChat("bq", QStringLiteral("message-replies"), QSize(1280, 720), {}, [](QQuickItem &root) {
+        int quotes = 0;
+        for (QQuickItem *item : allItems(root))
+            if (item->objectName() == QLatin1String("reply-quote-surface") && item->isVisible())
+                ++quotes;
+        EXPECT_EQ(quotes, 3);
+        EXPECT_NE(findItem(root, "bubble-forwarded"), nullptr);
+    });
+}
+
+TEST_F(BubbleRender, LinkCards)
+{
+    const QString base = h.server.baseUrl().toString();
+    FakeGifsState &served = installGifRoutes(h.server);
+    served.pictures.insert(QStringLiteral("wide.png"), png(1200, 600, QColor(60, 120, 220)));
+    served.pictures.insert(QStringLiteral("tall.png"), png(600, 1200, QColor(220, 120, 80)));
+    const s::Picture wide{base + QStringLiteral("/media/gifs/wide.png"), 1200, 600};
+    const s::Picture tall{base + QStringLiteral("/media/gifs/tall.png"), 600, 1200};
+    const s::Picture local{QStringLiteral("file:///etc/hosts"), 800, 400};
+    add("bl", kBoris, s::textWithPreview(QStringLiteral("Статья: https://news.example.com/a"), QStringLiteral("https://news.example.com/a"),
+                                         "Новости", "Вышла версия 1.0", "Что нового в первой версии клиента.", &wide));
+    add("bl", kVera, s::textWithPreview(QStringLiteral("Портрет https://photos.example.com/p"), QStringLiteral("https://photos.example.com/p"),
+                                        "Фото", "Портрет", "", &tall));
+    add("bl", h.ann, s::textWithPreview(QStringLiteral("Документация: https://www.docs.example.com/start"), QStringLiteral("https://www.docs.example.com/start"),
+                                        "", "Начало работы", "Как установить и войти.", nullptr));
+    add("bl", kBoris, s::textWithPreview(QStringLiteral("Локальная картинка https://evil.example/x"), QStringLiteral("https://evil.example/x"),
+                                         "Сайт", "Картинка не загрузится", "", &local));
+    signInLive();
+    makeHome();
+    shootChat("bl", QStringLiteral("message-links"), QSize(1280, 720), {}, [](QQuickItem &root) {
+        int cards = 0;
+        for (QQuickItem *item : allItems(root)) {
+            if (item->objectName() != QLatin1String("link-preview-card") || !item->isVisible())
+                continue;
+            ++cards;
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
+            EXPECT_EQ(face->role(), QAccessible::Link);
+        }
+        EXPECT_EQ(cards, 4);
+    });
+}
+
+TEST_F(BubbleRender, MediaFilesAndGifs)
+{
+    const QString base = h.server.baseUrl().toString();
+    add("bm", kBoris, s::attachment("image", "a1", "закат.jpg", "image/jpeg", 120000, base + QStringLiteral("/files/a1"), 1600, 900));
+    add("bm", h.ann, s::attachment("image", "a2", "схема.png", "image/png", 80000, base + QStringLiteral("/files/a2"), 800, 800, "Схема экранов"));
+    add("bm", kVera, s::attachment("file", "a3", "отчёт.pdf", "application/pdf", 2400000, base + QStringLiteral("/files/a3"), 0, 0));
+    add("bm", kBoris, s::attachment("video", "a4", "демо.mp4", "video/mp4", 9000000, base + QStringLiteral("/files/a4"), 1280, 720));
+    installGifRoutes(h.server).pictures.insert(QStringLiteral("cat.gif"), generateAnimatedGif(3, 240, 135));
+    add("bm", kVera, s::gif("g1", base + QStringLiteral("/media/gifs/cat.gif"), 480, 270, "Кот машет лапой", "KLIPY"));
+    add("bm", kBoris, s::gif("g2", QStringLiteral("qrc:/assets/branding/klipy-watermark.svg"), 300, 200, "Танцующий робот", nullptr));
+    signInLive();
+    makeHome();
+    shootChat("bm", QStringLiteral("message-media"), QSize(1280, 720), {}, [](QQuickItem &root) {
+        EXPECT_NE(findItem(root, "gif-unavailable"), nullptr);
+    });
+}
+
+TEST_F(BubbleRender, EmojiOnlyMessages)
+{
+    say("be", kBoris, "❤️");
+    say("be", h.ann, "👋🏽");
+    say("be", kVera, "👍👍");
+    say("be", h.ann, "🎉🎉🎉");
+    say("be", kBoris, "🔥🔥🔥🔥");
+    say("be", kVera, "😂😂😂😂😂");
+    signInLive();
+    makeHome();
+    shootChat("be", QStringLiteral("message-emoji"));
+}
+
+TEST_F(BubbleRender, ALongTextFoldedAndUnfolded)
+{
+    QString longText;
+    for (int i = 1; i <= 14; ++i)
+        longText += QStringLiteral("Пункт %1: проверить сборку, вход и тёмную тему.\n").arg(i);
+    const QString folded = say("bf", kBoris, longText.toUtf8().constData());
+    const QString unfolded = say("bf", h.ann, longText.toUtf8().constData());
+    signInLive();
+    makeHome();
+    shootChat("bf", QStringLiteral("message-long-text"), QSize(1280, 720),
+              [&](QQuickItem &root) { conversationOf(root)->toggleExpanded(unfolded); },
+              [&](QQuickItem &root) {
+                  QStringList labels;
+                  for (QQuickItem *item : allItems(root))
+                      if (item->objectName() == QLatin1String("collapsed-text-toggle") && item->isVisible())
+                          labels << QAccessible::queryAccessibleInterface(item)->text(QAccessible::Name);
+                  labels.sort();
+                  EXPECT_EQ(labels, (QStringList{"Показать полностью", "Свернуть"}));
+                  Q_UNUSED(folded);
+              });
+}
+
+TEST_F(BubbleRender, ASnippet)
+{
+    add("bs", kBoris, s::snippet("main.cpp", "cpp",
+                                 "#include <iostream>\n\nint main()\n{\n    std::cout << \"Привет, мир! Это очень длинная строка, которая не помещается в ширину блока кода\" << std::endl;\n    return 0;\n}\n// 1\n// 2\n// 3\n// 4\n// 5\n"));
+    add("bs", h.ann, s::snippet("query.sql", "sql", "SELECT id, title FROM chats WHERE archived = 0;"));
+    signInLive();
+    makeHome();
+    shootChat("bs", QStringLiteral("message-snippet"), QSize(1280, 720), {}, [](QQuickItem &root) {
+        QQuickItem *copy = findItem(root, "snippet-copy");
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(copy)->text(QAccessible::Name),
+                  QStringLiteral("Скопировать код"));
+    });
+}
+
+TEST_F(BubbleRender, AGazeboInvitation)
+{
+    const Instant later = utc("2026-03-10T18:00:00Z");
+    add("bi", kBoris, s::gazeboInvitation("inv1", "gz1", "Планёрка", "u2", "Борис Иванов", later));
+    add("bi", h.ann, s::gazeboInvitation("inv2", "gz1", "Планёрка", "u1", "Анна", later));
+    add("bi", kVera, s::gazeboInvitation("inv3", "gz2", "Ретро", "u3", "Вера Кузнецова", utc("2026-03-01T10:00:00Z")));
+    signInLive();
+    makeHome();
+    shootChat("bi", QStringLiteral("message-invitation"));
+}
+
+TEST_F(BubbleRender, NoticesSummariesAndATombstone)
+{
+    add("by", QString(), Json{{"type", "system"}, {"version", 1},
+                              {"data", {{"event", "member_added"},
+                                        {"actor", {{"userId", "u2"}, {"displayName", "Борис Иванов"}}},
+                                        {"subject", {{"userId", "u3"}, {"displayName", "Вера Кузнецова"}}}}}});
+    add("by", QString(), s::recordingSummary("0F8FAD5B-D9CB-469F-A165-70867728950E", "7c9e6679-7425-40de-944b-e07fc1f90ae7"));
+    add("by", QString(), s::recordingSummary("0f8fad5b-d9cb-469f-a165-70867728950e", "7c9e6679-7425-40de-944b-e07fc1f90ae7", 2));
+    msg("by", say("by", kBoris, "удалено")).content = s::tombstone();
+    signInLive();
+    makeHome();
+    shootChat("by", QStringLiteral("message-system"), QSize(1280, 720), {}, [](QQuickItem &root) {
+        QQuickItem *card = findItem(root, "recording-summary-card");
+        ASSERT_NE(card, nullptr);
+        EXPECT_FALSE(card->isEnabled());
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(card)->text(QAccessible::Name),
+                  QStringLiteral("Итоги записи недоступны"));
+    });
+}
+
+TEST_F(BubbleRender, ThreadChips)
+{
+    msg("bh", say("bh", kBoris, "Обсудим план на квартал в ветке")).thread =
+        s::thread("t1", "План на квартал", 5, utc("2026-03-10T11:20:00Z"), {"u3", "u1", "u2"});
+    msg("bh", say("bh", h.ann, "Старое обсуждение")).thread =
+        s::thread("t2", "Старая ветка", 21, utc("2026-02-01T10:00:00Z"), {"u2"}, true);
+    signInLive();
+    makeHome();
+    shootChat("bh", QStringLiteral("message-thread"), QSize(1280, 720), {}, [](QQuickItem &root) {
+        QStringList labels;
+        for (QQuickItem *item : allItems(root))
+            if (item->objectName().startsWith(QLatin1String("thread-chip-m")))
+                labels << QAccessible::queryAccessibleInterface(item)->text(QAccessible::Name);
+        labels.sort();
+        EXPECT_EQ(labels, (QStringList{"Ветка «План на квартал», 5 ответов, 40 мин",
+                                       "Ветка «Старая ветка», 21 ответ, в архиве"}));
+    });
+}
+
+TEST_F(BubbleRender, Reactions)
+{
+    msg("bx", say("bx", kBoris, "Выкатили 1.0!")).reactions = {{h.ann, QStringLiteral("🎉")}, {kVera, QStringLiteral("🎉")}, {kVera, QStringLiteral("🦜")},
+                   {QStringLiteral("u4"), QStringLiteral("👍")}};
+    msg("bx", say("bx", h.ann, "Спасибо всем!")).reactions = {{kBoris, QStringLiteral("❤️")}, {kVera, QStringLiteral("❤️")}};
+    signInLive();
+    makeHome();
+    shootChat("bx", QStringLiteral("message-reactions"), QSize(1280, 720), {}, [](QQuickItem &root) {
+        QQuickItem *own = findItem(root, "reaction-chip-🎉");
+        ASSERT_NE(own, nullptr);
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(own)->text(QAccessible::Name).endsWith(QStringLiteral("Ваша реакция")));
+    });
+}
+
+} // namespace
+} // namespace quillora::test

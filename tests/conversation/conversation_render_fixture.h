@@ -1,0 +1,73 @@
+#pragma once
+// The open-chat pane drawn over the real root on the loopback server, in both themes, with the
+// helpers every conversation picture uses: shoot a chat, find its conversation, wait for its
+// timeline. The pictures go to build/screenshots/.
+
+#include "conversation_fixture.h"
+
+#include "app/app_scope.h"
+#include "kit_render_support.h"
+#include "render_harness.h"
+#include "ui/kit/qml_types/app_theme.h"
+
+#include <QQuickItem>
+
+namespace quillora::test {
+
+inline const QString kConversationPane =
+    QStringLiteral("qrc:/Quillora/features/home/presentation/OpenChatPane.qml");
+
+inline Instant utc(const char *text)
+{
+    return *parseIso8601(QString::fromLatin1(text));
+}
+
+struct ConversationRenderFixture : ConversationFixture {
+    RenderHarness harness;
+
+    ~ConversationRenderFixture() override
+    {
+        if (pane)
+            pane->dispose();
+        pane.reset();
+        home.reset();
+        drainEventLoop();
+    }
+
+    void shoot(const QString &name, QSize size, const QString &chatId, bool compact,
+               const std::function<void(QQuickItem &)> &prepare = {},
+               const std::function<void(QQuickItem &)> &inspect = {})
+    {
+        for (const Themed &theme : kThemes) {
+            SCOPED_TRACE(theme.name);
+            AppTheme::forEngine(harness.engine())->showBrightness(theme.brightness);
+            const RenderResult result = harness.render(
+                kConversationPane,
+                {.size = size,
+                 .initialProperties = {{QStringLiteral("home"),
+                                        QVariant::fromValue<QObject *>(home.get())},
+                                       {QStringLiteral("chatId"), chatId},
+                                       {QStringLiteral("hasBack"), compact}},
+                 .screenshotName = QStringLiteral("%1-%2.png").arg(name, QLatin1String(theme.name)),
+                 .prepare = prepare,
+                 .inspect = inspect});
+            ASSERT_TRUE(result.ok()) << result.report().toStdString();
+        }
+    }
+    // The pane's conversation once its timeline shows what it will show.
+    static ConversationViewModel *conversationOf(QQuickItem &root)
+    {
+        auto *chat = qvariant_cast<OpenChatViewModel *>(root.property("chat"));
+        return chat ? chat->conversation() : nullptr;
+    }
+    static void waitFor(QQuickItem &root, const QString &state)
+    {
+        ASSERT_TRUE(runUntil([&] {
+            ConversationViewModel *c = conversationOf(root);
+            return c && c->timelineState() == state;
+        }));
+        drainEventLoop();
+    }
+};
+
+} // namespace quillora::test
