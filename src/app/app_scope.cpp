@@ -3,6 +3,7 @@
 #include "app/gazebo_screens.h"
 #include "app/root/quillora_app.h"
 #include "app/settings_screens.h"
+#include "app/people_screens.h"
 #include "app/call_screens.h"
 #include "app/workspace_screens.h"
 #include "ui/kit/qml_types/app_theme.h"
@@ -26,6 +27,7 @@
 #include "features/gazebos/call/screen_share_manager.h"
 #include "features/gazebos/data/gazebo_store.h"
 #include "features/gazebos/screens/gazebo_invitation_controller.h"
+#include "features/users/data/profile_store.h"
 #include "features/users/data/user_directory_store.h"
 #include "routing/app_router.h"
 
@@ -213,6 +215,21 @@ QObject *AppScope::newOnboarding(QObject *owner)
 QObject *AppScope::newWorkspaceCreation(QObject *owner)
 {
     return m_root && m_workspaceScreens ? m_workspaceScreens->newCreation(owner) : nullptr;
+}
+
+QObject *AppScope::profile() const
+{
+    return m_root ? &m_root->profile() : nullptr;
+}
+
+QObject *AppScope::newProfile(QObject *owner)
+{
+    return m_root ? newProfileScreen(*m_root, owner) : nullptr;
+}
+
+QObject *AppScope::newDirectChatInfo(QObject *pane, QObject *owner)
+{
+    return m_root ? newDirectChatInfoScreen(*m_root, pane, m_attachments.data(), owner) : nullptr;
 }
 
 QObject *AppScope::inviteOffer() const

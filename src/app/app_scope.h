@@ -72,6 +72,8 @@ class AppScope : public QObject {
     // GIF search and its picker (a GifScope); null without a root. The composer offers its GIF
     // button only when it is there.
     Q_PROPERTY(quillora::GifScope *gifs READ gifs NOTIFY rootChanged)
+    // The signed-in person's own profile (a ProfileStore); null without a root.
+    Q_PROPERTY(QObject *profile READ profile NOTIFY rootChanged)
 public:
     explicit AppScope(QObject *parent);
     ~AppScope() override;
@@ -101,6 +103,7 @@ public:
     // The gazebo screens' maker (the call screen's invites, the accept flow); null without a
     // root.
     GazeboScreens *gazeboScreens() const { return m_gazeboScreens.get(); }
+    QObject *profile() const;
 
     Q_INVOKABLE void signOut();
     // A new model of the sign-in screen over the root's sign-in state, owned by `owner` (the
@@ -139,6 +142,12 @@ public:
     // The model of an invite sheet (a GazeboInviteSheetModel) without the people of
     // `excludedUserIds`, owned by `owner`; null without a root.
     Q_INVOKABLE QObject *newGazeboInviteSheet(QObject *owner, const QStringList &excludedUserIds);
+    // The own profile screen's model (a ProfileScreenModel), bound to the profile store and
+    // owned by `owner`; null without a root or without the window's overlays and page stack.
+    Q_INVOKABLE QObject *newProfile(QObject *owner);
+    // The direct chat's information screen's model (a DirectChatInfoModel) over `pane` (the
+    // home's DirectInfoPaneViewModel), owned by `owner`; null without a root or such a pane.
+    Q_INVOKABLE QObject *newDirectChatInfo(QObject *pane, QObject *owner);
     // The call screen's model (a GazeboCallScreenModel: the page, or with `embedded` the wide
     // layout's pane) and the home's mini call card (a GazeboMiniCallOverlayModel), owned by
     // `owner`; null without a root or the window's overlays.

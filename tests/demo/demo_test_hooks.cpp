@@ -69,6 +69,13 @@ Json chatsJson(DemoWorkspace &demo)
     return chats;
 }
 
+// The demo person's own profile as the server holds it.
+Json profileJson(DemoWorkspace &demo)
+{
+    const Json *profile = demo.users.user(demo.accountId);
+    return profile ? *profile : Json::object();
+}
+
 Json socketsJson(DemoWorkspace &demo)
 {
     Json sockets = Json::array();
@@ -159,6 +166,7 @@ Json stateJson(DemoWorkspace &demo)
                 {"codes", codesJson(demo.auth)},
                 {"chats", chatsJson(demo)},
                 {"gazebos", gazebosJson(demo)},
+                {"profile", profileJson(demo)},
                 {"sockets", socketsJson(demo)},
                 {"workspace", workspaceJson(demo)},
                 {"held", demo.server.heldCount()},

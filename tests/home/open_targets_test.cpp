@@ -132,6 +132,24 @@ TEST_F(OpenTargetsOnHome, InfoOpensThePaneOfTheChatsKind)
     EXPECT_EQ(home->pane(), HomePane::directInfo);
 }
 
+TEST_F(OpenTargetsOnHome, DirectInfoAndTheProfilePage)
+{
+    signInLive();
+    const std::optional<QString> group = open(QStringLiteral("direct-info:Команда"));
+    ASSERT_TRUE(group);
+    EXPECT_TRUE(group->contains(QStringLiteral("not a direct chat"))) << group->toStdString();
+
+    home.reset();
+    EXPECT_EQ(open(QStringLiteral("direct-info:Борис")), std::nullopt);
+    EXPECT_EQ(home->selectedChatId(), d1());
+    EXPECT_EQ(home->pane(), HomePane::directInfo);
+
+    // The profile is a page of its own over the home.
+    home.reset();
+    EXPECT_EQ(open(QStringLiteral("profile")), std::nullopt);
+    EXPECT_EQ(pages.openKeys(), QStringList{QStringLiteral("profile-page")});
+}
+
 TEST_F(OpenTargetsOnHome, ArchiveWaitsForItsRows)
 {
     h.chatsState.chat(c1())->archivedBy.insert(h.ann);

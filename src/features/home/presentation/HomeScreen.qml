@@ -205,19 +205,25 @@ Rectangle {
             }
         }
     }
+    // The direct chat's information: the screen over the pane's model; its back closes the pane
+    // the way the layout needs (the pane's own close).
     Component {
         id: directInfo
         KeyedLoader {
             key: page.home.selectedChatId
-            component: HomePlaceholderPane {
+            component: Item {
                 id: directPane
-                screen: "DirectChatInfoScreen"
+                property QtObject model: null
                 objectName: "direct-info-" + page.home.selectedChatId
-                closable: true
-                backArrow: page.home.compact
-                Component.onCompleted: model = App.newInfoPane(page.home, page.home.selectedChatId,
-                                                               directPane)
-                onClosed: page.closeInfo(model)
+                Component.onCompleted: {
+                    model = App.newInfoPane(page.home, page.home.selectedChatId, directPane)
+                    directScreen.model = App.newDirectChatInfo(model, directPane)
+                }
+                DirectChatInfoScreen {
+                    id: directScreen
+                    anchors.fill: parent
+                    focus: true
+                }
             }
         }
     }

@@ -4,18 +4,30 @@ import Quillora
 
 // The route's page (`initialItem`) with the pages pushed over it through the window's page
 // stack (`host`, Kit.pages by default). Escape and the mouse's back button take the top page
-// off; a page that could not be made is reported back, so its push fails. The view never takes
+// off, unless that page holds the pop back: a page with a `holdPop()` function that answers true
+// (a form with unsaved changes asks first and pops itself). A page that could not be made is
+// reported back, so its push fails. The view never takes
 // the keyboard focus itself (the route's page keeps its own); a pushed page gets it, and Escape
 // reaches the view from there.
 StackView {
     id: view
     property QtObject host: Kit.pages
 
-    Keys.onEscapePressed: (event) => { event.accepted = view.host !== null && view.host.pop() }
+    // The window's back: true when the top page went or held the pop back.
+    function back() {
+        if (view.host === null)
+            return false
+        const page = view.currentItem
+        if (view.depth > 1 && page && typeof page.holdPop === "function" && page.holdPop())
+            return true
+        return view.host.pop()
+    }
+
+    Keys.onEscapePressed: (event) => { event.accepted = view.back() }
 
     TapHandler {
         acceptedButtons: Qt.BackButton
-        onTapped: if (view.host) view.host.pop()
+        onTapped: view.back()
     }
     Connections {
         target: view.host

@@ -3,12 +3,13 @@ import QtQuick.Templates as T
 import Quillora
 
 // A text button: no fill until hovered or pressed (the list hover fill), radius 12, at least 48
-// high and 88 wide, the label 14 px semibold in accentText; a 2 px accent ring with keyboard
-// focus. Enter, Return and Space press it.
+// high and 88 wide, the label 14 px semibold in accentText (or `labelColor`); a 2 px accent ring
+// with keyboard focus. Enter, Return and Space press it.
 T.AbstractButton {
     id: control
     property string label: ""
     property bool hasAction: true
+    property color labelColor: Theme.colors.accentText
 
     implicitWidth: Math.max(88, labelText.implicitWidth + 32)
     implicitHeight: 48
@@ -30,7 +31,7 @@ T.AbstractButton {
         id: labelText
         text: control.label
         textStyle: Theme.typography.button
-        color: control.enabled ? Theme.colors.accentText : Theme.colors.controlIcon
+        color: control.enabled ? control.labelColor : Theme.colors.controlIcon
         horizontalAlignment: Text.AlignHCenter
         elide: Text.ElideRight
         maximumLineCount: 1

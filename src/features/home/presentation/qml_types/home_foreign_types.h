@@ -3,6 +3,7 @@
 // by the home (its open-chat panes), never created from QML.
 
 #include "features/chats/presentation/chat_list_pane_model.h"
+#include "features/home/presentation/direct_chat_info_model.h"
 #include "features/home/presentation/home_view_model.h"
 #include "features/home/presentation/open_chat_view_model.h"
 
@@ -31,6 +32,13 @@ struct ChatListPaneModelForeign {
     QML_FOREIGN(quillora::ChatListPaneModel)
     QML_NAMED_ELEMENT(ChatListPaneModel)
     QML_UNCREATABLE("made by the home screen")
+};
+
+struct DirectChatInfoModelForeign {
+    Q_GADGET
+    QML_FOREIGN(quillora::DirectChatInfoModel)
+    QML_NAMED_ELEMENT(DirectChatInfoModel)
+    QML_UNCREATABLE("made by App.newDirectChatInfo")
 };
 
 } // namespace quillora
