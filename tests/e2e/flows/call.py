@@ -1,5 +1,5 @@
 """The call screen in the real client with real media: the demo gazebo joined against the demo
-server and its loopback media server, the people in it, the microphone switched off, the
+server and its loopback media server, the people in it, the microphone switched off and on, the
 audio devices dialog, an invitation from the call, and the hang-up, each checked against what
 the workspace server or the media server received."""
 
@@ -20,6 +20,20 @@ def _own_microphone(media, account):
             if track["source"] == "MICROPHONE"]
 
 
+def _live_microphone_heard(media, account):
+    """The account's microphone track is live and the media server receives its audio."""
+    for people in media["rooms"].values():
+        for person in people:
+            if person["identity"] != account:
+                continue
+            frames = person["media"].get("frames", {})
+            if any(track["source"] == "MICROPHONE" and not track["muted"]
+                   and frames.get(track["sid"], {}).get("count", 0) > 0
+                   for track in person["tracks"]):
+                return True
+    return False
+
+
 def _start_call(e2e):
     """The client in the demo's call, with the demo's generated voice as its microphone (the
     flows' desktop has no sound server)."""
@@ -38,8 +52,8 @@ def _start_call(e2e):
 @flow(seed="default", limit=180)
 def join_see_people_leave(e2e):
     """Joins the demo gazebo from the calls section, sees the tiles of the people in it and
-    one's own under one's name, switches the microphone off, and hangs up: the pane keeps the
-    gazebo, ready to join again, and the server has the leave."""
+    one's own under one's name, switches the microphone off and on again, and hangs up: the
+    pane keeps the gazebo, ready to join again, and the server has the leave."""
     app = _start_call(e2e)
     account = e2e.server.state()["accountId"]
     for person in ("Анна Смирнова", "Борис Иванов", "Вера Кузнецова", "Глеб Орлов"):
@@ -60,6 +74,12 @@ def join_see_people_leave(e2e):
     e2e.server.wait_for_media(
         lambda m: _own_microphone(m, account) and all(t["muted"] for t in _own_microphone(m, account)),
         "the client's microphone is muted")
+    # On again: a new live track of the microphone replaces the muted one, and its sound
+    # reaches the media server.
+    app.click("push button", "Включить микрофон")
+    app.expect("push button", "Выключить микрофон", limit=20)
+    e2e.server.wait_for_media(lambda m: _live_microphone_heard(m, account),
+                              "the client's new microphone track is live and heard")
 
     # The pane's hang-up keeps the gazebo chosen: "Подключиться" joins it again.
     app.click("push button", "Покинуть беседку")

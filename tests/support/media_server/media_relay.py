@@ -200,6 +200,8 @@ class MediaRelay:
             await self.forward(participant, track_sid, media_track, other)
 
     async def forward(self, publisher, track_sid, media_track, subscriber):
+        if subscriber.headless:
+            return  # nobody would answer its offers
         peer = self.peer(subscriber)
         async with peer.sub_lock:
             if peer.subscriber is None:

@@ -54,6 +54,7 @@ class Participant:
         self.answer_pongs = True
         self.media = None         # this participant's peer connections (media_relay)
         self.signals = None       # its queue of WebRTC signals (Server.media_signals)
+        self.headless = False     # seated by a test command, without a client to receive media
         self.signal_worker = None
 
     def info(self):
@@ -303,6 +304,7 @@ class Server:
         name = body.get("room", "")
         room = self.rooms.setdefault(name, Room(name))
         participant = Participant(room, body.get("identity", "bot"), body.get("name", ""))
+        participant.headless = True
         room.participants[participant.sid] = participant
         track = pb.TrackInfo(sid=new_sid("TR_"), type=pb.AUDIO, name="microphone",
                              source=pb.MICROPHONE, mime_type="audio/opus")

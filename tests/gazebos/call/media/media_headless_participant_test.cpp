@@ -1,8 +1,11 @@
 // A room of the production client with the loopback media server's headless participant (the
-// demo's speaker, which has no client of its own): its generated voice is heard, and the
-// connection stays up while it speaks in turns.
+// demo's speaker, which has no client of its own): its generated voice is heard, the
+// connection stays up while it speaks in turns, and a microphone switched off and on again is
+// published again at once.
 
 #include "media_engine_fixture.h"
+
+#include <QElapsedTimer>
 
 namespace quillora::test {
 namespace {
@@ -31,6 +34,25 @@ TEST_F(MediaHeadlessParticipantTest, ItsVoiceIsHeardAndTheConnectionStaysUp)
                && annaAudio.sink->powerAt(520) > kHeard;
     }, 20'000)) << server.state().dump() << "\n" << server.errors().toStdString();
     EXPECT_EQ(anna.count(Kind::reconnecting), 0);
+
+    // Her microphone off and on again: the new track is published at once (the server does
+    // not wait on the headless participant, who receives nothing) and its audio arrives.
+    test::waitFor(anna.room->switchMicrophoneOff());
+    const QString mutedSid = anna.room->localParticipant()->publications.first().sid;
+    test::waitFor(anna.room->removePublication(mutedSid));
+    QElapsedTimer publishing;
+    publishing.start();
+    publishMicrophone(annaAudio, anna);
+    EXPECT_LT(publishing.elapsed(), 3000);
+    const QString liveSid = anna.room->localParticipant()->publications.last().sid;
+    ASSERT_TRUE(runUntil([&] {
+        const Json state = server.state();
+        for (const Json &person : state["rooms"]["gazebo-1"]) {
+            if (person.value("identity", "") == "u-anna")
+                return person["media"]["frames"].contains(liveSid.toStdString());
+        }
+        return false;
+    }, 10'000)) << server.state().dump();
     expectNoSecretsLogged();
 }
 
