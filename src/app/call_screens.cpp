@@ -23,8 +23,8 @@ QUrl callDocument(const char *name)
 
 } // namespace
 
-CallScreens::CallScreens(QuilloraApp &root)
-    : m_root(root), m_captureSources(std::make_unique<QtCaptureSourceService>())
+CallScreens::CallScreens(QuilloraApp &root, GazeboCallInvites *invites)
+    : m_root(root), m_invites(invites), m_captureSources(std::make_unique<QtCaptureSourceService>())
 {
 }
 
@@ -46,6 +46,7 @@ QObject *CallScreens::newCallScreen(QObject *owner, bool embedded)
     options.pages = pages;
     options.fullscreenSource = callDocument("GazeboScreenShareFullscreen.qml");
     options.recording = &m_root.recording();
+    options.invites = m_invites;
     return new GazeboCallScreenModel(m_root.call(), *overlays, m_root.hostMessenger(),
                                      &m_root.lifecycle(), m_root.clock(), std::move(options),
                                      owner);

@@ -1,4 +1,4 @@
-// The call screens for `--open`: the demo's first gazebo joined from the calls section (the
+// The call screens for `--open`: the demo's first listed gazebo joined from the calls section (the
 // pane beside the list in a wide window, the page in a narrow one), its own screen shared, the
 // audio devices dialog and the screen-share picker over the call, and the mini call card over
 // the chat list. Each goes the way the person's clicks would: the calls section, the gazebo,
@@ -9,10 +9,12 @@
 #include "core/async/completer.h"
 #include "core/async/spawn.h"
 #include "features/gazebos/call/gazebo_call_controller.h"
+#include "features/gazebos/call/gazebo_video_track.h"
 #include "features/gazebos/data/gazebo_store.h"
 #include "features/gazebos/presentation/call/gazebo_audio_devices_model.h"
 #include "features/gazebos/presentation/call/gazebo_screen_share_picker_model.h"
 #include "features/gazebos/presentation/call/qt_capture_source_service.h"
+#include "features/gazebos/screens/gazebo_screen_rows.h"
 #include "features/home/presentation/home_view_model.h"
 #include "ui/kit/overlays.h"
 
@@ -47,7 +49,20 @@ QCoro::Task<> nextChange(GazeboStore *store)
     QObject::disconnect(connection);
 }
 
-QCoro::Task<> openModal(Overlays *overlays, QUrl source, QObject *model)
+// How long an opened dialog takes to settle (the overlays' fade).
+constexpr Duration kSettle = std::chrono::milliseconds(300);
+
+// When the target's dialog was opened; the place shows once it has settled.
+struct DialogOpening {
+    std::optional<Instant> openedAt;
+    bool settled(Clock &clock) const
+    {
+        return openedAt && clock.now() - *openedAt >= kSettle;
+    }
+};
+
+QCoro::Task<> openModal(Overlays *overlays, QUrl source, QObject *model,
+                        std::shared_ptr<DialogOpening> opening, Clock *clock)
 {
     if (!overlays)
         co_return;
@@ -55,13 +70,14 @@ QCoro::Task<> openModal(Overlays *overlays, QUrl source, QObject *model)
     request.source = std::move(source);
     request.properties.insert(QStringLiteral("model"), QVariant::fromValue(model));
     QPointer guard(model);
+    opening->openedAt = clock->now();
     co_await overlays->open(std::move(request));
     if (guard)
         guard->deleteLater();
 }
 
 QCoro::Task<> joinFirstGazebo(QPointer<HomeViewModel> home, CallPlace place, Overlays *overlays,
-                              Clock *clock)
+                              Clock *clock, std::shared_ptr<DialogOpening> opening)
 {
     if (!home)
         co_return;
@@ -69,11 +85,19 @@ QCoro::Task<> joinFirstGazebo(QPointer<HomeViewModel> home, CallPlace place, Ove
     QPointer<GazeboCallController> call = controllerOf(*home);
     if (!store || !call)
         co_return;
-    while (store && store->gazebos().isEmpty())
+    // The first gazebo the list shows (a group's gazebo is not listed).
+    const auto firstListed = [&store]() -> std::optional<Gazebo> {
+        for (const Gazebo &gazebo : store->gazebos()) {
+            if (GazeboScreenRows::isListed(gazebo))
+                return gazebo;
+        }
+        return std::nullopt;
+    };
+    while (store && !firstListed())
         co_await nextChange(store);
     if (!home || !store || !call)
         co_return;
-    const Gazebo first = store->gazebos().first();
+    const Gazebo first = *firstListed();
     co_await home->joinGazebo(first);
     if (!home || !call)
         co_return;
@@ -91,13 +115,14 @@ QCoro::Task<> joinFirstGazebo(QPointer<HomeViewModel> home, CallPlace place, Ove
     }
     case CallPlace::devices:
         co_await openModal(overlays, callDocument("GazeboAudioDevicesDialog.qml"),
-                           new GazeboAudioDevicesModel(*call, home));
+                           new GazeboAudioDevicesModel(*call, home), opening, clock);
         break;
     case CallPlace::picker: {
         auto *sources = new QtCaptureSourceService(home);
         auto *picker = new GazeboScreenSharePickerModel(sources, *clock, home);
         picker->start();
-        co_await openModal(overlays, callDocument("GazeboScreenSharePicker.qml"), picker);
+        co_await openModal(overlays, callDocument("GazeboScreenSharePicker.qml"), picker, opening,
+                           clock);
         break;
     }
     case CallPlace::mini:
@@ -112,20 +137,27 @@ OpenResult openCall(OpenTargetContext &context, CallPlace place)
     if (!home.gazeboStore() || !controllerOf(home))
         return OpenResult::failed(QStringLiteral("this run has no calls"));
     home.selectSection(RailItem::calls);
-    spawn(joinFirstGazebo(QPointer(&home), place, context.overlays, &context.clock),
+    auto opening = std::make_shared<DialogOpening>();
+    spawn(joinFirstGazebo(QPointer(&home), place, context.overlays, &context.clock, opening),
           "open the call");
-    return OpenResult::showing([home = QPointer(&home), place] {
+    return OpenResult::showing([home = QPointer(&home), place, opening,
+                                clock = &context.clock] {
         GazeboCallController *call = home ? controllerOf(*home) : nullptr;
         if (!call || call->phase() != GazeboCallPhase::connected)
             return false;
         switch (place) {
-        case CallPlace::share:
-            return call->screenSharing();
+        case CallPlace::share: {
+            // Once the stage has a picture of the shared screen to draw.
+            const std::optional<GazeboScreenShare> share = call->screenShare();
+            return call->screenSharing() && share && share->track
+                   && !share->track->frameSize().isEmpty();
+        }
         case CallPlace::mini:
             return home->miniCallShown();
-        case CallPlace::call:
         case CallPlace::devices:
         case CallPlace::picker:
+            return opening->settled(*clock);
+        case CallPlace::call:
             return !home->compact() || home->callPageOpen();
         }
         return true;
