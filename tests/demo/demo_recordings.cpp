@@ -69,7 +69,7 @@ void seedDemoRecordings(DemoWorkspace &demo, const QString &firstGazeboId,
                            line("ln-3", "u2", boris, 260000, 520000,
                                 "Отлично. Тогда на этой неделе берём в работу поиск по файлам."),
                            line("ln-4", "u3", vera, 530000, 760000,
-                                "Договорились. Оценку пришлю к среде."))}}});
+                                "Договорились. Оценку пришлю к среде.")})}});
     gazebos.playbacks.insert(
         QStringLiteral("rec-ready"),
         Json{{"url", toStd(demo.server.baseUrl().toString() + QStringLiteral("/replay/rec-ready.m4a"))},

@@ -18,7 +18,7 @@ def read_a_transcript_and_its_summary(e2e):
     app.expect("push button", contains("Срок хранения истёк"))
     app.click("push button", contains("Готова"))
     app.expect("page tab", "Транскрипция")
-    app.expect("grouping", "Плеер записи беседки")
+    app.expect("panel", "Плеер записи беседки")
     app.expect("push button", contains("Договорились. Оценку пришлю к среде."))
     # The client plays only https addresses: the demo's replay is refused, said under the
     # controls, and the button stays for another try.
@@ -30,7 +30,7 @@ def read_a_transcript_and_its_summary(e2e):
     app.expect("heading", "Решения")
     app.expect("label", "На этой неделе делаем поиск по файлам.")
     app.expect("push button", "Обновить")
-    app.expect_gone("grouping", "Плеер записи беседки")
+    app.expect_gone("panel", "Плеер записи беседки")
 
     # Esc leaves the recording for the list, as it was; the page stays.
     app.press("Escape")

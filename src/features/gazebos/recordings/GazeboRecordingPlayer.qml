@@ -35,6 +35,8 @@ ListView {
                 textFormat: Text.PlainText
                 color: Theme.colors.textSecondary
                 wrapMode: Text.Wrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
         Row {
@@ -70,6 +72,8 @@ ListView {
             text: "Не удалось загрузить запись"
             color: Theme.colors.danger
             wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: visible ? text : ""
         }
         Item { width: 1; height: 12 }
         Repeater {
