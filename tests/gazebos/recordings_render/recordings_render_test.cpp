@@ -230,6 +230,26 @@ TEST_F(RecordingsRender, TranscriptTabStates)
                             QQuickItem *lineRow = findItem(root, "transcript-segment-ln-2");
                             ASSERT_NE(lineRow, nullptr);
                             EXPECT_TRUE(findItem(root, "recording-playhead")->isVisible());
+                            // After the last picture (the narrow one) of this model.
+                            if (suffix[0] == '\0')
+                                return;
+                            // The keyboard: Space on the control plays, Enter on a line plays
+                            // from it, and the arrow keys move between the two tabs.
+                            QQuickWindow &window = *root.window();
+                            toggle->forceActiveFocus();
+                            sendKey(window, Qt::Key_Space);
+                            drain();
+                            EXPECT_TRUE(player->playing());
+                            QQuickItem *last = findItem(root, "transcript-segment-ln-4");
+                            ASSERT_NE(last, nullptr);
+                            last->forceActiveFocus();
+                            sendKey(window, Qt::Key_Return);
+                            drain();
+                            EXPECT_TRUE(media.log.contains(QStringLiteral("seek 530000")));
+                            findItem(root, "gazebo-recording-tab-transcript")->forceActiveFocus();
+                            sendKey(window, Qt::Key_Right);
+                            drain();
+                            EXPECT_TRUE(model->showSummary());
                         }
                         if (name == u"error")
                             EXPECT_TRUE(findItem(root, "recording-replay-error")->isVisible());
