@@ -16,6 +16,7 @@
 
 #include <QAccessible>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -297,7 +298,22 @@ TEST_F(RecordingsRender, SummaryTabStates)
                     QQuickItem *refresh = findItem(root, "recording-summary-refresh");
                     ASSERT_NE(refresh, nullptr);
                     EXPECT_EQ(accessibleName(refresh), QStringLiteral("Обновить"));
-                    EXPECT_NE(findItem(root, "recording-summary-panel"), nullptr);
+                    QQuickItem *panel = findItem(root, "recording-summary-panel");
+                    ASSERT_NE(panel, nullptr);
+                    if (name != u"ready")
+                        return;
+                    // A right click on a text opens its menu; Escape closes it.
+                    QQuickItem *text = findItem(root, "recording-summary-text");
+                    ASSERT_NE(text, nullptr);
+                    QQuickWindow &window = *root.window();
+                    QTest::mouseClick(&window, Qt::RightButton, Qt::NoModifier,
+                                      centreOf(text).toPoint());
+                    drain();
+                    QQuickItem *owner = panel->parentItem();
+                    EXPECT_NE(owner->property("menuTarget").value<QObject *>(), nullptr);
+                    sendKey(window, Qt::Key_Escape);
+                    drain();
+                    EXPECT_EQ(owner->property("menuTarget").value<QObject *>(), nullptr);
                 });
             ASSERT_TRUE(result.ok()) << result.report().toStdString();
             model.reset();
