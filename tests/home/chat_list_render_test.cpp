@@ -473,12 +473,16 @@ void tabIntoTheList(QQuickItem &root)
     settleRows(root);
 }
 
-ChatListItemPtr numberedChat(const QString &prefix, int n)
+// `count` group chats "<prefix>0", "<prefix>1"... each a minute older than the one before.
+QList<ChatListItemPtr> numberedChats(const QString &prefix, int count)
 {
-    return shared(withMessage(chatItem(QStringLiteral("%1%2").arg(prefix).arg(n), ChatKind::group,
-                                       QStringLiteral("Чат %1 %2").arg(prefix).arg(n),
-                                       paneNow() - std::chrono::minutes(n + 1)),
-                              "u2", QStringLiteral("Сообщение %1").arg(n)));
+    QList<ChatListItemPtr> chats;
+    for (int n = 0; n < count; ++n)
+        chats.append(shared(withMessage(chatItem(QStringLiteral("%1%2").arg(prefix).arg(n), ChatKind::group,
+                                                 QStringLiteral("Чат %1 %2").arg(prefix).arg(n),
+                                                 paneNow() - std::chrono::minutes(n + 1)),
+                                        "u2", QStringLiteral("Сообщение %1").arg(n))));
+    return chats;
 }
 
 // How the rows change under the list's current row before the keyboard comes in: the
@@ -527,10 +531,8 @@ TEST_P(RowsUnderTheCurrentRow, TabTakesARowOnScreenAndDownTheNextOne)
 TEST_F(ChatListRender, UpAndDownKeepTheRowTheyReachInSight)
 {
     chatsSection();
-    in.chats.clear();
+    in.chats = numberedChats(QStringLiteral("c"), 40);
     in.threads.clear();
-    for (int n = 0; n < 40; ++n)
-        in.chats.append(numberedChat(QStringLiteral("c"), n));
     makeModel();
     wide(QStringLiteral("chat-list-keyboard-walk"),
          [&](QQuickItem &root) {
@@ -561,16 +563,8 @@ INSTANTIATE_TEST_SUITE_P(
     ChatListRender, RowsUnderTheCurrentRow,
     ::testing::Values(
         RowsArrival{"replaced",
-                    [](ChatListPaneInputs &in) {
-                        in.chats.clear();
-                        for (int n = 0; n < 40; ++n)
-                            in.chats.append(numberedChat(QStringLiteral("cache"), n));
-                    },
-                    [](ChatListPaneInputs &in) {
-                        in.chats.clear();
-                        for (int n = 0; n < 40; ++n)
-                            in.chats.append(numberedChat(QStringLiteral("server"), n));
-                    }},
+                    [](ChatListPaneInputs &in) { in.chats = numberedChats(QStringLiteral("cache"), 40); },
+                    [](ChatListPaneInputs &in) { in.chats = numberedChats(QStringLiteral("server"), 40); }},
         RowsArrival{"people-first",
                     [](ChatListPaneInputs &in) {
                         in.chats.clear();
@@ -581,16 +575,11 @@ INSTANTIATE_TEST_SUITE_P(
                                                             QStringLiteral("Коллега %1").arg(n),
                                                             PresenceStatus::online));
                     },
-                    [](ChatListPaneInputs &in) {
-                        for (int n = 0; n < 40; ++n)
-                            in.chats.append(numberedChat(QStringLiteral("server"), n));
-                    }},
+                    [](ChatListPaneInputs &in) { in.chats = numberedChats(QStringLiteral("server"), 40); }},
         RowsArrival{"sent-down",
                     [](ChatListPaneInputs &in) {
-                        in.chats.clear();
+                        in.chats = numberedChats(QStringLiteral("c"), 40);
                         in.threads.clear();
-                        for (int n = 0; n < 40; ++n)
-                            in.chats.append(numberedChat(QStringLiteral("c"), n));
                     },
                     [](ChatListPaneInputs &in) {
                         std::rotate(in.chats.begin(), in.chats.begin() + 1, in.chats.end());
