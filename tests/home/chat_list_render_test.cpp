@@ -82,6 +82,18 @@ struct ChatListRender : ::testing::Test {
         ChatListItem team = unread(withMessage(chatItem("g1", ChatKind::group, "Команда", paneNow() - 1h),
                                                "u2", "Созвон в 12:30", QStringLiteral("Борис")), 9);
         team.pinned = true;
+        // Four people in the team's gazebo: three faces and "+1".
+        team.gazebo = Gazebo{};
+        team.gazebo->id = QStringLiteral("gz1");
+        in.gazeboActivity = [](const QString &gazeboId) {
+            QList<GazeboActivityHint> people;
+            if (gazeboId == QLatin1String("gz1")) {
+                for (const char *name : {"Борис Иванов", "Вера Кузнецова", "Глеб Орлов", "Дина Лис"})
+                    people.append(GazeboActivityHint{QStringLiteral("p-") + QString::fromUtf8(name).left(3),
+                                                     QString::fromUtf8(name), paneNow() - 10min, {}});
+            }
+            return people;
+        };
         ChatListItem news = unread(withMessage(chatItem("n1", ChatKind::channel, "Новости компании",
                                                         paneNow() - 2h), "u5", "Итоги квартала"), 120);
         news.pinned = true;
@@ -216,6 +228,8 @@ TEST_F(ChatListRender, WideSidebarWithEveryKindOfRow)
         EXPECT_EQ(itemSize(root, "chat-picture-g1"), QSizeF(40, 40));
         EXPECT_EQ(itemSize(root, "chat-row-g1").height(), 60);
         EXPECT_EQ(itemSize(root, "chat-unread-badge-g1"), QSizeF(18, 18));
+        EXPECT_EQ(itemSize(root, "chat-gazebo-presence-g1").height(), 22);
+        EXPECT_NE(findItem(root, "gazebo-presence-overflow"), nullptr);
         const QSizeF ten = itemSize(root, "chat-unread-badge-f1");
         EXPECT_EQ(ten.height(), 18);
         EXPECT_GE(ten.width(), 24);
