@@ -18,12 +18,11 @@
 #include "features/attachments/presentation/gif_preview_item.h"
 #include "features/attachments/presentation/gif_row_packer.h"
 #include "ui/kit/qml_types/app_theme.h"
+#include "../support/frame_bench.h"
 
-#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -52,17 +51,6 @@ void BM_GifRowPacking(benchmark::State &state)
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_GifRowPacking)->Unit(benchmark::kMicrosecond);
-
-QQuickItem *findNamed(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 int previewCount(QQuickItem *item)
 {
@@ -99,39 +87,26 @@ void BM_GifGridScrollFrame(benchmark::State &state)
     QQmlComponent component(&engine);
     component.setData("import QtQuick\nimport Quillora\nGifPanel { width: 460; height: 420 }",
                       QUrl(QStringLiteral("bench:GifPanel.qml")));
-    while (component.isLoading())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!bench::loaded(component, state))
+        return;
     std::unique_ptr<QObject> created(component.beginCreate(engine.rootContext()));
     auto *panel = qobject_cast<QQuickItem *>(created.get());
     if (!panel) {
-        static std::string error;
-        error = component.errorString().toStdString();
-        state.SkipWithError(error.c_str());
+        bench::skipWith(state, component.errorString());
         return;
     }
     panel->setProperty("store", QVariant::fromValue<QObject *>(&store));
     component.completeCreate();
 
-    QQuickWindow window;
-    window.resize(460, 420);
-    panel->setParentItem(window.contentItem());
-    bool swapped = false;
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&swapped] { swapped = true; });
-    window.show();
-    const auto nextFrame = [&] {
-        swapped = false;
-        window.update();
-        while (!swapped)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    };
-    nextFrame();
-    auto *grid = qobject_cast<QQuickItem *>(findNamed(window.contentItem(), QStringLiteral("gif-grid")));
+    bench::FrameWindow window(*panel, QSize(460, 420), QSizeF(460, 420));
+    window.nextFrame();
+    QQuickItem *grid = window.find(QStringLiteral("gif-grid"));
     if (!grid) {
         state.SkipWithError("no grid");
         return;
     }
     // The first screen's previews arrive before the clock starts.
-    runUntil([&] { nextFrame(); return GifPreviewItem::animatingCount() > 0; }, 5'000);
+    runUntil([&] { window.nextFrame(); return GifPreviewItem::animatingCount() > 0; }, 5'000);
 
     double step = 24;
     double animating = 0;
@@ -144,12 +119,12 @@ void BM_GifGridScrollFrame(benchmark::State &state)
             y = std::clamp(y, 0.0, end);
         }
         grid->setProperty("contentY", y);
-        nextFrame();
+        window.nextFrame();
         animating += GifPreviewItem::animatingCount();
         ++frames;
     }
     state.counters["animating"] = frames ? animating / frames : 0;
-    state.counters["previews"] = double(previewCount(window.contentItem()));
+    state.counters["previews"] = double(previewCount(window.window().contentItem()));
     panel->setParentItem(nullptr);
     created.reset();
 }
@@ -159,17 +134,5 @@ BENCHMARK(BM_GifGridScrollFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 int main(int argc, char **argv)
 {
-    // Frames are drawn on the GUI thread, so its CPU time is the frame's.
-    qputenv("QSG_RENDER_LOOP", "basic");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    QGuiApplication app(argc, argv);
-    AppTheme::loadFonts();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quillora::bench::runFrameBenchmarks(argc, argv, quillora::bench::FrameGraphics::software);
 }

@@ -3,69 +3,28 @@
 // 10,000-message timeline, and the resident memory that a 10,000-message chat adds. Each figure
 // is printed with its goal.
 
-#include "core/net/qt_http_client.h"
-#include "core/storage/sqlite_database.h"
-#include "fake_clock.h"
-#include "features/cache/data/cache_database.h"
-#include "features/cache/data/timeline_cache.h"
 #include "features/conversation/presentation/bubble/message_bubble_presenter.h"
 #include "features/conversation/presentation/bubble/text_measurer.h"
 #include "features/conversation/presentation/conversation_view_model.h"
 #include "features/messages/domain/code_snippet.h"
 #include "features/messages/domain/reaction_catalogue.h"
-#include "features/messages/data/messages_api.h"
-#include "features/messages/data/timeline_store.h"
-#include "features/realtime/domain/socket_event.h"
-#include "../support/offline_realtime.h"
-#include "message_fixtures.h"
+#include "../support/timeline_fixture.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
 using namespace quillora;
-using quillora::bench::kBenchChat;
+using quillora::bench::cacheFixture;
+using quillora::bench::chatEvent;
 using quillora::bench::messageJson;
-
-namespace quillora {
-
-// Fills a timeline as a long scroll back through history would have.
-class TimelineStoreProbe {
-public:
-    static void fill(TimelineStore &store, const QList<Message> &messages, qint64 sequence)
-    {
-        store.adopt(messages);
-        store.m_sequence = sequence;
-        store.m_phase = TimelinePhase::Ready;
-        store.notify();
-    }
-};
-
-} // namespace quillora
+using quillora::bench::serverMessages;
 
 namespace {
 
-const QString kChat = QString::fromStdString(kBenchChat);
-
-QCoro::Task<CacheLocation> locateIn(QString folder, QString name)
-{
-    co_return CacheLocation{QDir(folder).filePath(name)};
-}
-
-QList<Message> serverMessages(int count)
-{
-    QList<Message> messages;
-    messages.reserve(count);
-    for (int i = 0; i < count; ++i)
-        messages.append(Message::fromJson(messageJson(i)));
-    return messages;
-}
+const QString kChat = quillora::bench::kBenchChatId;
 
 long residentKilobytes()
 {
@@ -79,47 +38,9 @@ long residentKilobytes()
     return 0;
 }
 
-struct CacheFixture {
-    QTemporaryDir dir;
-    FakeClock clock;
-    std::shared_ptr<CacheDatabase> database;
-
-    CacheFixture()
-    {
-        const QString folder = dir.path();
-        const CacheLocator locator = [folder](QString name) { return locateIn(folder, name); };
-        database = QCoro::waitFor(CacheDatabase::open(locator, clock));
-        if (!database)
-            std::abort();
-        QCoro::waitFor(database->registerAccount("w1", "u1"));
-        QCoro::waitFor(database->database()->run([](SqliteConnection &c) {
-            c.exec("INSERT INTO chats VALUES ('w1:u1', 'chat-42', '{}')");
-        }));
-    }
-    ~CacheFixture() { QCoro::waitFor(database->close()); }
-};
-
-std::unique_ptr<CacheFixture> sharedCache;
-
-CacheFixture &cacheFixture()
-{
-    if (!sharedCache)
-        sharedCache = std::make_unique<CacheFixture>();
-    return *sharedCache;
-}
-
 // One open chat: its store and the conversation over it.
-struct OpenConversation {
-    explicit OpenConversation(std::shared_ptr<TimelineCache> cache = {})
-    {
-        realtime = bench::offlineRealtime(clock);
-        TimelineStoreInputs inputs;
-        inputs.chatId = kChat;
-        inputs.cache = std::move(cache);
-        inputs.currentUserId = [] { return QStringLiteral("user-1"); };
-        inputs.sessionToken = [] { return std::optional<QString>(); };
-        store = std::make_unique<TimelineStore>(api, *realtime, clock, std::move(inputs));
-    }
+struct OpenConversation : bench::OpenTimeline {
+    using OpenTimeline::OpenTimeline;
     void show()
     {
         ConversationInputs in;
@@ -132,21 +53,12 @@ struct OpenConversation {
         in.clock = &clock;
         conversation = std::make_unique<ConversationViewModel>(std::move(in));
     }
-    ~OpenConversation()
+    ~OpenConversation() override
     {
         if (conversation)
             conversation->dispose();
-        conversation.reset();
-        store->dispose();
-        store.reset();
-        realtime->dispose();
     }
 
-    FakeClock clock;
-    QtHttpClient http;
-    MessagesApi api{QUrl("http://127.0.0.1:9"), http, clock};
-    std::unique_ptr<RealtimeConnection> realtime;
-    std::unique_ptr<TimelineStore> store;
     std::unique_ptr<ConversationViewModel> conversation;
 };
 
@@ -154,22 +66,14 @@ SocketEvent createdEvent(qint64 sequence, int index)
 {
     Json message = messageJson(index);
     message["sequence"] = sequence;
-    Json envelope = Json::object();
-    envelope["type"] = "message.created";
-    envelope["id"] = "ev-" + std::to_string(sequence);
-    envelope["sequence"] = sequence;
-    envelope["version"] = 1;
-    envelope["scope"] = Json{{"type", "chat"}, {"id", kBenchChat}};
-    envelope["data"] = Json{{"message", message}};
-    return *SocketEvent::tryFrom(std::move(envelope));
+    return chatEvent(sequence, "message.created", Json{{"message", message}});
 }
 
 // A chat of 1,000 messages opened from its cache file into the conversation's rows.
 void BM_OpenThousandFromCache(benchmark::State &state)
 {
     constexpr int kCount = 1000;
-    auto cache = std::make_shared<TimelineCache>(cacheFixture().database->database(), "w1:u1",
-                                                 cacheFixture().clock, kCount);
+    auto cache = cacheFixture().timelineCache(kCount);
     QCoro::waitFor(cache->remember(kChat, serverMessages(kCount), QString("ev:1000"),
                                    cacheFixture().clock.now(), kCount));
     for (auto _ : state) {
@@ -289,7 +193,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    sharedCache.reset();
+    quillora::bench::closeSharedCache();
     benchmark::Shutdown();
     return 0;
 }

@@ -21,17 +21,15 @@
 #include "features/gazebos/presentation/call/gazebo_call_screen_model.h"
 #include "loopback_messenger.h"
 #include "ui/kit/qml_types/app_theme.h"
+#include "../support/frame_bench.h"
 
-#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -40,13 +38,6 @@ using namespace quillora;
 using namespace std::chrono_literals;
 
 constexpr int kPeople = 25;
-
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 QList<GazeboCallParticipant> people(int frame)
 {
@@ -59,17 +50,6 @@ QList<GazeboCallParticipant> people(int frame)
                                           i == 0, i % 7 == 3, true});
     }
     return rows;
-}
-
-QQuickItem *findNamed(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findNamed(child, name))
-            return found;
-    }
-    return nullptr;
 }
 
 void BM_CallTilesFrameSoftware(benchmark::State &state)
@@ -116,45 +96,31 @@ void BM_CallTilesFrameSoftware(benchmark::State &state)
     AppTheme::forEngine(engine)->showBrightness(Brightness::Light);
     QQmlComponent component(
         &engine, QUrl(QStringLiteral("qrc:/Quillora/features/gazebos/presentation/call/GazeboCallScreen.qml")));
-    while (component.isLoading())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!bench::loaded(component, state))
+        return;
     std::unique_ptr<QObject> created(component.beginCreate(engine.rootContext()));
     auto *view = qobject_cast<QQuickItem *>(created.get());
     if (!view) {
-        static std::string error;
-        error = component.errorString().toStdString();
-        state.SkipWithError(error.c_str());
+        bench::skipWith(state, component.errorString());
         return;
     }
     view->setProperty("screen", QVariant::fromValue<QObject *>(screen.get()));
     component.completeCreate();
 
-    QQuickWindow window;
-    window.resize(1280, 720);
-    view->setParentItem(window.contentItem());
-    view->setSize(QSizeF(1280, 720));
-    bool swapped = false;
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&swapped] { swapped = true; });
-    window.show();
-    const auto nextFrame = [&] {
-        swapped = false;
-        window.update();
-        while (!swapped)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    };
-    nextFrame();
-    QQuickItem *grid = findNamed(window.contentItem(), QStringLiteral("gazebo-participant-grid"));
+    bench::FrameWindow window(*view, QSize(1280, 720), QSizeF(1280, 720));
+    window.nextFrame();
+    QQuickItem *grid = window.find(QStringLiteral("gazebo-participant-grid"));
     if (!grid) {
         state.SkipWithError("no grid");
         return;
     }
-    nextFrame();
+    window.nextFrame();
 
     std::vector<double> frames;
     double step = 4;
     int frame = 0;
     for (auto _ : state) {
-        const double before = threadCpuMs();
+        const double before = bench::threadCpuMs();
         ++frame;
         room->setParticipants(people(frame));
         room->emitChanged();
@@ -169,14 +135,10 @@ void BM_CallTilesFrameSoftware(benchmark::State &state)
             y = std::clamp(y, top, end);
         }
         grid->setProperty("contentY", y);
-        nextFrame();
-        frames.push_back(threadCpuMs() - before);
+        window.nextFrame();
+        frames.push_back(bench::threadCpuMs() - before);
     }
-    if (!frames.empty()) {
-        std::sort(frames.begin(), frames.end());
-        state.counters["median_ms"] = frames[frames.size() / 2];
-        state.counters["p95_ms"] = frames[std::min(frames.size() - 1, frames.size() * 95 / 100)];
-    }
+    bench::reportFrames(state, frames);
     state.counters["tiles"] = double(grid->property("count").toInt());
     view->setParentItem(nullptr);
     created.reset();
@@ -191,17 +153,5 @@ BENCHMARK(BM_CallTilesFrameSoftware)->Unit(benchmark::kMillisecond)->MinTime(3.0
 
 int main(int argc, char **argv)
 {
-    // Frames are drawn on the GUI thread, so its CPU time is the frame's.
-    qputenv("QSG_RENDER_LOOP", "basic");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    QGuiApplication app(argc, argv);
-    AppTheme::loadFonts();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quillora::bench::runFrameBenchmarks(argc, argv, quillora::bench::FrameGraphics::software);
 }

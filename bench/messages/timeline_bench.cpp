@@ -3,112 +3,29 @@
 // follows. Prints the time to a filled model, events per second and the model's signals per
 // event.
 
-#include "core/net/qt_http_client.h"
-#include "core/storage/sqlite_database.h"
-#include "fake_clock.h"
-#include "features/cache/data/cache_database.h"
-#include "features/cache/data/timeline_cache.h"
-#include "features/messages/data/messages_api.h"
-#include "features/messages/data/timeline_store.h"
 #include "features/messages/presentation/timeline_model.h"
-#include "../support/offline_realtime.h"
-#include "features/realtime/domain/socket_event.h"
-#include "message_fixtures.h"
+#include "../support/timeline_fixture.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
 using namespace quillora;
-using quillora::bench::kBenchChat;
+using quillora::bench::cacheFixture;
+using quillora::bench::chatEvent;
 using quillora::bench::messageJson;
-
-namespace quillora {
-
-// Fills a timeline the way a long scroll back through history would have: every message held,
-// the position at the newest one.
-class TimelineStoreProbe {
-public:
-    static void fill(TimelineStore &store, const QList<Message> &messages, qint64 sequence)
-    {
-        store.adopt(messages);
-        store.m_sequence = sequence;
-        store.m_phase = TimelinePhase::Ready;
-        store.notify();
-    }
-};
-
-} // namespace quillora
+using quillora::bench::serverMessages;
 
 namespace {
 
-const QString kChat = QString::fromStdString(kBenchChat);
-
-QCoro::Task<CacheLocation> locateIn(QString folder, QString name)
-{
-    co_return CacheLocation{QDir(folder).filePath(name)};
-}
-
-QList<Message> serverMessages(int count)
-{
-    QList<Message> messages;
-    messages.reserve(count);
-    for (int i = 0; i < count; ++i)
-        messages.append(Message::fromJson(messageJson(i)));
-    return messages;
-}
-
-// The account's cache with the chat in its cached chat list.
-struct CacheFixture {
-    QTemporaryDir dir;
-    FakeClock clock;
-    std::shared_ptr<CacheDatabase> database;
-
-    CacheFixture()
-    {
-        const QString folder = dir.path();
-        const CacheLocator locator = [folder](QString name) { return locateIn(folder, name); };
-        database = QCoro::waitFor(CacheDatabase::open(locator, clock));
-        if (!database)
-            std::abort();
-        QCoro::waitFor(database->registerAccount("w1", "u1"));
-        QCoro::waitFor(database->database()->run([](SqliteConnection &c) {
-            c.exec("INSERT INTO chats VALUES ('w1:u1', 'chat-42', '{}')");
-        }));
-    }
-    ~CacheFixture() { QCoro::waitFor(database->close()); }
-
-    std::shared_ptr<TimelineCache> timelineCache(int window)
-    {
-        return std::make_shared<TimelineCache>(database->database(), "w1:u1", clock, window);
-    }
-};
-
-std::unique_ptr<CacheFixture> sharedCache;
-
-CacheFixture &cacheFixture()
-{
-    if (!sharedCache)
-        sharedCache = std::make_unique<CacheFixture>();
-    return *sharedCache;
-}
+const QString kChat = quillora::bench::kBenchChatId;
 
 // One open chat: the store with its list model, on a connection that the benchmark feeds.
-struct OpenChat {
-    explicit OpenChat(std::shared_ptr<TimelineCache> cache)
+struct OpenChat : bench::OpenTimeline {
+    explicit OpenChat(std::shared_ptr<TimelineCache> cache) : OpenTimeline(std::move(cache))
     {
-        realtime = bench::offlineRealtime(clock);
-        TimelineStoreInputs inputs;
-        inputs.chatId = kChat;
-        inputs.cache = std::move(cache);
-        inputs.currentUserId = [] { return QStringLiteral("user-1"); };
-        // No session: nothing goes to the server, only the store and its model are measured.
-        inputs.sessionToken = [] { return std::optional<QString>(); };
-        store = std::make_unique<TimelineStore>(api, *realtime, clock, std::move(inputs));
         model = std::make_unique<TimelineModel>(*store);
         for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
             QObject::connect(model.get(), signal, model.get(), [this] { ++modelSignals; });
@@ -119,19 +36,7 @@ struct OpenChat {
         QObject::connect(model.get(), &QAbstractItemModel::modelReset, model.get(),
                          [this] { ++modelSignals; });
     }
-    ~OpenChat()
-    {
-        store->dispose();
-        model.reset();
-        store.reset();
-        realtime->dispose();
-    }
 
-    FakeClock clock;
-    QtHttpClient http;
-    MessagesApi api{QUrl("http://127.0.0.1:9"), http, clock};
-    std::unique_ptr<RealtimeConnection> realtime;
-    std::unique_ptr<TimelineStore> store;
     std::unique_ptr<TimelineModel> model;
     qint64 modelSignals = 0;
 };
@@ -171,19 +76,6 @@ void BM_ReadThousandFromCache(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ReadThousandFromCache)->Unit(benchmark::kMillisecond);
-
-// A chat event envelope as the socket delivers it.
-SocketEvent chatEvent(qint64 sequence, const char *type, Json data)
-{
-    Json envelope = Json::object();
-    envelope["type"] = type;
-    envelope["id"] = "ev-" + std::to_string(sequence);
-    envelope["sequence"] = sequence;
-    envelope["version"] = 1;
-    envelope["scope"] = Json{{"type", "chat"}, {"id", kBenchChat}};
-    envelope["data"] = std::move(data);
-    return *SocketEvent::tryFrom(std::move(envelope));
-}
 
 // 10,000 events after the held sequence: half new messages, three in ten edits of held
 // messages, two in ten reaction changes.
@@ -280,6 +172,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    sharedCache.reset();
+    quillora::bench::closeSharedCache();
     return 0;
 }

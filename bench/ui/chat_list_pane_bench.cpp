@@ -15,17 +15,15 @@
 #include "fake_clock.h"
 #include "features/chats/presentation/chat_list_pane_model.h"
 #include "ui/kit/qml_types/app_theme.h"
+#include "../support/frame_bench.h"
 
-#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -103,22 +101,6 @@ ChatListPaneInputs inputsOf(bool wide)
     return in;
 }
 
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto at = std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5));
-    return values[at];
-}
-
 void BM_ChatListPaneScroll(benchmark::State &state)
 {
     const bool wide = state.range(0) == 1;
@@ -133,55 +115,39 @@ void BM_ChatListPaneScroll(benchmark::State &state)
     AppTheme::forEngine(engine)->showBrightness(Brightness::Light);
     QQmlComponent component(&engine, QUrl(QStringLiteral(
         "qrc:/Quillora/features/chats/presentation/ChatListPane.qml")));
-    while (component.isLoading())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!bench::loaded(component, state))
+        return;
     std::unique_ptr<QQuickItem> pane(qobject_cast<QQuickItem *>(
         component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject *>(&model)}})));
     if (!pane) {
-        static std::string error;
-        error = component.errorString().toStdString();
-        state.SkipWithError(error.c_str());
+        bench::skipWith(state, component.errorString());
         return;
     }
-    QQuickWindow window;
-    window.resize(size);
-    pane->setParentItem(window.contentItem());
-    pane->setSize(size);
-    bool swapped = false;
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&swapped] { swapped = true; });
-    window.show();
-    const auto nextFrame = [&] {
-        swapped = false;
-        window.update();
-        while (!swapped)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    };
-    nextFrame();
-    auto *list = pane->findChild<QQuickItem *>(QStringLiteral("chat-list-scroll"));
+    bench::FrameWindow frames(*pane, size, size);
+    frames.nextFrame();
+    QQuickItem *list = frames.find(QStringLiteral("chat-list-scroll"));
     if (!list) {
         state.SkipWithError("no list in the pane");
         return;
     }
-    std::vector<double> frames;
+    std::vector<double> times;
     for (auto _ : state) {
         list->setProperty("contentY", list->property("originY").toDouble());
-        nextFrame();
+        frames.nextFrame();
         for (;;) {
             const double origin = list->property("originY").toDouble();
             const double end = origin + list->property("contentHeight").toDouble() - list->height();
             const double y = list->property("contentY").toDouble();
             if (y >= end - 0.5)
                 break;
-            const double start = threadCpuMs();
+            const double start = bench::threadCpuMs();
             list->setProperty("contentY", std::min(end, y + 40));
-            nextFrame();
-            frames.push_back(threadCpuMs() - start);
+            frames.nextFrame();
+            times.push_back(bench::threadCpuMs() - start);
         }
     }
-    state.counters["frames"] = double(frames.size());
-    state.counters["median_ms"] = percentile(frames, 0.5);
-    state.counters["p95_ms"] = percentile(frames, 0.95);
-    state.counters["p99_ms"] = percentile(frames, 0.99);
+    bench::reportFrames(state, times);
+    pane->setParentItem(nullptr);
     pane.reset();
 }
 BENCHMARK(BM_ChatListPaneScroll)->Arg(1)->Arg(0)->Iterations(2)->Unit(benchmark::kMillisecond);
@@ -223,16 +189,5 @@ BENCHMARK(BM_ChatListPaneLiftedChat)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    // Every frame drawn on the GUI thread by the software scene graph, without waiting for the
-    // display's refresh.
-    qputenv("QSG_RENDER_LOOP", "basic");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    QGuiApplication app(argc, argv);
-    AppTheme::loadFonts();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quillora::bench::runFrameBenchmarks(argc, argv, quillora::bench::FrameGraphics::software);
 }

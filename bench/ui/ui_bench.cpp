@@ -14,16 +14,15 @@
 
 #include "ui/patterns/chat_dot_field.h"
 #include "ui/kit/qml_types/app_theme.h"
+#include "../support/frame_bench.h"
 #include "ui/kit/qml_types/chat_dot_field_item.h"
 #include "ui/kit/qml_types/pattern_nodes.h"
 #include "ui/theme/app_tokens.h"
 
-#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSurfaceFormat>
 
 #include <benchmark/benchmark.h>
 
@@ -83,33 +82,18 @@ void BM_ChatPatternFrameOpenGL(benchmark::State &state)
     component.setData(withPattern ? "import QtQuick\nimport Quillora\nChatDotPattern { }"
                                   : "import QtQuick\nimport Quillora\nRectangle { color: Theme.colors.chatBackground }",
                       QUrl(QStringLiteral("bench:ChatDotPattern.qml")));
-    while (component.isLoading()) // the module's imports may resolve asynchronously
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!bench::loaded(component, state))
+        return;
     std::unique_ptr<QQuickItem> pattern(qobject_cast<QQuickItem *>(component.create()));
     if (!pattern) {
-        // The message must outlive the run: the library keeps the pointer.
-        static std::string error;
-        error = component.errorString().toStdString();
-        state.SkipWithError(error.c_str());
+        bench::skipWith(state, component.errorString());
         return;
     }
-    QQuickWindow window;
-    window.resize(int(kScreen.width()), int(kScreen.height()));
-    pattern->setParentItem(window.contentItem());
-    pattern->setSize(kScreen);
+    bench::FrameWindow frames(*pattern, kScreen.toSize(), kScreen);
     auto *field = withPattern ? qobject_cast<ChatDotFieldItem *>(pattern->property("field").value<QQuickItem *>())
                               : nullptr;
-    bool swapped = false;
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&swapped] { swapped = true; });
-    window.show();
-    const auto nextFrame = [&] {
-        swapped = false;
-        window.update();
-        while (!swapped)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // sleeps, never spins
-    };
-    nextFrame();
-    if (window.rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL) {
+    frames.nextFrame();
+    if (frames.window().rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL) {
         state.SkipWithError("the scene graph is not on OpenGL");
         return;
     }
@@ -122,9 +106,10 @@ void BM_ChatPatternFrameOpenGL(benchmark::State &state)
         now += 16;
         if (field)
             field->movePointer(pointerAt(frame));
-        nextFrame();
+        frames.nextFrame();
     }
     state.counters["rings"] = field ? field->trailLength() : 0;
+    pattern->setParentItem(nullptr);
     pattern.reset();
 }
 BENCHMARK(BM_ChatPatternFrameOpenGL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
@@ -133,18 +118,5 @@ BENCHMARK(BM_ChatPatternFrameOpenGL)->Arg(0)->Arg(1)->Unit(benchmark::kMilliseco
 
 int main(int argc, char **argv)
 {
-    // Frames are drawn on the GUI thread, so its CPU time is the frame's, and without waiting
-    // for the display's refresh.
-    qputenv("QSG_RENDER_LOOP", "basic");
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setSwapInterval(0);
-    QSurfaceFormat::setDefaultFormat(format);
-    QGuiApplication app(argc, argv);
-    AppTheme::loadFonts();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quillora::bench::runFrameBenchmarks(argc, argv, quillora::bench::FrameGraphics::openGl);
 }

@@ -230,7 +230,8 @@ FocusScope {
                     status: row.values ? row.values.status : ""
                     statusTooltip: row.values ? row.values.statusTooltip : ""
                     hasBadges: row.values ? row.values.hasBadges : false
-                    faces: row.values ? row.values.gazeboFaces : []
+                    gazeboActivity: row.values ? row.values.gazeboActivity : []
+                    surface: row.fill
                     mention: row.values ? row.values.mention : false
                     unread: row.values ? row.values.unread : 0
                     unreadText: row.values ? row.values.unreadText : ""

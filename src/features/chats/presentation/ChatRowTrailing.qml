@@ -3,7 +3,8 @@ import Quillora
 
 // The trailing block of a chat row, aligned right: the outgoing status icon (12 px, with its
 // tooltip) and 3 px before the time label (12 px, muted); when the row has badges, 1 px lower,
-// the gazebo faces (up to three 22 px avatars overlapping by 7 px), the mention badge ("@" in
+// the gazebo presence (up to three 22 px faces overlapping by 7 px, "+N" past them, ringed in
+// the row's fill, `surface`), the mention badge ("@" in
 // an 18 px circle, "Вас упомянули") and the unread badge (18 px high: a circle below 10, a pill
 // at least 24 wide from 10, "99+" from 100), 4 px apart; grey while the chat is muted.
 Column {
@@ -13,7 +14,8 @@ Column {
     property string status: ""
     property string statusTooltip: ""
     property bool hasBadges: false
-    property var faces: []
+    property var gazeboActivity: []
+    property color surface: Theme.colors.background
     property bool mention: false
     property int unread: 0
     property string unreadText: ""
@@ -60,20 +62,13 @@ Column {
         anchors.right: parent.right
         visible: root.hasBadges
         spacing: 4
-        Row {
+        GazeboParticipantPresence {
             objectName: "chat-gazebo-presence-" + root.chatId
-            visible: root.faces.length > 0
-            spacing: -7
-            Repeater {
-                model: root.faces
-                delegate: Avatar {
-                    required property var modelData
-                    size: 22
-                    initials: modelData.initials
-                    color: modelData.color
-                    Accessible.ignored: true
-                }
-            }
+            anchors.verticalCenter: parent.verticalCenter
+            participants: root.gazeboActivity
+            avatarSize: 22
+            overlap: 7
+            surface: root.surface
         }
         Rectangle {
             objectName: "chat-mention-badge-" + root.chatId

@@ -34,14 +34,13 @@ QString groupPictureName(GroupPicture picture)
     return {};
 }
 
-QVariantList faces(const QList<GazeboActivityHint> &hints)
+// The people of a gazebo as its presence strip reads them.
+QVariantList participants(const QList<GazeboActivityHint> &hints)
 {
     QVariantList list;
     for (const GazeboActivityHint &hint : hints) {
-        const QString name = hint.displayName.value_or(hint.userId);
-        list.append(QVariantMap{{QStringLiteral("initials"), chatInitials(name)},
-                                {QStringLiteral("color"), QColor::fromRgba(identityColor(hint.userId))},
-                                {QStringLiteral("name"), name}});
+        list.append(QVariantMap{{QStringLiteral("userId"), hint.userId},
+                                {QStringLiteral("displayName"), hint.displayName.value_or(hint.userId)}});
     }
     return list;
 }
@@ -116,7 +115,7 @@ QHash<int, QByteArray> ChatListPaneModel::roleNames() const
         {UnreadPillRole, "unreadPill"},
         {MentionRole, "mention"},
         {HasBadgesRole, "hasBadges"},
-        {GazeboFacesRole, "gazeboFaces"},
+        {GazeboActivityRole, "gazeboActivity"},
         {DenseRole, "dense"},
         {SelectedRole, "selected"},
         {ThirdLineRole, "thirdLine"},
@@ -174,7 +173,7 @@ QVariant ChatListPaneModel::valueOf(const ChatListPaneRow &row, int role) const
     case UnreadPillRole: return v.unreadPill;
     case MentionRole: return v.mention;
     case HasBadgesRole: return v.hasBadges;
-    case GazeboFacesRole: return faces(v.gazeboFaces);
+    case GazeboActivityRole: return participants(v.gazeboActivity);
     case DenseRole: return v.dense;
     case SelectedRole: return v.selected;
     case ThirdLineRole: return v.thirdLine;

@@ -82,7 +82,7 @@ public:
         UnreadPillRole,
         MentionRole,
         HasBadgesRole,
-        GazeboFacesRole, // [{initials, color}]
+        GazeboActivityRole, // [{userId, displayName}], earliest joined first
         DenseRole,
         SelectedRole,
         ThirdLineRole,

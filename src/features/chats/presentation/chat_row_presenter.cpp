@@ -12,7 +12,6 @@ namespace quillora {
 
 namespace {
 
-constexpr int kMaxFaces = 3;
 
 QString trimmed(const std::optional<QString> &text)
 {
@@ -206,7 +205,7 @@ ChatRowValues presentChatRow(const ChatRowInputs &in)
         v.unreadPill = unreadBadgeIsPill(v.unread);
     }
     v.mention = chat.mentionCount > 0;
-    v.gazeboFaces = in.gazeboActivity.mid(0, kMaxFaces);
+    v.gazeboActivity = in.gazeboActivity;
     v.hasBadges = !in.gazeboActivity.isEmpty() || v.unread > 0 || v.mention;
     // The title, the preview and the unread count, as every chat row of the client says it;
     // a thread's group, the marks, the author and the time go to the description (so a group's

@@ -88,7 +88,8 @@ struct ChatRowValues {
     bool unreadPill = false;
     bool mention = false;
     bool hasBadges = false;
-    QList<GazeboActivityHint> gazeboFaces; // at most three
+    // Who is in the chat's gazebo, earliest joined first; the presence draws three faces at most.
+    QList<GazeboActivityHint> gazeboActivity;
     bool dense = true;
     bool selected = false;
     bool thirdLine = false; // the compact row's invisible third line
