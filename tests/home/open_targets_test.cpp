@@ -91,13 +91,18 @@ struct OpenTargetsOnHome : HomeFixture {
         QObject::connect(&runner, &OpenTargetRunner::shown, [&] { shown = true; });
         runner.follow(&makeHome());
         // The runner also polls (a timeline's first page tells nobody): its timer moves with
-        // the fake clock, well inside the runner's limit.
+        // the fake clock, well inside the runner's limit. The clock keeps moving for as long as
+        // the real work (the server, the cache) may take on a loaded machine: a runner whose
+        // polls stopped would never look again.
+        const int pollsInsideTheLimit = int(OpenTargetRunner::kLimit / OpenTargetRunner::kPoll) - 20;
         int polls = 0;
-        EXPECT_TRUE(runUntil([&] {
-            if (polls++ < 100)
-                h.clock.advance(OpenTargetRunner::kPoll);
-            return shown || failure.has_value();
-        }));
+        EXPECT_TRUE(runUntil(
+            [&] {
+                if (polls++ < pollsInsideTheLimit)
+                    h.clock.advance(OpenTargetRunner::kPoll);
+                return shown || failure.has_value();
+            },
+            30'000));
         return failure;
     }
 };

@@ -61,9 +61,9 @@ def open_the_history_from_the_call(e2e):
     app = e2e.start_client(open="call")
     app.expect("push button", "Покинуть беседку", limit=60)
     app.click("push button", "Записи")
-    # The demo's call is in the group gazebo of "Команда": its two recordings.
+    # The demo's call is in "Планёрка", the first listed gazebo: its three recordings.
     app.expect("list", "Записи беседки", limit=30)
-    app.expect("push button", contains("Готова частично"))
+    app.expect("push button", contains("Срок хранения истёк"))
     app.press("Escape")
     app.expect_gone("list", "Записи беседки")
     app.expect("push button", "Покинуть беседку")
