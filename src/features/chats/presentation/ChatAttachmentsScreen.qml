@@ -12,6 +12,9 @@ Rectangle {
     property QtObject model: null
     readonly property QtObject store: model ? model.store : null
     readonly property int tab: model ? model.currentTab : 0
+    // The files tab is made the first time it is shown, and kept.
+    property bool filesWanted: false
+    onTabChanged: if (tab === 1) filesWanted = true
 
     objectName: "chat-attachments-screen"
     color: Theme.colors.background
@@ -51,9 +54,7 @@ Rectangle {
             Loader {
                 id: files
                 anchors.fill: parent
-                property bool wanted: false
-                active: screen.store !== null && (wanted || screen.tab === 1)
-                onActiveChanged: if (active) wanted = true
+                active: screen.store !== null && screen.filesWanted
                 visible: screen.tab === 1
                 sourceComponent: ChatAttachmentPane {
                     store: screen.store

@@ -68,12 +68,12 @@ Rectangle {
             Rectangle {
                 id: card
                 objectName: "new-chat-form"
-                readonly property real top: 58 + (screen.compact ? 0 : 24)
+                readonly property real cardTop: 58 + (screen.compact ? 0 : 24)
                 width: screen.compact ? body.width : Math.min(560, body.width - 48)
                 x: Math.round((body.width - width) / 2)
-                y: top
-                height: screen.members ? body.height - top - (screen.compact ? 0 : 24)
-                                       : Math.min(body.height - top, form.implicitHeight + 32
+                y: cardTop
+                height: screen.members ? body.height - cardTop - (screen.compact ? 0 : 24)
+                                       : Math.min(body.height - cardTop, form.implicitHeight + 32
                                                   + (errorLine.visible ? errorLine.height + 8 : 0))
                 radius: screen.compact ? 0 : 16
                 color: screen.compact ? Theme.colors.background : Theme.colors.cardSurface

@@ -71,7 +71,7 @@ public:
     Q_INVOKABLE void scrolled(double offset, double maxExtent);
     Q_INVOKABLE void returnChat(const QString &chatId);
     Q_INVOKABLE void close();
-    void dispose();
+    Q_INVOKABLE void dispose();
 
     QCoro::Task<> unarchive(ChatListItem chat);
 

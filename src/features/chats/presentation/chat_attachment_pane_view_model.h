@@ -89,7 +89,7 @@ public:
     // `rowRect`: the row on screen, empty when it has no size yet.
     Q_INVOKABLE void save(const QString &attachmentId, const QRectF &rowRect = QRectF());
     // The pane went away: later answers touch nothing of it.
-    void dispose();
+    Q_INVOKABLE void dispose();
 
     QCoro::Task<> fetchThumbnail(ChatAttachmentEntry entry);
     QCoro::Task<> saveFile(ChatAttachmentEntry entry, std::optional<QRectF> rect);

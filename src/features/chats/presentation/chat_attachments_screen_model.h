@@ -40,7 +40,7 @@ public:
     // On every change of the store while shown: a lost chat closes every layer above the page
     // and then the page (once, and only when the page can be closed).
     void closeIfGone();
-    void dispose();
+    Q_INVOKABLE void dispose();
 
 signals:
     void changed();

@@ -83,7 +83,7 @@ public:
     Q_INVOKABLE void loadArchive();
     // A row's button ("more", "archiveRetry", "archiveMore", "archiveButton") pressed.
     Q_INVOKABLE void activate(int row);
-    void dispose();
+    Q_INVOKABLE void dispose();
 
     // The texts of a thread row's subtitle.
     static QString subtitleOf(qint64 replies, std::optional<Instant> lastReplyAt, Instant now,

@@ -119,7 +119,7 @@ public:
     Q_INVOKABLE void back();
     Q_INVOKABLE void toggle(const QString &userId);
     Q_INVOKABLE void setQuery(const QString &text);
-    void dispose();
+    Q_INVOKABLE void dispose();
 
     QCoro::Task<> primaryAction();
     QCoro::Task<> createFromMembers();
