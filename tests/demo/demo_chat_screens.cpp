@@ -4,7 +4,8 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QPainter>
+
+#include <cstdlib>
 
 namespace quillora::test {
 
@@ -12,21 +13,17 @@ namespace {
 
 QString text(const char *utf8) { return QString::fromUtf8(utf8); }
 
-// A picture of soft colour bands with a number, so the tiles tell apart.
+// A picture of soft colour bands and a diagonal, so the tiles tell apart. Drawn without fonts:
+// the server has no GUI application to reach the font database through.
 QByteArray generatedPicture(int n)
 {
     QImage image(480, 360, QImage::Format_RGB32);
     const QColor base = QColor::fromHsv((n * 37) % 360, 90, 215);
-    QPainter painter(&image);
-    for (int band = 0; band < 6; ++band)
-        painter.fillRect(0, band * 60, 480, 60, base.darker(100 + band * 12));
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setPixelSize(96);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(image.rect(), Qt::AlignCenter, QString::number(n));
-    painter.end();
+    for (int y = 0; y < image.height(); ++y) {
+        const QColor band = base.darker(100 + (y / 60) * 12);
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixelColor(x, y, std::abs(x - y - n * 7) < 6 ? QColor(Qt::white) : band);
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -101,7 +98,9 @@ void seedCatalogue(DemoWorkspace &demo, const QString &chatId, const QStringList
 
 void seedThreads(DemoWorkspace &demo, const QString &chatId, Instant now)
 {
-    const QString me = demo.accountId;
+    // Started by a colleague, so the demo person follows none of them and the chat list's rows
+    // stay as they were.
+    const QString creator = QStringLiteral("u3");
     struct Thread {
         const char *id;
         const char *title;
@@ -120,8 +119,8 @@ void seedThreads(DemoWorkspace &demo, const QString &chatId, Instant now)
     };
     for (const Thread &t : threads) {
         const QString id = QString::fromLatin1(t.id);
-        FakeChatRecord &thread = demo.chats.addThread(chatId, id, QStringLiteral("m-") + id, me,
-                                                      text(t.title));
+        FakeChatRecord &thread = demo.chats.addThread(chatId, id, QStringLiteral("m-") + id,
+                                                      creator, text(t.title));
         thread.threadArchived = t.archived;
         thread.lastActivityAt = now - std::chrono::minutes(t.minutesAgo);
         thread.extra["replyCount"] = t.replies;
@@ -129,7 +128,7 @@ void seedThreads(DemoWorkspace &demo, const QString &chatId, Instant now)
         if (t.replies > 0)
             thread.extra["lastReplyAt"] =
                 toStd(formatIso8601(now - std::chrono::minutes(t.minutesAgo)));
-        demo.messages.addChat(id, {me});
+        demo.messages.addChat(id, {demo.accountId, creator});
     }
 }
 

@@ -233,6 +233,9 @@ Rectangle {
                             selected: screen.model !== null && screen.model.accessType === "public"
                             onClicked: screen.model.accessType = "public"
                             Keys.onSpacePressed: clicked()
+                            // Enter runs the header action (the card's own Enter picks it).
+                            Keys.onReturnPressed: screen.act()
+                            Keys.onEnterPressed: screen.act()
                         }
                         Item { width: 1; height: 8 }
                         SelectableCard {
@@ -244,6 +247,8 @@ Rectangle {
                             selected: screen.model !== null && screen.model.accessType === "private"
                             onClicked: screen.model.accessType = "private"
                             Keys.onSpacePressed: clicked()
+                            Keys.onReturnPressed: screen.act()
+                            Keys.onEnterPressed: screen.act()
                         }
                     }
                 }
@@ -279,7 +284,6 @@ Rectangle {
         id: actionButton
         NewChatHeaderAction {
             objectName: "new-chat-action"
-            x: 4
             label: screen.members ? "Создать" : (screen.model ? screen.model.submitLabel : "Создать")
             busy: screen.model !== null && screen.model.creating
             actionEnabled: screen.model !== null
