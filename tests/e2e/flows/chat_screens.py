@@ -63,9 +63,9 @@ def unarchive_a_chat(e2e):
 
 @flow(seed="default")
 def attachments_page_opens_a_picture_and_saves_a_file(e2e):
-    """The attachments page of "Дизайн-ревью": a picture opens the viewer; on "Файлы" a row
+    """The attachments page of "Ревью макетов": a picture opens the viewer; on "Файлы" a row
     fetches its file to save it."""
-    app = e2e.start_client(open="attachments:Дизайн-ревью")
+    app = e2e.start_client(open="attachments:Ревью макетов")
     app.expect("heading", "Вложения")
     app.click("push button", "Макет 1.jpg")
     e2e.server.wait_for(lambda s: s.requests_to("/v1/attachments/rv-media-01/download"),
