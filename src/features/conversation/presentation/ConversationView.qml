@@ -16,8 +16,8 @@ FocusScope {
     property var scrollMemory: null
     // Draws one message (its root's `row` receives the row); none: the plain bubble.
     property Component bubble: null
-    // The composer block; none until the composer exists.
-    property Component composer: null
+    // The composer block.
+    property Component composer: defaultComposerBlock
     // The jump-to-newest button and the search or pinned bar.
     property Component jumpButton: null
     property Component searchOrPinnedBar: null
@@ -49,7 +49,7 @@ FocusScope {
 
     Item {
         id: dropZone
-        objectName: "conversation-drop-zone"
+        objectName: "conversation-layers"
         anchors.fill: parent
 
         PatternBackground {
@@ -136,6 +136,18 @@ FocusScope {
                 width: parent.width
                 sourceComponent: root.composer
             }
+        }
+        Component {
+            id: defaultComposerBlock
+            ComposerBlock {
+                composer: root.conversation ? root.conversation.composer : null
+            }
+        }
+        // Over everything, catching no pointer events: dropped files are sent at once.
+        ConversationDropZone {
+            anchors.fill: parent
+            z: 10
+            composer: root.conversation ? root.conversation.composer : null
         }
     }
 }

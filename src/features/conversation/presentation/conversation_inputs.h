@@ -23,6 +23,7 @@ namespace quillora {
 
 class AppLifecycle;
 class Clock;
+class GifScope;
 class MessageContextStore;
 class Overlays;
 class TextEditingModel;
@@ -81,6 +82,8 @@ struct ConversationInputs {
     TextClipboard *clipboard = nullptr;
     // None in a run without a platform lifecycle.
     AppLifecycle *lifecycle = nullptr;
+    // GIF search and its picker; none: the composer has no GIF button.
+    GifScope *gifs = nullptr;
 };
 
 } // namespace quillora

@@ -13,6 +13,7 @@
 #include "core/util/trim_unicode.h"
 #include "features/chats/data/chats_api_exception.h"
 #include "features/conversation/presentation/arrival_memory.h"
+#include "features/conversation/presentation/composer/conversation_composer.h"
 #include "features/conversation/presentation/edge_fade.h"
 #include "features/messages/data/timeline_store.h"
 #include "features/typing/data/typing_store.h"
@@ -32,6 +33,11 @@ ConversationViewModel::ConversationViewModel(ConversationInputs inputs, QObject 
     m_selection = new MessageSelection(this);
     m_arrivals = new ArrivalMemory(*m_inputs.clock, this);
     m_rows = new TimelineRowsModel(*m_inputs.clock, this);
+    QPointer<ConversationViewModel> self(this);
+    m_composer = new ConversationComposer(
+        m_inputs, [self] { return self && !self->m_disposed; }, this);
+    // Rows of the message open in the editor offer no second edit.
+    connect(m_composer, &ConversationComposer::composerChanged, this, [this] { refreshRows(false); });
     start();
 }
 
@@ -77,6 +83,7 @@ void ConversationViewModel::dispose()
     m_directoryListener.clear();
     m_typingListener.clear();
     m_lifecycleListener.clear();
+    m_composer->dispose();
     m_arrivals->dispose();
     m_selection->disconnect(this);
 }
@@ -122,7 +129,9 @@ void ConversationViewModel::update(ConversationInputs next)
     const bool newDirectory = next.directory != m_inputs.directory;
     const bool newTyping = next.typing != m_inputs.typing;
     const bool searchRose = !m_inputs.searchRequested && next.searchRequested;
+    const ConversationInputs before = m_inputs;
     m_inputs = std::move(next);
+    m_composer->inputsChanged(before);
     if (newTimeline) {
         listenToTimeline();
         m_resolvingSenders.clear();
@@ -161,6 +170,7 @@ void ConversationViewModel::onTimelineChanged()
         m_selection->reconcile(m_inputs.timeline->messages());
     refreshRows();
     rebuildHeader(); // the timeline names typists too
+    m_composer->timelineChanged();
     notify();
 }
 
@@ -199,7 +209,8 @@ void ConversationViewModel::onSelectionChanged()
 
 void ConversationViewModel::rebaseEditor()
 {
-    step("rebaseEditor"); // the edit in progress follows the timeline with the editing part
+    step("rebaseEditor");
+    m_composer->rebaseEditor();
 }
 
 void ConversationViewModel::reportRead()
@@ -219,7 +230,8 @@ void ConversationViewModel::maybeOpenSearch()
 
 void ConversationViewModel::recheckLinkPreview()
 {
-    step("recheckLinkPreview"); // the draft's link preview comes with the composer
+    step("recheckLinkPreview");
+    m_composer->recheckLinkPreview();
 }
 
 void ConversationViewModel::step(const char *name)
@@ -352,6 +364,7 @@ void ConversationViewModel::refreshRows(bool always)
     context.opensThreads = bool(m_inputs.onOpenThread);
     context.animationsDisabled = m_animationsDisabled;
     context.hasRootCard = m_inputs.threadControls && m_inputs.threadControls->root;
+    context.editingId = m_composer->editingId();
     TimelineStore *timeline = m_inputs.timeline;
     if (timeline)
         m_arrivals->remember(timeline->messages(), timeline->phase() == TimelinePhase::Ready);
@@ -542,8 +555,7 @@ void ConversationViewModel::exitSelection()
 
 void ConversationViewModel::retry(const QString &messageId)
 {
-    if (const Message *message = messageById(messageId))
-        spawn(m_inputs.timeline->retry(*message), "conversation retry send");
+    m_composer->retry(messageId);
 }
 
 void ConversationViewModel::discard(const QString &messageId)
@@ -556,10 +568,7 @@ void ConversationViewModel::discard(const QString &messageId)
 
 void ConversationViewModel::reply(const QString &messageId)
 {
-    if (const Message *message = messageById(messageId)) {
-        const Message copy = *message;
-        m_inputs.timeline->replyTo(copy);
-    }
+    m_composer->reply(messageId);
 }
 
 void ConversationViewModel::forward(const QString &messageId)

@@ -31,6 +31,7 @@
 namespace quillora {
 
 class ArrivalMemory;
+class ConversationComposer;
 class LiveEmojiController;
 enum class AppLifecycleState;
 
@@ -40,6 +41,8 @@ class ConversationViewModel : public QObject {
     Q_PROPERTY(ConversationHeaderModel *header READ header CONSTANT)
     Q_PROPERTY(TimelineRowsModel *rows READ rows CONSTANT)
     Q_PROPERTY(MessageSelection *selection READ selection CONSTANT)
+    // The composer block: the strip, its banners and panel, the sends and message actions.
+    Q_PROPERTY(quillora::ConversationComposer *composer READ composer CONSTANT)
     // "loading", "failed", "empty" or "list".
     Q_PROPERTY(QString timelineState READ timelineState NOTIFY changed)
     Q_PROPERTY(QString failureText READ failureText NOTIFY changed)
@@ -77,6 +80,7 @@ public:
     ConversationHeaderModel *header() const { return m_header; }
     TimelineRowsModel *rows() const { return m_rows; }
     MessageSelection *selection() const { return m_selection; }
+    ConversationComposer *composer() const { return m_composer; }
     QString timelineState() const;
     QString failureText() const;
     double composerHeight() const { return m_composerHeight; }
@@ -185,6 +189,7 @@ private:
     ConversationHeaderModel *m_header = nullptr;
     TimelineRowsModel *m_rows = nullptr;
     MessageSelection *m_selection = nullptr;
+    ConversationComposer *m_composer = nullptr;
     ArrivalMemory *m_arrivals = nullptr;
     double m_composerHeight = 72;
     bool m_searchOpen = false;

@@ -309,7 +309,7 @@ std::vector<TimelineRowsModel::Row> TimelineRowsModel::plan() const
         set(kCanReact, store.canReactTo(m));
         set(kOffersThread, c.offersThread && m.sequence.has_value() && !m.isDeleted());
         set(kIsDeleting, store.isDeleting(m));
-        set(kIsEditing, store.isEditing(m));
+        set(kIsEditing, store.isEditing(m) || (c.editingId && *c.editingId == m.id));
         set(kIsPinned, store.isPinned(m.id));
         set(kSelected, selecting && m_selection->contains(m.id));
         set(kHighlighted, c.highlightedId && *c.highlightedId == m.id);

@@ -48,6 +48,8 @@ struct TimelineRowsContext {
     std::optional<QString> highlightedId;
     bool animationsDisabled = false;
     bool hasRootCard = false;
+    // The message open in the editor: its menu offers no second edit over unsaved text.
+    std::optional<QString> editingId;
     bool operator==(const TimelineRowsContext &) const = default;
 };
 

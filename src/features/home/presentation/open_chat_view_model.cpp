@@ -378,6 +378,7 @@ ConversationInputs OpenChatViewModel::conversationInputs()
     in.overlays = &s.overlays;
     in.links = s.links;
     in.lifecycle = s.lifecycle;
+    in.gifs = s.gifs;
     return in;
 }
 
