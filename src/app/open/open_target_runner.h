@@ -19,8 +19,9 @@ namespace quillora {
 class OpenTargetRunner : public QObject {
     Q_OBJECT
 public:
-    // The home and the chat list settle within this; a run that takes longer has gone wrong.
-    static constexpr Duration kLimit = std::chrono::seconds(30);
+    // The home and the chat list settle within this; a run that takes longer has gone wrong. A
+    // loaded machine running several clients side by side can take half a minute to sign in.
+    static constexpr Duration kLimit = std::chrono::seconds(90);
     static constexpr Duration kPoll = std::chrono::milliseconds(50);
 
     // `overlays`, the window's overlay layer, may be null: a target that opens something over

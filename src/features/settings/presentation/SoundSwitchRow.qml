@@ -3,8 +3,10 @@ import QtQuick.Templates as T
 import Quillora
 
 // A switch row: the title over the muted subtitle, and the switch at the end. The whole row
-// flips it (click, Space or Enter); announced as a check box with its state.
-T.AbstractButton {
+// flips it (click, Space or Enter); announced as a check box with its state. A check box template,
+// since the accessible role a control template reports wins over Accessible.role; its state always
+// follows `on`, which only the page's model changes.
+T.CheckBox {
     id: row
     property string title: ""
     property string subtitle: ""
@@ -15,6 +17,9 @@ T.AbstractButton {
     implicitHeight: Math.max(56, texts.implicitHeight + 24)
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
+    checked: row.on
+    nextCheckState: function() { return row.checkState }
+    indicator: null
     Accessible.role: Accessible.CheckBox
     Accessible.name: title
     Accessible.description: subtitle

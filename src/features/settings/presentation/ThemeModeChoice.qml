@@ -4,8 +4,9 @@ import Quillora
 
 // One appearance choice: the mode's glyph (accent when chosen), its label and the mark at the
 // end, on a rounded flat surface with a divider border that takes the selected colour when
-// chosen. Announced as a radio button with its checked state.
-T.AbstractButton {
+// chosen. A radio button template, since the accessible role a control template reports wins over
+// Accessible.role; the choice itself stays with the page, so a click never checks it alone.
+T.RadioButton {
     id: control
     property string mode: ""
     property int glyph: 0
@@ -18,6 +19,9 @@ T.AbstractButton {
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     checkable: false
+    autoExclusive: false
+    checked: selected
+    indicator: null
     Accessible.role: Accessible.RadioButton
     Accessible.name: label
     Accessible.checkable: true
