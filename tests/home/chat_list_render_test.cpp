@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace quillora::test {
 namespace {
 
@@ -429,6 +432,174 @@ TEST_F(ChatListRender, CompactListAndAHalfSwipe)
               EXPECT_NE(findItem(root, "swipe-mute-icon"), nullptr);
           });
 }
+
+// The row that holds the keyboard focus: the focused item or its nearest row ancestor; null
+// when the focus is on no row (on the list itself, say).
+QQuickItem *focusedRow(QQuickItem &root)
+{
+    for (QQuickItem *item = root.window()->activeFocusItem(); item; item = item->parentItem()) {
+        const QString name = item->objectName();
+        if (name.startsWith(QLatin1String("chat-row-")) || name.startsWith(QLatin1String("contact-")))
+            return item;
+        if (name == QLatin1String("chat-list-scroll"))
+            return nullptr;
+    }
+    return nullptr;
+}
+
+// Whether a row shows between the bottom of the search strip and the bottom of the list.
+bool seen(QQuickItem &root, QQuickItem *row)
+{
+    const QRectF rect = sceneRect(row);
+    const double top = sceneRect(findItem(root, "chat-search-collapse")).bottom();
+    const double bottom = sceneRect(findItem(root, "chat-list-scroll")).bottom();
+    return rect.bottom() > top && rect.top() < bottom;
+}
+
+// Tab from the search field, as a person moves into the list.
+void tabIntoTheList(QQuickItem &root)
+{
+    QQuickItem *input = nullptr;
+    std::function<void(QQuickItem *)> find = [&](QQuickItem *item) {
+        if (!input && item->inherits("QQuickTextInput"))
+            input = item;
+        for (QQuickItem *child : item->childItems())
+            find(child);
+    };
+    find(findItem(root, "chat-search-field"));
+    ASSERT_NE(input, nullptr);
+    input->forceActiveFocus(Qt::TabFocusReason);
+    sendKey(*root.window(), Qt::Key_Tab);
+    settleRows(root);
+}
+
+ChatListItemPtr numberedChat(const QString &prefix, int n)
+{
+    return shared(withMessage(chatItem(QStringLiteral("%1%2").arg(prefix).arg(n), ChatKind::group,
+                                       QStringLiteral("Чат %1 %2").arg(prefix).arg(n),
+                                       paneNow() - std::chrono::minutes(n + 1)),
+                              "u2", QStringLiteral("Сообщение %1").arg(n)));
+}
+
+// How the rows change under the list's current row before the keyboard comes in: the
+// server's chats in place of the cache's, chats arriving above the people listed first, the
+// current row sent far down by a reorder.
+struct RowsArrival {
+    const char *name;
+    std::function<void(ChatListPaneInputs &)> before;
+    std::function<void(ChatListPaneInputs &)> after;
+};
+
+void PrintTo(const RowsArrival &arrival, std::ostream *out)
+{
+    *out << arrival.name;
+}
+
+class RowsUnderTheCurrentRow : public ChatListRender,
+                               public ::testing::WithParamInterface<RowsArrival> {};
+
+TEST_P(RowsUnderTheCurrentRow, TabTakesARowOnScreenAndDownTheNextOne)
+{
+    chatsSection();
+    GetParam().before(in);
+    makeModel();
+    wide(QStringLiteral("chat-list-keyboard-") + QLatin1String(GetParam().name),
+         [&](QQuickItem &root) {
+             settleRows(root);
+             GetParam().after(in);
+             model->rebuild();
+             settleRows(root);
+             tabIntoTheList(root);
+             QQuickItem *entered = focusedRow(root);
+             ASSERT_NE(entered, nullptr) << "the focus is on no row";
+             EXPECT_TRUE(seen(root, entered)) << entered->objectName().toStdString() << " is off screen";
+             const QString first = entered->objectName();
+             sendKey(*root.window(), Qt::Key_Down);
+             settleRows(root);
+             QQuickItem *next = focusedRow(root);
+             ASSERT_NE(next, nullptr) << "Down left no row focused";
+             EXPECT_NE(next->objectName(), first);
+             EXPECT_TRUE(seen(root, next)) << next->objectName().toStdString() << " is off screen";
+         },
+         [](QQuickItem &) {});
+}
+
+TEST_F(ChatListRender, UpAndDownKeepTheRowTheyReachInSight)
+{
+    chatsSection();
+    in.chats.clear();
+    in.threads.clear();
+    for (int n = 0; n < 40; ++n)
+        in.chats.append(numberedChat(QStringLiteral("c"), n));
+    makeModel();
+    wide(QStringLiteral("chat-list-keyboard-walk"),
+         [&](QQuickItem &root) {
+             settleRows(root);
+             tabIntoTheList(root);
+             for (int step = 0; step < 15; ++step) {
+                 sendKey(*root.window(), Qt::Key_Down);
+                 settleRows(root);
+             }
+             QQuickItem *down = focusedRow(root);
+             ASSERT_NE(down, nullptr);
+             EXPECT_EQ(down->objectName(), QStringLiteral("chat-row-c15"));
+             EXPECT_TRUE(seen(root, down));
+             for (int step = 0; step < 15; ++step) {
+                 sendKey(*root.window(), Qt::Key_Up);
+                 settleRows(root);
+             }
+             QQuickItem *up = focusedRow(root);
+             ASSERT_NE(up, nullptr);
+             EXPECT_EQ(up->objectName(), QStringLiteral("chat-row-c0"));
+             // Wholly below the strip, not under it.
+             EXPECT_GE(sceneRect(up).top(), sceneRect(findItem(root, "chat-search-collapse")).bottom() - 0.5);
+         },
+         [](QQuickItem &) {});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChatListRender, RowsUnderTheCurrentRow,
+    ::testing::Values(
+        RowsArrival{"replaced",
+                    [](ChatListPaneInputs &in) {
+                        in.chats.clear();
+                        for (int n = 0; n < 40; ++n)
+                            in.chats.append(numberedChat(QStringLiteral("cache"), n));
+                    },
+                    [](ChatListPaneInputs &in) {
+                        in.chats.clear();
+                        for (int n = 0; n < 40; ++n)
+                            in.chats.append(numberedChat(QStringLiteral("server"), n));
+                    }},
+        RowsArrival{"people-first",
+                    [](ChatListPaneInputs &in) {
+                        in.chats.clear();
+                        in.threads.clear();
+                        in.contacts.clear();
+                        for (int n = 0; n < 30; ++n)
+                            in.contacts.push_back(colleague(QStringLiteral("p%1").arg(n, 2, 10, QLatin1Char('0')),
+                                                            QStringLiteral("Коллега %1").arg(n),
+                                                            PresenceStatus::online));
+                    },
+                    [](ChatListPaneInputs &in) {
+                        for (int n = 0; n < 40; ++n)
+                            in.chats.append(numberedChat(QStringLiteral("server"), n));
+                    }},
+        RowsArrival{"sent-down",
+                    [](ChatListPaneInputs &in) {
+                        in.chats.clear();
+                        in.threads.clear();
+                        for (int n = 0; n < 40; ++n)
+                            in.chats.append(numberedChat(QStringLiteral("c"), n));
+                    },
+                    [](ChatListPaneInputs &in) {
+                        std::rotate(in.chats.begin(), in.chats.begin() + 1, in.chats.end());
+                    }}),
+    [](const ::testing::TestParamInfo<RowsArrival> &info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
 
 } // namespace
 } // namespace quillora::test

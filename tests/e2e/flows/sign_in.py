@@ -88,15 +88,15 @@ def keyboard_only(e2e):
     app.press("Tab")
     app.expect_focus("text", "Поиск")
     app.press("Tab")
-    # The list takes the focus; its current row holds it once the list has chosen one, which
-    # on a fresh sign-in may come after the rows are replaced by the server's.
-    app.wait_until(lambda client: in_chat_list(client.focused()), "the focus is in the chat list")
+    # A row on screen takes the focus, whatever arrived above the list's current row before.
+    first = app.expect_focus("list item")
     app.press("Down")
-    app.wait_until(lambda client: in_chat_list(client.focused()), "the focus stays in the chat list")
+    app.expect_focus("list item", other_than(first.name))
 
 
-def in_chat_list(element):
-    """The focused element if it is the chat list or one of its rows."""
-    if element and element.role in ("list", "list item"):
-        return element
-    return None
+def other_than(name):
+    """A name test: any name but `name`."""
+    def test(candidate):
+        return candidate != name
+    test.description = f"other than {name!r}"
+    return test

@@ -124,6 +124,14 @@ FocusScope {
             header: Item { width: list.width; height: paneView.topInset }
             footer: Item { width: list.width; height: paneView.filler + 56 + paneView.bottomInset }
 
+            // The list keeps its current row through inserts, removals and moves, so by the
+            // time the keyboard comes in that row may lie far outside the viewport (the server's
+            // chats arrived above the people listed first, say): entering, the keyboard takes a
+            // row the person sees, and Up and Down keep the row they reach in sight.
+            onActiveFocusChanged: if (activeFocus) paneView.enterList()
+            Keys.onUpPressed: paneView.stepRow(-1)
+            Keys.onDownPressed: paneView.stepRow(1)
+
             onContentYChanged: paneView.reportScroll()
             // Later in the turn: the footer is part of the figures the filler is read from.
             onContentHeightChanged: Qt.callLater(paneView.updateFiller)
@@ -275,6 +283,41 @@ FocusScope {
         width: paneView.width
         label: paneView.model ? paneView.model.archivedLabel : ""
         onClicked: if (paneView.model) paneView.model.openArchive()
+    }
+
+    // The part of the list's viewport not covered by the bar and the strip above it or the
+    // bottom bar below it, in content coordinates.
+    function seenTop() {
+        return list.contentY + strip.mapToItem(list, 0, strip.height).y
+    }
+    function seenBottom() {
+        return list.contentY + list.height - bottomInset
+    }
+    function rowSeen(item) {
+        return item !== null && item.y + item.height > seenTop() && item.y < seenBottom()
+    }
+    function enterList() {
+        if (list.count === 0 || rowSeen(list.currentItem))
+            return
+        var index = list.indexAt(list.width / 2, seenTop() + 1)
+        list.currentIndex = index >= 0 ? index : 0
+        keepCurrentInView()
+    }
+    function stepRow(step) {
+        if (step > 0)
+            list.incrementCurrentIndex()
+        else
+            list.decrementCurrentIndex()
+        keepCurrentInView()
+    }
+    function keepCurrentInView() {
+        var item = list.currentItem
+        if (!item)
+            return
+        if (item.y < seenTop())
+            list.contentY -= seenTop() - item.y
+        else if (item.y + item.height > seenBottom())
+            list.contentY += item.y + item.height - seenBottom()
     }
 
     function reportScroll() {
