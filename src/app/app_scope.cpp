@@ -294,4 +294,20 @@ QObject *AppScope::newGazeboInviteSheet(QObject *owner, const QStringList &exclu
                                      : nullptr;
 }
 
+QObject *AppScope::newGroupGazeboRecordings(QObject *owner, const QString &chatId, bool canManage)
+{
+    return m_root && m_gazeboScreens
+               ? m_gazeboScreens->newGroupRecordings(owner, chatId, canManage)
+               : nullptr;
+}
+
+bool AppScope::openGazeboRecordings(const QString &gazeboId, const QString &sessionId,
+                                    bool showSummary)
+{
+    if (!m_root || !m_gazeboScreens)
+        return false;
+    return m_gazeboScreens->openRecordings(
+        gazeboId, sessionId.isEmpty() ? std::nullopt : std::optional(sessionId), showSummary);
+}
+
 } // namespace quillora

@@ -142,6 +142,16 @@ public:
     // The model of an invite sheet (a GazeboInviteSheetModel) without the people of
     // `excludedUserIds`, owned by `owner`; null without a root.
     Q_INVOKABLE QObject *newGazeboInviteSheet(QObject *owner, const QStringList &excludedUserIds);
+    // The recordings tab of a group chat (a GroupGazeboRecordingsModel), owned by `owner`; a
+    // row opens the recording history on its session. `canManage`: the group capability to
+    // manage its gazebo. Null without a root or the window's overlays and page stack.
+    Q_INVOKABLE QObject *newGroupGazeboRecordings(QObject *owner, const QString &chatId,
+                                                  bool canManage);
+    // The recording history of a gazebo as a page over the window, on `sessionId` when it is
+    // not empty (the summary tab first with `showSummary`), as a recording's summary card opens
+    // it. False when nothing opened (no root, or an id no request path can carry).
+    Q_INVOKABLE bool openGazeboRecordings(const QString &gazeboId, const QString &sessionId,
+                                          bool showSummary);
     // The own profile screen's model (a ProfileScreenModel), bound to the profile store and
     // owned by `owner`; null without a root or without the window's overlays and page stack.
     Q_INVOKABLE QObject *newProfile(QObject *owner);

@@ -7,6 +7,7 @@
 #include "features/gazebos/presentation/call/gazebo_call_screen_model.h"
 #include "features/gazebos/presentation/call/gazebo_mini_call_overlay_model.h"
 #include "features/gazebos/presentation/call/qt_capture_source_service.h"
+#include "features/gazebos/recordings/recording_history_opener.h"
 #include "features/home/presentation/home_view_model.h"
 
 #include <QPointer>
@@ -46,6 +47,12 @@ QObject *CallScreens::newCallScreen(QObject *owner, bool embedded)
     options.pages = pages;
     options.fullscreenSource = callDocument("GazeboScreenShareFullscreen.qml");
     options.recording = &m_root.recording();
+    // "Записи": the recordings of the gazebo the screen shows, as a page over it.
+    QuilloraApp *root = &m_root;
+    options.openRecordings = [root, pages](QString gazeboId) -> QCoro::Task<> {
+        co_await openRecordingHistory(*pages, root->gazebos(), root->clock(),
+                                      createQtMediaPlayback, {.gazeboId = std::move(gazeboId)});
+    };
     return new GazeboCallScreenModel(m_root.call(), *overlays, m_root.hostMessenger(),
                                      &m_root.lifecycle(), m_root.clock(), std::move(options),
                                      owner);

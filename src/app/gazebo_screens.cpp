@@ -2,10 +2,13 @@
 
 #include "app/root/quillora_app.h"
 #include "core/async/spawn.h"
+#include "core/net/api_conventions.h"
 #include "features/gazebos/data/gazebo_store.h"
 #include "features/gazebos/call/gazebo_recording_controller.h"
 #include "features/gazebos/presentation/call/gazebo_call_screen_model.h"
 #include "features/gazebos/presentation/gazebo_recording_indicator_model.h"
+#include "features/gazebos/recordings/group_gazebo_recordings_model.h"
+#include "features/gazebos/recordings/recording_history_opener.h"
 #include "features/gazebos/screens/gazebo_invitation_accept_flow.h"
 #include "features/gazebos/screens/gazebo_invitation_card_inputs.h"
 #include "features/gazebos/screens/gazebo_invitation_controller.h"
@@ -119,6 +122,43 @@ GazeboInvitationCardInputs GazeboScreens::invitationCardInputs(GazeboInvitationC
 {
     return withInvitationProgress(std::move(inputs), &m_root.invitations(),
                                   &m_root.invitationCall());
+}
+
+bool GazeboScreens::openRecordings(const QString &gazeboId,
+                                   const std::optional<QString> &sessionId, bool showSummary)
+{
+    PageStack *pages = m_root.pages();
+    // The ids may come from a message's payload: only ids the request paths can carry open.
+    if (!pages || !isUsablePathSegment(gazeboId) || (sessionId && !isUsablePathSegment(*sessionId)))
+        return false;
+    RecordingHistoryStart start;
+    start.gazeboId = gazeboId;
+    start.initialSessionId = sessionId;
+    start.initialShowSummary = showSummary;
+    spawn(openRecordingHistory(*pages, m_root.gazebos(), m_root.clock(), createQtMediaPlayback,
+                               std::move(start)),
+          "open a gazebo's recordings");
+    return true;
+}
+
+QObject *GazeboScreens::newGroupRecordings(QObject *owner, const QString &chatId, bool canManage)
+{
+    Overlays *overlays = m_root.overlays();
+    PageStack *pages = m_root.pages();
+    if (!overlays || !pages)
+        return nullptr;
+    QuilloraApp *root = &m_root;
+    return new GroupGazeboRecordingsModel(
+        m_root.gazebos(), chatId, canManage, *overlays,
+        [root, pages](const QString &gazeboId, const GazeboRecordingSessionSummary &session) {
+            RecordingHistoryStart start;
+            start.gazeboId = gazeboId;
+            start.initialSession = session;
+            spawn(openRecordingHistory(*pages, root->gazebos(), root->clock(),
+                                       createQtMediaPlayback, std::move(start)),
+                  "open a group's recording");
+        },
+        {}, owner);
 }
 
 void GazeboScreens::revealExistingCall()

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace quillora {
 
@@ -48,6 +49,13 @@ public:
     GazeboInvitationCardInputs invitationCardInputs(GazeboInvitationCardInputs inputs);
     // Shows the running call: the home's action when a home is shown, else the first page.
     void revealExistingCall();
+    // The recordings of a gazebo as a page: its list, or the session `sessionId` (summary tab
+    // first with `showSummary`). Ids that cannot be a path segment open nothing (false).
+    bool openRecordings(const QString &gazeboId, const std::optional<QString> &sessionId,
+                        bool showSummary);
+    // The recordings tab of the group chat `chatId`, owned by `owner`; a row opens the history
+    // on its session. Null without the window's overlays.
+    QObject *newGroupRecordings(QObject *owner, const QString &chatId, bool canManage);
 
 private:
     class CallInvites;

@@ -1,5 +1,7 @@
 #include "demo_gazebos.h"
 
+#include "demo_recordings.h"
+
 #include "fake_server_gazebos.h"
 #include "fake_server_messages.h"
 
@@ -71,6 +73,8 @@ void seedDemoGazebos(DemoWorkspace &demo, const QString &teamChatId)
     Json closed = voiceGazebo(gazebos, "Совет директоров", 0);
     closed["accessType"] = "private";
     gazebos.seed(closed);
+
+    seedDemoRecordings(demo, callId, QString::fromStdString(group["id"].get<std::string>()));
 }
 
 void seedDemoGazeboInvitation(DemoWorkspace &demo, const QString &teamChatId)

@@ -249,6 +249,8 @@ TEST_F(GazeboStoreLoad, RecordingQueriesPassThroughAndALateSummaryAfterClearFail
     server.release();
     ASSERT_TRUE(late.waitDone());
     EXPECT_TRUE(late.errorAs<GazebosSessionInvalidException>());
+    // The drop is told apart from an expired session by its own kind.
+    EXPECT_TRUE(late.errorAs<GazebosStoreClearedException>());
 
     // Summary updates reach the subscribers of that session, and "anything" reaches all.
     int hits = 0;

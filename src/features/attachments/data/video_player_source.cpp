@@ -1,13 +1,12 @@
 #include "features/attachments/data/video_player_source.h"
 
 #include "core/async/completer.h"
+#include "core/media/qt_media_engine.h"
 #include "features/attachments/domain/video_extension.h"
 
-#include <QAudioOutput>
 #include <QFileInfo>
 #include <QDir>
 #include <QFile>
-#include <QMediaPlayer>
 #include <QPointer>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -29,46 +28,22 @@ namespace {
 class QtVideoPlayback final : public VideoPlayback {
 public:
     explicit QtVideoPlayback(const QString &path)
+        : m_engine(QUrl::fromLocalFile(path), this, [this] { emit stateChanged(); })
     {
-        m_player.setAudioOutput(&m_audio);
-        const auto changed = [this] { emit stateChanged(); };
-        connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, changed);
-        connect(&m_player, &QMediaPlayer::playbackStateChanged, this, changed);
-        connect(&m_player, &QMediaPlayer::positionChanged, this, changed);
-        connect(&m_player, &QMediaPlayer::durationChanged, this, changed);
-        connect(&m_player, &QMediaPlayer::errorOccurred, this, changed);
-        m_player.setSource(QUrl::fromLocalFile(path));
-    }
-    ~QtVideoPlayback() override
-    {
-        m_player.stop();
-        m_player.setSource({});
     }
 
-    bool isInitialised() const override
-    {
-        const auto status = m_player.mediaStatus();
-        return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia
-               || status == QMediaPlayer::BufferingMedia || status == QMediaPlayer::EndOfMedia;
-    }
-    bool isPlaying() const override
-    {
-        return m_player.playbackState() == QMediaPlayer::PlayingState;
-    }
-    qint64 positionMs() const override { return m_player.position(); }
-    qint64 durationMs() const override { return m_player.duration(); }
-    QString errorDescription() const override
-    {
-        return m_player.error() == QMediaPlayer::NoError ? QString() : m_player.errorString();
-    }
-    void play() override { m_player.play(); }
-    void pause() override { m_player.pause(); }
-    void seek(qint64 positionMs) override { m_player.setPosition(positionMs); }
-    void setVideoOutput(QObject *output) override { m_player.setVideoOutput(output); }
+    bool isInitialised() const override { return m_engine.isInitialised(); }
+    bool isPlaying() const override { return m_engine.isPlaying(); }
+    qint64 positionMs() const override { return m_engine.positionMs(); }
+    qint64 durationMs() const override { return m_engine.durationMs(); }
+    QString errorDescription() const override { return m_engine.errorDescription(); }
+    void play() override { m_engine.play(); }
+    void pause() override { m_engine.pause(); }
+    void seek(qint64 positionMs) override { m_engine.seek(positionMs); }
+    void setVideoOutput(QObject *output) override { m_engine.player().setVideoOutput(output); }
 
 private:
-    QMediaPlayer m_player;
-    QAudioOutput m_audio;
+    QtMediaEngine m_engine;
 };
 
 // A private folder for the copies: only this account may read what was downloaded.

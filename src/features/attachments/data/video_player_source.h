@@ -5,6 +5,7 @@
 // 20 s for the player to load the file; nothing plays until `toggle`. `dispose` (and the
 // destructor) stops the player and deletes the copy, whatever happened before.
 
+#include "core/media/media_playback.h"
 #include "core/time/clock.h"
 
 #include <QByteArray>
@@ -32,26 +33,14 @@ private:
 
 inline const QString kVideoDidNotStart = QStringLiteral("Проигрывание не началось");
 
-// The platform player bound to one local file, as the source needs it.
-class VideoPlayback : public QObject {
+// The platform player bound to one local file, as the source needs it: the shared media
+// playback, which also sends its frames somewhere.
+class VideoPlayback : public MediaPlayback {
     Q_OBJECT
 public:
-    using QObject::QObject;
-    // Loaded (or buffered): the file is open and its duration known.
-    virtual bool isInitialised() const = 0;
-    virtual bool isPlaying() const = 0;
-    virtual qint64 positionMs() const = 0;
-    virtual qint64 durationMs() const = 0;
-    // Empty while there is no error.
-    virtual QString errorDescription() const = 0;
-    virtual void play() = 0;
-    virtual void pause() = 0;
-    virtual void seek(qint64 positionMs) = 0;
+    using MediaPlayback::MediaPlayback;
     // Where frames go: a QML VideoOutput (or its sink).
     virtual void setVideoOutput(QObject *output) = 0;
-signals:
-    // Any change of the state above.
-    void stateChanged();
 };
 
 using VideoPlaybackFactory = std::function<std::unique_ptr<VideoPlayback>(const QString &path)>;

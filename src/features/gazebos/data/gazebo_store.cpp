@@ -524,7 +524,7 @@ QCoro::Task<std::optional<Json>> GazeboStore::recordingSummary(QString gazeboId,
     QPointer self(this);
     std::optional<Json> summary = co_await m_api.recordingSummary(gazeboId, sessionId, *token);
     if (!self || m_disposed || m_clearGeneration != clearGeneration)
-        throw GazebosSessionInvalidException();
+        throw GazebosStoreClearedException();
     co_return summary;
 }
 

@@ -134,8 +134,8 @@ public:
     // --- recordings; without a session they raise GazebosSessionInvalidException
     QCoro::Task<GazeboRecordingSessionPage> recordingSessions(QString gazeboId,
                                                               std::optional<QString> cursor);
-    // Raises GazebosSessionInvalidException also when the store is cleared or disposed while
-    // the request runs.
+    // Raises GazebosStoreClearedException (a GazebosSessionInvalidException) when the store is
+    // cleared or disposed while the request runs.
     QCoro::Task<std::optional<Json>> recordingSummary(QString gazeboId, QString sessionId);
     QCoro::Task<GazeboRecordingExperience> recordingExperience(QString gazeboId,
                                                                QString sessionId);

@@ -53,4 +53,12 @@ public:
     GazebosSessionInvalidException();
 };
 
+// A recording answer the store dropped because it was cleared (a sign-out, a workspace switch)
+// or disposed while the request ran. A session-invalid failure to every caller that treats it
+// so; a screen that can tell it apart says the load failed, not that the session expired.
+class GazebosStoreClearedException : public GazebosSessionInvalidException {
+public:
+    GazebosStoreClearedException() = default;
+};
+
 } // namespace quillora
