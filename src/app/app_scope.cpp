@@ -4,6 +4,9 @@
 #include "app/root/quillora_app.h"
 #include "app/settings_screens.h"
 #include "app/people_screens.h"
+#include "app/chat_screens.h"
+#include "features/attachments/presentation/qml_types/attachment_views.h"
+#include "features/chats/presentation/chat_invite_offer_model.h"
 #include "app/call_screens.h"
 #include "app/workspace_screens.h"
 #include "ui/kit/qml_types/app_theme.h"
@@ -59,12 +62,14 @@ void AppScope::setRoot(QuilloraApp *root, ChatListModel *chatList)
     m_workspaceScreens.reset();
     m_gazeboScreens.reset();
     m_callScreens.reset();
+    m_chatScreens.reset();
     if (root) {
         m_authActions = std::make_unique<RepositoryAuthActions>(root->auth());
         m_workspaceScreens = std::make_unique<WorkspaceScreens>(*root);
         m_settingsScreens = std::make_unique<SettingsScreens>(*root, *m_authActions);
         m_gazeboScreens = std::make_unique<GazeboScreens>(*root);
         m_callScreens = std::make_unique<CallScreens>(*root);
+        m_chatScreens = std::make_unique<ChatScreens>(*root);
     }
     if (root)
         m_authConnection =
@@ -308,6 +313,42 @@ bool AppScope::openGazeboRecordings(const QString &gazeboId, const QString &sess
         return false;
     return m_gazeboScreens->openRecordings(
         gazeboId, sessionId.isEmpty() ? std::nullopt : std::optional(sessionId), showSummary);
+}
+
+QObject *AppScope::newAttachmentPane(QObject *store, const QString &category, QObject *owner)
+{
+    if (!m_root || !m_chatScreens)
+        return nullptr;
+    QQmlEngine *engine = qmlEngine(this);
+    return m_chatScreens->newAttachmentPane(store, category, m_attachments.data(),
+                                            engine ? AttachmentViews::forEngine(*engine) : nullptr,
+                                            owner);
+}
+
+QObject *AppScope::newGroupThreadsTab(QObject *store, QObject *owner)
+{
+    return m_root && m_chatScreens ? m_chatScreens->newGroupThreadsTab(store, owner) : nullptr;
+}
+
+QObject *AppScope::newNewChat(QObject *owner)
+{
+    return m_root && m_chatScreens ? m_chatScreens->newNewChat(owner) : nullptr;
+}
+
+QObject *AppScope::newArchive(HomeViewModel *home, QObject *owner)
+{
+    return m_root && m_chatScreens ? m_chatScreens->newArchive(home, owner) : nullptr;
+}
+
+QObject *AppScope::newAttachmentsScreen(QObject *pane, QObject *owner)
+{
+    return m_root && m_chatScreens ? m_chatScreens->newAttachmentsScreen(pane, owner) : nullptr;
+}
+
+QObject *AppScope::chatInviteOffer() const
+{
+    return m_root && m_chatScreens ? static_cast<QObject *>(m_chatScreens->chatInviteOffer())
+                                   : nullptr;
 }
 
 } // namespace quillora

@@ -27,6 +27,7 @@ class GazeboRecordingController;
 class ScreenShareManager;
 class AuthActions;
 class CallScreens;
+class ChatScreens;
 class HomeViewModel;
 class LoginViewModel;
 class QuilloraApp;
@@ -65,6 +66,8 @@ class AppScope : public QObject {
     // The offer of a workspace invite link over the window (an InviteOfferModel); null without
     // a root.
     Q_PROPERTY(QObject *inviteOffer READ inviteOffer NOTIFY rootChanged)
+    // The offer of a group invite link (a ChatInviteOfferModel); null without a root.
+    Q_PROPERTY(QObject *chatInviteOffer READ chatInviteOffer NOTIFY rootChanged)
     // The attachments scope (downloader, saver, clipboard, the session's token) and the uploads
     // scope; null when none is provided, and controls then say "Файл недоступен" without asking.
     Q_PROPERTY(QObject *attachments READ attachments NOTIFY rootChanged)
@@ -163,6 +166,18 @@ public:
     // `owner`; null without a root or the window's overlays.
     Q_INVOKABLE QObject *newCallScreen(QObject *owner, bool embedded);
     Q_INVOKABLE QObject *newMiniCall(QObject *owner, quillora::HomeViewModel *home);
+    // A chat's attachment pane (a ChatAttachmentPaneViewModel over `store`, a
+    // ChatAttachmentStore, for "media" or "files") and a group's threads tab (a
+    // GroupThreadsTabViewModel over a GroupThreadsStore), owned by `owner`; null without a root.
+    Q_INVOKABLE QObject *newAttachmentPane(QObject *store, const QString &category, QObject *owner);
+    Q_INVOKABLE QObject *newGroupThreadsTab(QObject *store, QObject *owner);
+    // The new chat screen's model (a NewChatViewModel), the archive screen's over `home` (an
+    // ArchiveViewModel) and the attachments page's over a group information pane (a
+    // ChatAttachmentsScreenModel), owned by `owner`; null without a root.
+    Q_INVOKABLE QObject *newNewChat(QObject *owner);
+    Q_INVOKABLE QObject *newArchive(quillora::HomeViewModel *home, QObject *owner);
+    Q_INVOKABLE QObject *newAttachmentsScreen(QObject *pane, QObject *owner);
+    QObject *chatInviteOffer() const;
 
 signals:
     void rootChanged();
@@ -180,6 +195,7 @@ private:
     std::unique_ptr<SettingsScreens> m_settingsScreens;
     std::unique_ptr<GazeboScreens> m_gazeboScreens;
     std::unique_ptr<CallScreens> m_callScreens;
+    std::unique_ptr<ChatScreens> m_chatScreens;
 };
 
 } // namespace quillora

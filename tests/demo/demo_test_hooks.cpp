@@ -50,6 +50,16 @@ Json chatsJson(DemoWorkspace &demo)
         for (const QString &userId : record.mutedBy)
             mutedBy.push_back(toStd(userId));
         chat["mutedBy"] = std::move(mutedBy);
+        // Who archived the chat, its access type and members (the chat management screens).
+        Json archivedBy = Json::array();
+        for (const QString &userId : record.archivedBy)
+            archivedBy.push_back(toStd(userId));
+        chat["archivedBy"] = std::move(archivedBy);
+        chat["accessType"] = toStd(record.accessType);
+        Json memberIds = Json::array();
+        for (const FakeChatMember &member : record.members)
+            memberIds.push_back(toStd(member.userId));
+        chat["memberIds"] = std::move(memberIds);
         Json messages = Json::array();
         if (const FakeChat *feed = demo.messages.chat(record.id)) {
             for (const FakeMessage &message : feed->messages) {

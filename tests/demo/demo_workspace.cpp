@@ -3,6 +3,7 @@
 #include "demo_admin.h"
 #include "demo_conversation.h"
 #include "demo_kinds.h"
+#include "demo_chat_screens.h"
 #include "demo_media.h"
 
 #include "fake_server_attachments.h"
@@ -217,6 +218,8 @@ void seedDefault(DemoWorkspace &demo, const QString &email, const QString &passw
     seedDemoMedia(demo, everyone);
     // The chat that holds every kind of message, older still.
     seedDemoKinds(demo, everyone);
+    // The archive, the group of the information tabs and the group invite links.
+    seedDemoChatScreens(demo, everyone);
 
     // A channel far behind: 120 announcements the demo person has not read ("99+").
     for (int n = 1; n <= 120; ++n)

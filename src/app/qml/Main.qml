@@ -34,6 +34,10 @@ Window {
         anchors.fill: parent
         model: App.inviteOffer
     }
+    // A group invite link, above everything else (a zero-size item while there is none).
+    ChatInviteOffer {
+        model: App.chatInviteOffer
+    }
     OverlayLayer {
         anchors.fill: parent
     }

@@ -168,8 +168,9 @@ TEST_F(DownloadTest, StatusRulesOnBothLegs)
         {"api 404", false, 404, "Файл недоступен", "HTTP 404", true},
         {"api 500", false, 500, "Не удалось загрузить файл", "HTTP 500 for /v1/attachments/x/download", false},
         {"api 204", false, 204, "Не удалось загрузить файл", "HTTP 204 for /v1/attachments/x/download", false},
-        {"storage 404", true, 404, "Файл недоступен", "HTTP 404", true},
-        {"storage 403", true, 403, "Файл недоступен", "HTTP 403", true},
+        // An expired signature or a skewed clock: the file is still there, so it is not gone.
+        {"storage 404", true, 404, "Не удалось загрузить файл", "storage HTTP 404", false},
+        {"storage 403", true, 403, "Не удалось загрузить файл", "storage HTTP 403", false},
         {"storage 401", true, 401, "Сессия истекла", "invalid_session (HTTP 401)", false},
         {"storage 500", true, 500, "Не удалось загрузить файл", "HTTP 500 for /files/x", false},
         {"storage 300", true, 300, "Не удалось загрузить файл", "HTTP 300 for /files/x", false},

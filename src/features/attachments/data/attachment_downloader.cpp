@@ -270,7 +270,7 @@ QCoro::Task<AttachmentDownloader::Body> AttachmentDownloader::open(QString url, 
                                           QStringLiteral("redirect without a location"));
     const QUrl storage = address.resolved(QUrl::fromEncoded(location->trimmed(), QUrl::TolerantMode));
     HttpStreamedResponse stored = co_await followStorage(storage);
-    co_return co_await judge(std::move(stored), pathOf(storage));
+    co_return co_await judge(std::move(stored), pathOf(storage), true);
 }
 
 QCoro::Task<HttpStreamedResponse> AttachmentDownloader::sendLeg(QUrl address, HttpHeaders headers)
@@ -322,7 +322,7 @@ QCoro::Task<HttpStreamedResponse> AttachmentDownloader::followStorage(QUrl addre
 }
 
 QCoro::Task<AttachmentDownloader::Body> AttachmentDownloader::judge(HttpStreamedResponse response,
-                                                                     QString path)
+                                                                     QString path, bool storageLeg)
 {
     HttpBodyStream &body = *response.body;
     const int status = response.status;
@@ -345,6 +345,12 @@ QCoro::Task<AttachmentDownloader::Body> AttachmentDownloader::judge(HttpStreamed
     }
     if (status == 403 || status == 404) {
         co_await readAtMost(body, kGoneBodyBytes);
+        // Only the server's own answer says the attachment is gone. The storage refuses an
+        // expired signature or a skewed clock the same way, for a file that is still there: a
+        // failure like any other, so that nobody drops a valid attachment for it.
+        if (storageLeg)
+            throw AttachmentDownloadException(kLoadFailed,
+                                              QStringLiteral("storage HTTP %1").arg(status));
         throw AttachmentDownloadException(QStringLiteral("Файл недоступен"),
                                           QStringLiteral("HTTP %1").arg(status), true);
     }

@@ -18,7 +18,8 @@
 // download. `fetchToFile` streams the body into a private file instead, for what is saved or
 // handed to another program: memory stays flat whatever the size. Failures are
 // AttachmentDownloadException (AttachmentSaveException for the file); nothing is retried and a
-// failure leaves nothing behind.
+// failure leaves nothing behind. Only the server's 403 or 404 reports the file gone; the
+// storage's are ordinary failures (an expired signature is no missing file).
 
 #include "core/async/shared_task.h"
 #include "core/net/http_body_stream.h"
@@ -86,7 +87,8 @@ private:
     QCoro::Task<Body> open(QString url, QString token);
     QCoro::Task<HttpStreamedResponse> sendLeg(QUrl address, HttpHeaders headers);
     QCoro::Task<HttpStreamedResponse> followStorage(QUrl address);
-    QCoro::Task<Body> judge(HttpStreamedResponse response, QString path);
+    // `storageLeg`: the answer came from the storage, after the server's redirect.
+    QCoro::Task<Body> judge(HttpStreamedResponse response, QString path, bool storageLeg = false);
     QCoro::Task<QByteArray> collect(HttpBodyStream &body, QString path);
     void remember(const QString &url, const QByteArray &bytes);
 

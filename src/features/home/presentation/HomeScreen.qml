@@ -173,18 +173,19 @@ Rectangle {
     }
     Component {
         id: archiveScreen
-        HomePlaceholderPane {
-            screen: "ArchiveScreen"
-            closable: true
+        ArchiveScreen {
+            home: page.home
+            focus: true
             onClosed: page.home.compact ? page.home.animateCompactBack() : page.home.closePane()
         }
     }
+    // The new chat screen: a created group is selected in the conversation pane.
     Component {
         id: newChatScreen
-        HomePlaceholderPane {
-            screen: "NewChatScreen"
-            closable: true
-            onClosed: page.home.compact ? page.home.animateCompactBack() : page.home.closePane()
+        NewChatScreen {
+            focus: true
+            onBack: page.home.compact ? page.home.animateCompactBack() : page.home.closePane()
+            onCreated: (chatId) => page.home.chatCreated(chatId)
         }
     }
     // The information panes: one model per chat ("info-" / "direct-info-" and the chat id), made
@@ -223,6 +224,20 @@ Rectangle {
                     id: directScreen
                     anchors.fill: parent
                     focus: true
+                    mediaPane: Component {
+                        ChatAttachmentPane {
+                            objectName: "direct-chat-info-media-pane"
+                            store: directPane.model ? directPane.model.attachments : null
+                            category: "media"
+                        }
+                    }
+                    filesPane: Component {
+                        ChatAttachmentPane {
+                            objectName: "direct-chat-info-files-pane"
+                            store: directPane.model ? directPane.model.attachments : null
+                            category: "files"
+                        }
+                    }
                 }
             }
         }

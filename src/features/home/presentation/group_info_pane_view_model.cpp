@@ -18,13 +18,14 @@ namespace quillora {
 
 namespace {
 
-// Until the chat attachments screen exists, the placeholder page stands in under its name; the
-// screen will take the pane's `attachmentsPage` store and `openAttachmentMessage`.
-PageRequest attachmentsScreenRequest()
+// The chat attachments screen over the pane: it takes the pane's `attachmentsPage` store and
+// goes to a message through `openAttachmentMessage`.
+PageRequest attachmentsScreenRequest(QObject *pane)
 {
     PageRequest request;
-    request.source = QUrl(QStringLiteral("qrc:/Quillora/qml/PlaceholderPage.qml"));
-    request.properties.insert(QStringLiteral("title"), QStringLiteral("ChatAttachmentsScreen"));
+    request.source = QUrl(
+        QStringLiteral("qrc:/Quillora/features/chats/presentation/ChatAttachmentsScreen.qml"));
+    request.properties.insert(QStringLiteral("pane"), QVariant::fromValue(pane));
     request.key = GroupInfoPaneViewModel::kAttachmentsPageKey;
     return request;
 }
@@ -270,7 +271,7 @@ QCoro::Task<> GroupInfoPaneViewModel::openAttachments()
     PageStack &pages = m_services.home.pages;
     QPointer self(this);
     try {
-        co_await pages.push(attachmentsScreenRequest());
+        co_await pages.push(attachmentsScreenRequest(this));
     } catch (const PageStackException &) {
         // not shown: the store goes all the same
     }

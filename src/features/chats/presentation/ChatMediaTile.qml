@@ -1,0 +1,105 @@
+import QtQuick
+import Quillora
+
+// One square tile of the media grid: the muted background until the picture is fetched (once
+// per attachment, by the pane's model), then the picture decoded at the cell's size off the UI
+// thread and cropped to the square; a video carries a dark badge with the play icon and its
+// duration. A click, Enter or Space opens the viewer or the player.
+Item {
+    id: tile
+    required property int index
+    required property string attachmentId
+    required property string fileName
+    required property string thumbnail
+    required property string duration
+    required property bool video
+    property QtObject paneModel: null
+    property real gap: 2
+
+    objectName: "chat-media-" + attachmentId
+    activeFocusOnTab: false
+    Accessible.role: Accessible.Button
+    Accessible.name: fileName
+    Accessible.onPressAction: activate()
+
+    function activate() {
+        if (paneModel)
+            paneModel.open(attachmentId)
+    }
+    function askPicture() {
+        if (paneModel && attachmentId.length > 0)
+            paneModel.tileShown(attachmentId)
+    }
+    Component.onCompleted: askPicture()
+    onAttachmentIdChanged: askPicture()
+
+    Rectangle {
+        id: cell
+        x: tile.gap / 2
+        y: tile.gap / 2
+        width: tile.width - tile.gap
+        height: tile.height - tile.gap
+        color: Theme.colors.mutedSurface
+        clip: true
+        Image {
+            anchors.fill: parent
+            asynchronous: true
+            cache: false
+            fillMode: Image.PreserveAspectCrop
+            sourceSize: Qt.size(Math.ceil(cell.width), Math.ceil(cell.height))
+            source: tile.thumbnail
+            visible: status === Image.Ready
+        }
+        Rectangle {
+            anchors.fill: parent
+            color: Theme.colors.textPrimary
+            opacity: tap.pressed ? 0.12 : hover.hovered ? 0.05 : 0
+        }
+        Rectangle {
+            visible: tile.video
+            x: 6
+            y: parent.height - height - 6
+            height: 20
+            width: badgeRow.implicitWidth + 10
+            radius: 10
+            color: Qt.rgba(0, 0, 0, 0.6)
+            Row {
+                id: badgeRow
+                x: 5
+                height: parent.height
+                spacing: 3
+                Icon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    glyph: 0xE13C // play
+                    size: 11
+                    color: "white"
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: tile.duration.length > 0
+                    text: tile.duration
+                    textFormat: Text.PlainText
+                    color: "white"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 11
+                    font.weight: Font.DemiBold
+                    renderType: Text.QtRendering
+                }
+            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            color: "transparent"
+            border.width: tile.GridView.isCurrentItem && tile.GridView.view.activeFocus ? 2 : 0
+            border.color: Theme.colors.accent
+        }
+    }
+    HoverHandler { id: hover }
+    TapHandler {
+        id: tap
+        onTapped: {
+            tile.GridView.view.currentIndex = tile.index
+            tile.activate()
+        }
+    }
+}
