@@ -3,6 +3,7 @@
 #include "app/gazebo_screens.h"
 #include "app/root/quillora_app.h"
 #include "app/settings_screens.h"
+#include "app/group_screens.h"
 #include "app/people_screens.h"
 #include "app/call_screens.h"
 #include "app/workspace_screens.h"
@@ -230,6 +231,11 @@ QObject *AppScope::newProfile(QObject *owner)
 QObject *AppScope::newDirectChatInfo(QObject *pane, QObject *owner)
 {
     return m_root ? newDirectChatInfoScreen(*m_root, pane, m_attachments.data(), owner) : nullptr;
+}
+
+QObject *AppScope::newGroupInfo(QObject *pane, QObject *owner)
+{
+    return m_root ? newGroupInfoScreen(*m_root, pane, m_attachments.data(), owner) : nullptr;
 }
 
 QObject *AppScope::inviteOffer() const
