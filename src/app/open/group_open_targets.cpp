@@ -10,35 +10,17 @@
 #include "features/chats/presentation/group_info_view_model.h"
 #include "features/home/presentation/home_view_model.h"
 
-#include <QGuiApplication>
-#include <QPointer>
-#include <QQuickItem>
-#include <QQuickWindow>
+#include <memory>
 
 namespace quillora {
 
 namespace {
 
-QQuickItem *windowItem(const char *name)
-{
-    for (QWindow *window : QGuiApplication::topLevelWindows()) {
-        if (auto *quick = qobject_cast<QQuickWindow *>(window)) {
-            if (QQuickItem *found = quick->contentItem()->findChild<QQuickItem *>(
-                    QString::fromLatin1(name)))
-                return found;
-        }
-    }
-    return nullptr;
-}
-
 // The screen's model once it shows the group's details.
 GroupInfoViewModel *shownScreen()
 {
-    QQuickItem *screen = windowItem("group-info");
-    auto *model = screen ? qobject_cast<GroupInfoViewModel *>(
-                               screen->property("model").value<QObject *>())
-                         : nullptr;
-    return model && model->body() == QStringLiteral("content") ? model : nullptr;
+    GroupInfoViewModel *screen = GroupInfoViewModel::newestShown();
+    return screen && screen->body() == QStringLiteral("content") ? screen : nullptr;
 }
 
 enum class Dialog { add, guests, members, edit };
@@ -74,29 +56,32 @@ OpenResult openDialog(OpenTargetContext &context, Dialog dialog)
             }
             return false;
         }
+        GroupInfoViewModel *screen = GroupInfoViewModel::newestShown();
+        if (!screen)
+            return false;
         switch (dialog) {
         case Dialog::add:
-            return windowItem("add-members-dialog") != nullptr;
-        case Dialog::guests: {
-            QQuickItem *item = windowItem("add-members-dialog");
-            auto *model = item ? qobject_cast<AddMembersViewModel *>(
-                                     item->property("model").value<QObject *>())
-                               : nullptr;
-            if (!model)
-                return false;
-            model->setGuests(true);
-            return windowItem("guest-invites-panel") != nullptr;
-        }
+            return screen->openDialog() == QStringLiteral("add");
+        case Dialog::guests:
+            if (auto *model = qobject_cast<AddMembersViewModel *>(screen->addDialog()))
+                model->setGuests(true);
+            return screen->openDialog() == QStringLiteral("add");
         case Dialog::members:
-            return windowItem("all-members-dialog") != nullptr;
+            return screen->openDialog() == QStringLiteral("members");
         case Dialog::edit:
-            return windowItem("edit-channel-dialog") != nullptr;
+            return screen->openDialog() == QStringLiteral("edit");
         }
         return false;
     });
 }
 
 } // namespace
+
+bool groupInformationSettled()
+{
+    const GroupInfoViewModel *screen = GroupInfoViewModel::newestShown();
+    return !screen || screen->body() != QStringLiteral("loading");
+}
 
 } // namespace quillora
 

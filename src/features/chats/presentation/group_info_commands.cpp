@@ -277,7 +277,13 @@ QCoro::Task<> GroupInfoViewModel::runAdd()
     request.source = addMembersSource();
     request.properties = {{QStringLiteral("model"), QVariant::fromValue<QObject *>(dialog.model)}};
     QPointer self(this);
+    m_addDialog = dialog.model.data();
+    setOpenDialog(QStringLiteral("add"));
     const std::optional<QVariant> answer = co_await m_services.overlays.open(std::move(request));
+    if (self) {
+        m_addDialog = nullptr;
+        setOpenDialog({});
+    }
     if (panel)
         panel->dispose();
     if (!answer || !self || m_disposed)
@@ -308,7 +314,10 @@ QCoro::Task<> GroupInfoViewModel::runEdit()
     request.source = editChannelSource();
     request.properties = {{QStringLiteral("model"), QVariant::fromValue<QObject *>(dialog.model)}};
     QPointer self(this);
+    setOpenDialog(QStringLiteral("edit"));
     const std::optional<QVariant> answer = co_await m_services.overlays.open(std::move(request));
+    if (self)
+        setOpenDialog({});
     if (dialog.model)
         dialog.model->dispose();
     if (!answer || !self || m_disposed || !store)
@@ -331,7 +340,11 @@ QCoro::Task<> GroupInfoViewModel::runShowAll()
     ModalRequest request;
     request.source = allMembersSource();
     request.properties = {{QStringLiteral("model"), QVariant::fromValue<QObject *>(dialog.model)}};
+    QPointer self(this);
+    setOpenDialog(QStringLiteral("members"));
     co_await m_services.overlays.open(std::move(request));
+    if (self)
+        setOpenDialog({});
 }
 
 void GroupInfoViewModel::copyId()

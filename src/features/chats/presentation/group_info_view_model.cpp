@@ -7,9 +7,40 @@
 
 namespace quillora {
 
+namespace {
+
+QList<QPointer<GroupInfoViewModel>> &shownScreens()
+{
+    static QList<QPointer<GroupInfoViewModel>> screens;
+    return screens;
+}
+
+} // namespace
+
 GroupInfoViewModel::GroupInfoViewModel(GroupInfoServices services, QObject *parent)
     : QObject(parent), m_services(std::move(services))
 {
+    shownScreens().removeAll(nullptr);
+    shownScreens().append(this);
+}
+
+GroupInfoViewModel *GroupInfoViewModel::newestShown()
+{
+    const auto &screens = shownScreens();
+    for (auto it = screens.crbegin(); it != screens.crend(); ++it) {
+        if (*it && (*it)->isShown())
+            return *it;
+    }
+    return nullptr;
+}
+
+void GroupInfoViewModel::setOpenDialog(const QString &dialog)
+{
+    if (dialog == m_openDialog)
+        return;
+    m_openDialog = dialog;
+    if (!m_disposed)
+        emit changed();
 }
 
 GroupInfoViewModel::~GroupInfoViewModel()
@@ -67,6 +98,7 @@ void GroupInfoViewModel::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
+    shownScreens().removeAll(this);
     disconnect(m_storeConnection);
     if (GroupThreadsStore *threads = m_threads) {
         threads->dispose();

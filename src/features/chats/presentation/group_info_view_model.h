@@ -61,6 +61,8 @@ class GroupInfoViewModel : public QObject {
     Q_PROPERTY(bool canManageGazebo READ canManageGazebo NOTIFY changed)
     // Moves with every change: per-row values read through it rebuild.
     Q_PROPERTY(int revision READ revision NOTIFY changed)
+    // The dialog of this screen that is open: "add", "members", "edit", or "".
+    Q_PROPERTY(QString openDialog READ openDialog NOTIFY changed)
 
 public:
     explicit GroupInfoViewModel(GroupInfoServices services, QObject *parent = nullptr);
@@ -104,6 +106,11 @@ public:
     bool gazeboAvailable() const { return m_inputs.gazebos != nullptr; }
     bool canManageGazebo() const { return capabilities().manageGazebo; }
     int revision() const { return m_revision; }
+    const QString &openDialog() const { return m_openDialog; }
+    // The add dialog's model while it is open; null otherwise.
+    QObject *addDialog() const { return m_addDialog; }
+    // The newest screen still shown, or null (the demo's places reach the screen through it).
+    static GroupInfoViewModel *newestShown();
 
     std::optional<GroupChatDetails> details() const;
     GroupCapabilities capabilities() const;
@@ -174,6 +181,7 @@ private:
     void onStore();
     void follow(GroupStore *store);
     QCoro::Task<bool> confirm(QString title, QString body, QString confirmLabel);
+    void setOpenDialog(const QString &dialog);
     void say(const std::optional<QString> &message);
 
     GroupInfoServices m_services;
@@ -183,6 +191,8 @@ private:
     QMetaObject::Connection m_storeConnection;
     QPointer<GroupThreadsStore> m_threads;
     bool m_started = false;
+    QString m_openDialog;
+    QPointer<QObject> m_addDialog;
     int m_revision = 0;
     bool m_disposed = false;
 };
