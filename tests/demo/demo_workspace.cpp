@@ -2,6 +2,7 @@
 
 #include "demo_admin.h"
 #include "demo_conversation.h"
+#include "demo_groups.h"
 #include "demo_kinds.h"
 #include "demo_chat_screens.h"
 #include "demo_media.h"
@@ -214,6 +215,8 @@ void seedDefault(DemoWorkspace &demo, const QString &email, const QString &passw
         sayLines(demo, id, chat.lines);
         minutesAgo += 40;
     }
+    // The groups of the group information screen: a private one with guests and a public one.
+    seedDemoGroups(demo, annaMember, everyone.mid(1));
     // The chat of pictures, a video and a document, the oldest of the list.
     seedDemoMedia(demo, everyone);
     // The chat that holds every kind of message, older still.
