@@ -24,6 +24,7 @@ namespace quillora {
 class AppLifecycle;
 class Clock;
 class MessageContextStore;
+class MessagesApi;
 class Overlays;
 class TextEditingModel;
 class TimelineStore;
@@ -81,6 +82,9 @@ struct ConversationInputs {
     TextClipboard *clipboard = nullptr;
     // None in a run without a platform lifecycle.
     AppLifecycle *lifecycle = nullptr;
+    // The messages client and the session's token, for the in-chat search; none: no search.
+    MessagesApi *messages = nullptr;
+    std::function<std::optional<QString>()> sessionToken;
 };
 
 } // namespace quillora
