@@ -100,7 +100,8 @@ T.Popup {
             focusPolicy: Qt.StrongFocus
             checkable: !submenu && entry.checked !== undefined
             checked: entry.checked === true
-            Accessible.role: submenu ? Accessible.MenuItem : (entry.checked ? Accessible.CheckBox : Accessible.MenuItem)
+            Accessible.role: Accessible.MenuItem
+            Accessible.checkable: !submenu
             Accessible.name: entry.label || ""
             Accessible.checked: entry.checked === true
             Accessible.onPressAction: activate()
