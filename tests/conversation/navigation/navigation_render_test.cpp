@@ -15,7 +15,6 @@
 
 #include <QAccessible>
 #include <QQuickWindow>
-#include <QTest>
 
 namespace quillora::test {
 namespace {
@@ -50,6 +49,15 @@ struct NavigationRender : ConversationRenderFixture {
         return *vm;
     }
     static void settle() { drainEventLoop(); }
+    // The list lays out only in a shown window: jumps and the viewport need frames.
+    static void showNow(QQuickItem &root)
+    {
+        root.window()->show();
+        ASSERT_TRUE(runUntil([&] { return root.window()->isExposed(); }));
+        drainEventLoop();
+    }
+    // The picture's frame comes after the last change.
+    static void redraw(QQuickItem &root) { root.window()->update(); }
     QQuickItem *inWindow(QQuickItem &root, const char *name)
     {
         return root.window() ? findIn(root.window()->contentItem(), QString::fromLatin1(name))
@@ -70,6 +78,7 @@ TEST_F(NavigationRender, TheJumpButtonAndAHighlightedBubble)
     shoot(QStringLiteral("conversation-jump"), QSize(1280, 720), g3(), false,
           [&](QQuickItem &root) {
               waitFor(root, QStringLiteral("list"));
+              showNow(root);
               ConversationViewModel &vm = vmOf(root);
               ASSERT_TRUE(runUntil([&] { return vm.jumps()->viewport() != nullptr; }));
               // A message some screens up: stepped to, centred and lit.
@@ -79,7 +88,12 @@ TEST_F(NavigationRender, TheJumpButtonAndAHighlightedBubble)
                          && vm.jumps()->highlightedId() == ids.at(95);
               }, 20'000));
               ASSERT_TRUE(runUntil([&] { return vm.showJump(); }));
+              // The button has faded in (140 ms).
+              QQuickItem *jump = findItem(root, "conversation-jump-to-newest");
+              ASSERT_NE(jump, nullptr);
+              ASSERT_TRUE(runUntil([&] { return jump->opacity() == 1; }));
               settle();
+              redraw(root);
           },
           [&](QQuickItem &root) {
               QQuickItem *jump = findItem(root, "conversation-jump-to-newest");
@@ -100,6 +114,7 @@ TEST_F(NavigationRender, TheViewportAdapterCountsFromTheNewestEdge)
     shoot(QStringLiteral("conversation-viewport"), QSize(1280, 720), g3(), false,
           [&](QQuickItem &root) {
               waitFor(root, QStringLiteral("list"));
+              showNow(root);
               ConversationViewModel &vm = vmOf(root);
               ASSERT_TRUE(runUntil([&] { return vm.jumps()->viewport() != nullptr; }));
               TimelineViewport &viewport = *vm.jumps()->viewport();
@@ -108,14 +123,24 @@ TEST_F(NavigationRender, TheViewportAdapterCountsFromTheNewestEdge)
               EXPECT_TRUE(viewport.isRowBuilt(0));
               EXPECT_EQ(viewport.newestBuiltRow(), std::optional<int>(0));
               EXPECT_GT(viewport.maxExtent(), viewport.viewportHeight());
-              viewport.jumpTo(viewport.maxExtent());
-              settle();
-              // Laid out again at the top: the extent may have grown as rows were measured.
-              EXPECT_NEAR(viewport.offset(), viewport.maxExtent(), 400);
+              // The list estimates the height of rows it has not built: a few jumps to the
+              // maximum settle at the real top.
+              const int top = vm.rows()->count() - 1;
+              for (int i = 0; i < 16 && !viewport.isRowBuilt(top); ++i) {
+                  viewport.jumpTo(viewport.maxExtent());
+                  QCoro::waitFor(viewport.nextFrame());
+                  settle();
+              }
+              // At the oldest edge the top of the history is built and the newest row is not
+              // (the extent itself is the list's estimate, refined as rows are measured).
+              EXPECT_TRUE(viewport.isRowBuilt(top));
               EXPECT_FALSE(viewport.isRowBuilt(0));
+              EXPECT_GT(viewport.offset(), viewport.viewportHeight());
               viewport.jumpTo(0);
+              QCoro::waitFor(viewport.nextFrame());
               settle();
               EXPECT_NEAR(viewport.offset(), 0, 0.5);
+              redraw(root);
           });
 }
 

@@ -17,7 +17,6 @@ Item {
 
     component Pill: T.AbstractButton {
         id: pill
-        property string text: ""
         property int glyph: 0
         implicitWidth: content.implicitWidth + 24
         implicitHeight: 32

@@ -20,7 +20,6 @@ T.Popup {
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
     implicitWidth: Math.max(minimumWidth, column.implicitWidth)
     implicitHeight: column.implicitHeight + topPadding + bottomPadding
-    Accessible.role: Accessible.PopupMenu
 
     background: Rectangle {
         radius: 16
@@ -51,6 +50,7 @@ T.Popup {
     }
 
     contentItem: FocusScope {
+        Accessible.role: Accessible.PopupMenu
         implicitWidth: column.implicitWidth
         implicitHeight: column.implicitHeight
         Keys.onDownPressed: menu.step(1)

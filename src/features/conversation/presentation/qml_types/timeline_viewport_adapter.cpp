@@ -92,7 +92,7 @@ double TimelineViewportAdapter::oldestContentY() const
 
 bool TimelineViewportAdapter::hasPosition() const
 {
-    return m_list && m_list->isVisible() && m_list->height() > 0 && m_list->window();
+    return m_list && m_list->height() > 0 && m_list->window();
 }
 
 double TimelineViewportAdapter::offset() const
