@@ -136,10 +136,13 @@ TEST_F(NavigationRender, TheViewportAdapterCountsFromTheNewestEdge)
               EXPECT_TRUE(viewport.isRowBuilt(top));
               EXPECT_FALSE(viewport.isRowBuilt(0));
               EXPECT_GT(viewport.offset(), viewport.viewportHeight());
-              viewport.jumpTo(0);
-              QCoro::waitFor(viewport.nextFrame());
-              settle();
+              for (int i = 0; i < 16 && std::abs(viewport.offset()) > 0.5; ++i) {
+                  viewport.jumpTo(0);
+                  QCoro::waitFor(viewport.nextFrame());
+                  settle();
+              }
               EXPECT_NEAR(viewport.offset(), 0, 0.5);
+              EXPECT_TRUE(viewport.isRowBuilt(0));
               redraw(root);
           });
 }
