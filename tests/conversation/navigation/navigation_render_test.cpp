@@ -82,10 +82,10 @@ TEST_F(NavigationRender, TheJumpButtonAndAHighlightedBubble)
               ConversationViewModel &vm = vmOf(root);
               ASSERT_TRUE(runUntil([&] { return vm.jumps()->viewport() != nullptr; }));
               // A message some screens up: stepped to, centred and lit.
-              vm.openMessage(ids.at(95));
+              vm.openMessage(ids.at(94)); // Вера's "Сообщение номер 95"
               ASSERT_TRUE(runUntil([&] {
                   return !vm.jumps()->programmaticScroll()
-                         && vm.jumps()->highlightedId() == ids.at(95);
+                         && vm.jumps()->highlightedId() == ids.at(94);
               }, 20'000));
               ASSERT_TRUE(runUntil([&] { return vm.showJump(); }));
               // The button has faded in (140 ms).
@@ -155,6 +155,7 @@ TEST_F(NavigationRender, TheSearchBarWithHitsAndItsFailure)
     shoot(QStringLiteral("chat-search"), QSize(1280, 720), g3(), false,
           [&](QQuickItem &root) {
               waitFor(root, QStringLiteral("list"));
+              showNow(root);
               ConversationViewModel &vm = vmOf(root);
               vm.toggleSearch();
               settle();
@@ -162,8 +163,10 @@ TEST_F(NavigationRender, TheSearchBarWithHitsAndItsFailure)
               h.clock.advance(kMessageSearchPause);
               ASSERT_TRUE(runUntil([&] { return vm.search()->counter() == QStringLiteral("12"); }));
               vm.search()->step(1);
+              ASSERT_TRUE(runUntil([&] { return vm.jumps()->highlightedId().has_value(); }));
               ASSERT_TRUE(runUntil([&] { return !vm.jumps()->programmaticScroll(); }, 20'000));
               settle();
+              redraw(root);
           },
           [&](QQuickItem &root) {
               QQuickItem *counter = findItem(root, "chat-search-counter");
@@ -201,12 +204,14 @@ TEST_F(NavigationRender, ThePinnedBarOnTheSecondOfThreePins)
     shoot(QStringLiteral("pinned-bar"), QSize(1280, 720), g3(), false,
           [&](QQuickItem &root) {
               waitFor(root, QStringLiteral("list"));
+              showNow(root);
               ConversationViewModel &vm = vmOf(root);
               ASSERT_TRUE(runUntil([&] { return vm.pinnedBar()->count() == 3; }));
               vm.pinnedBar()->step();
               ASSERT_TRUE(runUntil([&] { return !vm.jumps()->programmaticScroll(); }, 20'000));
               h.clock.advance(kJumpHighlight);
               settle();
+              redraw(root);
           },
           [&](QQuickItem &root) {
               QQuickItem *bar = findItem(root, "pinned-bar");

@@ -111,15 +111,20 @@ FocusScope {
                         Accessible.role: Accessible.List
                         Accessible.name: "Сообщения"
                         property bool placed: false
+                        // Once, when the window is ready and laid out: the anchor at the top,
+                        // just under the bar.
                         function place() {
-                            if (placed || !screen.model || screen.model.phase !== "ready" || count === 0)
+                            if (placed || !screen.model || screen.model.phase !== "ready"
+                                    || count === 0 || height <= 0)
                                 return
                             placed = true
+                            forceLayout()
+                            // Beginning keeps the top margin (the bar's height) above the row.
                             positionViewAtIndex(screen.model.anchorRow, ListView.Beginning)
-                            contentY -= topMargin
                         }
-                        onCountChanged: place()
-                        Component.onCompleted: place()
+                        onCountChanged: Qt.callLater(place)
+                        onHeightChanged: Qt.callLater(place)
+                        Component.onCompleted: Qt.callLater(place)
                         function report() {
                             if (!screen.model || !placed)
                                 return
