@@ -81,7 +81,7 @@ def open_the_pins_one_after_another(e2e):
 def follow_a_thread_and_change_its_notifications(e2e):
     """A followed thread's bell shows "Упоминания"; its menu sets "Ничего" on the server. A
     thread not followed offers "Подписаться", which follows it."""
-    app = e2e.start_client(open="thread:План на квартал")
+    app = e2e.start_client(open="chat:План на квартал")
     app.expect("heading", "План на квартал", limit=30)
     app.click("push button", "Уведомления ветки: Упоминания")
     app.click("menu item", "Ничего")

@@ -105,6 +105,8 @@ FocusScope {
             onContentYChanged: viewportAdapter.listScrolled()
             onHeightChanged: viewportAdapter.listScrolled()
             onMovementStarted: viewportAdapter.userMoved()
+            // A click on the transcript gives it the keyboard (PageUp, PageDown, End).
+            TapHandler { onTapped: list.forceActiveFocus(Qt.MouseFocusReason) }
             Keys.onPressed: (event) => {
                 if (!root.conversation)
                     return

@@ -77,12 +77,14 @@ double TimelineViewportAdapter::number(const char *name) const
     return m_list ? m_list->property(name).toDouble() : 0;
 }
 
-// The Flickable scrolls contentY between originY - topMargin and
-// originY + contentHeight + bottomMargin - height.
+// The newest edge: exact from the newest row when it is built (which it is whenever the view is
+// near that edge, where the thresholds matter), else from the list's estimate of its content.
 double TimelineViewportAdapter::newestContentY() const
 {
-    return std::max(oldestContentY(), number("originY") + number("contentHeight")
-                                          + number("bottomMargin") - number("height"));
+    const double margins = number("bottomMargin") - number("height");
+    if (QQuickItem *newest = itemAt(0))
+        return std::max(oldestContentY(), newest->y() + newest->height() + margins);
+    return std::max(oldestContentY(), number("originY") + number("contentHeight") + margins);
 }
 
 double TimelineViewportAdapter::oldestContentY() const
