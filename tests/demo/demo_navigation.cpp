@@ -21,7 +21,7 @@ void seedDemoNavigation(DemoWorkspace &demo)
         chat.pins.append({messages.at(at).id, QStringLiteral("u2"), now - minutes(at)});
 
     // Taken now: adding a chat moves the chats, and `chat` with them.
-    const QString designRoot = messages.at(size - 60).id;
+    const QString designRoot = messages.at(size - 12).id;
     const QString oldMessage = messages.at(200).id;
 
     // A thread of the group that the demo person does not follow.

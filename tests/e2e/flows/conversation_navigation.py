@@ -79,23 +79,28 @@ def open_the_pins_one_after_another(e2e):
 
 @flow(seed="default")
 def follow_a_thread_and_change_its_notifications(e2e):
-    """A followed thread's bell shows "Упоминания"; its menu sets "Ничего" on the server. A
-    thread not followed offers "Подписаться", which follows it."""
-    app = e2e.start_client(open="chat:План на квартал")
-    app.expect("heading", "План на квартал", limit=30)
-    app.click("push button", "Уведомления ветки: Упоминания")
-    app.click("menu item", "Ничего")
-    e2e.server.wait_for(
-        lambda s: s.chat("План на квартал")["notify"].get(s["accountId"]) == "none",
-        "the level set to none")
-    app.expect("push button", "Уведомления ветки: Ничего")
-
-    app.click("push button", "Меню ветки")
-    app.click("menu item", "Перейти в группу")
-    app.expect("heading", "Команда")
+    """A thread not followed offers "Подписаться", which follows it; its bell then shows "Все"
+    and sets "Только упоминания"; the thread's menu sets "Ничего". The server holds each."""
+    app = e2e.start_client(open="chat:Команда")
+    app.expect("heading", "Команда", limit=30)
+    app.click("list", "Сообщения")
+    app.press("Page_Up")
     app.click("push button", contains("Ветка «Разбор макетов»"))
     app.expect("heading", "Разбор макетов")
     app.click("push button", "Подписаться на ветку")
     e2e.server.wait_for(
         lambda s: s["accountId"] in s.chat("Разбор макетов")["joined"], "the thread followed")
-    app.expect("push button", "Уведомления ветки: Все")
+    app.click("push button", "Уведомления ветки: Все")
+    app.click("menu item", "Только упоминания")
+    e2e.server.wait_for(
+        lambda s: s.chat("Разбор макетов")["notify"].get(s["accountId"]) == "mentions",
+        "the level set to mentions")
+    app.expect("push button", "Уведомления ветки: Упоминания")
+
+    app.click("push button", "Меню ветки")
+    app.click("menu item", "Уведомления")
+    app.click("menu item", "Ничего")
+    e2e.server.wait_for(
+        lambda s: s.chat("Разбор макетов")["notify"].get(s["accountId"]) == "none",
+        "the level set to none")
+    app.expect("push button", "Уведомления ветки: Ничего")

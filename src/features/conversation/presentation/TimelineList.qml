@@ -104,6 +104,9 @@ FocusScope {
             }
             onContentYChanged: viewportAdapter.listScrolled()
             onHeightChanged: viewportAdapter.listScrolled()
+            // Rows measured or paged in move the edges under a still contentY.
+            onContentHeightChanged: viewportAdapter.listScrolled()
+            onOriginYChanged: viewportAdapter.listScrolled()
             onMovementStarted: viewportAdapter.userMoved()
             // A click on the transcript gives it the keyboard (PageUp, PageDown, End).
             TapHandler { onTapped: list.forceActiveFocus(Qt.MouseFocusReason) }
