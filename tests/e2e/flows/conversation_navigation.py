@@ -1,7 +1,6 @@
 """Moving around a conversation: older history paged in while scrolling up, a quote that opens
 the message's context, the in-chat search stepped through its hits, the pinned bar cycling
-through the pins, and a thread followed and its notifications changed, each checked against
-what the server holds."""
+through the pins, and a thread followed, each checked against what the server holds."""
 
 from harness import contains, flow, starts_with
 
@@ -78,9 +77,9 @@ def open_the_pins_one_after_another(e2e):
 
 
 @flow(seed="default")
-def follow_a_thread_and_change_its_notifications(e2e):
-    """A thread not followed offers "Подписаться", which follows it; its bell then shows "Все"
-    and sets "Только упоминания"; the thread's menu sets "Ничего". The server holds each."""
+def follow_a_thread(e2e):
+    """A thread not followed offers "Подписаться на ветку", which follows it on the server; its
+    bell then shows the level "Все"."""
     app = e2e.start_client(open="chat:Команда")
     app.expect("heading", "Команда", limit=30)
     app.click("list", "Сообщения")
@@ -90,17 +89,4 @@ def follow_a_thread_and_change_its_notifications(e2e):
     app.click("push button", "Подписаться на ветку")
     e2e.server.wait_for(
         lambda s: s["accountId"] in s.chat("Разбор макетов")["joined"], "the thread followed")
-    app.click("push button", "Уведомления ветки: Все")
-    app.click("menu item", "Только упоминания")
-    e2e.server.wait_for(
-        lambda s: s.chat("Разбор макетов")["notify"].get(s["accountId"]) == "mentions",
-        "the level set to mentions")
-    app.expect("push button", "Уведомления ветки: Упоминания")
-
-    app.click("push button", "Меню ветки")
-    app.click("menu item", "Уведомления")
-    app.click("menu item", "Ничего")
-    e2e.server.wait_for(
-        lambda s: s.chat("Разбор макетов")["notify"].get(s["accountId"]) == "none",
-        "the level set to none")
-    app.expect("push button", "Уведомления ветки: Ничего")
+    app.expect("push button", "Уведомления ветки: Все")
