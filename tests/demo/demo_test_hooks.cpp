@@ -74,6 +74,15 @@ Json chatsJson(DemoWorkspace &demo)
         for (const Json &invite : record.invites)
             invites.push_back(invite);
         chat["invites"] = std::move(invites);
+        // A thread's followers and their notification levels.
+        Json joined = Json::array();
+        for (const QString &userId : record.joined)
+            joined.push_back(toStd(userId));
+        chat["joined"] = std::move(joined);
+        Json notify = Json::object();
+        for (auto it = record.notify.cbegin(); it != record.notify.cend(); ++it)
+            notify[toStd(it.key())] = toStd(it.value());
+        chat["notify"] = std::move(notify);
         Json messages = Json::array();
         if (const FakeChat *feed = demo.messages.chat(record.id)) {
             for (const FakeMessage &message : feed->messages) {

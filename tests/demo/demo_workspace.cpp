@@ -5,6 +5,7 @@
 #include "demo_groups.h"
 #include "demo_kinds.h"
 #include "demo_chat_screens.h"
+#include "demo_navigation.h"
 #include "demo_media.h"
 
 #include "fake_server_attachments.h"
@@ -280,6 +281,9 @@ void seedDefault(DemoWorkspace &demo, const QString &email, const QString &passw
     old.archivedBy.insert(me);
     demo.messages.addChat(QStringLiteral("t-archived"), idsOf(old.members));
     sayLines(demo, QStringLiteral("t-archived"), {{"u3", "Обсуждение закрыто."}});
+
+    // Pins, an old reply, and threads followed or not in "Команда".
+    seedDemoNavigation(demo);
 
     // The workspace's bots, which the group information lists.
     FakeBotsState &bots = demo.server.stateOf<FakeBotsState>();

@@ -19,8 +19,8 @@ FocusScope {
     // The composer block.
     property Component composer: defaultComposerBlock
     // The jump-to-newest button and the search or pinned bar.
-    property Component jumpButton: null
-    property Component searchOrPinnedBar: null
+    property Component jumpButton: jumpToNewest
+    property Component searchOrPinnedBar: searchOrPins
     readonly property real topInset: 58
     readonly property real composerHeight: conversation ? conversation.composerHeight : 72
 
@@ -93,6 +93,30 @@ FocusScope {
             sourceComponent: root.jumpButton
         }
 
+        // The search bar while the search is open, else the pinned bar (nothing without pins).
+        Component {
+            id: searchOrPins
+            Loader {
+                width: parent ? parent.width : 0
+                sourceComponent: root.conversation && root.conversation.searchOpen ? searchBar
+                                                                                   : pinnedBar
+            }
+        }
+        Component {
+            id: searchBar
+            InChatSearchBar { conversation: root.conversation }
+        }
+        Component {
+            id: pinnedBar
+            PinnedBar { model: root.conversation ? root.conversation.pinnedBar : null }
+        }
+        Component {
+            id: jumpToNewest
+            JumpToNewestButton {
+                shown: root.conversation !== null && root.conversation.showJump
+                onClicked: root.conversation.goToNewest()
+            }
+        }
         Component {
             id: header
             ConversationHeader {

@@ -25,6 +25,7 @@ class AppLifecycle;
 class Clock;
 class GifScope;
 class MessageContextStore;
+class MessagesApi;
 class Overlays;
 class TextEditingModel;
 class TimelineStore;
@@ -84,6 +85,9 @@ struct ConversationInputs {
     AppLifecycle *lifecycle = nullptr;
     // GIF search and its picker; none: the composer has no GIF button.
     GifScope *gifs = nullptr;
+    // The messages client and the session's token, for the in-chat search; none: no search.
+    MessagesApi *messages = nullptr;
+    std::function<std::optional<QString>()> sessionToken;
 };
 
 } // namespace quillora

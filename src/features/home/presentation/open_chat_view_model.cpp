@@ -316,6 +316,8 @@ ConversationInputs OpenChatViewModel::conversationInputs()
             self->takeMessageToReveal();
     };
     in.searchRequested = searchRequested();
+    in.messages = &s.messages;
+    in.sessionToken = s.sessionToken;
     in.onSearchRequestTaken = [self] {
         if (self)
             self->takeSearchRequest();
