@@ -61,15 +61,15 @@ void AppScope::setRoot(QuilloraApp *root, ChatListModel *chatList)
     m_settingsScreens.reset();
     m_authActions.reset();
     m_workspaceScreens.reset();
-    m_gazeboScreens.reset();
     m_callScreens.reset();
     m_chatScreens.reset();
+    m_gazeboScreens.reset();
     if (root) {
         m_authActions = std::make_unique<RepositoryAuthActions>(root->auth());
         m_workspaceScreens = std::make_unique<WorkspaceScreens>(*root);
         m_settingsScreens = std::make_unique<SettingsScreens>(*root, *m_authActions);
         m_gazeboScreens = std::make_unique<GazeboScreens>(*root);
-        m_callScreens = std::make_unique<CallScreens>(*root);
+        m_callScreens = std::make_unique<CallScreens>(*root, m_gazeboScreens->callInvites());
         m_chatScreens = std::make_unique<ChatScreens>(*root);
     }
     if (root)

@@ -8,6 +8,7 @@
 #include "app/gallery.h"
 #include "app/open/open_target_runner.h"
 #include "app/process_secure_store.h"
+#include "app/demo_microphone.h"
 #include "app/product_media_client.h"
 #include "app/root/asset_licences.h"
 #include "app/root/quillora_app.h"
@@ -283,7 +284,12 @@ int runApplication(int argc, char **argv)
         .newPowerSource = [] { return createDesktopPowerSource(nullptr); },
         .hostMessenger = nullptr,
         // Calls connect to the media server their ticket names.
-        .newMediaClient = [&services]() -> std::unique_ptr<MediaClient> {
+        // A demo run may speak through a generated voice where the machine has no microphone.
+        .newMediaClient = [&services, &options]() -> std::unique_ptr<MediaClient> {
+            if (options.demo && qEnvironmentVariable("QUILLORA_DEMO_MICROPHONE") == u"1")
+                return std::make_unique<ProductMediaClient>(
+                    services.clock, demoMicrophoneEngine(),
+                    std::make_unique<DemoMicrophoneHardware>());
             return std::make_unique<ProductMediaClient>(services.clock);
         },
         .links = &messageLinks,

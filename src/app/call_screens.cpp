@@ -24,8 +24,8 @@ QUrl callDocument(const char *name)
 
 } // namespace
 
-CallScreens::CallScreens(QuilloraApp &root)
-    : m_root(root), m_captureSources(std::make_unique<QtCaptureSourceService>())
+CallScreens::CallScreens(QuilloraApp &root, GazeboCallInvites *invites)
+    : m_root(root), m_invites(invites), m_captureSources(std::make_unique<QtCaptureSourceService>())
 {
 }
 
@@ -53,6 +53,7 @@ QObject *CallScreens::newCallScreen(QObject *owner, bool embedded)
         co_await openRecordingHistory(*pages, root->gazebos(), root->clock(),
                                       createQtMediaPlayback, {.gazeboId = std::move(gazeboId)});
     };
+    options.invites = m_invites;
     return new GazeboCallScreenModel(m_root.call(), *overlays, m_root.hostMessenger(),
                                      &m_root.lifecycle(), m_root.clock(), std::move(options),
                                      owner);

@@ -1,7 +1,8 @@
 #pragma once
 // Makes the call screens' view models over the composition root's call: the call screen (the
 // compact layout's page or the wide layout's pane) and the mini call card of the home. The
-// capture sources of the screen-share picker are this desktop's.
+// capture sources of the screen-share picker are this desktop's; the invite buttons invite
+// through the gazebo screens' sheet and invitation controller.
 
 #include <QObject>
 
@@ -10,12 +11,14 @@
 namespace quillora {
 
 class CaptureSourceService;
+class GazeboCallInvites;
 class HomeViewModel;
 class QuilloraApp;
 
 class CallScreens {
 public:
-    explicit CallScreens(QuilloraApp &root);
+    // `invites` outlives every screen made here (the app scope keeps both).
+    CallScreens(QuilloraApp &root, GazeboCallInvites *invites);
     ~CallScreens();
 
     // A GazeboCallScreenModel owned by `owner` (the page or pane); the page form pops the
@@ -27,6 +30,7 @@ public:
 
 private:
     QuilloraApp &m_root;
+    GazeboCallInvites *m_invites;
     std::unique_ptr<CaptureSourceService> m_captureSources;
 };
 

@@ -17,6 +17,7 @@
 #include "features/gazebos/data/gazebo_store.h"
 #include "test_media_server.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 
 #include <gtest/gtest.h>
@@ -193,6 +194,24 @@ TEST_F(RootCallVoice, TheLevelFollowsTheMicrophoneAndTheOtherSideHearsIt)
     ASSERT_NE(tone, nullptr);
     tone->setSilent(true);
     ASSERT_TRUE(levelUntil([](double value) { return value < 0.005; })) << level();
+    tone->setSilent(false);
+
+    // Off, then on again: the new microphone track replaces the muted one, well within the
+    // controller's limit for a microphone switch, and Boris hears it.
+    test::waitFor(call().setMicrophonePreferenceEnabled(false), 10'000);
+    ASSERT_TRUE(runUntil([&] { return !call().microphoneEnabled() && !call().microphoneBusy(); },
+                         10'000));
+    ASSERT_TRUE(runUntil([&] { return borisEars->powerAt(440) < 1e-4; }, 10'000));
+    QElapsedTimer switching;
+    switching.start();
+    test::waitFor(call().setMicrophonePreferenceEnabled(true), 10'000);
+    ASSERT_TRUE(runUntil([&] { return call().microphoneEnabled() && !call().microphoneBusy(); },
+                         10'000))
+        << call().errorText().toStdString();
+    EXPECT_LT(switching.elapsed(), 3000);
+    EXPECT_EQ(call().phase(), GazeboCallPhase::connected);
+    ASSERT_TRUE(runUntil([&] { return borisEars->powerAt(440) > 1e-3; }, 20'000))
+        << media.errors().toStdString() << media.state().dump();
 
     test::waitFor(call().leave());
     EXPECT_EQ(call().phase(), GazeboCallPhase::idle);

@@ -10,7 +10,8 @@
 // --test-hooks adds the /_test/ routes through which an end-to-end flow reads and steers it
 // (demo_test_hooks.h). The default seed also starts the loopback media server with a gazebo
 // where a headless participant speaks (demo_call.h): without --test-hooks unless
-// QUILLORA_DEMO_CALLS=0, with them only when QUILLORA_DEMO_CALLS=1.
+// QUILLORA_DEMO_CALLS=0, with them only when QUILLORA_DEMO_CALLS=1; with the hooks,
+// GET /_test/media then answers the media server's rooms.
 
 #include "core/time/clock.h"
 #include "demo_call.h"
@@ -70,6 +71,16 @@ int main(int argc, char **argv)
         media = startDemoCall(demo);
         if (!media)
             err << "the demo media server did not start; calls stay unavailable\n";
+        // What the media server holds (its rooms, each participant's tracks and their mutes),
+        // for a flow to check what a call published.
+        if (media && parser.isSet(hooksOption))
+            server.on("GET", QStringLiteral("/_test/media"), [&media](const FakeRequest &) {
+                Json state = media->state();
+                // The end of what it wrote to its standard error, for a flow's failure message.
+                if (state.is_object())
+                    state["errors"] = media->errors().right(4000).toStdString();
+                return FakeResponse::json(state);
+            });
     }
     QTextStream out(stdout);
     out << "QUILLORA_SERVER_URL=" << server.baseUrl().toString() << Qt::endl;

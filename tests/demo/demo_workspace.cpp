@@ -91,6 +91,7 @@ void seedAccount(DemoWorkspace &demo, const QString &email, const QString &passw
     if (Json *workspace = demo.workspace.workspace(kWorkspaceId))
         (*workspace)["name"] = toStd(demo.workspace.workspaceName);
     demo.server.stateOf<FakeGazebosState>().accountId = me;
+    demo.server.stateOf<FakeGazebosState>().accountName = text("Анна Смирнова");
     demo.users.addUser(me, text("Анна Смирнова"), email,
                        Json{{"jobTitle", "Продакт-менеджер"}, {"about", "Веду команду Quillora."}});
     demo.workspace.addMember(me, text("Анна Смирнова"), QStringLiteral("owner"));

@@ -1,4 +1,4 @@
-// The call screens for `--open`: the demo's first gazebo joined from the calls section (the
+// The call screens for `--open`: the demo's first listed gazebo joined from the calls section (the
 // pane beside the list in a wide window, the page in a narrow one), its own screen shared, the
 // audio devices dialog and the screen-share picker over the call, and the mini call card over
 // the chat list. Each goes the way the person's clicks would: the calls section, the gazebo,
@@ -13,6 +13,7 @@
 #include "features/gazebos/presentation/call/gazebo_audio_devices_model.h"
 #include "features/gazebos/presentation/call/gazebo_screen_share_picker_model.h"
 #include "features/gazebos/presentation/call/qt_capture_source_service.h"
+#include "features/gazebos/screens/gazebo_screen_rows.h"
 #include "features/home/presentation/home_view_model.h"
 #include "ui/kit/overlays.h"
 
@@ -69,11 +70,19 @@ QCoro::Task<> joinFirstGazebo(QPointer<HomeViewModel> home, CallPlace place, Ove
     QPointer<GazeboCallController> call = controllerOf(*home);
     if (!store || !call)
         co_return;
-    while (store && store->gazebos().isEmpty())
+    // The first gazebo the list shows (a group's gazebo is not listed).
+    const auto firstListed = [&store]() -> std::optional<Gazebo> {
+        for (const Gazebo &gazebo : store->gazebos()) {
+            if (GazeboScreenRows::isListed(gazebo))
+                return gazebo;
+        }
+        return std::nullopt;
+    };
+    while (store && !firstListed())
         co_await nextChange(store);
     if (!home || !store || !call)
         co_return;
-    const Gazebo first = store->gazebos().first();
+    const Gazebo first = *firstListed();
     co_await home->joinGazebo(first);
     if (!home || !call)
         co_return;

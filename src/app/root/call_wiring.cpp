@@ -50,10 +50,26 @@ void QuilloraApp::syncGazeboCallPresence()
         });
     }
     controller.updatePresenceParticipants(shown->id, std::move(rows));
+    syncCallLocalName();
+}
+
+void QuilloraApp::syncCallLocalName()
+{
+    std::optional<QString> name;
+    if (const ProfileStore *store = m_services->profile.peek(); store && store->profile())
+        name = store->profile()->displayName;
+    if (!name || trimUnicode(*name).isEmpty()) {
+        const AuthState &state = auth().state();
+        const SessionContext *context =
+            std::holds_alternative<Authenticated>(state) ? contextOf(state) : nullptr;
+        name = context ? context->user.displayName : std::nullopt;
+    }
+    call().setLocalDisplayName(trimUnicode(name.value_or(QString())));
 }
 
 void QuilloraApp::followCallForUpdates()
 {
+    syncCallLocalName();
     const GazeboCallPhase phase = call().phase();
     const bool busy = phase != GazeboCallPhase::idle && phase != GazeboCallPhase::failed;
     if (m_callBusy == busy)

@@ -238,6 +238,8 @@ private:
     void startCall();
     // The presence rows of the gazebo the call pane shows, for the call controller.
     void syncGazeboCallPresence();
+    // The own room row's name: the own profile's, else the session's.
+    void syncCallLocalName();
     // The updater hears that the application is busy while a call runs.
     void followCallForUpdates();
     void disposeCall();

@@ -130,6 +130,25 @@ class DemoServer:
                               f"the server's chats (last messages):\n{chats or '  (none)'}\n"
                               f"its last requests:\n{requests or '  (none)'}")
 
+    def media(self):
+        """What the demo's loopback media server holds (a flow with QUILLORA_DEMO_CALLS=1):
+        {"rooms": {room: [{"identity", "name", "tracks": [{"source", "muted"}], ...}]}}."""
+        return self._call("GET", "/_test/media")
+
+    def wait_for_media(self, check, what, limit=None):
+        """Waits until check(media) is true; returns what the media server held then."""
+        with self.steps.step(f"the media server: {what}", limit=limit) as deadline:
+            last = {}
+
+            def matched():
+                last["media"] = self.media()
+                return check(last["media"])
+            if poll(matched, deadline, interval=0.2):
+                return last["media"]
+            held = json.dumps(last.get("media"), ensure_ascii=False)[:2000]
+            raise FlowFailure(f"waited {deadline.seconds:.0f} s for {what}\n"
+                              f"the media server holds: {held}")
+
     def code_for(self, email):
         """The code the server "sent" to `email` (waits for it)."""
         state = self.wait_for(lambda s: s.code_for(email), f"a code sent to {email}")

@@ -114,6 +114,44 @@ TEST(GazeboCallSelection, ParticipantsMergePresenceAndRoomRows)
     }
 }
 
+TEST(GazeboCallSelection, TheOwnRoomRowShowsTheWorkspaceNameOfThePerson)
+{
+    // The media server's token may name the person by account id; the workspace's name wins,
+    // before the room connects, on a name change during the call and on later room changes.
+    auto names = [](const QList<GazeboCallParticipant> &rows) {
+        QStringList list;
+        for (const GazeboCallParticipant &participant : rows)
+            list.append(participant.displayName);
+        return list;
+    };
+    CallFixture f;
+    f.rooms.prepare = [](FakeMediaRoom &room, int) {
+        room.setParticipants({row("u1", "u1", true, true), row("u2", "u2", true)});
+    };
+    f.call->setLocalDisplayName(QStringLiteral("  Анна Смирнова "));
+    f.joinConnected("g1");
+    EXPECT_EQ(names(f.call->participants()),
+              (QStringList{QStringLiteral("Анна Смирнова"), QStringLiteral("u2")}));
+
+    int notices = 0;
+    QObject::connect(f.call.get(), &GazeboCallController::changed, [&notices] { ++notices; });
+    f.call->setLocalDisplayName(QStringLiteral("Анна С."));
+    EXPECT_EQ(notices, 1);
+    f.call->setLocalDisplayName(QStringLiteral("Анна С."));
+    EXPECT_EQ(notices, 1);
+    FakeMediaRoom *made = f.room();
+    made->setParticipants({row("u3", "Вера", true), row("u1", "u1", true, true)});
+    made->emitChanged();
+    EXPECT_EQ(names(f.call->participants()),
+              (QStringList{QStringLiteral("Вера"), QStringLiteral("Анна С.")}));
+
+    // Without a name the room's own name stands.
+    f.call->setLocalDisplayName(QString());
+    made->emitChanged();
+    EXPECT_EQ(names(f.call->participants()),
+              (QStringList{QStringLiteral("Вера"), QStringLiteral("u1")}));
+}
+
 TEST(GazeboCallSelection, AnotherSelectedGazeboShowsItsPresenceRowsOnly)
 {
     CallFixture f;

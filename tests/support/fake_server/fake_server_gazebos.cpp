@@ -164,7 +164,9 @@ private:
         if (!m_state.mediaSecret.isEmpty()) {
             const QByteArray bearer = request.header("Authorization").mid(7);
             const auto who = m_state.mediaIdentities.value(
-                QString::fromUtf8(bearer), {m_state.accountId, m_state.accountId});
+                QString::fromUtf8(bearer),
+                {m_state.accountId,
+                 m_state.accountName.isEmpty() ? m_state.accountId : m_state.accountName});
             // Real time: the media server checks the expiry against its own clock.
             const qint64 expires = QDateTime::currentSecsSinceEpoch()
                                    + m_state.mediaTokenLifetime.count();

@@ -41,6 +41,7 @@ struct FakeGazebosState {
 
     // --- settings
     QString accountId = QStringLiteral("u1");
+    QString accountName; // the name media tokens give the account (empty: its id)
     QString workspaceId = QStringLiteral("w1");
     QStringList tokens;
     int pageSize = 100;

@@ -2,15 +2,14 @@
 // A generated voice-like tone as the microphone, and a playback sink that measures what it is
 // given, for the media tests.
 //
-// - ToneCaptureSource: a tone around `pitchHz` whose pitch wanders a few percent and whose
-//   loudness rises and falls in syllables (noise suppression fades a steady tone), in 10 ms
-//   frames paced in real time on a thread of its own.
+// - ToneCaptureSource: the product's GeneratedVoiceSource, a voice-like tone around a pitch.
 // - MeasuringPlaybackSink: the energy of what it was given at chosen frequencies over the
 //   last 200 ms (Goertzel), the number of samples played, and the tracks that ended. Like a
 //   real output it plays on in real time: audio that arrived longer ago than the window is
 //   silence, so a sender that stops sending is heard as silent.
 
 #include "features/gazebos/call/media/audio_io.h"
+#include "features/gazebos/call/media/generated_voice_source.h"
 
 #include <QHash>
 #include <QStringList>
@@ -26,21 +25,8 @@
 
 namespace quillora::test {
 
-class ToneCaptureSource final : public AudioCaptureSource {
-public:
-    explicit ToneCaptureSource(double pitchHz, double amplitude = 0.3);
-    ~ToneCaptureSource() override;
-    void start(FrameCallback onFrame) override;
-    void stop() override;
-    void setSilent(bool silent) { m_silent = silent; }
-
-private:
-    double m_pitch;
-    double m_amplitude;
-    std::atomic<bool> m_running{false};
-    std::atomic<bool> m_silent{false};
-    std::thread m_thread;
-};
+// The talking side: the product's generated voice.
+using ToneCaptureSource = GeneratedVoiceSource;
 
 class MeasuringPlaybackSink final : public AudioPlaybackSink {
 public:

@@ -98,6 +98,7 @@ class Peer:
         self.sub_answer = None      # a future for the subscriber's answer
         self.sent = {}              # track sid -> sender on the subscriber connection
         self.received = {}          # track sid -> relayed source track
+        self.frames = {}            # track sid -> audio frames received, and their last level
         self.tasks = []
 
 
@@ -115,7 +116,8 @@ class MediaRelay:
         peer = self.peers.get(participant.sid)
         if not peer:
             return {}
-        return {"received": sorted(peer.received), "sent": sorted(peer.sent)}
+        return {"received": sorted(peer.received), "sent": sorted(peer.sent),
+                "frames": dict(peer.frames)}
 
     # --- signalling from the client -----------------------------------------------------------
 
@@ -232,6 +234,10 @@ class MediaRelay:
                 if samples.size == 0:
                     continue
                 rms = math.sqrt(float((samples.astype("float64") ** 2).mean())) / 32768.0
+                peer = self.peers.get(participant.sid)
+                if peer is not None:
+                    count = peer.frames.get(track_sid, {}).get("count", 0)
+                    peer.frames[track_sid] = {"count": count + 1, "level": round(rms, 4)}
                 track = participant.track(track_sid)
                 muted = track is None or track.muted
                 if rms >= SPEAKING_LEVEL and not muted:

@@ -53,6 +53,8 @@ class Participant:
         self.departure = None     # a handle that removes a participant whose socket dropped
         self.answer_pongs = True
         self.media = None         # this participant's peer connections (media_relay)
+        self.signals = None       # its queue of WebRTC signals (Server.media_signals)
+        self.signal_worker = None
 
     def info(self):
         info = pb.ParticipantInfo(sid=self.sid, identity=self.identity, name=self.name,
@@ -98,6 +100,8 @@ class Room:
             return
         if participant.departure:
             participant.departure.cancel()
+        if participant.signal_worker:
+            participant.signal_worker.cancel()
         if media:
             await media.participant_left(participant)
         participant.state = pb.ParticipantInfo.DISCONNECTED
@@ -191,7 +195,9 @@ class Server:
             await participant.send(pb.SignalResponse(join=join))
             await room.broadcast_update(participant)
             if media:
-                await media.participant_joined(participant)
+                # In the background: offering the others' tracks waits for the participant's
+                # answer, which only the loop below reads.
+                asyncio.ensure_future(media.participant_joined(participant))
         await self.serve(participant, ws)
         return ws
 
@@ -229,7 +235,10 @@ class Server:
                 left = True
                 break
             elif kind in ("offer", "answer", "trickle") and media:
-                await media.signal(participant, kind, getattr(request, kind))
+                # In order, but beside this loop: a session description can take the WebRTC
+                # stack a while, and the add-track, mute and ping messages behind it must not
+                # wait for it (a client gives a microphone switch a few seconds).
+                self.media_signals(participant).put_nowait((kind, getattr(request, kind)))
         if participant.ws is not ws:
             return  # replaced by a resumed socket
         participant.ws = None
@@ -240,6 +249,22 @@ class Server:
             participant.departure = loop.call_later(
                 self.departure_timeout,
                 lambda: asyncio.ensure_future(room.remove(participant)))
+
+    def media_signals(self, participant):
+        """The participant's queue of WebRTC signals, worked through by a task of its own."""
+        if participant.signals is None:
+            participant.signals = asyncio.Queue()
+
+            async def work(queue):
+                while True:
+                    kind, message = await queue.get()
+                    try:
+                        await media.signal(participant, kind, message)
+                    except Exception as error:  # one bad description must not stop the rest
+                        print(f"media signal {kind} failed: {error!r}", file=sys.stderr)
+
+            participant.signal_worker = asyncio.ensure_future(work(participant.signals))
+        return participant.signals
 
     async def add_track(self, participant, add):
         room = participant.room

@@ -39,7 +39,8 @@ TestMediaServer::TestMediaServer(TestMediaServerOptions options) : m_secret(newM
     QByteArray out;
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 15000 && !out.contains('\n')) {
+    // Loading aiortc takes seconds, and many more on a loaded machine.
+    while (waited.elapsed() < 30000 && !out.contains('\n')) {
         if (!m_process.waitForReadyRead(500) && m_process.state() != QProcess::Running)
             break;
         out += m_process.readAllStandardOutput();

@@ -193,6 +193,29 @@ QCoro::Task<> GazeboCallController::select(Gazebo gazebo, QList<GazeboCallPartic
     notify();
 }
 
+void GazeboCallController::setLocalDisplayName(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (m_disposed || trimmed == m_localDisplayName)
+        return;
+    m_localDisplayName = trimmed;
+    if (m_roomParticipants.isEmpty())
+        return;
+    adoptRoomParticipants(m_roomParticipants);
+    notify();
+}
+
+void GazeboCallController::adoptRoomParticipants(QList<GazeboCallParticipant> rows)
+{
+    if (!m_localDisplayName.isEmpty()) {
+        for (GazeboCallParticipant &row : rows) {
+            if (row.isLocal)
+                row.displayName = m_localDisplayName;
+        }
+    }
+    m_roomParticipants = std::move(rows);
+}
+
 QCoro::Task<> GazeboCallController::switchTo(Gazebo gazebo,
                                              QList<GazeboCallParticipant> optimisticParticipants)
 {

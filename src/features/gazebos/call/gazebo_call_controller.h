@@ -177,6 +177,10 @@ public:
     void clearSelection();
     void updatePresenceParticipants(const QString &gazeboId,
                                     QList<GazeboCallParticipant> participants);
+    // The signed-in person's name as the workspace knows it (own profile, else the session):
+    // their own room row shows it rather than the name the media server's token carries, which
+    // another server may have filled with an account id. Empty keeps the room's name.
+    void setLocalDisplayName(const QString &name);
     void stageInvitationTicket(GazeboInvitationAdmission admission);
     void clearInvitationAdmissions();
 
@@ -243,6 +247,8 @@ private:
     bool isJoinCurrent(quint64 generation) const;
     bool isRoomCurrent(const GazeboMediaRoom *room, quint64 generation) const;
     const std::optional<Gazebo> &shownGazebo() const;
+    // The room's rows, the local one named with `m_localDisplayName` when there is one.
+    void adoptRoomParticipants(QList<GazeboCallParticipant> rows);
     void report(const QString &line, std::optional<quint64> generation = std::nullopt);
 
     // --- join (gazebo_call_join.cpp)
@@ -308,6 +314,7 @@ private:
     std::optional<Gazebo> m_selectedGazebo;
     qint64 m_selectionGeneration = 0;
     QList<GazeboCallParticipant> m_roomParticipants;
+    QString m_localDisplayName;
     std::optional<QList<GazeboCallParticipant>> m_optimisticParticipants;
     bool m_microphonePreferenceEnabled = true;
     double m_outputVolume = 1.0;

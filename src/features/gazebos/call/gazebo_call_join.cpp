@@ -394,7 +394,7 @@ QCoro::Task<> GazeboCallController::connectFreshTicket(Gazebo gazebo, bool micro
 
     // 12. Connected.
     const GazeboAudioRoute previousRoute = m_audioRoute;
-    m_roomParticipants = room->participants();
+    adoptRoomParticipants(room->participants());
     m_audioRoute = room->audioRoute();
     if (!m_connectedAt)
         m_connectedAt = clock.now();

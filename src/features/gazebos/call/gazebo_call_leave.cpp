@@ -315,7 +315,7 @@ void GazeboCallController::onEvent(const GazeboMediaEvent &event, quint64 genera
         break;
     }
     case GazeboMediaEventKind::changed:
-        m_roomParticipants = event.participants ? *event.participants : m_room->participants();
+        adoptRoomParticipants(event.participants ? *event.participants : m_room->participants());
         reconcileScreenShare(*m_room);
         notify();
         break;

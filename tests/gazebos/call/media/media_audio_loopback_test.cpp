@@ -56,9 +56,8 @@ TEST_F(MediaAudioLoopbackTest, EachHearsTheOthersToneAndNotItsOwn)
     EXPECT_FALSE(runUntil([&] { return borisAudio.sink->powerAt(440) > kHeard / 10; }, 500));
 
     // On again, the way the call room does it: the muted publication goes and a new capture is
-    // published. Boris sees her microphone live within a second, and she still hears him.
-    // (That he plays her new track is not checked: a track that a later subscriber offer adds
-    // does not always reach his pipeline yet.)
+    // published, replacing it. Boris sees her microphone live within a second and hears her
+    // again, and she still hears him.
     const QString mutedSid = anna.room->localParticipant()->publications.first().sid;
     test::waitFor(anna.room->removePublication(mutedSid));
     publishMicrophone(annaAudio, anna);
@@ -67,6 +66,9 @@ TEST_F(MediaAudioLoopbackTest, EachHearsTheOthersToneAndNotItsOwn)
         return remote && remote->audioPublications().size() == 1
                && !remote->audioPublications().first().muted;
     }, 1000));
+    ASSERT_TRUE(runUntil([&] { return borisAudio.sink->powerAt(440) > kHeard; }, 10'000))
+        << "boris hears 440: " << borisAudio.sink->powerAt(440) << "\n"
+        << server.state().dump() << server.errors().toStdString();
     const qint64 annaLater = annaAudio.sink->samplesPlayed();
     ASSERT_TRUE(runUntil([&] {
         return annaAudio.sink->samplesPlayed() > annaLater + kCallSampleRate / 4

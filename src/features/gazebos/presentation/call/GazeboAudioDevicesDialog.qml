@@ -12,6 +12,9 @@ AppModal {
     readonly property string content: model ? model.content : "loading"
 
     objectName: "gazebo-audio-devices-dialog"
+    // Takes the keyboard from what opened it, so Escape reaches the frame that closes it.
+    focus: true
+    Component.onCompleted: forceActiveFocus()
     title: GazeboStrings.texts.audioDevicesTitle
     maxWidth: 460
     maxHeight: 680

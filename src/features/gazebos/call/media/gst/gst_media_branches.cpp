@@ -7,6 +7,8 @@
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
+#include <QRandomGenerator>
+
 #include <initializer_list>
 #include <span>
 #include <stdexcept>
@@ -23,10 +25,10 @@ GstElement *make(const char *factory)
     return element;
 }
 
-GstElement *capsFilter(const char *description)
+GstElement *capsFilter(const QByteArray &description)
 {
     GstElement *filter = make("capsfilter");
-    GstCaps *caps = gst_caps_from_string(description);
+    GstCaps *caps = gst_caps_from_string(description.constData());
     g_object_set(filter, "caps", caps, nullptr);
     gst_caps_unref(caps);
     return filter;
@@ -91,6 +93,10 @@ PublishBranch publishBranch(GstElement *bin, GstElement *webrtc, MediaTrackKind 
     g_object_set(source, "max-bytes", guint64(0), "max-buffers",
                  guint64(kind == MediaTrackKind::audio ? 20 : 2), nullptr);
     gst_util_set_object_arg(G_OBJECT(source), "leaky-type", "downstream");
+    // The stream's SSRC is fixed before the first buffer, so every offer declares it (a=ssrc):
+    // a server that gets a second track of a kind with the same payload type (the microphone
+    // switched on again beside the stopped one) can only route its packets by that SSRC.
+    const guint32 ssrc = QRandomGenerator::global()->bounded(1u, 0xffffffffu);
     GstElement *last = nullptr;
     if (kind == MediaTrackKind::audio) {
         GstCaps *caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE",
@@ -104,11 +110,12 @@ PublishBranch publishBranch(GstElement *bin, GstElement *webrtc, MediaTrackKind 
                      settings.opusBitrate, nullptr);
         gst_util_set_object_arg(G_OBJECT(encoder), "audio-type", "voice");
         GstElement *payloader = make("rtpopuspay");
-        g_object_set(payloader, "pt", 111, nullptr);
+        g_object_set(payloader, "pt", 111, "ssrc", ssrc, nullptr);
         last = make("queue");
         addChain(bin, {source, make("audioconvert"), encoder, payloader,
-                       capsFilter("application/x-rtp,media=audio,encoding-name=OPUS,"
-                                  "payload=111,clock-rate=48000"),
+                       capsFilter(QByteArray("application/x-rtp,media=audio,encoding-name=OPUS,"
+                                             "payload=111,clock-rate=48000,ssrc=(uint)")
+                                  + QByteArray::number(ssrc)),
                        last});
     } else {
         // A frame that cannot be encoded in time is dropped rather than queued.
@@ -122,10 +129,11 @@ PublishBranch publishBranch(GstElement *bin, GstElement *webrtc, MediaTrackKind 
         gst_util_set_object_arg(G_OBJECT(encoder), "end-usage", "cbr");
         gst_util_set_object_arg(G_OBJECT(encoder), "error-resilient", "default");
         GstElement *payloader = make("rtpvp8pay");
-        g_object_set(payloader, "pt", 96, nullptr);
+        g_object_set(payloader, "pt", 96, "ssrc", ssrc, nullptr);
         gst_util_set_object_arg(G_OBJECT(payloader), "picture-id-mode", "15-bit");
-        last = capsFilter("application/x-rtp,media=video,encoding-name=VP8,payload=96,"
-                          "clock-rate=90000");
+        last = capsFilter(QByteArray("application/x-rtp,media=video,encoding-name=VP8,payload=96,"
+                                     "clock-rate=90000,ssrc=(uint)")
+                          + QByteArray::number(ssrc));
         addChain(bin, {source, queue, make("videoconvert"), encoder, payloader, last});
     }
     PublishBranch branch;

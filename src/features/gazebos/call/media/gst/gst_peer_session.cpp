@@ -259,9 +259,11 @@ void GstPeerSession::removeTrack(const QString &cid)
         const auto published = m_published.takeAt(i);
         if (auto *feed = dynamic_cast<GstCaptureFeed *>(published->track->capture()))
             feed->detach(published->source);
-        gst_app_src_end_of_stream(GST_APP_SRC(published->source));
-        // The branch stays in the pipeline until the session ends: its transceiver stops
-        // sending once the source ended.
+        // The branch stays in the pipeline until the session ends, fed no more. It is not
+        // ended with an end of stream: the streams of one connection share one bundled
+        // transport, and an end of stream that reaches it while this is its only stream (a
+        // new track not yet added) ends the transport, so the track that replaces this one
+        // would never be sent.
         return;
     }
 }
