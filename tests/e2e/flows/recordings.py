@@ -51,3 +51,19 @@ def switch_a_groups_recording(e2e):
     app.click("check box", "Запись")
     e2e.server.wait_for(lambda s: (gazebo_titled(s, "Команда") or {}).get("recordingEnabled"),
                         "the group gazebo records on the server")
+
+
+@flow(seed="default", limit=180)
+def open_the_history_from_the_call(e2e):
+    """In the demo call, "Записи" lays the gazebo's recordings over the call; Esc takes them off
+    and the call is there again."""
+    e2e.desktop.env["QUILLORA_DEMO_CALLS"] = "1"
+    app = e2e.start_client(open="call")
+    app.expect("push button", "Покинуть беседку", limit=60)
+    app.click("push button", "Записи")
+    # The demo's call is in the group gazebo of "Команда": its two recordings.
+    app.expect("list", "Записи беседки", limit=30)
+    app.expect("push button", contains("Готова частично"))
+    app.press("Escape")
+    app.expect_gone("list", "Записи беседки")
+    app.expect("push button", "Покинуть беседку")

@@ -16,6 +16,7 @@
 
 #include <QAccessible>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -230,6 +231,26 @@ TEST_F(RecordingsRender, TranscriptTabStates)
                             QQuickItem *lineRow = findItem(root, "transcript-segment-ln-2");
                             ASSERT_NE(lineRow, nullptr);
                             EXPECT_TRUE(findItem(root, "recording-playhead")->isVisible());
+                            // After the last picture (the narrow one) of this model.
+                            if (suffix[0] == '\0')
+                                return;
+                            // The keyboard: Space on the control plays, Enter on a line plays
+                            // from it, and the arrow keys move between the two tabs.
+                            QQuickWindow &window = *root.window();
+                            toggle->forceActiveFocus();
+                            sendKey(window, Qt::Key_Space);
+                            drain();
+                            EXPECT_TRUE(player->playing());
+                            QQuickItem *last = findItem(root, "transcript-segment-ln-4");
+                            ASSERT_NE(last, nullptr);
+                            last->forceActiveFocus();
+                            sendKey(window, Qt::Key_Return);
+                            drain();
+                            EXPECT_TRUE(media.log.contains(QStringLiteral("seek 530000")));
+                            findItem(root, "gazebo-recording-tab-transcript")->forceActiveFocus();
+                            sendKey(window, Qt::Key_Right);
+                            drain();
+                            EXPECT_TRUE(model->showSummary());
                         }
                         if (name == u"error")
                             EXPECT_TRUE(findItem(root, "recording-replay-error")->isVisible());
@@ -277,7 +298,22 @@ TEST_F(RecordingsRender, SummaryTabStates)
                     QQuickItem *refresh = findItem(root, "recording-summary-refresh");
                     ASSERT_NE(refresh, nullptr);
                     EXPECT_EQ(accessibleName(refresh), QStringLiteral("Обновить"));
-                    EXPECT_NE(findItem(root, "recording-summary-panel"), nullptr);
+                    QQuickItem *panel = findItem(root, "recording-summary-panel");
+                    ASSERT_NE(panel, nullptr);
+                    if (name != u"ready")
+                        return;
+                    // A right click on a text opens its menu; Escape closes it.
+                    QQuickItem *text = findItem(root, "recording-summary-text");
+                    ASSERT_NE(text, nullptr);
+                    QQuickWindow &window = *root.window();
+                    QTest::mouseClick(&window, Qt::RightButton, Qt::NoModifier,
+                                      centreOf(text).toPoint());
+                    drain();
+                    QQuickItem *owner = panel->parentItem();
+                    EXPECT_NE(owner->property("menuTarget").value<QObject *>(), nullptr);
+                    sendKey(window, Qt::Key_Escape);
+                    drain();
+                    EXPECT_EQ(owner->property("menuTarget").value<QObject *>(), nullptr);
                 });
             ASSERT_TRUE(result.ok()) << result.report().toStdString();
             model.reset();

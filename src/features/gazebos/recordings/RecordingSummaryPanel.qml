@@ -3,10 +3,25 @@ import Quillora
 
 // The "Итоги" tab: a spinner while the first answer is on its way; then a scrolling list with a
 // thin progress bar while it reloads, the sections (a heading, then each text, selectable for
-// copying), or one centred line of the summary's state or of a failed load, and "Обновить" last.
+// copying: a drag or the keyboard selects, a right click offers "Копировать" and "Выделить
+// всё"), or one centred line of the summary's state or of a failed load, and "Обновить" last.
 Item {
     id: panel
     property RecordingSummaryModel summary: null
+
+    // The text menu of a summary text: copy its selection (all of it without one), select all.
+    property Item menuTarget: null
+    property point menuAt: Qt.point(0, 0)
+    function openTextMenu(target, at) {
+        panel.menuAt = at
+        panel.menuTarget = target
+    }
+    function closeTextMenu() {
+        const target = panel.menuTarget
+        panel.menuTarget = null
+        if (target)
+            target.forceActiveFocus()
+    }
 
     ProgressSpinner {
         anchors.centerIn: parent
@@ -71,7 +86,9 @@ Item {
             Repeater {
                 model: section.modelData.texts
                 delegate: TextEdit {
+                    id: summaryText
                     required property string modelData
+                    objectName: "recording-summary-text"
                     width: section.width
                     readOnly: true
                     selectByMouse: true
@@ -85,6 +102,13 @@ Item {
                     selectedTextColor: Theme.colors.textPrimary
                     Accessible.role: Accessible.StaticText
                     Accessible.name: modelData
+                    TapHandler {
+                        acceptedButtons: Qt.RightButton
+                        onTapped: (point) => panel.openTextMenu(summaryText,
+                            summaryText.mapToItem(panel, point.position.x, point.position.y))
+                    }
+                    Keys.onMenuPressed: panel.openTextMenu(summaryText,
+                        summaryText.mapToItem(panel, 0, summaryText.height))
                 }
             }
         }
@@ -112,6 +136,29 @@ Item {
                 hasAction: panel.summary !== null && !panel.summary.loading
                 onClicked: panel.summary.refresh()
             }
+        }
+    }
+    Loader {
+        anchors.fill: parent
+        z: 10
+        active: panel.menuTarget !== null
+        onLoaded: item.forceActiveFocus()
+        sourceComponent: PopupMenu {
+            at: panel.menuAt
+            compact: true
+            entries: [{ label: "Копировать", icon: 0xE09E }, { label: "Выделить всё", icon: 0 }]
+            onChosen: (index) => {
+                const target = panel.menuTarget
+                if (target && index === 0) {
+                    if (target.selectedText.length === 0)
+                        target.selectAll()
+                    target.copy()
+                } else if (target && index === 1) {
+                    target.selectAll()
+                }
+                panel.closeTextMenu()
+            }
+            onDismissed: panel.closeTextMenu()
         }
     }
 }

@@ -3,8 +3,6 @@
 #include "features/gazebos/recordings/recording_labels.h"
 
 #include <QPointer>
-#include <QSet>
-
 #include <algorithm>
 
 namespace quillora {
@@ -50,25 +48,25 @@ void RecordingSessionRows::clear()
         return;
     beginResetModel();
     m_sessions.clear();
+    m_ids.clear();
     endResetModel();
 }
 
 void RecordingSessionRows::merge(const QList<GazeboRecordingSessionSummary> &page)
 {
-    QSet<QString> known;
-    for (const auto &session : m_sessions)
-        known.insert(session.id);
     QList<GazeboRecordingSessionSummary> added;
+    QSet<QString> fresh;
     for (const auto &session : page) {
-        if (known.contains(session.id))
+        if (m_ids.contains(session.id) || fresh.contains(session.id))
             continue;
-        known.insert(session.id);
+        fresh.insert(session.id);
         added.append(session);
     }
     if (added.isEmpty())
         return;
     beginInsertRows({}, int(m_sessions.size()), int(m_sessions.size() + added.size() - 1));
     m_sessions.append(added);
+    m_ids.unite(fresh);
     endInsertRows();
 }
 

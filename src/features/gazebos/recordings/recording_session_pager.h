@@ -12,6 +12,7 @@
 
 #include <QAbstractListModel>
 #include <QCoroTask>
+#include <QSet>
 
 #include <exception>
 #include <functional>
@@ -38,6 +39,7 @@ public:
 
 private:
     QList<GazeboRecordingSessionSummary> m_sessions;
+    QSet<QString> m_ids; // of m_sessions, so a merge looks each new id up once
 };
 
 class RecordingSessionPager : public QObject {
