@@ -23,6 +23,7 @@
 #include "features/home/presentation/group_info_pane_view_model.h"
 #include "features/chats/presentation/chat_list_model.h"
 #include "kit_render_support.h"
+#include "render_input.h"
 #include "render_harness.h"
 #include "ui/kit/qml_types/app_theme.h"
 
@@ -135,7 +136,7 @@ struct ChatScreensRender : HomeFixture {
             if (video) {
                 entry["durationMs"] = i == 5 ? 3'725'000 : 65'000;
                 entry["previewStatus"] = "failed";
-            } else {
+            } else if (i != 4) { // the fourth is gone from the server
                 files.files.insert(id, picture(colours[i % 6]));
             }
         }
@@ -267,13 +268,29 @@ TEST_F(ChatScreensRender, AttachmentsPage)
     ASSERT_NE(pane, nullptr);
     const QString source = screenSource("ChatAttachmentsScreen.qml");
     const QVariantMap properties{{QStringLiteral("pane"), QVariant::fromValue<QObject *>(pane)}};
-    auto waitMedia = [&](QQuickItem &) {
+    auto waitMedia = [&](QQuickItem &root) {
         ChatAttachmentStore *store = pane->attachmentsPage();
         ASSERT_TRUE(runUntil([&] { return !store->tab(ChatAttachmentCategory::media).items.empty(); }));
-        drainEventLoop();
+        // The tiles in view are made, fetch their pictures once, and decode them.
+        polishAll(root);
+        ASSERT_TRUE(runUntil([&] {
+            QQuickItem *tile = findItem(root, "chat-media-p01");
+            return tile && !tile->property("thumbnail").toString().isEmpty();
+        }));
+        QQuickItem *tile = findItem(root, "chat-media-p02");
+        for (int round = 0; round < 50 && tile; ++round) {
+            polishAll(root);
+            drainEventLoop();
+        }
     };
     shoot(QStringLiteral("chat-attachments-media"), source, kWide, properties, waitMedia,
-          [](QQuickItem &root) { EXPECT_NE(findItem(root, "chat-media-p01"), nullptr); });
+          [&](QQuickItem &root) {
+              QQuickItem *tile = findItem(root, "chat-media-p01");
+              ASSERT_NE(tile, nullptr);
+              EXPECT_FALSE(tile->property("thumbnail").toString().isEmpty());
+              // The picture whose download answers 404 left the grid.
+              EXPECT_EQ(findItem(root, "chat-media-p04"), nullptr);
+          });
     shoot(QStringLiteral("chat-attachments-media-compact"), source, kNarrow, properties, waitMedia);
     shoot(QStringLiteral("chat-attachments-files"), source, kWide, properties, [&](QQuickItem &root) {
         auto *model = findItem(root, "chat-attachments-screen")->property("model").value<QObject *>();

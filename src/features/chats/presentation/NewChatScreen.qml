@@ -59,7 +59,8 @@ Rectangle {
             title: screen.members ? "Участники" : "Новый чат"
             subtitle: screen.members && screen.model ? screen.model.membersSubtitle : ""
             alignLeading: true
-            alignTrailing: true
+            // The pill is wider than the bar's square action slot.
+            alignTrailing: false
             leading: backButton
             trailing: actionButton
         }
