@@ -43,6 +43,7 @@ void seedDemoGazebos(DemoWorkspace &demo, const QString &teamChatId)
     Json call = voiceGazebo(gazebos, "Планёрка", 1);
     call["description"] = toStd(utf8("Ежедневная встреча команды в 11:00."));
     call["recordingEnabled"] = true;
+    call["screenSharingEnabled"] = true; // the call's own screen can be shown (--open call-share)
     call["recordingStateRevision"] = "1";
     call["activeRecordingSession"] =
         Json{{"id", "rec-standup"},

@@ -9,6 +9,7 @@
 #include "core/async/completer.h"
 #include "core/async/spawn.h"
 #include "features/gazebos/call/gazebo_call_controller.h"
+#include "features/gazebos/call/gazebo_video_track.h"
 #include "features/gazebos/data/gazebo_store.h"
 #include "features/gazebos/presentation/call/gazebo_audio_devices_model.h"
 #include "features/gazebos/presentation/call/gazebo_screen_share_picker_model.h"
@@ -48,7 +49,20 @@ QCoro::Task<> nextChange(GazeboStore *store)
     QObject::disconnect(connection);
 }
 
-QCoro::Task<> openModal(Overlays *overlays, QUrl source, QObject *model)
+// How long an opened dialog takes to settle (the overlays' fade).
+constexpr Duration kSettle = std::chrono::milliseconds(300);
+
+// When the target's dialog was opened; the place shows once it has settled.
+struct DialogOpening {
+    std::optional<Instant> openedAt;
+    bool settled(Clock &clock) const
+    {
+        return openedAt && clock.now() - *openedAt >= kSettle;
+    }
+};
+
+QCoro::Task<> openModal(Overlays *overlays, QUrl source, QObject *model,
+                        std::shared_ptr<DialogOpening> opening, Clock *clock)
 {
     if (!overlays)
         co_return;
@@ -56,13 +70,14 @@ QCoro::Task<> openModal(Overlays *overlays, QUrl source, QObject *model)
     request.source = std::move(source);
     request.properties.insert(QStringLiteral("model"), QVariant::fromValue(model));
     QPointer guard(model);
+    opening->openedAt = clock->now();
     co_await overlays->open(std::move(request));
     if (guard)
         guard->deleteLater();
 }
 
 QCoro::Task<> joinFirstGazebo(QPointer<HomeViewModel> home, CallPlace place, Overlays *overlays,
-                              Clock *clock)
+                              Clock *clock, std::shared_ptr<DialogOpening> opening)
 {
     if (!home)
         co_return;
@@ -100,13 +115,14 @@ QCoro::Task<> joinFirstGazebo(QPointer<HomeViewModel> home, CallPlace place, Ove
     }
     case CallPlace::devices:
         co_await openModal(overlays, callDocument("GazeboAudioDevicesDialog.qml"),
-                           new GazeboAudioDevicesModel(*call, home));
+                           new GazeboAudioDevicesModel(*call, home), opening, clock);
         break;
     case CallPlace::picker: {
         auto *sources = new QtCaptureSourceService(home);
         auto *picker = new GazeboScreenSharePickerModel(sources, *clock, home);
         picker->start();
-        co_await openModal(overlays, callDocument("GazeboScreenSharePicker.qml"), picker);
+        co_await openModal(overlays, callDocument("GazeboScreenSharePicker.qml"), picker, opening,
+                           clock);
         break;
     }
     case CallPlace::mini:
@@ -121,20 +137,27 @@ OpenResult openCall(OpenTargetContext &context, CallPlace place)
     if (!home.gazeboStore() || !controllerOf(home))
         return OpenResult::failed(QStringLiteral("this run has no calls"));
     home.selectSection(RailItem::calls);
-    spawn(joinFirstGazebo(QPointer(&home), place, context.overlays, &context.clock),
+    auto opening = std::make_shared<DialogOpening>();
+    spawn(joinFirstGazebo(QPointer(&home), place, context.overlays, &context.clock, opening),
           "open the call");
-    return OpenResult::showing([home = QPointer(&home), place] {
+    return OpenResult::showing([home = QPointer(&home), place, opening,
+                                clock = &context.clock] {
         GazeboCallController *call = home ? controllerOf(*home) : nullptr;
         if (!call || call->phase() != GazeboCallPhase::connected)
             return false;
         switch (place) {
-        case CallPlace::share:
-            return call->screenSharing();
+        case CallPlace::share: {
+            // Once the stage has a picture of the shared screen to draw.
+            const std::optional<GazeboScreenShare> share = call->screenShare();
+            return call->screenSharing() && share && share->track
+                   && !share->track->frameSize().isEmpty();
+        }
         case CallPlace::mini:
             return home->miniCallShown();
-        case CallPlace::call:
         case CallPlace::devices:
         case CallPlace::picker:
+            return opening->settled(*clock);
+        case CallPlace::call:
             return !home->compact() || home->callPageOpen();
         }
         return true;
