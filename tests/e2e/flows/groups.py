@@ -31,7 +31,7 @@ def make_an_administrator_and_remove_a_member(e2e):
     the question."""
     app = start_at(e2e, "info:" + GROUP)
     app.expect("push button", "Редактировать группу", limit=45)
-    app.click("page tab", "Участники")
+    app.click("push button", "Участники")
     app.click("list item", "Вера Кузнецова, Участник")
     app.press("shift+F10")
     app.click("menu item", "Сделать администратором")
@@ -71,7 +71,7 @@ def add_two_colleagues_and_a_bot(e2e):
     """The add dialog picks two colleagues and the bot; the people are added first, then the
     bot."""
     app = start_at(e2e, "info:" + GROUP)
-    app.click("page tab", "Участники", limit=45)
+    app.click("push button", "Участники", limit=45)
     app.click("push button", "Добавить участников")
     app.expect("dialog", "Добавить участников")
     app.click("check box", "Глеб Орлов")

@@ -173,7 +173,8 @@ AppModal {
                             Accessible.name: parent.section
                         }
                     }
-                    delegate: T.AbstractButton {
+                    // A check delegate, so screen readers keep its check box role.
+                    delegate: T.CheckDelegate {
                         id: candidate
                         required property string candidateId
                         required property bool bot
@@ -191,6 +192,9 @@ AppModal {
                         height: 52
                         opacity: rowEnabled ? 1 : 0.45
                         focusPolicy: Qt.NoFocus
+                        checkable: false
+                        checked: picked
+                        indicator: null
                         Accessible.role: Accessible.CheckBox
                         Accessible.name: title
                         Accessible.checked: picked

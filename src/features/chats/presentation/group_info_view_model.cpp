@@ -215,7 +215,20 @@ std::optional<ChatMember> GroupInfoViewModel::memberOf(const QString &userId) co
 {
     if (!m_inputs.store)
         return std::nullopt;
-    for (const ChatMember &member : m_inputs.store->members()) {
+    const std::vector<ChatMember> &members = m_inputs.store->members();
+    if (m_rowOfRevision != m_revision || m_rowOf.size() != qsizetype(members.size())) {
+        m_rowOf.clear();
+        m_rowOf.reserve(qsizetype(members.size()));
+        for (qsizetype i = 0; i < qsizetype(members.size()); ++i)
+            m_rowOf.insert(members[std::size_t(i)].userId, i);
+        m_rowOfRevision = m_revision;
+    }
+    const auto found = m_rowOf.constFind(userId);
+    if (found != m_rowOf.cend() && *found < qsizetype(members.size())
+        && members[std::size_t(*found)].userId == userId)
+        return members[std::size_t(*found)];
+    // The roster moved before this model heard of it: look the slow way.
+    for (const ChatMember &member : members) {
         if (member.userId == userId)
             return member;
     }

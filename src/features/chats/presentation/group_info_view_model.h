@@ -192,6 +192,9 @@ private:
     QPointer<GroupThreadsStore> m_threads;
     bool m_started = false;
     QString m_openDialog;
+    // Row positions by user id in the store's roster, rebuilt after a change (rows ask often).
+    mutable QHash<QString, qsizetype> m_rowOf;
+    mutable int m_rowOfRevision = -1;
     QPointer<QObject> m_addDialog;
     int m_revision = 0;
     bool m_disposed = false;
