@@ -3,6 +3,7 @@
 #include "app/gazebo_screens.h"
 #include "app/root/quillora_app.h"
 #include "app/settings_screens.h"
+#include "app/group_screens.h"
 #include "app/people_screens.h"
 #include "app/chat_screens.h"
 #include "features/attachments/presentation/qml_types/attachment_views.h"
@@ -235,6 +236,11 @@ QObject *AppScope::newProfile(QObject *owner)
 QObject *AppScope::newDirectChatInfo(QObject *pane, QObject *owner)
 {
     return m_root ? newDirectChatInfoScreen(*m_root, pane, m_attachments.data(), owner) : nullptr;
+}
+
+QObject *AppScope::newGroupInfo(QObject *pane, QObject *owner)
+{
+    return m_root ? newGroupInfoScreen(*m_root, pane, m_attachments.data(), owner) : nullptr;
 }
 
 QObject *AppScope::inviteOffer() const

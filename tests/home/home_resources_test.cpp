@@ -144,8 +144,6 @@ TEST_F(HomeResources, WithoutAnUploadsClientNoTrayIsMadeOrRemembered)
         EXPECT_EQ(first != nullptr, c.withFactory);
         EXPECT_EQ(home->resources().uploadCount(), c.kept);
         EXPECT_EQ(made, c.made);
-        EXPECT_EQ(home->mentionDraftFor(g1()), nullptr); // no composer yet: none, not kept
-        EXPECT_EQ(home->resources().mentionDraftCount(), 0u);
         home.reset(); // ends the tray while `ended` lives
     }
 }

@@ -16,7 +16,7 @@ def read_rows_of_a_chat(e2e):
     app.expect("list item", contains("Планёрка сегодня в 11:00."))
     app.expect("list item", contains("Отлично, тогда начнём без спешки., "))
     app.click("push button", "Настройки группы")
-    app.expect("heading", "GroupInfoScreen")
+    app.expect("push button", "Редактировать группу")
 
 
 @flow(seed="default")
@@ -40,4 +40,4 @@ def screen_reader_opens_the_group_settings_from_the_header(e2e):
     app = e2e.start_client(open="chat:Команда")
     app.expect("heading", "Команда", limit=30)
     app.activate("push button", "Настройки группы")
-    app.expect("heading", "GroupInfoScreen")
+    app.expect("push button", "Редактировать группу")

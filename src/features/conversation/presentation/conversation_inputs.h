@@ -23,7 +23,9 @@ namespace quillora {
 
 class AppLifecycle;
 class Clock;
+class GifScope;
 class MessageContextStore;
+class MessagesApi;
 class Overlays;
 class TextEditingModel;
 class TimelineStore;
@@ -81,6 +83,11 @@ struct ConversationInputs {
     TextClipboard *clipboard = nullptr;
     // None in a run without a platform lifecycle.
     AppLifecycle *lifecycle = nullptr;
+    // GIF search and its picker; none: the composer has no GIF button.
+    GifScope *gifs = nullptr;
+    // The messages client and the session's token, for the in-chat search; none: no search.
+    MessagesApi *messages = nullptr;
+    std::function<std::optional<QString>()> sessionToken;
 };
 
 } // namespace quillora

@@ -172,9 +172,7 @@ void TimelineRowsModel::rebind(TimelineStore *store, UserDirectoryStore *directo
     beginResetModel();
     m_rows = plan();
     m_touched.clear();
-    m_rowOfKey.clear();
-    for (int i = 0; i < count(); ++i)
-        m_rowOfKey.insert(m_rows[static_cast<std::size_t>(i)].key, i);
+    reindex();
     endResetModel();
     if (count() != before)
         emit countChanged();
@@ -309,7 +307,7 @@ std::vector<TimelineRowsModel::Row> TimelineRowsModel::plan() const
         set(kCanReact, store.canReactTo(m));
         set(kOffersThread, c.offersThread && m.sequence.has_value() && !m.isDeleted());
         set(kIsDeleting, store.isDeleting(m));
-        set(kIsEditing, store.isEditing(m));
+        set(kIsEditing, store.isEditing(m) || (c.editingId && *c.editingId == m.id));
         set(kIsPinned, store.isPinned(m.id));
         set(kSelected, selecting && m_selection->contains(m.id));
         set(kHighlighted, c.highlightedId && *c.highlightedId == m.id);
@@ -445,10 +443,7 @@ void TimelineRowsModel::apply(std::vector<Row> next)
         i = end;
     }
     m_touched.clear();
-    m_rowOfKey.clear();
-    m_rowOfKey.reserve(count());
-    for (int r = 0; r < count(); ++r)
-        m_rowOfKey.insert(m_rows[static_cast<std::size_t>(r)].key, r);
+    reindex();
     if (count() != before)
         emit countChanged();
 }
@@ -468,6 +463,33 @@ const TimelineRowsModel::Row *TimelineRowsModel::rowAt(int row) const
 int TimelineRowsModel::rowOfMessage(const QString &id) const
 {
     return m_rowOfKey.value(id, -1);
+}
+
+void TimelineRowsModel::reindex()
+{
+    m_rowOfKey.clear();
+    m_rowOfKey.reserve(count());
+    m_albumRowOf.clear();
+    for (int r = 0; r < count(); ++r) {
+        const Row &row = m_rows[static_cast<std::size_t>(r)];
+        m_rowOfKey.insert(row.key, r);
+        // Every item of an album is found in the album's row, which carries the first one's key.
+        for (const QString &member : row.albumIds)
+            if (member != row.key)
+                m_albumRowOf.insert(member, r);
+    }
+}
+
+int TimelineRowsModel::rowShowing(const QString &id) const
+{
+    const int row = m_rowOfKey.value(id, -1);
+    return row >= 0 ? row : m_albumRowOf.value(id, -1);
+}
+
+QString TimelineRowsModel::rowMessageOf(const QString &id) const
+{
+    const int row = rowShowing(id);
+    return row >= 0 ? m_rows[static_cast<std::size_t>(row)].messageId : QString();
 }
 
 QVariant TimelineRowsModel::data(const QModelIndex &index, int role) const

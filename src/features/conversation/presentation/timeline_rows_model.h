@@ -48,6 +48,8 @@ struct TimelineRowsContext {
     std::optional<QString> highlightedId;
     bool animationsDisabled = false;
     bool hasRootCard = false;
+    // The message open in the editor: its menu offers no second edit over unsaved text.
+    std::optional<QString> editingId;
     bool operator==(const TimelineRowsContext &) const = default;
 };
 
@@ -145,6 +147,10 @@ public:
     int count() const { return static_cast<int>(m_rows.size()); }
     const Row *rowAt(int row) const;
     Q_INVOKABLE int rowOfMessage(const QString &id) const;
+    // The row that shows a message: its own, or its album's for any item of an album.
+    int rowShowing(const QString &id) const;
+    // The message id of that row (an album's first item); "" when no row shows it.
+    QString rowMessageOf(const QString &id) const;
     // Rows without the top of the history.
     int timelineRowCount() const { return m_rows.empty() ? 0 : count() - 1; }
     // The zone day labels and times are worked out in (tests pin one).
@@ -177,7 +183,9 @@ private:
     TimelineRowsContext m_context;
     QTimeZone m_zone = QTimeZone::systemTimeZone();
     std::vector<Row> m_rows;
+    void reindex();
     QHash<QString, int> m_rowOfKey; // valid after each apply
+    QHash<QString, int> m_albumRowOf; // the later items of albums
     QSet<QString> m_touched;
     QSet<QString> m_expanded;
     double m_windowWidth = 1280;

@@ -316,6 +316,8 @@ ConversationInputs OpenChatViewModel::conversationInputs()
             self->takeMessageToReveal();
     };
     in.searchRequested = searchRequested();
+    in.messages = &s.messages;
+    in.sessionToken = s.sessionToken;
     in.onSearchRequestTaken = [self] {
         if (self)
             self->takeSearchRequest();
@@ -378,6 +380,7 @@ ConversationInputs OpenChatViewModel::conversationInputs()
     in.overlays = &s.overlays;
     in.links = s.links;
     in.lifecycle = s.lifecycle;
+    in.gifs = s.gifs;
     return in;
 }
 
