@@ -29,6 +29,8 @@ struct ComposerRender : ConversationRenderFixture {
                                                  QStringLiteral("Отлично, тогда начнём без спешки."),
                                                  QStringLiteral("m2"));
         b.createdAt = utc("2026-03-10T09:45:00Z");
+        h.messagesState.addText(g3(), QStringLiteral("u2"), QStringLiteral("Кто возьмёт задачу?"))
+            .createdAt = utc("2026-03-10T10:00:00Z");
         h.messagesState.addLinkPreview(QStringLiteral("https://quillora.example/release"),
                                        QStringLiteral("Выпуск 1.0: что нового"),
                                        QStringLiteral("Quillora"));
@@ -195,8 +197,16 @@ TEST_F(ComposerRender, SnippetDialogAndDeleteConfirmation)
                      [&](QQuickItem &root) {
                          auto *model = qvariant_cast<SnippetComposerModel *>(root.property("model"));
                          ASSERT_NE(model, nullptr);
-                         model->setTitle(state.title);
-                         model->setLanguage(state.language);
+                         for (const auto &[key, value] :
+                              {std::pair{"snippet-title-field", state.title},
+                               std::pair{"snippet-language-field", state.language}}) {
+                             QQuickItem *field = findItem(root, key);
+                             ASSERT_NE(field, nullptr);
+                             auto *controller = qvariant_cast<QObject *>(field->property("controller"));
+                             ASSERT_NE(controller, nullptr);
+                             controller->setProperty("text", value);
+                         }
+                         EXPECT_EQ(model->title(), state.title);
                          if (QQuickItem *code = findItem(root, "snippet-code"))
                              code->setProperty("text", state.code);
                          drainEventLoop();

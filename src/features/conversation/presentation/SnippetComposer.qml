@@ -71,10 +71,13 @@ Rectangle {
             width: parent.width
             fieldKey: "snippet-title"
             hint: "Название, например main.dart"
+            objectName: "snippet-title-field"
             autofocus: true
             textCapitalization: 1
             errorText: dialog.model.titleError
-            onChanged: (text) => dialog.model.title = text
+            controller: TextEditingController {
+                onChanged: dialog.model.title = text
+            }
         }
         Item { width: 1; height: 14 }
         TextFormFieldControl {
@@ -84,8 +87,12 @@ Rectangle {
             hint: "Язык, по умолчанию text"
             maxLength: 32
             keyboardType: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+            objectName: "snippet-language-field"
             errorText: dialog.model.languageError
-            onChanged: (text) => dialog.model.language = text
+            controller: TextEditingController {
+                id: languageText
+                onChanged: dialog.model.language = text
+            }
         }
         Item { width: 1; height: 10 }
         Flow {
@@ -112,8 +119,7 @@ Rectangle {
                     Keys.onEnterPressed: pick()
                     Keys.onSpacePressed: pick()
                     function pick() {
-                        languageField.controller.text = modelData
-                        dialog.model.language = modelData
+                        languageText.text = modelData
                     }
                     AppText {
                         id: chipText
@@ -161,7 +167,8 @@ Rectangle {
                     wrapMode: TextEdit.WrapAnywhere
                     textFormat: TextEdit.PlainText
                     font.family: dialog.mono
-                    font.pixelSize: 12.5
+                    // 12.5 px asked; a pixel size is whole in Qt Quick (as the snippet body).
+                    font.pixelSize: 12
                     color: Theme.colors.textPrimary
                     selectionColor: Theme.colors.accentSoft
                     selectedTextColor: Theme.colors.textPrimary
@@ -183,7 +190,7 @@ Rectangle {
                     text: "Вставьте код"
                     visible: code.length === 0
                     font.family: dialog.mono
-                    font.pixelSize: 12.5
+                    font.pixelSize: 12
                     color: Theme.colors.textSubtle
                     Accessible.ignored: true
                 }
@@ -196,7 +203,8 @@ Rectangle {
             width: parent.width
             visible: text.length > 0
             text: dialog.model.weight
-            font.pixelSize: 11.5
+            // 11.5 px asked; a pixel size is whole in Qt Quick.
+            font.pixelSize: 12
             lineHeight: Math.round(11.5 * 1.3)
             lineHeightMode: Text.FixedHeight
             color: dialog.model.tooLarge ? Theme.colors.danger : Theme.colors.textSecondary
