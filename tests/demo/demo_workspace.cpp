@@ -275,6 +275,10 @@ void seedDefault(DemoWorkspace &demo, const QString &email, const QString &passw
     demo.messages.addChat(QStringLiteral("t-archived"), idsOf(old.members));
     sayLines(demo, QStringLiteral("t-archived"), {{"u3", "Обсуждение закрыто."}});
 
+    // The page a link typed in the composer previews.
+    demo.messages.addLinkPreview(QStringLiteral("https://quillora.example/release"),
+                                 text("Выпуск 1.0: что нового"), QStringLiteral("Quillora"));
+
     // The workspace's bots, which the group information lists.
     FakeBotsState &bots = demo.server.stateOf<FakeBotsState>();
     bots.addBot(QStringLiteral("b-deploy"), text("Сборщик"));

@@ -1,0 +1,102 @@
+"""The composer: typing and Enter send, Shift+Enter breaks the line, a person mentioned from the
+panel, a link preview removed before sending, a snippet from the attachment menu, a GIF from the
+composer's button; each checked on the server."""
+
+import json
+
+from harness import contains, flow
+
+
+def sent_by_me(state, chat, text):
+    return [m for m in state.messages(chat) if m["text"] == text]
+
+
+@flow(seed="default")
+def send_a_message_with_enter(e2e):
+    """Typing and Enter send the text once; Shift+Enter only breaks the line."""
+    app = e2e.start_client(open="chat:Команда")
+    app.expect("heading", "Команда", limit=30)
+    app.type_into("text", "Сообщение", "Hello from the composer")
+    app.press("shift+Return")
+    app.type("second line")
+    assert not sent_by_me(e2e.server.state(), "Команда", "Hello from the composer"), \
+        "Shift+Enter sent the text"
+    app.press("Return")
+    e2e.server.wait_for(
+        lambda s: len(sent_by_me(s, "Команда", "Hello from the composer\nsecond line")) == 1,
+        "the two lines in Команда")
+    app.expect("list item", contains("second line"))
+    assert app.read("text", "Сообщение") == "", "the field was not cleared"
+
+
+@flow(seed="default")
+def mention_a_person_from_the_panel(e2e):
+    """"@" opens the panel of the group's members; Enter picks the highlighted one, and the
+    message goes out with the mention."""
+    app = e2e.start_client(open="chat:Команда")
+    app.expect("heading", "Команда", limit=30)
+    app.type_into("text", "Сообщение", "@")
+    app.expect("list", "Подсказки упоминаний")
+    app.expect("push button", contains("Упомянуть"), nth=0)
+    app.press("Return")
+    app.expect_gone("list", "Подсказки упоминаний")
+    app.type("hi")
+    app.press("Return")
+
+    def mentioned(state):
+        for message in state.messages("Команда"):
+            if message["text"].startswith("@") and message["text"].endswith(" hi"):
+                return "mention" in json.dumps(message["content"])
+        return False
+
+    e2e.server.wait_for(mentioned, "a message in Команда with its mention")
+
+
+@flow(seed="default")
+def remove_the_link_preview_and_send(e2e):
+    """A link shows its preview above the field; "Убрать превью" removes it and the message is
+    sent with its preview suppressed."""
+    app = e2e.start_client(open="chat:Команда")
+    app.expect("heading", "Команда", limit=30)
+    app.type_into("text", "Сообщение", "see https://quillora.example/release")
+    app.expect("label", contains("Выпуск 1.0: что нового"))
+    app.click("push button", "Убрать превью")
+    app.expect_gone("push button", "Убрать превью")
+    app.press("Return")
+
+    e2e.server.wait_for(
+        lambda s: any("suppressLinkPreview" in json.dumps(m["content"])
+                      for m in sent_by_me(s, "Команда", "see https://quillora.example/release")),
+        "the message with the link, its preview suppressed, in Команда")
+
+
+@flow(seed="default")
+def send_a_snippet_from_the_attachment_menu(e2e):
+    """The attachment menu's "Сниппет" opens the dialog; the snippet is sent."""
+    app = e2e.start_client(open="chat:Команда")
+    app.expect("heading", "Команда", limit=30)
+    app.click("push button", "Прикрепить")
+    app.click("menu item", "Сниппет")
+    app.expect("dialog", "Сниппет")
+    app.type_into("text", "Название, например main.dart", "main.sql")
+    app.click("push button", "sql")
+    app.type_into("text", "Вставьте код", "select 1;")
+    app.click("push button", "Отправить")
+    app.expect_gone("dialog", "Сниппет")
+    e2e.server.wait_for(
+        lambda s: any(m["type"] == "snippet" for m in s.messages("Команда")),
+        "a snippet in Команда")
+
+
+@flow(seed="default")
+def send_a_gif_from_the_composer_button(e2e):
+    """The composer's GIF button opens the picker; the GIF picked is sent."""
+    app = e2e.start_client(open="chat:Команда")
+    app.expect("heading", "Команда", limit=30)
+    app.click("push button", "GIF")
+    app.expect("text", "Search KLIPY", limit=30)
+    app.click("push button", "Танцующий круг", nth=0)
+    app.expect_gone("text", "Search KLIPY")
+    e2e.server.wait_for(
+        lambda s: any(m["type"] == "gif" for m in s.messages("Команда")),
+        "a GIF in Команда")
