@@ -25,7 +25,7 @@ def send_a_message_with_enter(e2e):
     e2e.server.wait_for(
         lambda s: len(sent_by_me(s, "Команда", "Hello from the composer\nsecond line")) == 1,
         "the two lines in Команда")
-    app.expect("list item", contains("second line"))
+    app.expect("list item", contains("second line"), nth=0)
     assert app.read("text", "Сообщение") == "", "the field was not cleared"
 
 
@@ -95,7 +95,10 @@ def send_a_gif_from_the_composer_button(e2e):
     app.expect("heading", "Команда", limit=30)
     app.click("push button", "GIF")
     app.expect("text", "Search KLIPY", limit=30)
-    app.click("push button", "Танцующий круг", nth=0)
+    app.expect("push button", "Танцующий круг", nth=0)
+    app.press("Tab")
+    app.expect_focus("list", contains("GIF: "))
+    app.press("Return")
     app.expect_gone("text", "Search KLIPY")
     e2e.server.wait_for(
         lambda s: any(m["type"] == "gif" for m in s.messages("Команда")),
