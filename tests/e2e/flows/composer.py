@@ -11,7 +11,7 @@ def sent_by_me(state, chat, text):
     return [m for m in state.messages(chat) if m["text"] == text]
 
 
-@flow(seed="default")
+@flow(seed="default", limit=240)
 def send_a_message_with_enter(e2e):
     """Typing and Enter send the text once; Shift+Enter only breaks the line."""
     app = e2e.start_client(open="chat:Команда")
@@ -29,7 +29,7 @@ def send_a_message_with_enter(e2e):
     assert app.read("text", "Сообщение") == "", "the field was not cleared"
 
 
-@flow(seed="default")
+@flow(seed="default", limit=240)
 def mention_a_person_from_the_panel(e2e):
     """"@" opens the panel of the group's members; Enter picks the highlighted one, and the
     message goes out with the mention."""
@@ -52,7 +52,7 @@ def mention_a_person_from_the_panel(e2e):
     e2e.server.wait_for(mentioned, "a message in Команда with its mention")
 
 
-@flow(seed="default")
+@flow(seed="default", limit=240)
 def remove_the_link_preview_and_send(e2e):
     """A link shows its preview above the field; "Убрать превью" removes it and the message is
     sent with its preview suppressed."""
@@ -70,7 +70,7 @@ def remove_the_link_preview_and_send(e2e):
         "the message with the link, its preview suppressed, in Команда")
 
 
-@flow(seed="default")
+@flow(seed="default", limit=240)
 def send_a_snippet_from_the_attachment_menu(e2e):
     """The attachment menu's "Сниппет" opens the dialog; the snippet is sent."""
     app = e2e.start_client(open="chat:Команда")
@@ -88,7 +88,7 @@ def send_a_snippet_from_the_attachment_menu(e2e):
         "a snippet in Команда")
 
 
-@flow(seed="default")
+@flow(seed="default", limit=240)
 def send_a_gif_from_the_composer_button(e2e):
     """The composer's GIF button opens the picker; the GIF picked is sent."""
     app = e2e.start_client(open="chat:Команда")

@@ -8,6 +8,8 @@ import Quillora
 Item {
     id: root
     property LinkPreviewDraft draft: null
+    // The preview was removed; the writing goes on in the field.
+    signal dismissed()
     readonly property bool loadingForm: draft !== null && !draft.hasCard
 
     objectName: loadingForm ? "composer-link-preview-loading" : "composer-link-preview"
@@ -86,6 +88,10 @@ Item {
         iconSize: 15
         iconColor: Theme.colors.textTertiary
         tooltip: "Убрать превью"
-        onClicked: if (root.draft) root.draft.dismiss()
+        onClicked: {
+            if (root.draft)
+                root.draft.dismiss()
+            root.dismissed()
+        }
     }
 }
