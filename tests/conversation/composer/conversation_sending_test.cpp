@@ -367,3 +367,52 @@ TEST_F(FileSending, AGifAndASnippetLeaveTheDraftAloneAndTheirFailuresAreToasted)
 
 } // namespace
 } // namespace quillora::test
+
+namespace quillora::test {
+namespace {
+
+TEST_F(Sending, AMentionTappedOpensItsPersonOrSaysWhyNot)
+{
+    h.usersState.addUser(QStringLiteral("u9"), QStringLiteral("Гость"));
+    signInLive();
+    makeHome();
+    open(g1());
+    QStringList opened;
+    ConversationInputs inputs = pane->conversationInputs();
+    inputs.onOpenUser = [&](const QString &id) { opened << id; };
+    conversation().update(inputs);
+    struct Case {
+        const char *name;
+        QString userId;
+        QString displayName;
+        std::function<void()> arrange;
+        QString toast;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"a colleague opens", QStringLiteral("u3"), QStringLiteral("Вера"), {}, {}, true},
+        {"someone who left", QStringLiteral("u404"), QStringLiteral("Пётр"), {},
+         QStringLiteral("Пётр больше не в workspace"), false},
+        {"the roster fails", QStringLiteral("u405"), QStringLiteral("Ира"),
+         [this] { h.server.failNext(QStringLiteral("/v1/chats/g1/members"), 500, std::nullopt, 3); },
+         QStringLiteral("Не удалось открыть профиль"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        opened.clear();
+        const int toasts = static_cast<int>(overlays.toasts().size());
+        if (c.arrange)
+            c.arrange();
+        test::waitFor(block().openMention(MentionSpan{c.userId, 0, 1, c.displayName}));
+        EXPECT_EQ(opened.size(), c.opens ? 1 : 0);
+        if (c.toast.isEmpty()) {
+            EXPECT_EQ(overlays.toasts().size(), toasts);
+        } else {
+            ASSERT_GT(overlays.toasts().size(), toasts);
+            EXPECT_EQ(overlays.lastToast()->message, c.toast);
+        }
+    }
+}
+
+} // namespace
+} // namespace quillora::test
