@@ -416,3 +416,33 @@ TEST_F(Sending, AMentionTappedOpensItsPersonOrSaysWhyNot)
 
 } // namespace
 } // namespace quillora::test
+
+#include "features/attachments/presentation/gif_panel_view_model.h"
+#include "features/attachments/presentation/gif_scope.h"
+
+namespace quillora::test {
+namespace {
+
+TEST_F(Sending, AGifFromTheComposersButtonIsSentAndLeavesTheDraftAlone)
+{
+    signInLive();
+    makeHome();
+    open(g1());
+    ASSERT_NE(pane->conversationInputs().gifs, nullptr);
+    EXPECT_TRUE(block().hasGif());
+    draft().setText(QStringLiteral("черновик"));
+    GifItem gif{QStringLiteral("klipy"), QStringLiteral("g1"), QStringLiteral("https://g.example/p.gif"),
+                QStringLiteral("https://g.example/m.gif"), 100, 100};
+    gif.alt = QStringLiteral("Танцующий круг");
+    overlays.scriptModal(QVariant(GifPanelViewModel::encodePick(gif)));
+    test::waitFor(block().pickGifNow([]() -> std::optional<QRectF> { return QRectF(0, 600, 800, 48); }));
+    ASSERT_TRUE(runUntil([&] {
+        FakeChat *chat = h.messagesState.chat(g1());
+        return chat && !chat->messages.isEmpty() && chat->messages.last().contentType() == u"gif";
+    }));
+    EXPECT_EQ(draft().text(), QStringLiteral("черновик"));
+    EXPECT_TRUE(overlays.toasts().isEmpty());
+}
+
+} // namespace
+} // namespace quillora::test

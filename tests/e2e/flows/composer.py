@@ -81,7 +81,7 @@ def send_a_snippet_from_the_attachment_menu(e2e):
     app.type_into("text", "Название, например main.dart", "main.sql")
     app.click("push button", "sql")
     app.type_into("text", "Вставьте код", "select 1;")
-    app.click("push button", "Отправить")
+    app.press("ctrl+Return")
     app.expect_gone("dialog", "Сниппет")
     e2e.server.wait_for(
         lambda s: any(m["type"] == "snippet" for m in s.messages("Команда")),
@@ -95,10 +95,7 @@ def send_a_gif_from_the_composer_button(e2e):
     app.expect("heading", "Команда", limit=30)
     app.click("push button", "GIF")
     app.expect("text", "Search KLIPY", limit=30)
-    app.expect("push button", "Танцующий круг", nth=0)
-    app.press("Tab")
-    app.expect_focus("list", contains("GIF: "))
-    app.press("Return")
+    app.activate("push button", "Танцующий круг", nth=0)
     app.expect_gone("text", "Search KLIPY")
     e2e.server.wait_for(
         lambda s: any(m["type"] == "gif" for m in s.messages("Команда")),

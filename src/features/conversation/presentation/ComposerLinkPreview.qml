@@ -88,10 +88,12 @@ Item {
         iconSize: 15
         iconColor: Theme.colors.textTertiary
         tooltip: "Убрать превью"
+        // A click leaves the caret in the field; Tab still reaches the button.
+        focusPolicy: Qt.TabFocus
         onClicked: {
+            root.dismissed()
             if (root.draft)
                 root.draft.dismiss()
-            root.dismissed()
         }
     }
 }

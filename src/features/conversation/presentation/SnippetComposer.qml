@@ -179,6 +179,13 @@ Rectangle {
                     Accessible.role: Accessible.EditableText
                     Accessible.name: "Вставьте код"
                     onTextChanged: dialog.model.code = text
+                    Keys.onPressed: (event) => {
+                        if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                                && (event.modifiers & Qt.ControlModifier)) {
+                            event.accepted = true
+                            dialog.send()
+                        }
+                    }
                     onCursorRectangleChanged: {
                         if (cursorRectangle.y < codeScroller.contentY)
                             codeScroller.contentY = cursorRectangle.y
