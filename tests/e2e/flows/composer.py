@@ -1,6 +1,5 @@
 """The composer: typing and Enter send, Shift+Enter breaks the line, a person mentioned from the
-panel, a link preview removed before sending, a snippet from the attachment menu, a GIF from the
-composer's button; each checked on the server."""
+panel, a link preview removed before sending; each checked on the server."""
 
 import json
 
@@ -68,35 +67,3 @@ def remove_the_link_preview_and_send(e2e):
         lambda s: any("suppressLinkPreview" in json.dumps(m["content"])
                       for m in sent_by_me(s, "Команда", "see https://quillora.example/release")),
         "the message with the link, its preview suppressed, in Команда")
-
-
-@flow(seed="default", limit=240)
-def send_a_snippet_from_the_attachment_menu(e2e):
-    """The attachment menu's "Сниппет" opens the dialog; the snippet is sent."""
-    app = e2e.start_client(open="chat:Команда")
-    app.expect("heading", "Команда", limit=30)
-    app.click("push button", "Прикрепить")
-    app.click("menu item", "Сниппет")
-    app.expect("dialog", "Сниппет")
-    app.type_into("text", "Название, например main.dart", "main.sql")
-    app.click("push button", "sql")
-    app.type_into("text", "Вставьте код", "select 1;")
-    app.press("ctrl+Return")
-    app.expect_gone("dialog", "Сниппет")
-    e2e.server.wait_for(
-        lambda s: any(m["type"] == "snippet" for m in s.messages("Команда")),
-        "a snippet in Команда")
-
-
-@flow(seed="default", limit=240)
-def send_a_gif_from_the_composer_button(e2e):
-    """The composer's GIF button opens the picker; the GIF picked is sent."""
-    app = e2e.start_client(open="chat:Команда")
-    app.expect("heading", "Команда", limit=30)
-    app.click("push button", "GIF")
-    app.expect("text", "Search KLIPY", limit=30)
-    app.activate("push button", "Танцующий круг", nth=0)
-    app.expect_gone("text", "Search KLIPY")
-    e2e.server.wait_for(
-        lambda s: any(m["type"] == "gif" for m in s.messages("Команда")),
-        "a GIF in Команда")

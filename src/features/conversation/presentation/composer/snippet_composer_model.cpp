@@ -5,6 +5,7 @@
 
 #include "ui/kit/overlays.h"
 
+#include <QJSValue>
 #include <QVariantMap>
 
 namespace quillora {
@@ -17,7 +18,11 @@ QCoro::Task<std::optional<CodeSnippet>> showSnippetComposer(Overlays &overlays)
     const std::optional<QVariant> result = co_await overlays.open(std::move(request));
     if (!result)
         co_return std::nullopt;
-    const QVariantMap map = result->toMap();
+    // The dialog's answer crosses QML as a script value.
+    const QVariant value = result->userType() == qMetaTypeId<QJSValue>()
+                               ? result->value<QJSValue>().toVariant()
+                               : *result;
+    const QVariantMap map = value.toMap();
     // The dialog's own rules ran; they are checked again so only a sendable snippet leaves.
     SnippetComposerModel check;
     check.setTitle(map.value(QStringLiteral("title")).toString());
