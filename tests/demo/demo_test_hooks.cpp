@@ -91,6 +91,7 @@ Json chatsJson(DemoWorkspace &demo)
                                         {"senderId", toStd(message.senderId)},
                                         {"type", toStd(message.contentType())},
                                         {"text", toStd(message.plainText())},
+                                        {"content", message.content},
                                         {"sequence", message.sequence},
                                         {"revision", message.revision},
                                         {"deleted", message.deletedAt.has_value()}});

@@ -285,6 +285,9 @@ void seedDefault(DemoWorkspace &demo, const QString &email, const QString &passw
 
     // Pins, an old reply, and threads followed or not in "Команда".
     seedDemoNavigation(demo);
+    // The page a link typed in the composer previews.
+    demo.messages.addLinkPreview(QStringLiteral("https://quillora.example/release"),
+                                 text("Выпуск 1.0: что нового"), QStringLiteral("Quillora"));
 
     // The workspace's bots, which the group information lists.
     FakeBotsState &bots = demo.server.stateOf<FakeBotsState>();

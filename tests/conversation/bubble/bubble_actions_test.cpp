@@ -40,6 +40,7 @@ TEST_F(BubbleActions, RunsOpenTheirLinkOrTheirPerson)
     ConversationViewModel vm(std::move(in));
 
     vm.openRun(id, QStringLiteral("run:0"));
+    ASSERT_TRUE(runUntil([&] { return !people.isEmpty(); }));
     EXPECT_EQ(people, QStringList{QStringLiteral("u3")});
     vm.openRun(id, QStringLiteral("run:2"));
     ASSERT_TRUE(runUntil([&] { return links.opened().size() == 1; }));

@@ -9,6 +9,11 @@
 #include "features/conversation/presentation/composer/mention_draft.h"
 #include "features/conversation/presentation/composer/message_composer_model.h"
 #include "features/conversation/presentation/composer/message_editor.h"
+#include "features/messages/domain/code_snippet.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace quillora::test {
 namespace {
@@ -267,6 +272,176 @@ TEST_F(Sending, EscapeCancelsAnEditButNotWhileItSaves)
     block().startEdit(QStringLiteral("m1"));
     EXPECT_TRUE(block().onComposerKey(Qt::Key_Escape, 0));
     EXPECT_FALSE(block().editing());
+}
+
+} // namespace
+} // namespace quillora::test
+
+namespace quillora::test {
+namespace {
+
+struct FileSending : Sending {
+    QTemporaryDir folder;
+    QUrl file(const QString &name, qsizetype size = 2048)
+    {
+        QFile out(folder.filePath(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(size, 'x'));
+        return QUrl::fromLocalFile(out.fileName());
+    }
+    QList<const Message *> placeholders()
+    {
+        QList<const Message *> found;
+        for (const Message &message : pane->timeline()->messages())
+            if (message.content.attachment())
+                found.append(&message);
+        return found;
+    }
+};
+
+TEST_F(FileSending, DroppedFilesGoOutAtOnceAsOneAlbumWithTheTextAsTheFirstsCaption)
+{
+    h.messagesState.addText(g1(), QStringLiteral("u2"), QStringLiteral("Пришли файлы"), QStringLiteral("m1"));
+    signInLive();
+    makeHome();
+    open(g1());
+    ASSERT_NE(pane->uploads(), nullptr);
+    conversation().reply(QStringLiteral("m1"));
+    draft().setText(QStringLiteral("Вот они"));
+    QStringList sending;
+    ConversationInputs inputs = pane->conversationInputs();
+    inputs.onSending = [&](const QString &id, const QString &, const std::optional<QString> &) {
+        sending << id;
+    };
+    conversation().update(inputs);
+    test::waitFor(block().dropFilesNow({file(QStringLiteral("a.txt")), file(QStringLiteral("b.txt")),
+                                        file(QStringLiteral("c.txt"))}));
+    ASSERT_TRUE(runUntil([&] { return placeholders().size() == 3; }));
+    EXPECT_TRUE(draft().text().isEmpty());
+    EXPECT_EQ(sending.size(), 1);
+    const QList<const Message *> shown = placeholders();
+    const std::optional<QString> album = shown[0]->content.groupId();
+    ASSERT_TRUE(album.has_value());
+    int withCaption = 0;
+    int withReply = 0;
+    for (const Message *message : shown) {
+        EXPECT_EQ(message->content.groupId(), album);
+        withCaption += message->content.caption().has_value() ? 1 : 0;
+        withReply += message->replyTo.has_value() ? 1 : 0;
+    }
+    EXPECT_EQ(withCaption, 1);
+    EXPECT_EQ(withReply, 1);
+    // Dropped addresses that are not local files are not taken.
+    const int before = static_cast<int>(placeholders().size());
+    test::waitFor(block().dropFilesNow({QUrl(QStringLiteral("https://example.org/a.png"))}));
+    EXPECT_EQ(placeholders().size(), before);
+}
+
+TEST_F(FileSending, AGifAndASnippetLeaveTheDraftAloneAndTheirFailuresAreToasted)
+{
+    signInLive();
+    makeHome();
+    open(g1());
+    draft().setText(QStringLiteral("черновик"));
+    int hooks = 0;
+    ConversationInputs inputs = pane->conversationInputs();
+    inputs.onSending = [&](const QString &, const QString &, const std::optional<QString> &) { ++hooks; };
+    conversation().update(inputs);
+    block().setSnippetDialog([]() -> QCoro::Task<std::optional<CodeSnippet>> {
+        co_return CodeSnippet{QStringLiteral("main.sql"), QStringLiteral("sql"), QStringLiteral("select 1;")};
+    });
+    test::waitFor(block().composeSnippetNow());
+    ASSERT_TRUE(runUntil([&] {
+        FakeChat *chat = h.messagesState.chat(g1());
+        return chat && !chat->messages.isEmpty() && chat->messages.last().contentType() == u"snippet";
+    }));
+    EXPECT_EQ(draft().text(), QStringLiteral("черновик"));
+    EXPECT_EQ(hooks, 0);
+
+    pane->timeline()->dispose(); // the store refuses from now on
+    test::waitFor(block().composeSnippetNow());
+    ASSERT_NE(overlays.lastToast(), nullptr);
+    EXPECT_EQ(overlays.lastToast()->message, QStringLiteral("Не удалось отправить сниппет"));
+    EXPECT_EQ(draft().text(), QStringLiteral("черновик"));
+}
+
+} // namespace
+} // namespace quillora::test
+
+namespace quillora::test {
+namespace {
+
+TEST_F(Sending, AMentionTappedOpensItsPersonOrSaysWhyNot)
+{
+    h.usersState.addUser(QStringLiteral("u9"), QStringLiteral("Гость"));
+    signInLive();
+    makeHome();
+    open(g1());
+    QStringList opened;
+    ConversationInputs inputs = pane->conversationInputs();
+    inputs.onOpenUser = [&](const QString &id) { opened << id; };
+    conversation().update(inputs);
+    struct Case {
+        const char *name;
+        QString userId;
+        QString displayName;
+        std::function<void()> arrange;
+        QString toast;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"a colleague opens", QStringLiteral("u3"), QStringLiteral("Вера"), {}, {}, true},
+        {"someone who left", QStringLiteral("u404"), QStringLiteral("Пётр"), {},
+         QStringLiteral("Пётр больше не в workspace"), false},
+        {"the roster fails", QStringLiteral("u405"), QStringLiteral("Ира"),
+         [this] { h.server.failNext(QStringLiteral("/v1/chats/g1/members"), 500, std::nullopt, 3); },
+         QStringLiteral("Не удалось открыть профиль"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        opened.clear();
+        const int toasts = static_cast<int>(overlays.toasts().size());
+        if (c.arrange)
+            c.arrange();
+        test::waitFor(block().openMention(MentionSpan{c.userId, 0, 1, c.displayName}));
+        EXPECT_EQ(opened.size(), c.opens ? 1 : 0);
+        if (c.toast.isEmpty()) {
+            EXPECT_EQ(overlays.toasts().size(), toasts);
+        } else {
+            ASSERT_GT(overlays.toasts().size(), toasts);
+            EXPECT_EQ(overlays.lastToast()->message, c.toast);
+        }
+    }
+}
+
+} // namespace
+} // namespace quillora::test
+
+#include "features/attachments/presentation/gif_panel_view_model.h"
+#include "features/attachments/presentation/gif_scope.h"
+
+namespace quillora::test {
+namespace {
+
+TEST_F(Sending, AGifFromTheComposersButtonIsSentAndLeavesTheDraftAlone)
+{
+    signInLive();
+    makeHome();
+    open(g1());
+    ASSERT_NE(pane->conversationInputs().gifs, nullptr);
+    EXPECT_TRUE(block().hasGif());
+    draft().setText(QStringLiteral("черновик"));
+    GifItem gif{QStringLiteral("klipy"), QStringLiteral("g1"), QStringLiteral("https://g.example/p.gif"),
+                QStringLiteral("https://g.example/m.gif"), 100, 100};
+    gif.alt = QStringLiteral("Танцующий круг");
+    overlays.scriptModal(QVariant(GifPanelViewModel::encodePick(gif)));
+    test::waitFor(block().pickGifNow([]() -> std::optional<QRectF> { return QRectF(0, 600, 800, 48); }));
+    ASSERT_TRUE(runUntil([&] {
+        FakeChat *chat = h.messagesState.chat(g1());
+        return chat && !chat->messages.isEmpty() && chat->messages.last().contentType() == u"gif";
+    }));
+    EXPECT_EQ(draft().text(), QStringLiteral("черновик"));
+    EXPECT_TRUE(overlays.toasts().isEmpty());
 }
 
 } // namespace

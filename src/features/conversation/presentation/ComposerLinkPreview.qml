@@ -8,6 +8,8 @@ import Quillora
 Item {
     id: root
     property LinkPreviewDraft draft: null
+    // The preview was removed; the writing goes on in the field.
+    signal dismissed()
     readonly property bool loadingForm: draft !== null && !draft.hasCard
 
     objectName: loadingForm ? "composer-link-preview-loading" : "composer-link-preview"
@@ -86,6 +88,12 @@ Item {
         iconSize: 15
         iconColor: Theme.colors.textTertiary
         tooltip: "Убрать превью"
-        onClicked: if (root.draft) root.draft.dismiss()
+        // A click leaves the caret in the field; Tab still reaches the button.
+        focusPolicy: Qt.TabFocus
+        onClicked: {
+            root.dismissed()
+            if (root.draft)
+                root.draft.dismiss()
+        }
     }
 }

@@ -54,6 +54,7 @@ FocusScope {
                 visible: active
                 sourceComponent: ComposerLinkPreview {
                     draft: root.model.linkPreview
+                    onDismissed: field.forceActiveFocus()
                 }
             }
             Item {

@@ -737,7 +737,8 @@ void ConversationViewModel::openRun(const QString &messageId, const QString &anc
     if (!run)
         return;
     if (run->kind == MessageTextRun::Kind::mention && run->mention) {
-        openUser(run->mention->userId);
+        // The person may be a guest, gone from the workspace, or known only to the roster.
+        spawn(m_composer->openMention(*run->mention), "conversation mention");
         return;
     }
     if (run->kind != MessageTextRun::Kind::link || !m_inputs.links)

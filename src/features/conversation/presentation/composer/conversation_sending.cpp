@@ -13,6 +13,7 @@
 #include "features/conversation/presentation/composer/link_preview_draft.h"
 #include "features/conversation/presentation/composer/mention_draft.h"
 #include "features/conversation/presentation/composer/message_composer_model.h"
+#include "features/conversation/presentation/composer/snippet_composer_model.h"
 #include "features/messages/data/timeline_store.h"
 #include "features/messages/domain/code_snippet.h"
 #include "features/typing/data/typing_store.h"
@@ -339,10 +340,15 @@ void ConversationComposer::setSnippetDialog(
 QCoro::Task<> ConversationComposer::composeSnippetNow()
 {
     QPointer self(this);
-    if (!m_snippetDialog)
+    Overlays *shown = m_inputs.overlays;
+    if (!m_snippetDialog && !shown)
         co_return;
     auto dialog = m_snippetDialog;
-    const std::optional<CodeSnippet> snippet = co_await dialog();
+    std::optional<CodeSnippet> snippet;
+    if (dialog)
+        snippet = co_await dialog();
+    else
+        snippet = co_await showSnippetComposer(*shown);
     if (!snippet || !self || !mounted())
         co_return;
     QPointer<TimelineStore> timeline = m_inputs.timeline;

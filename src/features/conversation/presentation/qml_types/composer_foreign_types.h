@@ -5,6 +5,7 @@
 #include "features/conversation/presentation/composer/link_preview_draft.h"
 #include "features/conversation/presentation/composer/mention_draft.h"
 #include "features/conversation/presentation/composer/message_composer_model.h"
+#include "features/conversation/presentation/composer/snippet_composer_model.h"
 
 #include <QObject>
 #include <QtQml/qqml.h>
@@ -38,6 +39,13 @@ struct LinkPreviewDraftForeign {
     QML_FOREIGN(quillora::LinkPreviewDraft)
     QML_NAMED_ELEMENT(LinkPreviewDraft)
     QML_UNCREATABLE("made by the conversation")
+};
+
+// The snippet dialog makes its own.
+struct SnippetComposerModelForeign {
+    Q_GADGET
+    QML_FOREIGN(quillora::SnippetComposerModel)
+    QML_NAMED_ELEMENT(SnippetComposerModel)
 };
 
 } // namespace quillora
