@@ -41,3 +41,16 @@ def screen_reader_opens_the_group_settings_from_the_header(e2e):
     app.expect("heading", "Команда", limit=30)
     app.activate("push button", "Настройки группы")
     app.expect("heading", "GroupInfoScreen")
+
+
+@flow(seed="default")
+def open_an_albums_picture_in_the_gallery(e2e):
+    """An album of four pictures reads as one message; a picture of it opens the album's
+    gallery, which Escape closes."""
+    app = e2e.start_client(open="chat:Все виды сообщений")
+    app.expect("heading", "Все виды сообщений", limit=30)
+    app.expect("list item", contains("Борис Иванов: Альбом: 4"))
+    app.click("push button", "Изображение Выпуск 2.png")
+    app.expect("list", "Альбом")
+    app.press("Escape")
+    app.expect_gone("list", "Альбом")

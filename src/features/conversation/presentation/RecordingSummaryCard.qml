@@ -3,8 +3,8 @@ import QtQuick.Templates as T
 import Quillora
 
 // A call's summary notice in a group: a small button that opens the recording and its summary
-// ("Итоги звонка готовы") when the recording history can be shown; otherwise disabled, reading
-// "Итоги записи недоступны". Centred, 12 px below.
+// ("Итоги звонка готовы" and a chevron) when the recording history can be shown; otherwise
+// disabled, reading "Итоги записи недоступны". Centred, 12 px below.
 Item {
     id: root
     property bool available: false
@@ -49,6 +49,19 @@ Item {
                     lineHeight: Math.round(12 * 1.35)
                     color: Theme.colors.noticeText
                     anchors.verticalCenter: parent.verticalCenter
+                }
+                // 4 px before the chevron: the row's 6 px spacing less 2.
+                Item {
+                    visible: root.available
+                    width: 14 - 2
+                    height: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    Icon {
+                        x: -2
+                        glyph: 0xE06F // chevron-right
+                        size: 14
+                        color: Theme.colors.noticeText
+                    }
                 }
             }
         }

@@ -9,6 +9,7 @@
 #include "features/conversation/presentation/bubble/text_measurer.h"
 #include "features/messages/domain/reaction_catalogue.h"
 #include "features/conversation/presentation/message_selection.h"
+#include "features/gazebos/domain/gazebo_invitation_message.h"
 #include "features/messages/data/timeline_store.h"
 #include "features/users/data/user_directory_store.h"
 #include "features/users/presentation/user_row_view.h"
@@ -372,7 +373,10 @@ QList<int> TimelineRowsModel::differingRoles(const Row &a, const Row &b, bool to
 
 void TimelineRowsModel::update(std::size_t at, Row next)
 {
-    const bool touched = !next.messageId.isEmpty() && m_touched.contains(next.messageId);
+    // An album row shows each of its items: a change to any of them redraws it.
+    bool touched = !next.messageId.isEmpty() && m_touched.contains(next.messageId);
+    for (const QString &id : next.albumIds)
+        touched = touched || m_touched.contains(id);
     const QList<int> roles = differingRoles(m_rows[at], next, touched);
     m_rows[at] = std::move(next);
     if (roles.isEmpty())
@@ -579,12 +583,13 @@ QVariant TimelineRowsModel::data(const QModelIndex &index, int role) const
         return flag(kGuest);
     case BubbleRole: {
         if (m && row.kind == TimelineRowKind::notice) {
-            // A call's summary notice is a card; it opens the recording once the recording
-            // history exists in this client, until then it says the summary is unavailable.
-            if (!RecordingSummaryCard::target(*m))
+            // A call's summary notice is a card; it opens the recording when the conversation
+            // can open the recording history, otherwise it says the summary is unavailable.
+            if (!m_context.showsSenders || !RecordingSummaryCard::isSummaryNotice(*m))
                 return {};
             return QVariantMap{{QStringLiteral("recordingSummary"), true},
-                               {QStringLiteral("available"), false}};
+                               {QStringLiteral("available"), m_context.opensRecordingSummaries
+                                                                 && RecordingSummaryCard::target(*m).has_value()}};
         }
         if (!m || (row.kind != TimelineRowKind::message && row.kind != TimelineRowKind::album))
             return {};
@@ -602,6 +607,14 @@ QVariant TimelineRowsModel::data(const QModelIndex &index, int role) const
         in.receipt = row.receipt;
         in.reactionChoices = m_reactionChoices;
         in.expanded = &m_expanded;
+        in.invitationProgress = m_invitationProgress;
+        if (row.kind == TimelineRowKind::album && m_store) {
+            for (const QString &id : row.albumIds)
+                if (const Message *item = m_store->messageById(id))
+                    in.album.push_back(*item);
+            QPointer<TimelineStore> store = m_store;
+            in.canReactTo = [store](const Message &item) { return store && store->canReactTo(item); };
+        }
         in.windowWidth = m_windowWidth;
         in.now = m_clock.now();
         in.zone = m_zone;
@@ -616,6 +629,31 @@ QVariant TimelineRowsModel::data(const QModelIndex &index, int role) const
     }
     default:
         return {};
+    }
+}
+
+void TimelineRowsModel::setInvitationProgress(InvitationProgress progress)
+{
+    const bool changed = bool(progress) != bool(m_invitationProgress);
+    m_invitationProgress = std::move(progress);
+    if (changed)
+        redrawInvitations();
+}
+
+void TimelineRowsModel::redrawInvitations()
+{
+    if (!m_store)
+        return;
+    for (int r = 0; r < count(); ++r) {
+        const Row &row = m_rows[static_cast<std::size_t>(r)];
+        if (row.kind != TimelineRowKind::message)
+            continue;
+        const Message *m = m_store->messageById(row.messageId);
+        if (!m || !GazeboInvitationMessage::tryParse(m->content.data, m->content.type,
+                                                    m->content.version))
+            continue;
+        const QModelIndex at = index(r);
+        emit dataChanged(at, at, {BubbleRole});
     }
 }
 

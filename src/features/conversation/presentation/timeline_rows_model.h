@@ -12,6 +12,7 @@
 // store resets.
 
 #include "features/conversation/presentation/timeline_rows.h"
+#include "features/gazebos/presentation/gazebo_invitation_card_state.h"
 #include "features/messages/domain/message_delivery.h"
 #include "features/messages/domain/message_receipt.h"
 
@@ -48,6 +49,7 @@ struct TimelineRowsContext {
     std::optional<QString> highlightedId;
     bool animationsDisabled = false;
     bool hasRootCard = false;
+    bool opensRecordingSummaries = false; // the recording history can be opened
     bool operator==(const TimelineRowsContext &) const = default;
 };
 
@@ -157,6 +159,16 @@ public:
     bool isExpanded(const QString &messageId) const { return m_expanded.contains(messageId); }
     // The reactions offered in the catalogue's order (the reactions row puts them first).
     void setReactionChoices(const QStringList &choices);
+    // What invitation cards read of the invitation controller and the call; none: no
+    // controller.
+    using InvitationProgress = std::function<GazeboInvitationCardInputs(GazeboInvitationCardInputs)>;
+    void setInvitationProgress(InvitationProgress progress);
+
+public slots:
+    // The controller's progress moved: the rows of invitation messages are drawn again.
+    void redrawInvitations();
+
+public:
 
 signals:
     void countChanged();
@@ -182,6 +194,7 @@ private:
     QSet<QString> m_expanded;
     double m_windowWidth = 1280;
     QStringList m_reactionChoices;
+    InvitationProgress m_invitationProgress;
     std::unique_ptr<TextMeasurer> m_measurer;
 };
 
