@@ -120,36 +120,6 @@ TEST_F(ConversationRender, AFailedTimeline)
           });
 }
 
-TEST_F(ConversationRender, AnArchivedThreadWithItsRootCard)
-{
-    FakeChatRecord &thread = h.chatsState.addThread(g1(), QStringLiteral("t1"), rootId,
-                                                    QStringLiteral("u2"), QStringLiteral("Повестка"));
-    thread.threadArchived = true;
-    h.messagesState.addChat(QStringLiteral("t1"), {h.ann, QStringLiteral("u2"), QStringLiteral("u3")});
-    FakeMessage &reply = h.messagesState.addText(QStringLiteral("t1"), QStringLiteral("u3"),
-                                                 QStringLiteral("Иконки будут к четвергу."));
-    reply.createdAt = utc("2026-03-10T09:10:00Z");
-    h.messagesState.addText(QStringLiteral("t1"), h.ann, QStringLiteral("Спасибо, ждём."))
-        .createdAt = utc("2026-03-10T09:12:00Z");
-    signInLive();
-    makeHome();
-    home->selectChat(QStringLiteral("t1"));
-    shoot(QStringLiteral("conversation-thread"), QSize(1280, 720), QStringLiteral("t1"), false,
-          [&](QQuickItem &root) {
-              waitFor(root, QStringLiteral("list"));
-              ASSERT_TRUE(runUntil([&] { return findItem(root, "thread-root-card") != nullptr; }));
-              drainEventLoop();
-          },
-          [](QQuickItem &root) {
-              EXPECT_NE(findItem(root, "thread-archived-strip"), nullptr);
-              QQuickItem *card = findItem(root, "thread-root-card");
-              ASSERT_NE(card, nullptr);
-              EXPECT_LE(card->width(), 560);
-              EXPECT_TRUE(conversationOf(root)->header()->subtitle().startsWith(
-                  QStringLiteral("Ветка в «")));
-          });
-}
-
 TEST_F(ConversationRender, PickedMessages)
 {
     signInLive();

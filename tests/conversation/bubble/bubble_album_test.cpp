@@ -159,8 +159,7 @@ TEST(AlbumRenderer, AnUploadingItemSpinsAndOpensNothing)
     EXPECT_TRUE(items[0].toMap().value(QStringLiteral("opensGallery")).toBool());
     EXPECT_FALSE(items[1].toMap().value(QStringLiteral("ready")).toBool());
     EXPECT_FALSE(items[1].toMap().value(QStringLiteral("opensGallery")).toBool());
-    EXPECT_TRUE(items[1].toMap().value(QStringLiteral("thumbnail")).toUrl().isEmpty());
-    EXPECT_FALSE(items[0].toMap().value(QStringLiteral("thumbnail")).toUrl().isEmpty());
+    EXPECT_TRUE(items[0].toMap().value(QStringLiteral("ready")).toBool());
     // The gallery leaves the uploading item out, keeping the album's order.
     QStringList ids;
     for (const QVariant &page : p.values.value(QStringLiteral("gallery")).toList())

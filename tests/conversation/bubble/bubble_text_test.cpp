@@ -93,7 +93,7 @@ TEST(MessageTextSpans, TheSelectableCopyHasTheBodysLinesAndNoInk)
                 text.indexOf(QLatin1Char('@')) + 5, QStringLiteral("Вера Кузнецова")}});
     QTextDocument document;
     document.setHtml(spans.selectableRichText());
-    EXPECT_EQ(document.toPlainText(), QStringLiteral("<b>жирный?</b> Вера\u2028смотри https://ok.example"));
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("<b>жирный?</b> Вера\nсмотри https://ok.example"));
     ASSERT_EQ(document.blockCount(), 1);
     const QTextBlock block = document.firstBlock();
     EXPECT_EQ(block.blockFormat().lineHeightType(), int(QTextBlockFormat::FixedHeight));

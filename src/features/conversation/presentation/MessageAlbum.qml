@@ -47,6 +47,8 @@ Column {
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.label
                                  + (modelData.more > 0 ? ", ещё " + modelData.more : "")
+                // A screen reader's press runs the same action as a click.
+                Accessible.onPressAction: clicked()
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 Keys.onSpacePressed: clicked()
@@ -58,10 +60,18 @@ Column {
                     anchors.fill: parent
                     color: Theme.colors.mutedSurface
                 }
+                // The picture is fetched through the attachments' own body model (the preview
+                // when the item has one, else the file), only for a ready item.
+                readonly property AttachmentBodyViewModel body:
+                    modelData.ready === true ? AttachmentViews.newBody(modelData.attachment, tile) : null
+                readonly property url picture: !body ? ""
+                                               : body.kind === "video"
+                                                 ? (body.videoTile ? body.videoTile.previewSource : "")
+                                                 : body.pictureSource
                 Image {
                     anchors.fill: parent
                     visible: status === Image.Ready
-                    source: tile.modelData.thumbnail || ""
+                    source: tile.picture
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
                     cache: false

@@ -22,6 +22,8 @@ Item {
         implicitHeight: Math.max(32, row.implicitHeight + 12)
         Accessible.role: Accessible.Button
         Accessible.name: label.text
+        // A screen reader's press runs the same action as a click.
+        Accessible.onPressAction: if (enabled) clicked()
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
         onClicked: root.open()

@@ -1,8 +1,6 @@
 #include "features/conversation/presentation/bubble/message_album.h"
 
 #include "features/attachments/domain/readable_format.h"
-#include "features/attachments/presentation/attachment_body_rules.h"
-#include "features/attachments/presentation/attachment_image_provider.h"
 #include "features/conversation/presentation/bubble/message_text_spans.h"
 #include "features/conversation/presentation/bubble/reaction_counters.h"
 #include "features/messages/domain/message_annotations.h"
@@ -171,9 +169,6 @@ AlbumMessageContentRenderer::render(const MessageContentRenderContext &context) 
         if (video && attachment->duration())
             duration = readableDuration(*attachment->duration());
         item[QStringLiteral("duration")] = duration;
-        // Only a ready item is fetched: its preview when it has one, else the file itself.
-        item[QStringLiteral("thumbnail")] =
-            ready ? attachmentImageSource(pictureFetchUrl(*attachment)) : QUrl();
         item[QStringLiteral("opensGallery")] = ready && isMediaType(*attachment);
         const int hidden = total - shown;
         item[QStringLiteral("more")] = allMedia && i == shown - 1 && hidden > 0 ? hidden : 0;
