@@ -180,8 +180,19 @@ HomeViewModel *AppScope::newHome(QObject *owner)
 {
     if (!m_root || !m_root->overlays() || !m_root->pages())
         return nullptr;
-    auto *home =
-        new HomeViewModel(m_root->homeServices(*m_root->overlays(), *m_root->pages()), owner);
+    HomeServices services = m_root->homeServices(*m_root->overlays(), *m_root->pages());
+    if (m_gazeboScreens) {
+        // Invitation cards in conversations accept through the gazebo screens' accept flow.
+        GazeboScreens *screens = m_gazeboScreens.get();
+        services.invitationProgress = [screens](GazeboInvitationCardInputs inputs) {
+            return screens->invitationCardInputs(std::move(inputs));
+        };
+        services.acceptInvitation = [screens](const GazeboInvitationMessage &invitation) {
+            screens->accept(invitation);
+        };
+        services.invitations = &m_root->invitations();
+    }
+    auto *home = new HomeViewModel(std::move(services), owner);
     if (m_gazeboScreens)
         m_gazeboScreens->setHome(home);
     emit homeCreated(home);

@@ -41,3 +41,30 @@ def screen_reader_opens_the_group_settings_from_the_header(e2e):
     app.expect("heading", "Команда", limit=30)
     app.activate("push button", "Настройки группы")
     app.expect("push button", "Редактировать группу")
+
+
+@flow(seed="default")
+def open_an_albums_picture_in_the_gallery(e2e):
+    """An album of four pictures reads as one message; a picture of it opens the album's
+    gallery, which Escape closes."""
+    app = e2e.start_client(open="chat:Все виды сообщений")
+    app.expect("heading", "Все виды сообщений", limit=30)
+    app.expect("list item", contains("Борис Иванов: Альбом: 4"))
+    app.click("push button", "Изображение Выпуск 2.png")
+    app.expect("list", "Альбом")
+    app.press("Escape")
+    app.expect_gone("list", "Альбом")
+
+
+@flow(seed="default", limit=180)
+def accept_a_gazebo_invitation_from_its_card(e2e):
+    """The invitation card in the group joins its gazebo: the server issues the invitation's
+    ticket and the client is in the call."""
+    # The demo server runs its loopback media server only when a flow asks for calls.
+    e2e.desktop.env["QUILLORA_DEMO_CALLS"] = "1"
+    app = e2e.start_client(open="chat:Команда")
+    app.expect("heading", "Команда", limit=30)
+    app.click("push button", "Подключиться")
+    e2e.server.wait_for(lambda s: len(s.requests_to("/v1/gazebo-invitations/")) >= 1,
+                        "the client asked for the invitation's ticket")
+    app.expect("push button", "Покинуть беседку", limit=60)

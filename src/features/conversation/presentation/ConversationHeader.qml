@@ -144,10 +144,13 @@ AppNavBar {
                         lineHeight: Math.round(11 * 1.35)
                         elide: Text.ElideRight
                         maximumLineCount: 1
-                        color: !bar.model ? Theme.colors.textTertiary
+                        // Typing in the strong accent, an online colleague in the accent, any
+                        // other idle line in the placeholder text colour (the hint colour, not
+                        // the muted one: they differ most in the dark theme).
+                        color: !bar.model ? Theme.colors.textSubtle
                                : bar.model.subtitleTone === "typing" ? Theme.colors.accentText
                                : bar.model.subtitleTone === "online" ? Theme.colors.accent
-                               : Theme.colors.textTertiary
+                               : Theme.colors.textSubtle
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }

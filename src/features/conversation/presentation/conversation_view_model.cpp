@@ -4,6 +4,7 @@
 #include "features/conversation/presentation/bubble/live_emoji_controller.h"
 #include "features/conversation/presentation/bubble/message_link_opener.h"
 #include "features/conversation/presentation/bubble/message_text_spans.h"
+#include "features/conversation/presentation/bubble/recording_summary_card.h"
 #include "features/messages/domain/code_snippet.h"
 #include "features/messages/domain/message_annotations.h"
 
@@ -90,6 +91,7 @@ void ConversationViewModel::start()
     listenToTimeline();
     listenToDirectory();
     listenToTyping();
+    listenToInvitations();
     connect(m_selection, &MessageSelection::changed, this,
             &ConversationViewModel::onSelectionChanged);
     connect(m_arrivals, &ArrivalMemory::ended, m_rows, &TimelineRowsModel::arrivalEnded);
@@ -115,6 +117,7 @@ void ConversationViewModel::dispose()
     m_typingListener.clear();
     m_lifecycleListener.clear();
     m_composer->dispose();
+    m_invitationListener.clear();
     m_arrivals->dispose();
     m_jumps->dispose();
     m_search->dispose();
@@ -154,6 +157,16 @@ void ConversationViewModel::listenToTyping()
     }
 }
 
+void ConversationViewModel::listenToInvitations()
+{
+    m_invitationListener.clear();
+    m_rows->setInvitationProgress(m_inputs.invitationProgress);
+    if (m_inputs.invitations) {
+        m_invitationListener += connect(m_inputs.invitations, SIGNAL(changed()), m_rows,
+                                        SLOT(redrawInvitations()));
+    }
+}
+
 void ConversationViewModel::update(ConversationInputs next)
 {
     if (m_disposed)
@@ -161,6 +174,7 @@ void ConversationViewModel::update(ConversationInputs next)
     const bool newTimeline = next.timeline != m_inputs.timeline;
     const bool newDirectory = next.directory != m_inputs.directory;
     const bool newTyping = next.typing != m_inputs.typing;
+    const bool newInvitations = next.invitations != m_inputs.invitations;
     const bool searchRose = !m_inputs.searchRequested && next.searchRequested;
     const ConversationInputs before = m_inputs;
     m_inputs = std::move(next);
@@ -177,6 +191,10 @@ void ConversationViewModel::update(ConversationInputs next)
     }
     if (newTyping)
         listenToTyping();
+    if (newInvitations)
+        listenToInvitations();
+    else
+        m_rows->setInvitationProgress(m_inputs.invitationProgress);
     if (newTimeline || newDirectory)
         m_rows->rebind(m_inputs.timeline, m_inputs.directory, m_selection, m_arrivals);
     // Other inputs reach the rows only through their rights and kind.
@@ -462,6 +480,7 @@ void ConversationViewModel::refreshRows(bool always)
     context.hasRootCard = m_inputs.threadControls && m_inputs.threadControls->root;
     context.editingId = m_composer->editingId();
     context.highlightedId = m_jumps->highlightedId();
+    context.opensRecordingSummaries = bool(m_inputs.onOpenRecordingSummary);
     TimelineStore *timeline = m_inputs.timeline;
     if (timeline)
         m_arrivals->remember(timeline->messages(), timeline->phase() == TimelinePhase::Ready);
@@ -778,6 +797,36 @@ void ConversationViewModel::react(const QString &messageId, const QString &emoji
     if (!message || !m_inputs.timeline || !isActionableMessage(*message, false))
         return;
     spawn(m_inputs.timeline->react(messageId, emoji), "conversation react");
+}
+
+void ConversationViewModel::acceptInvitation(const QString &messageId)
+{
+    const Message *message = messageById(messageId);
+    if (!message || !m_inputs.onAcceptInvitation || !m_inputs.invitationProgress)
+        return;
+    const MessageContent &content = message->content;
+    const std::optional<GazeboInvitationMessage> invitation =
+        GazeboInvitationMessage::tryParse(content.data, content.type, content.version);
+    if (!invitation)
+        return;
+    std::optional<QString> senderName;
+    if (message->sender && !message->sender->displayName.isEmpty())
+        senderName = message->sender->displayName;
+    const GazeboInvitationCardState card = gazeboInvitationCardState(m_inputs.invitationProgress(
+        {*invitation, m_inputs.clock->now(), message->senderId, senderName, m_inputs.selfId}));
+    // The card's own rule: never one's own invitation, an expired one, or while one runs.
+    if (!card.showAction || !card.actionEnabled)
+        return;
+    m_inputs.onAcceptInvitation(*invitation);
+}
+
+void ConversationViewModel::openRecordingSummary(const QString &messageId)
+{
+    const Message *message = messageById(messageId);
+    if (!message || !m_inputs.onOpenRecordingSummary)
+        return;
+    if (const auto target = RecordingSummaryCard::target(*message))
+        m_inputs.onOpenRecordingSummary(target->first, target->second);
 }
 
 void ConversationViewModel::toggleExpanded(const QString &messageId)

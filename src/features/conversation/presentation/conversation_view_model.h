@@ -166,6 +166,12 @@ public:
     Q_INVOKABLE void pageBy(int direction);
     // A reaction chip: the store toggles the person's reaction.
     Q_INVOKABLE void react(const QString &messageId, const QString &emoji);
+    // The invitation card's button: accepts the message's invitation through the accept flow,
+    // only when the card offers the action now (read from the store and the controller at the
+    // tap).
+    Q_INVOKABLE void acceptInvitation(const QString &messageId);
+    // A summary notice's card: opens the call's recording with its summary first.
+    Q_INVOKABLE void openRecordingSummary(const QString &messageId);
     // Folds or unfolds a long text.
     Q_INVOKABLE void toggleExpanded(const QString &messageId);
     // Whether the message's first showing in this view is still to be claimed (a live emoji
@@ -196,6 +202,7 @@ private:
     void listenToTimeline();
     void listenToDirectory();
     void listenToTyping();
+    void listenToInvitations();
     void onTimelineChanged();
     void onDirectoryChanged();
     void onTypingChanged();
@@ -240,6 +247,7 @@ private:
     QSet<QString> m_soughtTypists;
     QHash<QString, QString> m_typistNames;
     Subscriptions m_timelineListener;
+    Subscriptions m_invitationListener;
     Subscriptions m_directoryListener;
     Subscriptions m_typingListener;
     Subscriptions m_lifecycleListener;

@@ -349,6 +349,10 @@ ConversationInputs OpenChatViewModel::conversationInputs()
         if (self)
             self->joinGazebo(gazebo);
     };
+    in.invitationProgress = s.invitationProgress;
+    in.onAcceptInvitation = s.acceptInvitation;
+    in.invitations = s.invitations;
+    in.onOpenRecordingSummary = s.openRecordingSummary;
     in.onForward = [self](Message message) -> QCoro::Task<> {
         if (!self)
             return []() -> QCoro::Task<> { co_return; }();
