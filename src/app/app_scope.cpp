@@ -191,6 +191,11 @@ HomeViewModel *AppScope::newHome(QObject *owner)
             screens->accept(invitation);
         };
         services.invitations = &m_root->invitations();
+        // A recording summary card opens the recording history on that session, summary first.
+        services.openRecordingSummary = [screens](const QString &gazeboId,
+                                                  const QString &sessionId) {
+            screens->openRecordings(gazeboId, sessionId, true);
+        };
     }
     auto *home = new HomeViewModel(std::move(services), owner);
     if (m_gazeboScreens)

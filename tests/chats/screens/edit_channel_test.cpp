@@ -37,7 +37,8 @@ public:
             answers.pop_front();
         if (answer.raise)
             throw std::runtime_error("disk gone");
-        co_return answer.upload;
+        std::optional<AvatarUpload> upload = answer.upload;
+        co_return upload;
     }
 };
 

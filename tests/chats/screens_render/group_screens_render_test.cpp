@@ -79,7 +79,8 @@ public:
     explicit FixedUploader(AvatarUpload answer) : m_answer(std::move(answer)) {}
     QCoro::Task<std::optional<AvatarUpload>> pickAndUpload(Frame, Progress) override
     {
-        co_return m_answer;
+        std::optional<AvatarUpload> answer = m_answer;
+        co_return answer;
     }
 
 private:

@@ -98,7 +98,7 @@ struct HomeServices {
     std::function<void(const GazeboInvitationMessage &invitation)> acceptInvitation;
     QObject *invitations = nullptr;
     // Opens a call's recording with its summary first (the recording history page); unset
-    // until that screen exists: summary cards then read "Итоги записи недоступны".
+    // without the gazebo screens: summary cards then read "Итоги записи недоступны".
     std::function<void(const QString &gazeboId, const QString &sessionId)> openRecordingSummary;
 };
 
