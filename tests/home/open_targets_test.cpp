@@ -181,6 +181,10 @@ TEST_F(OpenTargetsOnHome, AThreadOpensOnceTheThreadsAreRead)
     releaser.stop();
     EXPECT_EQ(home->selectedChatId(), QStringLiteral("t1"));
     EXPECT_EQ(home->pane(), HomePane::conversation);
+    EXPECT_EQ(home->section(), RailItem::threads);
+    // Held open, so the pane finds the thread's row (it is no row of the chat list).
+    ASSERT_TRUE(home->selectedRow());
+    EXPECT_EQ(home->selectedRow()->kind, ChatKind::thread);
 
     // Once they are read, a title among none of them fails naming those there are.
     home.reset();

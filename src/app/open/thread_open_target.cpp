@@ -1,5 +1,5 @@
 // `--open thread:<title>`: a thread the person follows, by its title, opened in the threads
-// section as a click on its row would.
+// section as a click on its row does.
 
 #include "app/open/open_target.h"
 
@@ -33,16 +33,17 @@ bool threadShown(HomeViewModel &home, const QString &id)
     return !timeline || timeline->phase() != TimelinePhase::Loading;
 }
 
-void showThread(HomeViewModel &home, const QString &id)
+// A thread is no row of the chat list: it is held open, as a click on its row in the threads
+// section does.
+void showThread(HomeViewModel &home, const ChatListItem &thread)
 {
-    home.selectSection(QStringLiteral("threads"));
-    home.selectChat(id);
+    home.showOwnThread(thread);
 }
 
 OpenResult openFollowedThread(OpenTargetContext &context)
 {
     if (const ChatListItemPtr row = followedThread(context.chats, context.argument)) {
-        showThread(context.home, row->id);
+        showThread(context.home, *row);
         return OpenResult::showing([home = QPointer(&context.home), id = row->id] {
             return home && threadShown(*home, id);
         });
@@ -61,7 +62,7 @@ OpenResult openFollowedThread(OpenTargetContext &context)
                 if (!row)
                     return false;
                 *opened = row->id;
-                showThread(*home, row->id);
+                showThread(*home, *row);
             }
             return threadShown(*home, *opened);
         });
