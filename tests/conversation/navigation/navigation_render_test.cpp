@@ -125,15 +125,16 @@ TEST_F(NavigationRender, TheViewportAdapterCountsFromTheNewestEdge)
               EXPECT_GT(viewport.maxExtent(), viewport.viewportHeight());
               // The list estimates the height of rows it has not built: a few jumps to the
               // maximum settle at the real top.
-              const int top = vm.rows()->count() - 1;
-              for (int i = 0; i < 16 && !viewport.isRowBuilt(top); ++i) {
+              // Older pages come in near the top, so the top row is read again after each jump.
+              const auto top = [&] { return vm.rows()->count() - 1; };
+              for (int i = 0; i < 32 && !viewport.isRowBuilt(top()); ++i) {
                   viewport.jumpTo(viewport.maxExtent());
                   QCoro::waitFor(viewport.nextFrame());
                   settle();
               }
               // At the oldest edge the top of the history is built and the newest row is not
               // (the extent itself is the list's estimate, refined as rows are measured).
-              EXPECT_TRUE(viewport.isRowBuilt(top));
+              EXPECT_TRUE(viewport.isRowBuilt(top()));
               EXPECT_FALSE(viewport.isRowBuilt(0));
               EXPECT_GT(viewport.offset(), viewport.viewportHeight());
               for (int i = 0; i < 16 && std::abs(viewport.offset()) > 0.5; ++i) {
@@ -143,6 +144,17 @@ TEST_F(NavigationRender, TheViewportAdapterCountsFromTheNewestEdge)
               }
               EXPECT_NEAR(viewport.offset(), 0, 0.5);
               EXPECT_TRUE(viewport.isRowBuilt(0));
+              // A taller composer block (a reply strip, three lines typed) keeps the list at
+              // its newest edge: the newest message stays right above the composer.
+              const double composer = vm.composerHeight();
+              vm.composerResized(composer + 40);
+              QCoro::waitFor(viewport.nextFrame());
+              settle();
+              EXPECT_NEAR(viewport.offset(), 0, 0.5);
+              vm.composerResized(composer);
+              QCoro::waitFor(viewport.nextFrame());
+              settle();
+              EXPECT_NEAR(viewport.offset(), 0, 0.5);
               redraw(root);
           });
 }
