@@ -9,7 +9,7 @@
 #include "features/conversation/presentation/conversation_view_model.h"
 #include "features/messages/domain/code_snippet.h"
 #include "features/messages/domain/reaction_catalogue.h"
-#include "../support/timeline_fixture.h"
+#include "open_conversation.h"
 #include "features/messages/data/messages_api.h"
 #include "features/messages/data/timeline_store.h"
 #include "features/realtime/domain/socket_event.h"
@@ -29,6 +29,7 @@ using namespace quillora;
 using quillora::bench::cacheFixture;
 using quillora::bench::chatEvent;
 using quillora::bench::messageJson;
+using quillora::bench::OpenConversation;
 using quillora::bench::serverMessages;
 
 namespace {
@@ -46,30 +47,6 @@ long residentKilobytes()
     }
     return 0;
 }
-
-// One open chat: its store and the conversation over it.
-struct OpenConversation : bench::OpenTimeline {
-    using OpenTimeline::OpenTimeline;
-    void show()
-    {
-        ConversationInputs in;
-        ChatListItem chat;
-        chat.id = kChat;
-        chat.kind = ChatKind::group;
-        chat.title = QStringLiteral("Команда");
-        in.chat = std::make_shared<const ChatListItem>(chat);
-        in.timeline = store.get();
-        in.clock = &clock;
-        conversation = std::make_unique<ConversationViewModel>(std::move(in));
-    }
-    ~OpenConversation() override
-    {
-        if (conversation)
-            conversation->dispose();
-    }
-
-    std::unique_ptr<ConversationViewModel> conversation;
-};
 
 SocketEvent createdEvent(qint64 sequence, int index)
 {

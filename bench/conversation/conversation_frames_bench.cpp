@@ -1,0 +1,263 @@
+// The conversation drawn with its real bubbles: ConversationView.qml of the application's QML
+// module over the conversation's view model, in a 1280 x 720 window whose frames are drawn one
+// at a time on the GUI thread by the software scene graph (basic render loop), over the
+// benchmark chat's mix (text with mentions, links and emoji, replies, reactions, pictures with
+// captions, thread roots), with every tenth message a snippet, a long text, an emoji-only line
+// or a deleted one.
+//
+//  - BM_OpenThousandToFirstFrame: a chat of 1,000 messages read from its cache file into its
+//    store, the conversation and its view made, until the first frame that draws its rows
+//    (the engine and its compiled QML are warm, as in the running program). Goal: under 100 ms.
+//  - BM_ScrollTenThousand: a timeline of 10,000 messages scrolled from the newest edge up,
+//    120 px a frame for 1,200 frames: the GUI thread's CPU per frame (median, 95th and 99th
+//    percentile, worst; goals: under 8 ms, none over 16 ms) and the most message delegates
+//    alive at once (bounded: about two viewports' worth).
+//  - BM_LiveMessageToDrawnRow: on that timeline at its newest edge, a new message's socket frame
+//    until the frame that draws its row. Goal: under 16 ms.
+//
+// Offscreen by default; under Xvfb: xvfb-run -a env QT_QPA_PLATFORM=xcb <program>.
+
+#include "features/messages/domain/code_snippet.h"
+#include "features/realtime/domain/socket_event.h"
+#include "../support/frame_bench.h"
+#include "open_conversation.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using namespace quillora;
+using quillora::bench::OpenConversation;
+
+namespace {
+
+const QSize kWindow(1280, 720);
+const QUrl kView(QStringLiteral("qrc:/Quillora/features/conversation/presentation/ConversationView.qml"));
+
+// The benchmark chat's messages with the kinds the plain mix lacks.
+QList<Message> mixOfKinds(int count)
+{
+    QList<Message> messages = bench::serverMessages(count);
+    for (int i = 0; i < count; ++i) {
+        Message &m = messages[i];
+        switch (i % 10) {
+        case 1:
+            m.content = MessageContent::fromSnippet(CodeSnippet{
+                QStringLiteral("main.cpp"), QStringLiteral("cpp"),
+                QStringLiteral("int main()\n{\n    return run();\n}\n")});
+            break;
+        case 3:
+            m.content = MessageContent::text(
+                QStringLiteral("Длинное сообщение о планах на квартал, сроках и людях. ").repeated(12));
+            break;
+        case 5:
+            m.content = MessageContent::text(QStringLiteral("👍🎉"));
+            break;
+        case 9:
+            m.deletedAt = m.createdAt;
+            break;
+        default:
+            break;
+        }
+    }
+    return messages;
+}
+
+SocketEvent createdEvent(qint64 sequence)
+{
+    Json message = bench::messageJson(static_cast<int>(sequence));
+    message["id"] = "live-" + std::to_string(sequence);
+    message["sequence"] = sequence;
+    return bench::chatEvent(sequence, "message.created", Json{{"message", message}});
+}
+
+// The application's QML engine with the conversation's view compiled, and one shown window
+// whose frames the benchmark asks for.
+struct Stage {
+    QQmlEngine engine;
+    std::unique_ptr<QQmlComponent> component;
+    QQuickItem placeholder;
+    std::unique_ptr<bench::FrameWindow> frames;
+
+    bool ready(benchmark::State &state)
+    {
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        AppTheme::forEngine(engine)->showBrightness(Brightness::Light);
+        component = std::make_unique<QQmlComponent>(&engine, kView);
+        if (!bench::loaded(*component, state))
+            return false;
+        frames = std::make_unique<bench::FrameWindow>(placeholder, kWindow, QSizeF(kWindow));
+        frames->nextFrame();
+        return true;
+    }
+    // The view of `conversation`, in the window; null (and the benchmark skipped) on failure.
+    std::unique_ptr<QQuickItem> show(ConversationViewModel &conversation, benchmark::State &state)
+    {
+        std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(component->createWithInitialProperties(
+            {{QStringLiteral("conversation"), QVariant::fromValue<QObject *>(&conversation)}})));
+        if (!view) {
+            bench::skipWith(state, component->errorString());
+            return nullptr;
+        }
+        view->setParentItem(frames->window().contentItem());
+        view->setSize(QSizeF(kWindow));
+        return view;
+    }
+    QQuickItem *timeline() { return frames->find(QStringLiteral("message-timeline")); }
+    // Message delegates alive in the list (the recycled pool is hidden).
+    int liveDelegates()
+    {
+        QQuickItem *list = timeline();
+        auto *content = list ? list->property("contentItem").value<QQuickItem *>() : nullptr;
+        if (!content)
+            return 0;
+        int live = 0;
+        for (QQuickItem *child : content->childItems())
+            live += child->isVisible() ? 1 : 0;
+        return live;
+    }
+    // Whether the frame drew the row of `messageId`.
+    bool drawsRow(const QString &messageId)
+    {
+        QQuickItem *list = timeline();
+        auto *content = list ? list->property("contentItem").value<QQuickItem *>() : nullptr;
+        if (!content)
+            return false;
+        for (QQuickItem *child : content->childItems()) {
+            if (child->isVisible() && child->property("messageId").toString() == messageId)
+                return true;
+        }
+        return false;
+    }
+};
+
+void BM_OpenThousandToFirstFrame(benchmark::State &state)
+{
+    constexpr int kCount = 1000;
+    Stage stage;
+    if (!stage.ready(state))
+        return;
+    bench::CacheFixture file;
+    auto cache = file.timelineCache(kCount);
+    QCoro::waitFor(cache->remember(bench::kBenchChatId, mixOfKinds(kCount), QString("ev:1000"),
+                                   file.clock.now(), kCount));
+    const auto open = [&](bool timed) {
+        auto chat = std::make_unique<OpenConversation>(cache);
+        QCoro::waitFor(chat->store->hydrate());
+        chat->show();
+        std::unique_ptr<QQuickItem> view = stage.show(*chat->conversation, state);
+        if (!view)
+            return false;
+        stage.frames->nextFrame();
+        const bool drawn = stage.liveDelegates() > 0;
+        // Closing the chat is not part of opening it.
+        if (timed)
+            state.PauseTiming();
+        view.reset();
+        chat.reset();
+        stage.frames->nextFrame();
+        if (timed)
+            state.ResumeTiming();
+        return drawn;
+    };
+    // The first view compiles what the running program has compiled long before.
+    if (!open(false))
+        return;
+    for (auto _ : state) {
+        if (!open(true)) {
+            state.SkipWithError("the first frame drew no rows");
+            break;
+        }
+    }
+    state.counters["goal_ms"] = 100;
+}
+BENCHMARK(BM_OpenThousandToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ScrollTenThousand(benchmark::State &state)
+{
+    constexpr int kHeld = 10'000;
+    constexpr int kFrames = 1200;
+    constexpr double kStep = 120;
+    Stage stage;
+    if (!stage.ready(state))
+        return;
+    OpenConversation chat;
+    TimelineStoreProbe::fill(*chat.store, mixOfKinds(kHeld), kHeld);
+    chat.show();
+    std::unique_ptr<QQuickItem> view = stage.show(*chat.conversation, state);
+    if (!view)
+        return;
+    stage.frames->nextFrame();
+    TimelineViewport *viewport = chat.conversation->jumps()->viewport();
+    if (!viewport) {
+        state.SkipWithError("the list gave the conversation no viewport");
+        return;
+    }
+    std::vector<double> times;
+    int mostLive = 0;
+    for (auto _ : state) {
+        viewport->jumpTo(0);
+        stage.frames->nextFrame();
+        for (int frame = 0; frame < kFrames; ++frame) {
+            const double start = bench::threadCpuMs();
+            viewport->jumpTo(std::min(viewport->offset() + kStep, viewport->maxExtent()));
+            stage.frames->nextFrame();
+            times.push_back(bench::threadCpuMs() - start);
+            mostLive = std::max(mostLive, stage.liveDelegates());
+        }
+    }
+    bench::reportFrames(state, times);
+    state.counters["worst_ms"] = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
+    state.counters["scrolled_px"] = viewport->offset();
+    state.counters["most_live_delegates"] = mostLive;
+    state.counters["goal_ms"] = 8;
+    state.counters["goal_worst_ms"] = 16;
+    view.reset();
+}
+BENCHMARK(BM_ScrollTenThousand)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LiveMessageToDrawnRow(benchmark::State &state)
+{
+    constexpr int kHeld = 10'000;
+    Stage stage;
+    if (!stage.ready(state))
+        return;
+    OpenConversation chat;
+    TimelineStoreProbe::fill(*chat.store, mixOfKinds(kHeld), kHeld);
+    chat.show();
+    std::unique_ptr<QQuickItem> view = stage.show(*chat.conversation, state);
+    if (!view)
+        return;
+    stage.frames->nextFrame();
+    qint64 sequence = kHeld;
+    int missed = 0;
+    for (auto _ : state) {
+        ++sequence;
+        const QString id = QStringLiteral("live-%1").arg(sequence);
+        emit chat.realtime->events(createdEvent(sequence));
+        stage.frames->nextFrame();
+        if (!stage.drawsRow(id)) {
+            // The row may come a frame later: that frame counts too.
+            stage.frames->nextFrame();
+            missed += stage.drawsRow(id) ? 0 : 1;
+        }
+    }
+    if (missed > 0)
+        state.SkipWithError("a live message was not drawn");
+    state.counters["goal_ms"] = 16;
+    view.reset();
+}
+BENCHMARK(BM_LiveMessageToDrawnRow)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return bench::runFrameBenchmarks(argc, argv, bench::FrameGraphics::software);
+}
