@@ -20,6 +20,14 @@ struct StoredMessage {
     QString payload;
 };
 
+// Whether the chat list holds the chat (the row its timeline belongs to).
+bool isListed(SqliteConnection &c, const QString &key, const QString &chatId)
+{
+    return !c.query(QStringLiteral("SELECT 1 FROM chats WHERE account_key = ? AND chat_id = ?"),
+                    {key, chatId})
+                .empty();
+}
+
 // Deletes the chat's window and position in one transaction; the delivered marker stays. A
 // failure is logged and dropped, so one chat cannot hold up the others.
 void expireChat(SqliteConnection &c, const QString &key, const QString &chatId)
@@ -133,7 +141,11 @@ QCoro::Task<> TimelineCache::remember(QString chatId, QList<Message> messages,
                  fetched = fetchedAt.millis(), window = m_window,
                  parentChatId = std::move(parentChatId)](SqliteConnection &c) {
         c.transaction([&] {
-            if (parentChatId && !holdThreadRow(c, key, chatId, *parentChatId))
+            // A thread's timeline hangs on its own row, held while its parent is listed; any
+            // other chat keeps one only while listed (a chat the list has just dropped has no
+            // row to hang one on, and that is no failure).
+            if (parentChatId ? !holdThreadRow(c, key, chatId, *parentChatId)
+                             : !isListed(c, key, chatId))
                 return;
             auto upsert = c.prepare(QStringLiteral(
                 "INSERT INTO messages "
@@ -171,6 +183,8 @@ QCoro::Task<> TimelineCache::rememberDelivered(QString chatId, qint64 sequence)
 {
     // Outside a transaction: one statement, and the marker only grows.
     auto work = [key = m_accountKey, chatId, sequence](SqliteConnection &c) {
+        if (!isListed(c, key, chatId))
+            return;
         c.execute(QStringLiteral("INSERT INTO delivery_reports (account_key, chat_id, sequence) "
                                  "VALUES (?, ?, ?) "
                                  "ON CONFLICT (account_key, chat_id) DO UPDATE SET "
