@@ -94,6 +94,18 @@ class VoiceTone(MediaStreamTrack):
         return frame
 
 
+def stopped_sections(sdp):
+    """The mids of the media sections of a description that send nothing (inactive, or
+    receive only from the offerer's side)."""
+    stopped = []
+    for section in sdp.split("\nm=")[1:]:
+        lines = [line.strip() for line in section.splitlines()]
+        mid = next((line[6:] for line in lines if line.startswith("a=mid:")), None)
+        if mid is not None and ("a=inactive" in lines or "a=recvonly" in lines):
+            stopped.append(mid)
+    return stopped
+
+
 class FreshFrames(MediaStreamTrack):
     """A relayed track for one subscriber that drops what has waited too long.
 
@@ -131,6 +143,7 @@ class Peer:
         self.sub_answer = None      # a future for the subscriber's answer
         self.sent = {}              # track sid -> sender on the subscriber connection
         self.received = {}          # track sid -> relayed source track
+        self.mids = {}              # publisher section (mid) -> the track sid it carries
         self.frames = {}            # track sid -> frames received, and their last level (audio)
                                     # or size (video)
         self.tasks = []
@@ -191,6 +204,11 @@ class MediaRelay:
         await peer.publisher.setLocalDescription(answer)
         await participant.send(self.pb.SignalResponse(answer=self.pb.SessionDescription(
             type="answer", sdp=peer.publisher.localDescription.sdp)))
+        # A section the client no longer sends on is a track it unpublished.
+        for mid in stopped_sections(sdp):
+            sid = peer.mids.pop(mid, None)
+            if sid is not None:
+                await self.server.unpublish(participant, sid)
 
     # --- forwarding -------------------------------------------------------------------------
 
@@ -217,6 +235,9 @@ class MediaRelay:
             return
         peer = self.peer(participant)
         peer.received[track.sid] = media_track
+        for transceiver in peer.publisher.getTransceivers() if peer.publisher else []:
+            if transceiver.receiver.track is media_track and transceiver.mid is not None:
+                peer.mids[transceiver.mid] = track.sid
         if media_track.kind == "audio":
             peer.tasks.append(asyncio.ensure_future(
                 self.watch_level(participant, track.sid, self.relay.subscribe(media_track))))

@@ -130,6 +130,13 @@ TEST_F(MediaScreenShareLoopbackTest, TheOtherRoomReceivesTheSharedScreensFrames)
     EXPECT_EQ(QSize(frames.value("width", 0), frames.value("height", 0)), QSize(640, 360));
     EXPECT_GE(boris.count(Kind::trackSubscribed), 1);
     EXPECT_GE(share->video()->frameCount(), 1u); // the local preview shows the share too
+
+    // Stopped, the share leaves the other room (its section of the offer goes inactive).
+    test::waitFor(anna.room->switchScreenShareOff());
+    ASSERT_TRUE(runUntil([&] {
+        const auto remote = boris.remote(QStringLiteral("u-anna"));
+        return remote && remote->videoPublications().isEmpty();
+    }, 10'000)) << server.state().dump();
     expectNoSecretsLogged();
 }
 
