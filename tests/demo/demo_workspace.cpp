@@ -225,6 +225,8 @@ void seedDefault(DemoWorkspace &demo, const QString &email, const QString &passw
     seedDemoKinds(demo, everyone);
     // The archive, the group of the information tabs and the group invite links.
     seedDemoChatScreens(demo, everyone);
+    // The group of the group gazebo, older still.
+    seedDemoGazeboGroup(demo, everyone);
 
     // A channel far behind: 120 announcements the demo person has not read ("99+").
     for (int n = 1; n <= 120; ++n)
