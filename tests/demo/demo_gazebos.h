@@ -22,5 +22,7 @@ void seedDemoGazeboGroup(DemoWorkspace &demo, const QList<FakeChatMember> &membe
 
 // The title of the demo's listed gazebo with people.
 QString demoCallGazeboTitle();
+// Its id; empty before the gazebos are seeded.
+QString demoCallGazeboId(DemoWorkspace &demo);
 
 } // namespace quillora::test
