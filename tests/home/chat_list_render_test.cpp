@@ -263,6 +263,11 @@ TEST_F(ChatListRender, WideSidebarWithEveryKindOfRow)
         ASSERT_NE(face, nullptr);
         EXPECT_EQ(face->role(), QAccessible::ListItem);
         EXPECT_TRUE(face->text(QAccessible::Description).contains(QStringLiteral("Без звука")));
+        // The external mark is silent inside the row: the row says its host.
+        QAccessibleInterface *hosted = QAccessible::queryAccessibleInterface(findItem(root, "chat-row-s1"));
+        ASSERT_NE(hosted, nullptr);
+        EXPECT_TRUE(hosted->text(QAccessible::Description)
+                        .startsWith(QStringLiteral("Группа пространства «Северный офис»")));
     });
 }
 

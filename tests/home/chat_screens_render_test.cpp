@@ -27,6 +27,7 @@
 #include "render_harness.h"
 #include "ui/kit/qml_types/app_theme.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QImage>
 #include <QQuickItem>
@@ -247,7 +248,15 @@ TEST_F(ChatScreensRender, Archive)
         ASSERT_TRUE(runUntil([&] { return home->archive().phase() == ArchivePhase::ready; }));
     };
     shoot(QStringLiteral("archive-rows"), source, kWide, homeProperty(), waitRows,
-          [](QQuickItem &root) { EXPECT_NE(findItem(root, "archived-ar01"), nullptr); });
+          [](QQuickItem &root) {
+              EXPECT_NE(findItem(root, "archived-ar01"), nullptr);
+              // The external mark inside the row's button is said by the row.
+              QAccessibleInterface *hosted =
+                  QAccessible::queryAccessibleInterface(findItem(root, "archived-ar02"));
+              ASSERT_NE(hosted, nullptr);
+              EXPECT_TRUE(hosted->text(QAccessible::Description)
+                              .startsWith(QStringLiteral("Группа пространства «Северный офис», ")));
+          });
     shoot(QStringLiteral("archive-rows-compact"), source, kNarrow, homeProperty(), waitRows);
     h.server.failNext(QStringLiteral("/v1/chats"), 500, std::nullopt, 2); // one per theme
     for (int i = 1; i <= 12; ++i)
