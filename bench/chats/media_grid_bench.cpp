@@ -6,7 +6,8 @@
 // drawn on the GUI thread by the software scene graph; the figures are that thread's CPU time
 // per frame (median, 95th and 99th percentile, the worst; goal: every frame under 8 ms), the
 // tiles whose picture arrived, the width the last one was decoded at, and how much the resident
-// memory grew over the scroll (pictures that left the screen should not stay decoded).
+// memory grew over the scroll (pictures that left the screen should not stay decoded) beside the
+// downloader's byte cache, which holds fetched files up to its budget.
 
 #include "core/net/qt_http_client.h"
 #include "core/net/workspace_scoped_client.h"
@@ -160,17 +161,21 @@ void BM_MediaGridScroll(benchmark::State &state)
             const double start = bench::threadCpuMs();
             grid->setProperty("contentY", std::min(end, y + 40));
             window.nextFrame();
+            bench::deleteReleasedObjects();
             frames.push_back(bench::threadCpuMs() - start);
         }
         // The last screen's pictures, once they arrived (not timed).
         runUntil([&] { window.nextFrame(); return readyPictures(grid, decoded) >= 15; }, 10'000);
         arrived = readyPictures(grid, decoded);
     }
+    bench::deleteReleasedObjects();
     bench::reportFrames(state, frames);
     state.counters["entries"] = double(store.tab(ChatAttachmentCategory::media).items.size());
     state.counters["max_ms"] = bench::percentile(frames, 1.0);
     state.counters["pictures_on_screen"] = double(arrived);
     state.counters["decoded_px"] = double(decoded.width());
+    // The downloader keeps fetched files up to its budget: most of the memory the scroll adds.
+    state.counters["byte_cache_MiB"] = double(downloader.cachedBytes()) / (1024.0 * 1024.0);
     state.counters["rss_growth_MiB"] =
         double(bench::residentBytes() - residentBefore) / (1024.0 * 1024.0);
     view.reset();
