@@ -2,8 +2,10 @@
 
 #include "demo_admin.h"
 #include "demo_conversation.h"
+#include "demo_groups.h"
 #include "demo_kinds.h"
 #include "demo_chat_screens.h"
+#include "demo_navigation.h"
 #include "demo_media.h"
 
 #include "fake_server_attachments.h"
@@ -13,6 +15,8 @@
 #include "fake_server_gazebos.h"
 #include "fake_server_gifs.h"
 #include "fake_server_uploads.h"
+
+#include <QSet>
 
 #include <chrono>
 #include <functional>
@@ -215,12 +219,16 @@ void seedDefault(DemoWorkspace &demo, const QString &email, const QString &passw
         sayLines(demo, id, chat.lines);
         minutesAgo += 40;
     }
+    // The groups of the group information screen: a private one with guests and a public one.
+    seedDemoGroups(demo, annaMember, everyone.mid(1));
     // The chat of pictures, a video and a document, the oldest of the list.
     seedDemoMedia(demo, everyone);
     // The chat that holds every kind of message, older still.
     seedDemoKinds(demo, everyone);
     // The archive, the group of the information tabs and the group invite links.
     seedDemoChatScreens(demo, everyone);
+    // The group of the group gazebo, older still.
+    seedDemoGazeboGroup(demo, everyone);
 
     // A channel far behind: 120 announcements the demo person has not read ("99+").
     for (int n = 1; n <= 120; ++n)
@@ -278,6 +286,12 @@ void seedDefault(DemoWorkspace &demo, const QString &email, const QString &passw
     old.archivedBy.insert(me);
     demo.messages.addChat(QStringLiteral("t-archived"), idsOf(old.members));
     sayLines(demo, QStringLiteral("t-archived"), {{"u3", "Обсуждение закрыто."}});
+
+    // Pins, an old reply, and threads followed or not in "Команда".
+    seedDemoNavigation(demo);
+    // The page a link typed in the composer previews.
+    demo.messages.addLinkPreview(QStringLiteral("https://quillora.example/release"),
+                                 text("Выпуск 1.0: что нового"), QStringLiteral("Quillora"));
 
     // The workspace's bots, which the group information lists.
     FakeBotsState &bots = demo.server.stateOf<FakeBotsState>();
@@ -342,6 +356,15 @@ bool seedDemo(DemoWorkspace &demo, const QString &seedName, const QString &email
     for (const auto &[name, seed] : seeds()) {
         if (name == seedName) {
             seed(demo, email, password);
+            // Seeds of different screens that picked the same chat id would serve one chat
+            // under two titles (every route finds the first): stop at once instead.
+            QSet<QString> chatIds;
+            for (const FakeChatRecord &chat : std::as_const(demo.chats.chats)) {
+                if (chatIds.contains(chat.id))
+                    qFatal("demo seed %s: the chat id %s is used twice", qPrintable(seedName),
+                           qPrintable(chat.id));
+                chatIds.insert(chat.id);
+            }
             return true;
         }
     }
