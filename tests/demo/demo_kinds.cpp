@@ -177,6 +177,39 @@ void seedDemoKinds(DemoWorkspace &demo, const QList<FakeChatMember> &members)
         item["data"]["groupId"] = "k-album";
         add(boris, std::move(item));
     }
+    // Albums of two, three and five photos (the fifth counted on the fourth tile, "+1"), and a
+    // photo sent with a PDF, which makes a stack of files; the demo person's own album reads its
+    // receipts in the metadata row under it.
+    const struct {
+        const char *album;
+        QString sender;
+        int count;
+        const char *caption;
+    } albums[] = {{"k-two", me, 2, "Два снимка с выпуска"},
+                  {"k-three", vera, 3, nullptr},
+                  {"k-five", boris, 5, "Пять кадров со сцены"}};
+    for (const auto &album : albums) {
+        for (int i = 0; i < album.count; ++i) {
+            const QString id = QStringLiteral("%1-%2").arg(QLatin1String(album.album)).arg(i + 1);
+            const QString name = QStringLiteral("Кадр %1.png").arg(i + 1);
+            Json item = attachmentData(files, id, "image", name.toUtf8().constData(), "image/png",
+                                       png(bands(900, 700, albumColours[i % 4][0],
+                                                 albumColours[(i + 1) % 4][1])),
+                                       900, 700, i == 0 ? album.caption : nullptr);
+            item["data"]["groupId"] = album.album;
+            add(album.sender, std::move(item));
+        }
+    }
+    for (Json item : {attachmentData(files, QStringLiteral("k-mixed-1"), "image", "Обложка.png",
+                                      "image/png",
+                                      png(bands(800, 600, QColor(90, 180, 120), QColor(40, 70, 150))),
+                                      800, 600, "Обложка и текст релиза"),
+                      attachmentData(files, QStringLiteral("k-mixed-2"), "file", "Релиз.pdf",
+                                     "application/pdf", QByteArrayLiteral("%PDF-1.4\n%%EOF\n"),
+                                     0, 0)}) {
+        item["data"]["groupId"] = "k-mixed";
+        add(gleb, std::move(item));
+    }
     FakeMessage &deleted = get(say(gleb, "удалено"));
     deleted.content = s::tombstone();
     deleted.deletedAt = deleted.createdAt + minutes(1);

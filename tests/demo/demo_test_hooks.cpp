@@ -86,6 +86,9 @@ Json chatsJson(DemoWorkspace &demo)
         Json messages = Json::array();
         if (const FakeChat *feed = demo.messages.chat(record.id)) {
             for (const FakeMessage &message : feed->messages) {
+                Json reactions = Json::array();
+                for (const auto &[userId, emoji] : message.reactions)
+                    reactions.push_back(Json::array({toStd(userId), toStd(emoji)}));
                 messages.push_back(Json{{"id", toStd(message.id)},
                                         {"clientId", fakeText(message.clientId)},
                                         {"senderId", toStd(message.senderId)},
@@ -94,7 +97,9 @@ Json chatsJson(DemoWorkspace &demo)
                                         {"content", message.content},
                                         {"sequence", message.sequence},
                                         {"revision", message.revision},
-                                        {"deleted", message.deletedAt.has_value()}});
+                                        {"deleted", message.deletedAt.has_value()},
+                                        {"reactions", std::move(reactions)},
+                                        {"forwarded", message.forward.has_value()}});
             }
         }
         chat["messages"] = std::move(messages);

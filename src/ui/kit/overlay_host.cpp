@@ -157,6 +157,14 @@ QCoro::Task<> OverlayHost::showDesktopActionMenu(QList<DesktopActionMenuItem> it
                      {QStringLiteral("y"), anchor.y()},
                      {QStringLiteral("entries"), entries}};
     const Result result = co_await request(QStringLiteral("actionMenu"), std::move(data));
+    // A drawn entry answers {index, value}: the menu has closed before its value is taken.
+    if (result && result->typeId() == QMetaType::QVariantMap) {
+        const QVariantMap picked = result->toMap();
+        const auto at = chosenIndex(picked.value(QStringLiteral("index")), leadingItems.size());
+        if (at && leadingItems[*at].onPicked)
+            leadingItems[*at].onPicked(picked.value(QStringLiteral("value")));
+        co_return;
+    }
     const auto index = chosenIndex(result, leadingItems.size() + items.size());
     if (!index)
         co_return;

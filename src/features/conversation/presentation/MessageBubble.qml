@@ -27,9 +27,42 @@ Item {
     readonly property real mediaWidth: b && b.mediaWidth > 0 ? b.mediaWidth : cap
     readonly property bool headerEmpty: hd.empty !== false
     readonly property var reactions: b ? b.reactions : []
+    // Stored, not deleted and not being deleted: only then do its bar, menu and chips act.
+    readonly property bool actionable: row ? row.actionable === true : false
+    readonly property bool selectingNow: row ? row.selecting === true : false
 
     objectName: "message-in-conversation"
     implicitHeight: b ? column.height + (st.bottomSpacing || 8) : 0
+
+    // The whole line is the hover region of the bar; a secondary press anywhere on it opens the
+    // menu at the pointer at once (what lies above and takes that button keeps it).
+    HoverHandler {
+        id: hover
+        enabled: root.actionable
+    }
+    MouseArea {
+        objectName: "message-secondary-press"
+        anchors.fill: parent
+        acceptedButtons: Qt.RightButton
+        enabled: root.actionable && !root.selectingNow && root.conversation !== null
+        onPressed: (mouse) => {
+            var at = mapToItem(null, mouse.x, mouse.y)
+            root.conversation.openMessageMenu(root.messageId, at.x, at.y)
+        }
+    }
+    MessageActionBar {
+        id: actionBar
+        x: root.mine ? column.x - width - 4 : column.x + column.width + 4
+        y: column.y + Math.max(0, (surface.height - height) / 2)
+        shown: hover.hovered && root.actionable && !root.selectingNow
+        canReply: root.actionable
+        canThread: root.actionable && root.row !== null && root.row.offersThread === true
+        threaded: root.b !== null && root.b.thread !== undefined
+        canForward: root.actionable
+        onReply: if (root.conversation) root.conversation.composer.reply(root.messageId)
+        onThread: if (root.conversation) root.conversation.composer.thread(root.messageId)
+        onForward: if (root.conversation) root.conversation.forward(root.messageId)
+    }
 
     function fillColor(fill) {
         switch (fill) {

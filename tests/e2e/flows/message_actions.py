@@ -1,0 +1,93 @@
+"""Acting on messages: a reaction from the message menu, copying a message, forwarding one to
+another chat and deleting a selection of three; each checked on the server (or, for the copy,
+by pasting it back)."""
+
+from harness import contains, flow
+
+
+def message(state, chat, text):
+    found = [m for m in state.messages(chat) if m["text"] == text]
+    return found[-1] if found else None
+
+
+@flow(seed="default", limit=240)
+def react_from_the_menu(e2e):
+    """A right click on a message opens its menu; an emoji of its strip reacts on the server."""
+    app = e2e.start_client(open="chat:Команда")
+    app.expect("heading", "Команда", limit=30)
+    e2e.server.deliver_message("Команда", "Борис Иванов", "Сборка 2.0 готова")
+    app.expect("list item", contains("Сборка 2.0 готова"))
+    app.click("list item", contains("Сборка 2.0 готова"), button=3)
+    app.expect("menu item", "Ответить")
+    app.click("push button", "🎉")
+    app.expect_gone("menu item", "Ответить")
+    me = e2e.server.state().account(e2e.server.email)["id"]
+    e2e.server.wait_for(
+        lambda s: [me, "🎉"] in (message(s, "Команда", "Сборка 2.0 готова") or {}).get("reactions", []),
+        "the demo person's 🎉 on the message")
+
+
+@flow(seed="default", limit=240)
+def copy_a_message(e2e):
+    """"Скопировать" puts the message's text on the clipboard: pasted into the composer, it
+    reads the same."""
+    app = e2e.start_client(open="chat:Команда")
+    app.expect("heading", "Команда", limit=30)
+    e2e.server.deliver_message("Команда", "Борис Иванов", "Copy me please 42")
+    app.expect("list item", contains("Copy me please 42"))
+    app.click("list item", contains("Copy me please 42"), button=3)
+    app.click("menu item", "Скопировать")
+    app.expect_gone("menu item", "Скопировать")
+    app.click("text", "Сообщение")
+    app.press("ctrl+v")
+    app.wait_until(lambda a: a.read("text", "Сообщение") == "Copy me please 42",
+                   "the pasted text in the composer")
+
+
+@flow(seed="default", limit=240)
+def forward_to_another_chat(e2e):
+    """"Переслать" opens the dialog; the search finds "Релиз 1.0", and "Переслать" sends the
+    message there."""
+    app = e2e.start_client(open="chat:Команда")
+    app.expect("heading", "Команда", limit=30)
+    e2e.server.deliver_message("Команда", "Борис Иванов", "Forward this note")
+    app.expect("list item", contains("Forward this note"))
+    app.click("list item", contains("Forward this note"), button=3)
+    app.click("menu item", "Переслать")
+    app.expect("dialog", "Переслать сообщение")
+    app.expect_focus("text", "Поиск чата")
+    app.type("1.0")
+    app.click("list item", "Релиз 1.0")
+    app.click("push button", "Переслать")
+    app.expect_gone("dialog", "Переслать сообщение")
+    e2e.server.wait_for(
+        lambda s: (message(s, "Релиз 1.0", "Forward this note") or {}).get("forwarded") is True,
+        "the forwarded message in Релиз 1.0")
+
+
+@flow(seed="default", limit=300)
+def delete_a_selection(e2e):
+    """"Выбрать" starts a selection; two more rows join it, and "Удалить" with its confirmation
+    deletes all three on the server."""
+    app = e2e.start_client(open="chat:Команда")
+    app.expect("heading", "Команда", limit=30)
+    texts = ["first to delete", "second to delete", "third to delete"]
+    for text in texts:
+        app.type_into("text", "Сообщение", text)
+        app.press("Return")
+        e2e.server.wait_for(lambda s, t=text: message(s, "Команда", t) is not None,
+                            f"{text!r} on the server")
+    app.expect("list item", contains("third to delete"))
+    app.click("list item", contains("first to delete"), button=3)
+    app.click("menu item", "Выбрать")
+    app.expect("heading", "Выбрано: 1")
+    app.click("check box", "second to delete")
+    app.click("check box", "third to delete")
+    app.expect("heading", "Выбрано: 3")
+    app.click("push button", "Удалить")
+    app.expect("dialog", "Удалить сообщения (3)?")
+    app.click("push button", "Удалить", nth=1)
+    e2e.server.wait_for(
+        lambda s: all((message(s, "Команда", t) or {"deleted": True}).get("deleted")
+                      or (message(s, "Команда", t) or {}).get("type") == "tombstone" for t in texts),
+        "the three messages deleted on the server")
