@@ -12,8 +12,9 @@ AppModal {
     id: dialog
     property ForwardDialogModel model: null
     title: model ? model.title : ""
-    maxWidth: Math.min(420, (parent ? parent.width : 452) - 32)
-    maxHeight: Math.min(560, (parent ? parent.height : 592) - 32)
+    // Within the window (the frame sizes itself after the dialog, never the other way).
+    maxWidth: Math.min(420, (Window.window ? Window.window.width : 452) - 32)
+    maxHeight: Math.min(560, (Window.window ? Window.window.height : 592) - 32)
     objectName: "forward-dialog"
     bodyHeight: 560
 

@@ -50,6 +50,67 @@ Item {
             root.conversation.openMessageMenu(root.messageId, at.x, at.y)
         }
     }
+    // A stored file message can be dragged out onto a chat of the list, which forwards it
+    // there. The drag stays inside the application (its own key, no platform data): only ids go
+    // with it, and the drop side looks the message up in an open timeline.
+    readonly property bool draggable: actionable && body === "attachment" && conversation !== null
+    DragHandler {
+        id: dragOut
+        target: null
+        enabled: root.draggable && !root.selectingNow
+        acceptedDevices: PointerDevice.Mouse
+        acceptedButtons: Qt.LeftButton
+    }
+    Item {
+        id: dragImage
+        objectName: "message-drag-image"
+        readonly property string messageId: root.messageId
+        readonly property string messageChatId: root.conversation ? root.conversation.chatId : ""
+        parent: dragOut.active && root.Window.window ? root.Window.window.contentItem : root
+        visible: dragOut.active
+        z: 10000
+        x: dragOut.active ? dragOut.centroid.scenePosition.x + 12 : 0
+        y: dragOut.active ? dragOut.centroid.scenePosition.y + 12 : 0
+        width: dragPill.width
+        height: dragPill.height
+        Drag.active: dragOut.active
+        Drag.dragType: Drag.Internal
+        Drag.keys: ["application/x-quillora-message"]
+        Drag.source: dragImage
+        Drag.hotSpot.x: -12
+        Drag.hotSpot.y: -12
+        Rectangle {
+            id: dragPill
+            width: pillRow.implicitWidth + 20
+            height: 30
+            radius: 10
+            color: Theme.colors.accent
+            Row {
+                id: pillRow
+                x: 10
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 6
+                Icon {
+                    glyph: 0xE12D
+                    size: 14
+                    color: "white"
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                AppText {
+                    width: Math.min(implicitWidth, 220)
+                    // The file's name, else the content's own text.
+                    text: root.values.attachment && (root.values.attachment.fileName || "").length > 0
+                          ? root.values.attachment.fileName : (root.row ? root.row.text : "")
+                    textFormat: Text.PlainText
+                    font.pixelSize: 13
+                    color: "white"
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+        }
+    }
     MessageActionBar {
         id: actionBar
         x: root.mine ? column.x - width - 4 : column.x + column.width + 4
@@ -84,6 +145,7 @@ Item {
     Column {
         id: column
         visible: root.b !== null
+        opacity: dragOut.active ? 0.4 : 1
         x: root.mine ? root.width - width : 0
 
         Item {
