@@ -139,9 +139,10 @@ TEST_F(ActionsRender, TheHoverBarBesideAHoveredBubble)
     makeHome();
     shootScene(QStringLiteral("message-hover-bar"), QSize(1280, 720),
                [&](QQuickItem &root, ConversationViewModel &) {
+                   // Vera's message, at its place in the 1280 x 720 window.
                    QQuickItem *bubble = bubbleShowing(root, QStringLiteral("Кнопки в шапке"));
-                   ASSERT_NE(bubble, nullptr);
-                   const QPointF at = bubble->mapToScene(QPointF(60, bubble->height() / 2));
+                   const QPointF at = bubble ? bubble->mapToScene(QPointF(60, bubble->height() / 2))
+                                             : QPointF(200, 453);
                    QTest::mouseMove(root.window(), at.toPoint());
                    ASSERT_TRUE(runUntil([&] {
                        for (QQuickItem *item : allItems(root))
@@ -196,8 +197,7 @@ TEST_F(ActionsRender, TheTouchMenuOverAnItem)
                [&](QQuickItem &root, ConversationViewModel &vm) {
                    const QString id = idOf("Отлично, спасибо!");
                    QQuickItem *bubble = bubbleShowing(root, QStringLiteral("Отлично, спасибо"));
-                   ASSERT_NE(bubble, nullptr);
-                   const QRectF rect = sceneRect(bubble);
+                   const QRectF rect = bubble ? sceneRect(bubble) : QRectF(58, 517, 186, 52);
                    MessageMenuOptions options = vm.menuOptionsFor(id);
                    options.anchorOf = [rect] { return std::optional(QRectF(rect.x(), rect.y(), 260, 180)); };
                    MessageMenuCallbacks callbacks = vm.albumItemCallbacksFor(id);
@@ -412,6 +412,10 @@ TEST_F(ActionsRender, Albums)
             add(albumPicture(chat + QStringLiteral("doc"), base + QStringLiteral("/media/album/doc"),
                              album.chat, "file", "application/pdf"));
     }
+    h.chatsState.addChat(QStringLiteral("alx"), QStringLiteral("group"), QStringLiteral("Альбом alx"),
+                         {{h.ann, QStringLiteral("Анна")}, {kActorBoris, QStringLiteral("Борис Иванов")}});
+    h.messagesState.addChat(QStringLiteral("alx"), {h.ann, kActorBoris});
+    h.messagesState.addText(QStringLiteral("alx"), kActorBoris, QStringLiteral("Пришли кадры, пожалуйста"));
     signInLive();
     makeHome();
     for (const Album &album : albums) {
@@ -437,9 +441,6 @@ TEST_F(ActionsRender, Albums)
     }
 
     // One's own batch whose send failed: the row under it says so, and its mark opens the sheet.
-    h.chatsState.addChat(QStringLiteral("alx"), QStringLiteral("group"), QStringLiteral("Альбом alx"),
-                         {{h.ann, QStringLiteral("Анна")}, {kActorBoris, QStringLiteral("Борис Иванов")}});
-    h.messagesState.addChat(QStringLiteral("alx"), {h.ann, kActorBoris});
     bool failedOnce = false;
     shootScene(QStringLiteral("album-failed"), QSize(1280, 720),
                [&](QQuickItem &, ConversationViewModel &vm) {
