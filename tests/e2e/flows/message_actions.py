@@ -2,7 +2,7 @@
 another chat and deleting a selection of three; each checked on the server (or, for the copy,
 by pasting it back)."""
 
-from harness import contains, flow
+from harness import contains, flow, starts_with
 
 
 def message(state, chat, text):
@@ -16,8 +16,8 @@ def react_from_the_menu(e2e):
     app = e2e.start_client(open="chat:Команда")
     app.expect("heading", "Команда", limit=30)
     e2e.server.deliver_message("Команда", "Борис Иванов", "Сборка 2.0 готова")
-    app.expect("list item", contains("Сборка 2.0 готова"))
-    app.click("list item", contains("Сборка 2.0 готова"), button=3)
+    app.expect("list item", starts_with("Борис Иванов: Сборка 2.0 готова"))
+    app.click("list item", starts_with("Борис Иванов: Сборка 2.0 готова"), button=3)
     app.expect("menu item", "Ответить")
     app.click("push button", "🎉")
     app.expect_gone("menu item", "Ответить")
@@ -34,8 +34,8 @@ def copy_a_message(e2e):
     app = e2e.start_client(open="chat:Команда")
     app.expect("heading", "Команда", limit=30)
     e2e.server.deliver_message("Команда", "Борис Иванов", "Copy me please 42")
-    app.expect("list item", contains("Copy me please 42"))
-    app.click("list item", contains("Copy me please 42"), button=3)
+    app.expect("list item", starts_with("Борис Иванов: Copy me please 42"))
+    app.click("list item", starts_with("Борис Иванов: Copy me please 42"), button=3)
     app.click("menu item", "Скопировать")
     app.expect_gone("menu item", "Скопировать")
     app.click("text", "Сообщение")
@@ -51,8 +51,8 @@ def forward_to_another_chat(e2e):
     app = e2e.start_client(open="chat:Команда")
     app.expect("heading", "Команда", limit=30)
     e2e.server.deliver_message("Команда", "Борис Иванов", "Forward this note")
-    app.expect("list item", contains("Forward this note"))
-    app.click("list item", contains("Forward this note"), button=3)
+    app.expect("list item", starts_with("Борис Иванов: Forward this note"))
+    app.click("list item", starts_with("Борис Иванов: Forward this note"), button=3)
     app.click("menu item", "Переслать")
     app.expect("dialog", "Переслать сообщение")
     app.expect_focus("text", "Поиск чата")
@@ -77,8 +77,8 @@ def delete_a_selection(e2e):
         app.press("Return")
         e2e.server.wait_for(lambda s, t=text: message(s, "Команда", t) is not None,
                             f"{text!r} on the server")
-    app.expect("list item", contains("third to delete"))
-    app.click("list item", contains("first to delete"), button=3)
+    app.expect("list item", starts_with("third to delete"))
+    app.click("list item", starts_with("first to delete"), button=3)
     app.click("menu item", "Выбрать")
     app.expect("heading", "Выбрано: 1")
     app.click("check box", "second to delete")
