@@ -19,12 +19,12 @@ def react_from_the_menu(e2e):
     app.expect("list item", starts_with("Борис Иванов: Сборка 2.0 готова"))
     app.click("list item", starts_with("Борис Иванов: Сборка 2.0 готова"), button=3)
     app.expect("menu item", "Ответить")
-    app.click("push button", "🎉")
+    app.click("push button", "👍")
     app.expect_gone("menu item", "Ответить")
     me = e2e.server.state().account(e2e.server.email)["id"]
     e2e.server.wait_for(
-        lambda s: [me, "🎉"] in (message(s, "Команда", "Сборка 2.0 готова") or {}).get("reactions", []),
-        "the demo person's 🎉 on the message")
+        lambda s: [me, "👍"] in (message(s, "Команда", "Сборка 2.0 готова") or {}).get("reactions", []),
+        "the demo person's 👍 on the message")
 
 
 @flow(seed="default", limit=240)
@@ -77,8 +77,8 @@ def delete_a_selection(e2e):
         app.press("Return")
         e2e.server.wait_for(lambda s, t=text: message(s, "Команда", t) is not None,
                             f"{text!r} on the server")
-    app.expect("list item", starts_with("third to delete"))
-    app.click("list item", starts_with("first to delete"), button=3)
+    app.expect("list item", starts_with("third to delete"), nth=0)
+    app.click("list item", starts_with("first to delete"), nth=0, button=3)
     app.click("menu item", "Выбрать")
     app.expect("heading", "Выбрано: 1")
     app.click("check box", "second to delete")
