@@ -230,12 +230,15 @@ TEST_F(Conversation, ComposerHeightAndTheBackGuard)
     in.onBack = [&] { ++backs; };
     ConversationViewModel vm(std::move(in));
     QSignalSpy changed(&vm, &ConversationViewModel::changed);
+    QSignalSpy resized(&vm, &ConversationViewModel::composerHeightChanged);
     EXPECT_EQ(vm.composerHeight(), 72);
     vm.composerResized(72.4);
-    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(resized.count(), 0);
     vm.composerResized(72.6);
     EXPECT_EQ(vm.composerHeight(), 72.6);
-    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(resized.count(), 1);
+    // Only the insets follow the composer: the rest of the conversation is not told.
+    EXPECT_EQ(changed.count(), 0);
 
     vm.startSelection(QStringLiteral("m1"));
     ASSERT_TRUE(vm.selecting());

@@ -1,6 +1,7 @@
 #include "demo_test_hooks.h"
 
 #include "fake_server_gazebos.h"
+#include "fake_server_uploads.h"
 
 #include "core/time/instant.h"
 #include "fake_server_caller.h"
@@ -142,6 +143,31 @@ Json requestsJson(const FakeWorkspaceServer &server)
     return requests;
 }
 
+// The files the uploads service granted, by id, and what the storage (another origin, so not in
+// the request log) received for each: "PUT /bucket/<id>" with the bytes that arrived, in order.
+Json uploadsJson(FakeWorkspaceServer &server)
+{
+    Json uploads = Json::object();
+    const FakeUploadsState &state = server.stateOf<FakeUploadsState>();
+    for (auto it = state.uploads.cbegin(); it != state.uploads.cend(); ++it) {
+        uploads[toStd(it.key())] = Json{{"fileName", toStd(it->fileName)},
+                                        {"contentType", toStd(it->contentType)},
+                                        {"size", it->size},
+                                        {"completed", it->attachment.has_value()}};
+    }
+    Json puts = Json::array();
+    if (const auto *storage = server.findChild<FakeUploadStorage *>()) {
+        for (const FakeUploadStorage::Put &put : storage->puts()) {
+            puts.push_back(Json{{"request", toStd(QString::fromLatin1(put.request.method) + u' '
+                                                  + put.request.path)},
+                                {"received", put.received},
+                                {"complete", put.complete},
+                                {"status", put.answeredStatus}});
+        }
+    }
+    return Json{{"files", std::move(uploads)}, {"puts", std::move(puts)}};
+}
+
 // The workspace's gazebos in the server's list order, and the invitations it made.
 Json gazebosJson(DemoWorkspace &demo)
 {
@@ -209,7 +235,8 @@ Json stateJson(DemoWorkspace &demo)
                 {"sockets", socketsJson(demo)},
                 {"workspace", workspaceJson(demo)},
                 {"held", demo.server.heldCount()},
-                {"requests", requestsJson(demo.server)}};
+                {"requests", requestsJson(demo.server)},
+                {"uploads", uploadsJson(demo.server)}};
 }
 
 // Someone else's text arrives: the chat's feed gets it (live to the chat's subscribers), and

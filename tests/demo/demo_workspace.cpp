@@ -16,6 +16,8 @@
 #include "fake_server_gifs.h"
 #include "fake_server_uploads.h"
 
+#include <QSet>
+
 #include <chrono>
 #include <functional>
 
@@ -225,6 +227,8 @@ void seedDefault(DemoWorkspace &demo, const QString &email, const QString &passw
     seedDemoKinds(demo, everyone);
     // The archive, the group of the information tabs and the group invite links.
     seedDemoChatScreens(demo, everyone);
+    // The group of the group gazebo, older still.
+    seedDemoGazeboGroup(demo, everyone);
 
     // A channel far behind: 120 announcements the demo person has not read ("99+").
     for (int n = 1; n <= 120; ++n)
@@ -360,6 +364,15 @@ bool seedDemo(DemoWorkspace &demo, const QString &seedName, const QString &email
     for (const auto &[name, seed] : seeds()) {
         if (name == seedName) {
             seed(demo, email, password);
+            // Seeds of different screens that picked the same chat id would serve one chat
+            // under two titles (every route finds the first): stop at once instead.
+            QSet<QString> chatIds;
+            for (const FakeChatRecord &chat : std::as_const(demo.chats.chats)) {
+                if (chatIds.contains(chat.id))
+                    qFatal("demo seed %s: the chat id %s is used twice", qPrintable(seedName),
+                           qPrintable(chat.id));
+                chatIds.insert(chat.id);
+            }
             return true;
         }
     }

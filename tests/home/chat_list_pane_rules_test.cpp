@@ -376,6 +376,34 @@ TEST(ChatRowPresenter, BadgesMutesAndMarks)
     EXPECT_TRUE(present(muted).muted);
 }
 
+TEST(ChatRowPresenter, AChatOfAnotherWorkspaceCarriesItsHostForTheMark)
+{
+    struct Case {
+        const char *name;
+        Json external;
+        Json host;
+        bool isExternal;
+        QString hostName;
+    };
+    const std::vector<Case> cases{
+        {"named host", true, Json{{"id", "w2"}, {"name", "Северный офис"}}, true, "Северный офис"},
+        {"blank host name", true, Json{{"id", "w2"}, {"name", "  "}}, true, ""},
+        {"no host", true, nullptr, true, ""},
+        {"own chat naming a host", false, Json{{"id", "w2"}, {"name", "Север"}}, false, ""},
+        {"not a boolean", "true", Json{{"id", "w2"}, {"name", "Север"}}, false, ""},
+    };
+    for (const Case &c : cases) {
+        ChatListItem chat = chatItem("x", ChatKind::group, "Партнёры");
+        chat.json["external"] = c.external;
+        if (!c.host.is_null())
+            chat.json["hostWorkspace"] = c.host;
+        const ChatRowValues v = present(chat);
+        EXPECT_EQ(v.external, c.isExternal) << c.name;
+        EXPECT_EQ(v.hostWorkspaceName, c.hostName) << c.name;
+        EXPECT_EQ(v.title, "Партнёры") << c.name;
+    }
+}
+
 TEST(ChatRowPresenter, PicturesAndTimes)
 {
     const Instant now = paneNow();

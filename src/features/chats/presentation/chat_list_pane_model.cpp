@@ -133,6 +133,8 @@ QHash<int, QByteArray> ChatListPaneModel::roleNames() const
         {DateRole, "date"},
         {RunsRole, "runs"},
         {TappableRole, "tappable"},
+        {ExternalRole, "external"},
+        {HostWorkspaceNameRole, "hostWorkspaceName"},
     };
     return names;
 }
@@ -191,6 +193,8 @@ QVariant ChatListPaneModel::valueOf(const ChatListPaneRow &row, int role) const
     case DateRole: return row.date;
     case RunsRole: return runsOf(row.runs);
     case TappableRole: return row.tappable;
+    case ExternalRole: return v.external;
+    case HostWorkspaceNameRole: return v.hostWorkspaceName;
     default: return {};
     }
 }

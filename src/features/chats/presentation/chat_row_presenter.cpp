@@ -174,6 +174,9 @@ ChatRowValues presentChatRow(const ChatRowInputs &in)
     v.title = v.direct && in.peer ? in.peer->title() : chat.title;
     if (v.thread && in.saysGroup)
         v.groupInTitle = trimmed(in.parentTitle);
+    v.external = chat.external();
+    if (v.external)
+        v.hostWorkspaceName = chat.hostWorkspaceName().value_or(QString());
     v.pictureSize = in.dense ? 40 : 56;
     presentPicture(in, v);
 

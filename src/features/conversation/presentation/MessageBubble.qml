@@ -225,25 +225,37 @@ Item {
         id: header
         Column {
             property real maxWidth: 400
-            readonly property real naturalWidth: Math.max(sender.visible ? sender.implicitWidth : 0,
+            readonly property real naturalWidth: Math.max(senderLine.visible ? senderLine.implicitWidth : 0,
                                                           forwarded.visible ? forwarded.implicitWidth : 0,
                                                           quote.visible ? quote.implicitWidth : 0)
             width: maxWidth
-            AppText {
-                id: sender
-                objectName: "bubble-sender"
-                visible: text.length > 0
-                width: Math.min(implicitWidth, parent.maxWidth)
-                text: root.hd.senderLabel || ""
-                textFormat: Text.PlainText
-                font.pixelSize: 12
-                font.weight: Font.DemiBold
-                lineHeight: Math.round(12 * 1.4)
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                color: root.row && root.row.senderColor ? root.row.senderColor : Theme.colors.accentText
+            // The sender's name, and for a guest author the guest mark 6 px after it.
+            Row {
+                id: senderLine
+                visible: sender.text.length > 0
+                spacing: 6
+                AppText {
+                    id: sender
+                    objectName: "bubble-sender"
+                    width: Math.min(implicitWidth, senderLine.parent.maxWidth
+                                                   - (guestMark.visible ? guestMark.width + 6 : 0))
+                    text: root.hd.senderLabel || ""
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                    lineHeight: Math.round(12 * 1.4)
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: root.row && root.row.senderColor ? root.row.senderColor : Theme.colors.accentText
+                }
+                GuestMark {
+                    id: guestMark
+                    objectName: "bubble-guest-mark"
+                    visible: root.row !== null && root.row.guest === true
+                    anchors.verticalCenter: parent.verticalCenter
+                }
             }
-            Item { width: 1; height: sender.visible ? 2 : 0 }
+            Item { width: 1; height: senderLine.visible ? 2 : 0 }
             Row {
                 id: forwarded
                 objectName: "bubble-forwarded"
