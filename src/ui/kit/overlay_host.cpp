@@ -1,5 +1,7 @@
 #include "ui/kit/overlay_host.h"
 
+#include <QJSValue>
+
 #include <QPointer>
 
 #include <vector>
@@ -158,8 +160,12 @@ QCoro::Task<> OverlayHost::showDesktopActionMenu(QList<DesktopActionMenuItem> it
                      {QStringLiteral("entries"), entries}};
     const Result result = co_await request(QStringLiteral("actionMenu"), std::move(data));
     // A drawn entry answers {index, value}: the menu has closed before its value is taken.
-    if (result && result->typeId() == QMetaType::QVariantMap) {
-        const QVariantMap picked = result->toMap();
+    // From QML the answer is a script object; it is read as a map all the same.
+    QVariant answer = result ? *result : QVariant();
+    if (answer.metaType() == QMetaType::fromType<QJSValue>())
+        answer = answer.value<QJSValue>().toVariant();
+    if (answer.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap picked = answer.toMap();
         const auto at = chosenIndex(picked.value(QStringLiteral("index")), leadingItems.size());
         if (at && leadingItems[*at].onPicked)
             leadingItems[*at].onPicked(picked.value(QStringLiteral("value")));
