@@ -139,18 +139,45 @@ TEST_F(ActionsRender, TheHoverBarBesideAHoveredBubble)
     makeHome();
     shootScene(QStringLiteral("message-hover-bar"), QSize(1280, 720),
                [&](QQuickItem &root, ConversationViewModel &) {
-                   // Vera's message, at its place in the 1280 x 720 window.
-                   QQuickItem *bubble = bubbleShowing(root, QStringLiteral("Кнопки в шапке"));
-                   const QPointF at = bubble ? bubble->mapToScene(QPointF(60, bubble->height() / 2))
-                                             : QPointF(200, 453);
-                   QTest::mouseMove(root.window(), at.toPoint());
+                   // Vera's message, at its place in the 1280 x 720 window. The list lays its
+                   // rows out and the pointer hovers only in a shown window.
+                   root.window()->show();
+                   ASSERT_TRUE(runUntil([&] { return root.window()->isExposed(); }));
+                   QQuickItem *bubble = nullptr;
                    ASSERT_TRUE(runUntil([&] {
+                       bubble = bubbleShowing(root, QStringLiteral("Кнопки в шапке"));
+                       return bubble && bubble->height() > 20;
+                   }));
+                   const QPointF at = bubble->mapToScene(QPointF(60, bubble->height() / 2));
+                   auto barShown = [&] {
                        for (QQuickItem *item : allItems(root))
                            if (item->objectName() == QLatin1String("message-action-bar")
                                && item->opacity() >= 1)
-                               return true;
-                       return false;
-                   }));
+                               return item;
+                       return static_cast<QQuickItem *>(nullptr);
+                   };
+                   // From outside, since the pointer may already rest there from the last
+                   // window, and a move to where it is is no move.
+                   QTest::mouseMove(root.window(), QPoint(1, 1));
+                   QTest::mouseMove(root.window(), at.toPoint());
+                   ASSERT_TRUE(runUntil([&] { return barShown() != nullptr; }));
+                   // The text's selection copy, now under the pointer, takes hover; the bar
+                   // stays, and it stays while the pointer is on its own buttons.
+                   QTest::mouseMove(root.window(), at.toPoint() + QPoint(4, 0));
+                   drainEventLoop();
+                   ASSERT_NE(barShown(), nullptr);
+                   QQuickItem *reply = nullptr;
+                   for (QQuickItem *item : allItems(root))
+                       if (item->objectName() == QLatin1String("message-action-reply")
+                           && item->parentItem()->isVisible())
+                           reply = item;
+                   ASSERT_NE(reply, nullptr);
+                   QTest::mouseMove(root.window(),
+                                    reply->mapToScene(QPointF(14, 14)).toPoint());
+                   drainEventLoop();
+                   EXPECT_NE(barShown(), nullptr);
+                   QTest::mouseMove(root.window(), at.toPoint());
+                   ASSERT_TRUE(runUntil([&] { return barShown() != nullptr; }));
                },
                [&](QQuickItem &root) {
                    QStringList shown;

@@ -98,9 +98,10 @@ Item {
                 }
                 AppText {
                     width: Math.min(implicitWidth, 220)
-                    // The file's name, else the content's own text.
+                    // The file's name, else the content's own text; rows without text (a day
+                    // divider, a notice, the album's later items) carry none at all.
                     text: root.values.attachment && (root.values.attachment.fileName || "").length > 0
-                          ? root.values.attachment.fileName : (root.row ? root.row.text : "")
+                          ? root.values.attachment.fileName : ((root.row && root.row.text) || "")
                     textFormat: Text.PlainText
                     font.pixelSize: 13
                     color: "white"
