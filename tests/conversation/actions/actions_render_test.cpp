@@ -174,6 +174,7 @@ TEST_F(ActionsRender, TheHoverBarBesideAHoveredBubble)
                    ASSERT_NE(reply, nullptr);
                    QTest::mouseMove(root.window(),
                                     reply->mapToScene(QPointF(14, 14)).toPoint());
+                   ASSERT_TRUE(runUntil([&] { return reply->property("hovered").toBool(); }));
                    drainEventLoop();
                    EXPECT_NE(barShown(), nullptr);
                    QTest::mouseMove(root.window(), at.toPoint());

@@ -17,6 +17,10 @@ Item {
     signal forward()
 
     readonly property int buttons: (canReply ? 1 : 0) + (canThread ? 1 : 0) + (canForward ? 1 : 0)
+    // A button under the pointer takes the hover for itself, so the line around it no longer
+    // sees it; the line counts this as its own hover, or the bar would go as it is reached.
+    readonly property bool pointerOnButton: replyButton.hovered || threadButton.hovered
+                                            || forwardButton.hovered
     objectName: "message-action-bar"
     implicitWidth: buttons * 32
     implicitHeight: 28
@@ -32,6 +36,7 @@ Item {
         x: 2
         spacing: 4
         AppIconAction {
+            id: replyButton
             visible: bar.canReply
             objectName: "message-action-reply"
             implicitWidth: 28
@@ -44,6 +49,7 @@ Item {
             onClicked: bar.reply()
         }
         AppIconAction {
+            id: threadButton
             visible: bar.canThread
             objectName: "message-action-thread"
             implicitWidth: 28
@@ -56,6 +62,7 @@ Item {
             onClicked: bar.thread()
         }
         AppIconAction {
+            id: forwardButton
             visible: bar.canForward
             objectName: "message-action-forward"
             implicitWidth: 28

@@ -116,7 +116,7 @@ Item {
         id: actionBar
         x: root.mine ? column.x - width - 4 : column.x + column.width + 4
         y: column.y + Math.max(0, (surface.height - height) / 2)
-        shown: hover.hovered && root.actionable && !root.selectingNow
+        shown: (hover.hovered || actionBar.pointerOnButton) && root.actionable && !root.selectingNow
         canReply: root.actionable
         canThread: root.actionable && root.row !== null && root.row.offersThread === true
         threaded: root.b !== null && root.b.thread !== undefined
