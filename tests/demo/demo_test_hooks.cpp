@@ -8,6 +8,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace quillora::test {
 
 namespace {
@@ -100,7 +102,12 @@ Json chatsJson(DemoWorkspace &demo)
                                         {"revision", message.revision},
                                         {"deleted", message.deletedAt.has_value()},
                                         {"reactions", std::move(reactions)},
-                                        {"forwarded", message.forward.has_value()}});
+                                        {"forwarded", message.forward.has_value()},
+                                        {"replyTo", fakeText(message.replyToMessageId)},
+                                        {"pinned", std::any_of(feed->pins.cbegin(), feed->pins.cend(),
+                                                               [&](const FakePin &pin) {
+                                                                   return pin.messageId == message.id;
+                                                               })}});
             }
         }
         chat["messages"] = std::move(messages);
