@@ -174,3 +174,20 @@ def delete_a_selection(e2e):
         lambda s: all((message(s, "Команда", t) or {"deleted": True}).get("deleted")
                       or (message(s, "Команда", t) or {}).get("type") == "tombstone" for t in texts),
         "the three messages deleted on the server")
+
+
+@flow(seed="default", limit=240)
+def escape_leaves_a_selection_and_keeps_the_draft(e2e):
+    """The selection bar takes the keyboard when it shows; Esc ends the selection and leaves
+    the composer's half-written text as it was."""
+    app = e2e.start_client(open="chat:Команда")
+    app.expect("heading", "Команда", limit=30)
+    e2e.server.deliver_message("Команда", "Борис Иванов", "Pick this one")
+    app.type_into("text", "Сообщение", "half-written note")
+    app.click("list item", starts_with("Борис Иванов: Pick this one"), button=3)
+    app.click("menu item", "Выбрать")
+    app.expect("heading", "Выбрано: 1")
+    app.press("Escape")
+    app.expect_gone("heading", "Выбрано: 1")
+    app.wait_until(lambda a: a.read("text", "Сообщение") == "half-written note",
+                   "the composer's text kept")
