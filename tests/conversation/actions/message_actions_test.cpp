@@ -169,6 +169,68 @@ TEST_F(MessageActions, OnlyAStoredMessageHasItsBarMenuAndReactions)
     vm->dispose();
 }
 
+TEST_F(MessageActions, AnAlbumsMarkStandsForItsFailedItemsAndAPendingItemHasNoMenu)
+{
+    h.messagesState.addAttachment(QStringLiteral("a1"), QStringLiteral("one.png"),
+                                  QStringLiteral("image/png"));
+    h.messagesState.addAttachment(QStringLiteral("a2"), QStringLiteral("two.png"),
+                                  QStringLiteral("image/png"));
+    h.messagesState.addAttachment(QStringLiteral("a3"), QStringLiteral("three.png"),
+                                  QStringLiteral("image/png"));
+    signInLive();
+    makeHome();
+    auto vm = conversationOf(g3());
+    const QString create = QStringLiteral("/v1/chats/g3/messages");
+    auto sendItem = [&](const char *id, const char *name, const QString &album) {
+        Attachment attachment;
+        attachment.id = QString::fromLatin1(id);
+        attachment.fileName = QString::fromLatin1(name);
+        attachment.mimeType = QStringLiteral("image/png");
+        const QString shown =
+            store().beginAttachmentSend(attachment, {}, {}, album, false, QString::fromLatin1(id));
+        spawn(store().sendAttachment({.attachment = attachment,
+                                      .groupId = album,
+                                      .clientId = shown,
+                                      .legacyClientId = QString::fromLatin1(id)}),
+              "album item");
+        return shown;
+    };
+
+    // Both items of a batch refused: the album's one mark opens the sheet for both, and "Убрать"
+    // removes each once the sheet has closed.
+    h.server.failNext(create, 422, QStringLiteral("message_rejected"), 2);
+    const QString first = sendItem("a1", "one.png", QStringLiteral("album-failed"));
+    const QString second = sendItem("a2", "two.png", QStringLiteral("album-failed"));
+    ASSERT_TRUE(runUntil([&] {
+        const Message *a = store().messageById(first);
+        const Message *b = store().messageById(second);
+        return a && b && a->delivery == MessageDelivery::Failed
+            && b->delivery == MessageDelivery::Failed;
+    }));
+    drainEventLoop();
+    EXPECT_FALSE(vm->hasMenu(first));
+    overlays.scriptModal(QVariant(QStringLiteral("discard")));
+    vm->showFailure(first);
+    ASSERT_TRUE(runUntil([&] {
+        return store().messageById(first) == nullptr && store().messageById(second) == nullptr;
+    }));
+    ASSERT_EQ(overlays.modals().size(), 1);
+    EXPECT_EQ(overlays.modals()[0].source, FailureSheet::source());
+
+    // An item still on its way has no menu: neither the rows nor the strip.
+    h.server.hold(create);
+    const QString pending = sendItem("a3", "three.png", QStringLiteral("album-pending"));
+    ASSERT_TRUE(runUntil([&] { return store().messageById(pending) != nullptr; }));
+    drainEventLoop();
+    EXPECT_TRUE(labelsOf(vm->albumItemCallbacksFor(pending)).isEmpty());
+    const int menus = int(overlays.actionMenus().size());
+    vm->openAlbumItemMenu(pending, 10, 10, false, 0, 0, 100, 100);
+    drainEventLoop();
+    EXPECT_EQ(int(overlays.actionMenus().size()), menus);
+    h.server.release();
+    vm->dispose();
+}
+
 TEST_F(MessageActions, TheMenuOffersWhatTheMessageAndTheChatAllow)
 {
     h.messagesState.addText(g3(), h.ann, QStringLiteral("Своё"), QStringLiteral("m-own"));
