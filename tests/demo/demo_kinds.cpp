@@ -166,23 +166,15 @@ void seedDemoKinds(DemoWorkspace &demo, const QList<FakeChatMember> &members)
                              QByteArrayLiteral("Отчёт о выпуске 1.0\n"), 0, 0));
     add(boris, attachmentData(files, QStringLiteral("k-clip"), "video", "Демо.webm", "video/webm",
                               QByteArray(), 640, 360));
-    // An album: four pictures sent together, the first with a caption.
+    // The albums' colours.
     const QColor albumColours[][2] = {{QColor(240, 120, 90), QColor(250, 200, 90)},
                                       {QColor(70, 150, 220), QColor(40, 70, 150)},
                                       {QColor(90, 180, 120), QColor(30, 110, 90)},
                                       {QColor(200, 110, 200), QColor(90, 60, 160)}};
-    for (int i = 0; i < 4; ++i) {
-        const QString id = QStringLiteral("k-album-%1").arg(i + 1);
-        const QString name = QStringLiteral("Выпуск %1.png").arg(i + 1);
-        Json item = attachmentData(files, id, "image", name.toUtf8().constData(), "image/png",
-                                   png(bands(1200, 900, albumColours[i][0], albumColours[i][1])),
-                                   1200, 900, i == 0 ? "Фото с выпуска" : nullptr);
-        item["data"]["groupId"] = "k-album";
-        add(boris, std::move(item));
-    }
     // Albums of two, three and five photos (the fifth counted on the fourth tile, "+1"), and a
     // photo sent with a PDF, which makes a stack of files; the demo person's own album reads its
-    // receipts in the metadata row under it.
+    // receipts in the metadata row under it. They come before the album of four, which stays in
+    // sight when the chat opens.
     const struct {
         const char *album;
         QString sender;
@@ -212,6 +204,16 @@ void seedDemoKinds(DemoWorkspace &demo, const QList<FakeChatMember> &members)
                                      0, 0)}) {
         item["data"]["groupId"] = "k-mixed";
         add(gleb, std::move(item));
+    }
+    // An album: four pictures sent together, the first with a caption.
+    for (int i = 0; i < 4; ++i) {
+        const QString id = QStringLiteral("k-album-%1").arg(i + 1);
+        const QString name = QStringLiteral("Выпуск %1.png").arg(i + 1);
+        Json item = attachmentData(files, id, "image", name.toUtf8().constData(), "image/png",
+                                   png(bands(1200, 900, albumColours[i][0], albumColours[i][1])),
+                                   1200, 900, i == 0 ? "Фото с выпуска" : nullptr);
+        item["data"]["groupId"] = "k-album";
+        add(boris, std::move(item));
     }
     FakeMessage &deleted = get(say(gleb, "удалено"));
     deleted.content = s::tombstone();
