@@ -19,7 +19,7 @@ namespace {
 
 void BM_ComposerKeystroke(benchmark::State &state)
 {
-    test::FakeClock clock;
+    FakeClock clock;
     TextEditingModel text;
     QString draft = QStringLiteral("см. https://quillora.example/release ");
     QList<DraftMention> mentions;

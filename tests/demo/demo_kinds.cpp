@@ -1,5 +1,8 @@
 #include "demo_kinds.h"
 
+#include "demo_gazebos.h"
+#include "demo_recordings.h"
+
 #include "fake_server_attachments.h"
 #include "fake_server_chats.h"
 #include "fake_server_gifs.h"
@@ -182,8 +185,9 @@ void seedDemoKinds(DemoWorkspace &demo, const QList<FakeChatMember> &members)
     deleted.deletedAt = deleted.createdAt + minutes(1);
     add(boris, s::gazeboInvitation("k-inv", "gz-team", "Планёрка", "u2", "Борис Иванов",
                                    now + hours(2)));
-    add(QString(), s::recordingSummary("0f8fad5b-d9cb-469f-a165-70867728950e",
-                                       "7c9e6679-7425-40de-944b-e07fc1f90ae7"));
+    // The summary of "Планёрка"'s ready recording, which the card opens.
+    add(QString(), s::recordingSummary(toStd(demoCallGazeboId(demo)).c_str(),
+                                       toStd(demoReadyRecordingSession()).c_str()));
     const QString root = add(vera, s::textWithMentions(
         QStringLiteral("@Борис, давайте обсудим выпуск в ветке"), {{"u2", "Борис Иванов", "@Борис"}}));
     get(root).thread = s::thread("t-kinds", "Выпуск 1.0", 3, now - minutes(25),

@@ -309,11 +309,17 @@ TEST_F(FileSending, DroppedFilesGoOutAtOnceAsOneAlbumWithTheTextAsTheFirstsCapti
     conversation().reply(QStringLiteral("m1"));
     draft().setText(QStringLiteral("Вот они"));
     QStringList sending;
-    ConversationInputs inputs = pane->conversationInputs();
-    inputs.onSending = [&](const QString &id, const QString &, const std::optional<QString> &) {
-        sending << id;
+    // The pane hands the conversation fresh inputs on every change of its own: count on top of them.
+    const auto countSends = [&] {
+        ConversationInputs inputs = pane->conversationInputs();
+        inputs.onSending = [&](const QString &id, const QString &, const std::optional<QString> &) {
+            sending << id;
+        };
+        conversation().update(std::move(inputs));
     };
-    conversation().update(inputs);
+    QObject listening;
+    QObject::connect(pane.get(), &OpenChatViewModel::changed, &listening, countSends);
+    countSends();
     test::waitFor(block().dropFilesNow({file(QStringLiteral("a.txt")), file(QStringLiteral("b.txt")),
                                         file(QStringLiteral("c.txt"))}));
     ASSERT_TRUE(runUntil([&] { return placeholders().size() == 3; }));

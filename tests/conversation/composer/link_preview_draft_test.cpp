@@ -53,6 +53,16 @@ struct LinkPreview : ::testing::Test {
     Previews server;
     std::unique_ptr<LinkPreviewDraft> draft;
 
+    // Questions a test left unanswered end with no card, so their coroutines finish and free
+    // their frames before the fixture goes.
+    ~LinkPreview() override
+    {
+        draft.reset();
+        for (const auto &pending : server.pending)
+            pending->complete(std::optional<LinkPreviewMetadata>());
+        drainEventLoop();
+    }
+
     void make() { draft = std::make_unique<LinkPreviewDraft>(text, server.fetch(), clock); }
     void type(const QString &value)
     {

@@ -125,15 +125,16 @@ TEST_F(NavigationRender, TheViewportAdapterCountsFromTheNewestEdge)
               EXPECT_GT(viewport.maxExtent(), viewport.viewportHeight());
               // The list estimates the height of rows it has not built: a few jumps to the
               // maximum settle at the real top.
-              const int top = vm.rows()->count() - 1;
-              for (int i = 0; i < 16 && !viewport.isRowBuilt(top); ++i) {
+              // Older pages come in near the top, so the top row is read again after each jump.
+              const auto top = [&] { return vm.rows()->count() - 1; };
+              for (int i = 0; i < 32 && !viewport.isRowBuilt(top()); ++i) {
                   viewport.jumpTo(viewport.maxExtent());
                   QCoro::waitFor(viewport.nextFrame());
                   settle();
               }
               // At the oldest edge the top of the history is built and the newest row is not
               // (the extent itself is the list's estimate, refined as rows are measured).
-              EXPECT_TRUE(viewport.isRowBuilt(top));
+              EXPECT_TRUE(viewport.isRowBuilt(top()));
               EXPECT_FALSE(viewport.isRowBuilt(0));
               EXPECT_GT(viewport.offset(), viewport.viewportHeight());
               for (int i = 0; i < 16 && std::abs(viewport.offset()) > 0.5; ++i) {
@@ -143,6 +144,17 @@ TEST_F(NavigationRender, TheViewportAdapterCountsFromTheNewestEdge)
               }
               EXPECT_NEAR(viewport.offset(), 0, 0.5);
               EXPECT_TRUE(viewport.isRowBuilt(0));
+              // A taller composer block (a reply strip, three lines typed) keeps the list at
+              // its newest edge: the newest message stays right above the composer.
+              const double composer = vm.composerHeight();
+              vm.composerResized(composer + 40);
+              QCoro::waitFor(viewport.nextFrame());
+              settle();
+              EXPECT_NEAR(viewport.offset(), 0, 0.5);
+              vm.composerResized(composer);
+              QCoro::waitFor(viewport.nextFrame());
+              settle();
+              EXPECT_NEAR(viewport.offset(), 0, 0.5);
               redraw(root);
           });
 }
@@ -275,6 +287,125 @@ TEST_F(NavigationRender, TheMessageContextScreen)
             delete model;
         }
     }
+}
+
+TEST_F(NavigationRender, AThreadsFollowButtonBellMenuAndThreadMenu)
+{
+    // One thread Анна follows at the level "mentions", one she does not follow.
+    FakeChatRecord &plan = h.chatsState.addThread(g3(), QStringLiteral("t-plan"), ids.at(110), h.ann,
+                                                  QStringLiteral("План на квартал"));
+    plan.notify.insert(h.ann, QStringLiteral("mentions"));
+    h.chatsState.addThread(g3(), QStringLiteral("t-design"), ids.at(100), QStringLiteral("u2"),
+                           QStringLiteral("Разбор макетов"));
+    for (const char *thread : {"t-plan", "t-design"}) {
+        const QString id = QString::fromLatin1(thread);
+        h.messagesState.addChat(id, {h.ann, QStringLiteral("u2"), QStringLiteral("u3")});
+        h.messagesState.addText(id, QStringLiteral("u2"), QStringLiteral("Предлагаю начать с целей."))
+            .createdAt = utc("2026-03-10T10:10:00Z");
+        h.messagesState.addText(id, QStringLiteral("u3"), QStringLiteral("Согласна, распишу по неделям."))
+            .createdAt = utc("2026-03-10T10:12:00Z");
+    }
+    signInLive();
+    makeHome();
+    const auto threadShown = [&](QQuickItem &root) {
+        waitFor(root, QStringLiteral("list"));
+        showNow(root);
+        ASSERT_TRUE(runUntil([&] { return findItem(root, "thread-root-card") != nullptr; }));
+    };
+
+    test::waitFor(home->openThread(QStringLiteral("t-design")));
+    shoot(QStringLiteral("thread-follow"), QSize(1280, 720), QStringLiteral("t-design"), false,
+          [&](QQuickItem &root) {
+              threadShown(root);
+              QQuickItem *follow = findItem(root, "thread-follow");
+              ASSERT_TRUE(runUntil([&] { return follow && follow->isVisible(); }));
+              settle();
+              redraw(root);
+          },
+          [&](QQuickItem &root) {
+              QQuickItem *follow = findItem(root, "thread-follow");
+              ASSERT_NE(follow, nullptr);
+              EXPECT_EQ(follow->height(), 32);
+              EXPECT_EQ(follow->opacity(), 1);
+              EXPECT_EQ(accessibleName(follow), QStringLiteral("Подписаться на ветку"));
+              EXPECT_EQ(findItem(root, "thread-follow-label")->property("text").toString(),
+                        QStringLiteral("Подписаться"));
+              QQuickItem *bell = findItem(root, "thread-bell");
+              EXPECT_TRUE(!bell || !bell->isVisible());
+          });
+
+    test::waitFor(home->openThread(QStringLiteral("t-plan")));
+    shoot(QStringLiteral("thread-bell"), QSize(1280, 720), QStringLiteral("t-plan"), false,
+          [&](QQuickItem &root) {
+              threadShown(root);
+              QQuickItem *bell = findItem(root, "thread-bell");
+              ASSERT_TRUE(runUntil([&] { return bell && bell->isVisible(); }));
+              QMetaObject::invokeMethod(bell, "clicked");
+              ASSERT_TRUE(runUntil([&] {
+                  QQuickItem *item = inWindow(root, "thread-bell-mentions");
+                  return item && item->isVisible();
+              }));
+              settle();
+              redraw(root);
+          },
+          [&](QQuickItem &root) {
+              QQuickItem *bell = findItem(root, "thread-bell");
+              ASSERT_NE(bell, nullptr);
+              EXPECT_EQ(accessibleName(bell), QStringLiteral("Уведомления ветки: Упоминания"));
+              // The current level is checked and not offered again; the others are.
+              QQuickItem *mentions = inWindow(root, "thread-bell-mentions");
+              ASSERT_NE(mentions, nullptr);
+              EXPECT_TRUE(mentions->property("checked").toBool());
+              EXPECT_FALSE(mentions->isEnabled());
+              QQuickItem *all = inWindow(root, "thread-bell-all");
+              ASSERT_NE(all, nullptr);
+              EXPECT_TRUE(all->isEnabled());
+              EXPECT_FALSE(all->property("checked").toBool());
+              EXPECT_EQ(accessibleName(all), QStringLiteral("Все сообщения"));
+              EXPECT_GE(all->width(), 220);
+              // 6 px under the bell.
+              EXPECT_NEAR(sceneRect(all).top() - 6, sceneRect(bell).bottom() + 6, 0.5);
+          });
+
+    shoot(QStringLiteral("thread-menu"), QSize(1280, 720), QStringLiteral("t-plan"), false,
+          [&](QQuickItem &root) {
+              threadShown(root);
+              vmOf(root).titleTapped();
+              QQuickItem *notify = nullptr;
+              ASSERT_TRUE(runUntil([&] {
+                  notify = inWindow(root, "thread-menu-notify");
+                  return notify && notify->isVisible();
+              }));
+              QMetaObject::invokeMethod(notify, "openSubmenu");
+              ASSERT_TRUE(runUntil([&] {
+                  QQuickItem *item = inWindow(root, "thread-menu-notify-none");
+                  return item && item->isVisible();
+              }));
+              settle();
+              redraw(root);
+          },
+          [&](QQuickItem &root) {
+              QQuickItem *parent = inWindow(root, "thread-menu-open-parent");
+              ASSERT_NE(parent, nullptr);
+              EXPECT_GE(parent->width(), 260);
+              EXPECT_EQ(accessibleName(parent), QStringLiteral("Перейти в группу"));
+              QQuickItem *title = findItem(root, "conversation-title-area");
+              ASSERT_NE(title, nullptr);
+              EXPECT_NEAR(sceneRect(parent).top() - 6, sceneRect(title).bottom() + 6, 0.5);
+              // Every level of the submenu can be chosen; the current one is checked.
+              for (const char *level : {"thread-menu-notify-all", "thread-menu-notify-mentions",
+                                        "thread-menu-notify-none"}) {
+                  QQuickItem *item = inWindow(root, level);
+                  ASSERT_NE(item, nullptr) << level;
+                  EXPECT_TRUE(item->isEnabled()) << level;
+                  EXPECT_EQ(item->property("checked").toBool(),
+                            QLatin1String(level) == QLatin1String("thread-menu-notify-mentions"));
+              }
+              QQuickItem *leave = inWindow(root, "thread-menu-leave");
+              ASSERT_NE(leave, nullptr);
+              EXPECT_EQ(accessibleName(leave), QStringLiteral("Покинуть ветку"));
+              EXPECT_EQ(inWindow(root, "thread-menu-join"), nullptr);
+          });
 }
 
 TEST_F(NavigationRender, TheThreadTitleSheets)

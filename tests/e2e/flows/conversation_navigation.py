@@ -90,3 +90,45 @@ def follow_a_thread(e2e):
     e2e.server.wait_for(
         lambda s: s["accountId"] in s.chat("Разбор макетов")["joined"], "the thread followed")
     app.expect("push button", "Уведомления ветки: Все")
+
+
+@flow(seed="default")
+def change_a_threads_notifications_with_the_keyboard(e2e):
+    """The bell's menu and the thread menu move with the arrows, choose with Enter and close with
+    Escape, which goes no further: the thread stays open. Each choice reaches the server."""
+    app = e2e.start_client(open="thread:План на квартал")
+    app.expect("heading", "План на квартал", limit=30)
+
+    def level(expected):
+        e2e.server.wait_for(
+            lambda s: s.chat("План на квартал")["notify"].get(s["accountId"]) == expected,
+            f"the thread's notifications set to {expected}")
+
+    # The bell: the current level "mentions" is not offered, so Down from "all" lands on "none".
+    app.click("push button", "Уведомления ветки: Упоминания")
+    app.expect_focus("menu item", "Все сообщения")
+    app.press("Down")
+    app.expect_focus("menu item", "Ничего")
+    app.press("Return")
+    level("none")
+    app.expect("push button", "Уведомления ветки: Ничего")
+
+    # The thread menu from its title: Escape closes it and leaves the thread where it is.
+    app.click("push button", "Меню ветки")
+    app.expect_focus("menu item", "Перейти в группу")
+    app.press("Escape")
+    app.expect_gone("menu item", "Перейти в группу")
+    app.expect("heading", "План на квартал")
+
+    # Again: down to the notifications submenu, Right opens it, Enter picks "all".
+    app.click("push button", "Меню ветки")
+    app.expect_focus("menu item", "Перейти в группу")
+    app.press("Down")
+    app.press("Down")
+    app.expect_focus("menu item", "Уведомления")
+    app.press("Right")
+    app.expect_focus("menu item", "Все сообщения")
+    app.press("Return")
+    level("all")
+    app.expect("push button", "Уведомления ветки: Все")
+    app.expect_gone("menu item", "Перейти в группу")

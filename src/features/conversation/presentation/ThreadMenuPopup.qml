@@ -8,7 +8,7 @@ import Quillora
 // the enabled rows, Enter chooses, Right opens a submenu, Left or Escape closes it; Escape
 // closes the menu and goes no further. A tap outside closes it.
 T.Popup {
-    id: menu
+    id: threadMenu
     property var entries: []
     property real minimumWidth: 260
     signal chosen(string choice)
@@ -27,7 +27,7 @@ T.Popup {
         border.width: 1
         border.color: Theme.colors.border
     }
-    onOpened: Qt.callLater(() => menu.step(1))
+    onOpened: Qt.callLater(() => threadMenu.step(1))
     // In a submenu Left goes back to its row.
     property bool closesOnLeft: minimumWidth < 260
     onClosed: current = -1
@@ -53,15 +53,15 @@ T.Popup {
         Accessible.role: Accessible.PopupMenu
         implicitWidth: column.implicitWidth
         implicitHeight: column.implicitHeight
-        Keys.onDownPressed: menu.step(1)
-        Keys.onUpPressed: menu.step(-1)
-        Keys.onLeftPressed: if (menu.closesOnLeft) menu.close()
+        Keys.onDownPressed: threadMenu.step(1)
+        Keys.onUpPressed: threadMenu.step(-1)
+        Keys.onLeftPressed: if (threadMenu.closesOnLeft) threadMenu.close()
         Column {
             id: column
-            width: menu.width
+            width: threadMenu.width
             Repeater {
                 id: rows
-                model: menu.entries
+                model: threadMenu.entries
                 delegate: Loader {
                     id: slot
                     required property var modelData
@@ -88,7 +88,10 @@ T.Popup {
     }
     Component {
         id: row
-        T.AbstractButton {
+        // A menu item of the templates: its accessible role is a menu item (a role set from QML
+        // on a plain button does not survive, and a checkable one reads as a check box). Its
+        // own `menu` property hides any outer id of that name.
+        T.MenuItem {
             id: item
             readonly property var entry: parent ? parent.modelData : ({})
             readonly property bool submenu: entry.kind === "submenu"
@@ -118,8 +121,8 @@ T.Popup {
                 if (!enabled)
                     return
                 const choice = entry.choice
-                menu.close()
-                menu.chosen(choice)
+                threadMenu.close()
+                threadMenu.chosen(choice)
             }
             function openSubmenu() {
                 if (sub && !sub.opened)
@@ -165,8 +168,8 @@ T.Popup {
                     x: item.width - 4, y: -6, minimumWidth: 220, entries: item.entry.entries })
                 Connections {
                     target: subLoader.item
-                    function onChosen(choice) { menu.close(); menu.chosen(choice) }
-                    function onClosed() { if (menu.opened) item.forceActiveFocus() }
+                    function onChosen(choice) { threadMenu.close(); threadMenu.chosen(choice) }
+                    function onClosed() { if (threadMenu.opened) item.forceActiveFocus() }
                 }
             }
             readonly property var sub: subLoader.item

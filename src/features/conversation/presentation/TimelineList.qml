@@ -94,7 +94,20 @@ FocusScope {
                     positionViewAtIndex(row, ListView.End)
             }
             onCountChanged: restore()
-            Component.onCompleted: restore()
+            Component.onCompleted: {
+                placedBottomMargin = bottomMargin
+                restore()
+            }
+            // The composer block grew: the rows keep their distance from the newest edge, so a
+            // list at the newest message still shows it right above the composer. (When it
+            // shrinks, the list itself pulls a view at that edge back to it.)
+            property real placedBottomMargin: NaN
+            onBottomMarginChanged: {
+                const grown = bottomMargin - placedBottomMargin
+                placedBottomMargin = bottomMargin
+                if (grown > 0 && count > 0)
+                    contentY += grown
+            }
             // The scrolling rules read and move the list through its viewport: older pages near
             // the top, the jump button, read reports, jumps to a message.
             TimelineViewportAdapter {

@@ -584,7 +584,7 @@ void ConversationViewModel::composerResized(double height)
     if (m_disposed || std::abs(height - m_composerHeight) < 0.5)
         return;
     m_composerHeight = height;
-    notify();
+    emit composerHeightChanged();
 }
 
 bool ConversationViewModel::allowBack()

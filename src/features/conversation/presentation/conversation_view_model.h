@@ -50,7 +50,9 @@ class ConversationViewModel : public QObject {
     // "loading", "failed", "empty" or "list".
     Q_PROPERTY(QString timelineState READ timelineState NOTIFY changed)
     Q_PROPERTY(QString failureText READ failureText NOTIFY changed)
-    Q_PROPERTY(double composerHeight READ composerHeight NOTIFY changed)
+    // Its own signal: the layers' insets follow the composer block alone, not every change of the
+    // conversation (a change while the insets move would re-enter their bindings).
+    Q_PROPERTY(double composerHeight READ composerHeight NOTIFY composerHeightChanged)
     Q_PROPERTY(bool selecting READ selecting NOTIFY changed)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY changed)
     Q_PROPERTY(bool isThread READ isThread NOTIFY changed)
@@ -196,6 +198,7 @@ signals:
     void changed();
     // A thread's title was tapped: its menu opens, or closes when open.
     void threadMenuToggled();
+    void composerHeightChanged();
 
 private:
     void start();

@@ -88,6 +88,11 @@ void HomeViewModel::showArchivedChat(const ChatListItem &chat,
     rebuild();
 }
 
+void HomeViewModel::showOwnThread(const ChatListItem &thread, RailItem section)
+{
+    showArchivedChat(thread, m_services.activeWorkspaceId(), section);
+}
+
 void HomeViewModel::openMessage(const QString &chatId, const QString &messageId)
 {
     if (m_disposed)
