@@ -145,7 +145,7 @@ void seedDemoChatScreens(DemoWorkspace &demo, const QList<FakeChatMember> &membe
     guest.guest = true;
     review.append(guest);
     demo.users.addUser(guest.userId, guest.displayName, QStringLiteral("olga@vostok.example"));
-    const QString chatId = QStringLiteral("c-review");
+    const QString chatId = QStringLiteral("c-mockups");
     FakeChatRecord &group = demo.chats.addChat(chatId, QStringLiteral("group"), kDemoReviewChatTitle,
                                                review);
     // The oldest of the list, so the rows other flows read keep their places.

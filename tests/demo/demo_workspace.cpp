@@ -16,6 +16,8 @@
 #include "fake_server_gifs.h"
 #include "fake_server_uploads.h"
 
+#include <QSet>
+
 #include <chrono>
 #include <functional>
 
@@ -352,6 +354,15 @@ bool seedDemo(DemoWorkspace &demo, const QString &seedName, const QString &email
     for (const auto &[name, seed] : seeds()) {
         if (name == seedName) {
             seed(demo, email, password);
+            // Seeds of different screens that picked the same chat id would serve one chat
+            // under two titles (every route finds the first): stop at once instead.
+            QSet<QString> chatIds;
+            for (const FakeChatRecord &chat : std::as_const(demo.chats.chats)) {
+                if (chatIds.contains(chat.id))
+                    qFatal("demo seed %s: the chat id %s is used twice", qPrintable(seedName),
+                           qPrintable(chat.id));
+                chatIds.insert(chat.id);
+            }
             return true;
         }
     }

@@ -277,6 +277,12 @@ TEST_F(ChatScreensRender, AttachmentsPage)
             QQuickItem *tile = findItem(root, "chat-media-p01");
             return tile && !tile->property("thumbnail").toString().isEmpty();
         }));
+        // The fourth picture's download answers 404 over the loopback socket: a fixed number of
+        // event-loop rounds can end before that answer arrives, so wait for the grid to drop it.
+        ASSERT_TRUE(runUntil([&] {
+            polishAll(root);
+            return findItem(root, "chat-media-p04") == nullptr;
+        }));
         QQuickItem *tile = findItem(root, "chat-media-p02");
         for (int round = 0; round < 50 && tile; ++round) {
             polishAll(root);
