@@ -44,9 +44,9 @@ def escape_closes_without_sending(e2e):
 
 
 def shown_tiles(app):
-    """The GIF tiles inside the grid's frame, top to bottom and left to right (the grid keeps a
-    few rows beyond its frame ready, clipped from view), with their order among all the tiles
-    of their name."""
+    """The GIF tiles inside the grid's frame, top to bottom and left to right, with their order
+    among all the tiles of their name. Rows kept ready beyond the frame are hidden from the
+    tree; a row cut by the frame's edge is listed when its centre lies inside."""
     elements = app.elements()
     grids = [element for element in elements
              if element.role == "list" and element.name.startswith("GIF") and element.extents]
