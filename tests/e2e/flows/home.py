@@ -31,7 +31,7 @@ def restart_opens_from_cache(e2e):
     e2e.server.hold("/v1/chats/*")
     app.launch()
     app.expect("list item", contains("Релиз 1.0"), limit=30)
-    app.expect("list item", contains("Дизайн"))
+    app.expect("list item", starts_with("Дизайн —"))
     e2e.server.wait_for(lambda s: s["held"] > 0 and s["validSessions"] >= 1,
                         "the chat list request is still held (the rows came from the cache)")
     e2e.server.release()
