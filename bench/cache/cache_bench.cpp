@@ -44,7 +44,8 @@ struct Fixture {
             std::abort();
         QCoro::waitFor(cache->registerAccount("w1", "u1"));
         QCoro::waitFor(cache->database()->run([](SqliteConnection &c) {
-            c.exec("INSERT INTO chats VALUES ('w1:u1', 'c1', '{}')");
+            c.exec("INSERT INTO chats (account_key, chat_id, payload) "
+                   "VALUES ('w1:u1', 'c1', '{}')");
         }));
         for (int i = 1; i <= kCount; ++i) {
             const std::string id = "m" + std::to_string(i);

@@ -76,7 +76,8 @@ struct CacheFixture {
         database = bench_support::openCache(dir, clock);
         QCoro::waitFor(database->registerAccount("w1", "u1"));
         QCoro::waitFor(database->database()->run([](SqliteConnection &c) {
-            c.exec("INSERT INTO chats VALUES ('w1:u1', 'chat-42', '{}')");
+            c.exec("INSERT INTO chats (account_key, chat_id, payload) "
+                   "VALUES ('w1:u1', 'chat-42', '{}')");
         }));
     }
     ~CacheFixture() { QCoro::waitFor(database->close()); }

@@ -350,7 +350,7 @@ TEST_F(CacheDatabaseTest, ForgetAccountRemovesOnlyThatAccountsRows)
     test::waitFor(cache->database()->run([](SqliteConnection &c) {
         for (const QString key : {"w1:u1", "w1:u2"}) {
             const char *statements[] = {
-                "INSERT INTO chats VALUES (?, 'c1', '{}')",
+                "INSERT INTO chats (account_key, chat_id, payload) VALUES (?, 'c1', '{}')",
                 "INSERT INTO account_cursors VALUES (?, 'cur', 1, 1)",
                 "INSERT INTO messages VALUES (?, 'c1', 'm1', 1, 1, '{}')",
                 "INSERT INTO chat_cursors VALUES (?, 'c1', 'cur', 1, 1)",

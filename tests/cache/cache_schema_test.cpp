@@ -77,10 +77,11 @@ TEST_F(CacheSchemaTest, NewFileHasTheWholeSchema)
                            "gazebos", "invite_links", "messages", "outbox", "outbox_chat_ordinals",
                            "outbox_partitions", "recent_gifs"}));
     EXPECT_EQ(names(db(), "index"),
-              QStringList({"durable_outbox_dependents", "durable_outbox_due",
+              QStringList({"chats_by_parent", "durable_outbox_dependents", "durable_outbox_due",
                            "durable_outbox_legacy_identity", "durable_outbox_open_by_chat",
                            "messages_by_position", "outbox_by_chat", "outbox_latest_partition"}));
-    EXPECT_EQ(names(db(), "trigger"), QStringList({"durable_outbox_immutable"}));
+    EXPECT_EQ(names(db(), "trigger"),
+              QStringList({"chats_threads_follow_parent", "durable_outbox_immutable"}));
     EXPECT_EQ(test::countRows(db(), "SELECT count(*) FROM pragma_table_info('outbox_partitions') "
                                     "WHERE name = 'user_id' AND type = 'TEXT'"),
               1);
@@ -178,10 +179,36 @@ TEST_F(CacheSchemaTest, OlderFilesAreMigratedWithTheirRows)
     EXPECT_EQ(test::countRows(db(), "SELECT count(*) FROM gazebo_recovery "
                                     "WHERE cursor = 'cur' AND sequence IS NULL"), 1);
     EXPECT_EQ(test::countRows(db(), "SELECT count(*) FROM accounts"), 1);
-    EXPECT_EQ(tryExec(db(), "INSERT INTO chats VALUES ('w1:u1', 'c1', '{}');"
+    EXPECT_EQ(tryExec(db(), "INSERT INTO chats (account_key, chat_id, payload) "
+                            "VALUES ('w1:u1', 'c1', '{}');"
                             "INSERT INTO delivery_reports VALUES ('w1:u1', 'c1', 4)"),
               QString());
     EXPECT_EQ(names(db(), "table").size(), 20);
+}
+
+TEST_F(CacheSchemaTest, ChatsOfOlderFilesStayListedAndThreadsFollowTheirParentAfterStepThirteen)
+{
+    test::buildFile(folder.databasePath(), [](SqliteConnection &c) {
+        migrateCache(c, 0, 12);
+        c.exec("INSERT INTO accounts VALUES ('w1:u1', 'w1', 'u1', 1);"
+               "INSERT INTO chats VALUES ('w1:u1', 'c1', '{}'), ('w1:u1', 'c2', '{}');"
+               "INSERT INTO messages VALUES ('w1:u1', 'c1', 'm1', 1, 1, '{}')");
+    });
+    ASSERT_TRUE(open());
+    EXPECT_EQ(test::countRows(db(), "SELECT count(*) FROM chats WHERE parent_chat_id IS NULL"), 2);
+    EXPECT_EQ(test::countRows(db(), "SELECT count(*) FROM messages"), 1);
+
+    // A thread's row under c1 takes its window; the other chat's threads are untouched.
+    EXPECT_EQ(tryExec(db(), "INSERT INTO chats VALUES ('w1:u1', 't1', '{}', 'c1'), "
+                            "('w1:u1', 't2', '{}', 'c2');"
+                            "INSERT INTO messages VALUES ('w1:u1', 't1', 'r1', 1, 1, '{}');"
+                            "INSERT INTO chat_cursors VALUES ('w1:u1', 't1', 'cur', 1, 1);"
+                            "DELETE FROM chats WHERE chat_id = 'c1'"),
+              QString());
+    EXPECT_EQ(test::countRows(db(), "SELECT count(*) FROM chats"), 2);
+    EXPECT_EQ(test::countRows(db(), "SELECT count(*) FROM chats WHERE chat_id = 't2'"), 1);
+    EXPECT_EQ(test::countRows(db(), "SELECT count(*) FROM messages"), 0);
+    EXPECT_EQ(test::countRows(db(), "SELECT count(*) FROM chat_cursors"), 0);
 }
 
 TEST_F(CacheSchemaTest, PartitionsOfOlderFilesKeepNoUserAfterStepEleven)
@@ -219,7 +246,8 @@ TEST_F(CacheSchemaTest, StepTwelveIndexesTheUnfinishedOperationsOfOlderFiles)
         c.exec("INSERT INTO durable_outbox_dependencies VALUES ('o2', 'o3')");
     });
     ASSERT_TRUE(open());
-    EXPECT_EQ(test::waitFor(db().run([](SqliteConnection &c) { return c.userVersion(); })), 12);
+    EXPECT_EQ(test::waitFor(db().run([](SqliteConnection &c) { return c.userVersion(); })),
+              kCacheSchemaVersion);
     // Every unfinished operation, and no finished one, is reachable through the new index.
     const auto open = test::waitFor(db().run([](SqliteConnection &c) {
         QStringList ids;

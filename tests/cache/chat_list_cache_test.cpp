@@ -141,7 +141,8 @@ TEST_F(ChatListCacheTest, PruneAndForget)
 TEST_F(ChatListCacheTest, UnreadablePayloadsAreSkipped)
 {
     test::waitFor(cache->database()->run([](SqliteConnection &c) {
-        c.exec("INSERT INTO chats VALUES ('w1:u1', 'bad', 'not json')");
+        c.exec("INSERT INTO chats (account_key, chat_id, payload) "
+               "VALUES ('w1:u1', 'bad', 'not json')");
     }));
     EXPECT_FALSE(test::waitFor(list->read())); // it was the only one
 
@@ -153,7 +154,8 @@ TEST_F(ChatListCacheTest, UnreadablePayloadsAreSkipped)
 
     // A record that is no chat fails the whole read.
     test::waitFor(cache->database()->run([](SqliteConnection &c) {
-        c.exec("INSERT INTO chats VALUES ('w1:u1', 'noid', '{\"title\":\"x\"}')");
+        c.exec("INSERT INTO chats (account_key, chat_id, payload) "
+               "VALUES ('w1:u1', 'noid', '{\"title\":\"x\"}')");
     }));
     EXPECT_FALSE(test::waitFor(list->read()));
 }

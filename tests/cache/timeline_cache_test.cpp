@@ -1,4 +1,5 @@
 #include "cache_test_support.h"
+#include "features/cache/data/chat_list_cache.h"
 #include "features/cache/data/timeline_cache.h"
 #include "log_capture.h"
 
@@ -42,7 +43,8 @@ protected:
         ASSERT_TRUE(cache);
         test::waitFor(cache->registerAccount("w1", "u1"));
         test::waitFor(cache->database()->run([](SqliteConnection &c) {
-            c.exec("INSERT INTO chats VALUES ('w1:u1', 'c1', '{}'), ('w1:u1', 'c2', '{}')");
+            c.exec("INSERT INTO chats (account_key, chat_id, payload) "
+                   "VALUES ('w1:u1', 'c1', '{}'), ('w1:u1', 'c2', '{}')");
         }));
         timeline = std::make_unique<TimelineCache>(cache->database(), "w1:u1", clock);
     }
@@ -170,6 +172,48 @@ TEST_F(TimelineCacheTest, NothingIsStoredForAChatOutsideTheList)
     EXPECT_EQ(count("SELECT count(*) FROM delivery_reports"), 0);
     EXPECT_FALSE(read("unlisted"));
     EXPECT_TRUE(log.lines().filter("failed").isEmpty()) << log.lines().join('\n').toStdString();
+}
+
+TEST_F(TimelineCacheTest, AThreadsWindowOutlivesARestartAndGoesWithItsParentChat)
+{
+    test::waitFor(timeline->remember("t1", {serverMessage("r1", 1), serverMessage("r2", 2)},
+                                     QString("cur"), clock.now(), 2, QString("c1")));
+    test::waitFor(timeline->rememberDelivered("t1", 2));
+    // A thread of a chat the list does not hold keeps nothing.
+    test::waitFor(timeline->remember("t9", {serverMessage("x1", 1)}, std::nullopt, clock.now(), 1,
+                                     QString("c9")));
+    EXPECT_FALSE(read("t9"));
+
+    // The client quits and starts again on the same file.
+    timeline.reset();
+    test::waitFor(cache->close());
+    cache = test::waitFor(CacheDatabase::open(folder.locator(), clock));
+    ASSERT_TRUE(cache);
+    timeline = std::make_unique<TimelineCache>(cache->database(), "w1:u1", clock);
+    auto cached = read("t1");
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(ids(cached->messages), QStringList({"r1", "r2"}));
+    EXPECT_EQ(cached->cursor, "cur");
+    EXPECT_EQ(cached->sequence, 2);
+    EXPECT_EQ(test::waitFor(timeline->deliveredMarker("t1")), 2);
+
+    // The list never reads the thread's row; a snapshot that keeps the parent keeps the thread.
+    ChatListCache list(cache->database(), "w1:u1");
+    const auto chat = [](const char *id) {
+        return ChatListItem::fromJson(Json{{"id", id}, {"kind", "group"}, {"title", id}});
+    };
+    test::waitFor(list.writeSnapshot({chat("c1"), chat("c2")}, std::nullopt, std::nullopt,
+                                     clock.now()));
+    const auto listed = test::waitFor(list.read());
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->items.size(), 2);
+    EXPECT_TRUE(read("t1"));
+
+    // The parent leaving the list takes the thread's window and marker with it.
+    test::waitFor(list.writeSnapshot({chat("c2")}, std::nullopt, std::nullopt, clock.now()));
+    EXPECT_FALSE(read("t1"));
+    EXPECT_EQ(test::waitFor(timeline->deliveredMarker("t1")), std::nullopt);
+    EXPECT_EQ(count("SELECT count(*) FROM chats WHERE chat_id IN ('t1', 't9')"), 0);
 }
 
 TEST_F(TimelineCacheTest, UnreadablePayloadsAreSkippedAndABrokenMessageFailsTheRead)

@@ -39,8 +39,8 @@ struct PaneModel : ::testing::Test {
     QStringList keys() const
     {
         QStringList out;
-        for (const ChatListPaneRow &row : model->rows())
-            out << row.key;
+        for (const ChatListPaneRowPtr &row : model->rows())
+            out << row->key;
         return out;
     }
 };
@@ -67,11 +67,16 @@ TEST_F(PaneModel, ALiftedChatIsOneMoveAndOneChangeNeverAReset)
                      [&](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
                          changes.append(roles);
                      });
+    const ChatListPaneRow *rowA = model->rows()[0].get();
+    const ChatListPaneRow *rowB = model->rows()[1].get();
     ChatListItem lifted = withMessage(*in.chats[2], "u2", "новое");
     lifted.lastActivityAt = paneNow();
     in.chats = {shared(lifted), in.chats[0], in.chats[1]};
     model->rebuild();
     EXPECT_EQ(keys(), (QStringList{"chat-row-c", "chat-row-a", "chat-row-b"}));
+    // The rows nothing changed are the same rows, not copies.
+    EXPECT_EQ(model->rows()[1].get(), rowA);
+    EXPECT_EQ(model->rows()[2].get(), rowB);
     EXPECT_EQ(resets, 0);
     EXPECT_EQ(inserts, 0);
     EXPECT_EQ(moves, 1);
@@ -104,7 +109,7 @@ TEST_F(PaneModel, MuteCarriesTheInstantItsLabelWasWorkedOutAt)
     clock.advance(10min);
     drainEventLoop();
     EXPECT_EQ(model->builds(), before + 1);
-    EXPECT_FALSE(model->rows()[0].row.muted);
+    EXPECT_FALSE(model->rows()[0]->row.muted);
     EXPECT_EQ(model->menuEntries(0)[1].toMap().value("label").toString(), "Отключить уведомления");
 }
 
@@ -123,17 +128,17 @@ TEST_F(PaneModel, AChoiceMadeAfterARebuildKeepsTheInstantOfTheLabelItChose)
     // The mute ends while the menu is open, and the rows are built again under it.
     clock.advance(11min);
     drainEventLoop();
-    ASSERT_FALSE(model->rows()[0].row.muted);
+    ASSERT_FALSE(model->rows()[0]->row.muted);
     model->runMenuAction("a", entry.value("action").toString(), entry.value("shownAt").toDouble());
     EXPECT_EQ(labelAt, paneNow());
 }
 
 TEST_F(PaneModel, TheDayChangeRebuildsTheTimeLabels)
 {
-    EXPECT_EQ(model->rows()[0].row.timeLabel, "11:00");
+    EXPECT_EQ(model->rows()[0]->row.timeLabel, "11:00");
     clock.advance(12h); // local midnight passes
     drainEventLoop();
-    EXPECT_EQ(model->rows()[0].row.timeLabel, "Вчера");
+    EXPECT_EQ(model->rows()[0]->row.timeLabel, "Вчера");
 }
 
 TEST_F(PaneModel, OneScrollNotificationAsksEverySourceWithMore)
@@ -217,7 +222,7 @@ TEST_F(HomePane, ListsTheChatsAndPeopleAndFollowsTheStores)
     ASSERT_TRUE(runUntil([&] { return row(g1()).pinned; }));
     drainEventLoop();
     EXPECT_GT(pane->builds(), before);
-    EXPECT_TRUE(pane->rows()[static_cast<std::size_t>(pane->indexOfKey("chat-row-g1"))].row.pinned);
+    EXPECT_TRUE(pane->rows()[static_cast<std::size_t>(pane->indexOfKey("chat-row-g1"))]->row.pinned);
 
     ChatListPaneModel *threads = homeModel.newChatListPane(&owner, true);
     EXPECT_EQ(threads->paneKey(), "threads-section");

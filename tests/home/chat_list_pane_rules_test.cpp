@@ -19,8 +19,8 @@ using namespace std::chrono_literals;
 QStringList keysOf(const ChatListPaneBuild &build)
 {
     QStringList keys;
-    for (const ChatListPaneRow &row : build.rows)
-        keys << row.key;
+    for (const ChatListPaneRowPtr &row : build.rows)
+        keys << row->key;
     return keys;
 }
 
@@ -164,17 +164,17 @@ TEST(ChatListPaneRules, GroupedThreadsFollowTheirGroupsInOrderOfFirstAppearance)
               (QStringList{"threads-order", "thread-group-gb", "chat-row-b1", "thread-group-ga",
                            "chat-row-a1", "chat-row-a2", "thread-group-", "chat-row-n1"}));
     const auto &rows = build.rows;
-    EXPECT_TRUE(rows[0].first); // grouped is the selected option
-    EXPECT_EQ(rows[1].text, "Группа B");
-    EXPECT_TRUE(rows[1].first);
-    EXPECT_EQ(rows[3].text, "Группа A");
-    EXPECT_EQ(rows[3].count, 2);
-    EXPECT_FALSE(rows[3].first);
-    EXPECT_EQ(rows[3].row.groupPicture, GroupPicture::initials); // stored title, not listed
-    EXPECT_EQ(rows[6].text, "Группа");
-    EXPECT_EQ(rows[6].row.groupPicture, GroupPicture::none);
+    EXPECT_TRUE(rows[0]->first); // grouped is the selected option
+    EXPECT_EQ(rows[1]->text, "Группа B");
+    EXPECT_TRUE(rows[1]->first);
+    EXPECT_EQ(rows[3]->text, "Группа A");
+    EXPECT_EQ(rows[3]->count, 2);
+    EXPECT_FALSE(rows[3]->first);
+    EXPECT_EQ(rows[3]->row.groupPicture, GroupPicture::initials); // stored title, not listed
+    EXPECT_EQ(rows[6]->text, "Группа");
+    EXPECT_EQ(rows[6]->row.groupPicture, GroupPicture::none);
     // Inside a group a thread row does not name it.
-    EXPECT_TRUE(rows[4].row.groupInTitle.isEmpty());
+    EXPECT_TRUE(rows[4]->row.groupInTitle.isEmpty());
 }
 
 // --- people and messages --------------------------------------------------------------------
@@ -187,7 +187,7 @@ TEST(ChatListPaneRules, PeopleAreSortedAlphabeticallyOnlyWhenTheyChange)
     ChatListPaneMemo memo;
     const ChatListPaneBuild build = buildChatListPane(in, paneNow(), paneZone(), memo);
     EXPECT_EQ(keysOf(build), (QStringList{"contact-u1", "contact-u3", "contact-u9"}));
-    EXPECT_TRUE(build.rows[1].busy);
+    EXPECT_TRUE(build.rows[1]->busy);
     buildChatListPane(in, paneNow(), paneZone(), memo);
     EXPECT_EQ(memo.sorts(), 1);
     in.contacts.pop_back();
@@ -238,7 +238,7 @@ TEST(ChatListPaneRules, MessageSectionStates)
         const ChatListPaneBuild build = buildOf(in);
         QStringList texts;
         for (std::size_t i = 1; i < build.rows.size(); ++i)
-            texts << build.rows[i].text;
+            texts << build.rows[i]->text;
         EXPECT_EQ(texts, c.texts) << c.name;
     }
 }

@@ -195,8 +195,10 @@ TEST_F(SettingsPane, TheWorkspaceItemsTexts)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.value_or(QStringLiteral("<none>")).toStdString());
-        EXPECT_EQ(workspaceInitial(c.name), QString::fromUtf8(c.initial));
-        EXPECT_EQ(workspaceTitle(c.name), QString::fromUtf8(c.title));
+        context = contextWith(c.name, c.role.value_or(QString()), {});
+        const auto pane = makePane();
+        EXPECT_EQ(pane->workspaceInitialText(), QString::fromUtf8(c.initial));
+        EXPECT_EQ(pane->workspaceName(), QString::fromUtf8(c.title));
         EXPECT_EQ(workspaceRoleText(c.role), QString::fromUtf8(c.roleText));
     }
 }

@@ -1,7 +1,7 @@
 #include "core/media/media_playback.h"
 
 #include "core/async/completer.h"
-#include "core/media/qt_media_engine.h"
+#include "core/media/qt_engine_playback.h"
 
 #include <QPointer>
 
@@ -12,33 +12,9 @@ MediaPlaybackException::MediaPlaybackException(const QString &message)
 {
 }
 
-namespace {
-
-class QtMediaPlayback final : public MediaPlayback {
-public:
-    explicit QtMediaPlayback(const QUrl &address)
-        : m_engine(address, this, [this] { emit stateChanged(); })
-    {
-    }
-
-    bool isInitialised() const override { return m_engine.isInitialised(); }
-    bool isPlaying() const override { return m_engine.isPlaying(); }
-    qint64 positionMs() const override { return m_engine.positionMs(); }
-    qint64 durationMs() const override { return m_engine.durationMs(); }
-    QString errorDescription() const override { return m_engine.errorDescription(); }
-    void play() override { m_engine.play(); }
-    void pause() override { m_engine.pause(); }
-    void seek(qint64 positionMs) override { m_engine.seek(positionMs); }
-
-private:
-    QtMediaEngine m_engine;
-};
-
-} // namespace
-
 std::unique_ptr<MediaPlayback> createQtMediaPlayback(const QUrl &address)
 {
-    return std::make_unique<QtMediaPlayback>(address);
+    return std::make_unique<QtEnginePlayback<MediaPlayback>>(address);
 }
 
 QCoro::Task<> initialiseMedia(MediaPlayback &media, Clock &clock, Duration limit)

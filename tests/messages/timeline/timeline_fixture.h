@@ -145,7 +145,8 @@ protected:
         ASSERT_TRUE(cacheDatabase);
         test::waitFor(cacheDatabase->registerAccount(QStringLiteral("w1"), kOwn));
         test::waitFor(cacheDatabase->database()->run([](SqliteConnection &c) {
-            c.exec("INSERT INTO chats VALUES ('w1:u1', 'c1', '{}')");
+            c.exec("INSERT INTO chats (account_key, chat_id, payload) "
+                   "VALUES ('w1:u1', 'c1', '{}')");
         }));
         cache = std::make_shared<TimelineCache>(cacheDatabase->database(), QStringLiteral("w1:u1"),
                                                 clock);

@@ -1,13 +1,11 @@
 #include "features/attachments/data/video_player_source.h"
 
-#include "core/async/completer.h"
-#include "core/media/qt_media_engine.h"
+#include "core/media/qt_engine_playback.h"
 #include "features/attachments/domain/video_extension.h"
 
 #include <QFileInfo>
 #include <QDir>
 #include <QFile>
-#include <QPointer>
 #include <QTemporaryFile>
 #include <QUrl>
 
@@ -25,25 +23,15 @@ QString VideoPlaybackException::toString() const
 
 namespace {
 
-class QtVideoPlayback final : public VideoPlayback {
+// Frames go to the output QML names; the rest is the shared player.
+class QtVideoPlayback final : public QtEnginePlayback<VideoPlayback> {
 public:
     explicit QtVideoPlayback(const QString &path)
-        : m_engine(QUrl::fromLocalFile(path), this, [this] { emit stateChanged(); })
+        : QtEnginePlayback(QUrl::fromLocalFile(path))
     {
     }
 
-    bool isInitialised() const override { return m_engine.isInitialised(); }
-    bool isPlaying() const override { return m_engine.isPlaying(); }
-    qint64 positionMs() const override { return m_engine.positionMs(); }
-    qint64 durationMs() const override { return m_engine.durationMs(); }
-    QString errorDescription() const override { return m_engine.errorDescription(); }
-    void play() override { m_engine.play(); }
-    void pause() override { m_engine.pause(); }
-    void seek(qint64 positionMs) override { m_engine.seek(positionMs); }
-    void setVideoOutput(QObject *output) override { m_engine.player().setVideoOutput(output); }
-
-private:
-    QtMediaEngine m_engine;
+    void setVideoOutput(QObject *output) override { engine().player().setVideoOutput(output); }
 };
 
 // A private folder for the copies: only this account may read what was downloaded.
@@ -129,40 +117,12 @@ QCoro::Task<> VideoPlayerSource::start()
         throw VideoPlaybackException(QStringLiteral("disposed"));
     if (m_player->isInitialised())
         co_return;
-    if (!m_player->errorDescription().isEmpty())
-        throw VideoPlaybackException(m_player->errorDescription());
-    // Only the watchers hold the producer: should both go, the wait breaks instead of hanging.
-    QMetaObject::Connection watch;
-    Timer limit;
-    auto result = [&] {
-        Completer<> loaded;
-        QPointer<VideoPlayback> player = m_player.get();
-        watch = connect(m_player.get(), &VideoPlayback::stateChanged, this,
-                        [loaded, player]() mutable {
-                            if (!player)
-                                return;
-                            if (!player->errorDescription().isEmpty())
-                                loaded.completeError(
-                                    VideoPlaybackException(player->errorDescription()));
-                            else if (player->isInitialised())
-                                loaded.complete();
-                        });
-        limit = m_clock.singleShot(kStartLimit, this, [loaded]() mutable {
-            loaded.completeError(VideoPlaybackException(kVideoDidNotStart));
-        });
-        return loaded.future();
-    }();
-    QPointer self(this);
-    std::exception_ptr failure;
+    // The shared wait, told in this player's own failure.
     try {
-        co_await result;
-    } catch (...) {
-        failure = std::current_exception();
+        co_await initialiseMedia(*m_player, m_clock, kStartLimit);
+    } catch (const MediaPlaybackException &failure) {
+        throw VideoPlaybackException(failure.message());
     }
-    if (self)
-        disconnect(watch);
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 void VideoPlayerSource::toggle()

@@ -31,7 +31,7 @@ private:
     QString m_message;
 };
 
-inline const QString kVideoDidNotStart = QStringLiteral("Проигрывание не началось");
+inline const QString kVideoDidNotStart = kMediaDidNotStart;
 
 // The platform player bound to one local file, as the source needs it: the shared media
 // playback, which also sends its frames somewhere.

@@ -103,6 +103,23 @@ CREATE TABLE gazebo_seen_events (
 )sql"));
 }
 
+// Version 13: a thread's cached window hangs on a row of its own in `chats`, marked with its
+// parent chat: the list never reads or prunes such a row, and it goes (with its window) when
+// its parent chat leaves the list.
+void addThreadRows(SqliteConnection &c)
+{
+    c.exec(QStringLiteral(R"sql(
+ALTER TABLE chats ADD COLUMN parent_chat_id TEXT;
+CREATE INDEX chats_by_parent ON chats (account_key, parent_chat_id)
+  WHERE parent_chat_id IS NOT NULL;
+CREATE TRIGGER chats_threads_follow_parent AFTER DELETE ON chats
+WHEN old.parent_chat_id IS NULL
+BEGIN
+  DELETE FROM chats WHERE account_key = old.account_key AND parent_chat_id = old.chat_id;
+END;
+)sql"));
+}
+
 } // namespace
 
 QStringList requiredCacheTables()
@@ -158,6 +175,9 @@ void runCacheMigrationStep(SqliteConnection &c, int step)
         break;
     case 12:
         createOutboxWorkIndexes(c);
+        break;
+    case 13:
+        addThreadRows(c);
         break;
     default:
         break;

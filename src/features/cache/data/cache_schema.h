@@ -1,7 +1,7 @@
 #pragma once
 // Layout of the cache database file and the migration that brings any older file up to date.
 //
-// Each step k (1..12) runs when the file's version is below k; a step and the new
+// Each step k (1..13) runs when the file's version is below k; a step and the new
 // `user_version` are committed together, so a failing step leaves the file at the version of the
 // last step that succeeded and the open fails.
 
@@ -12,7 +12,7 @@ namespace quillora {
 
 class SqliteConnection;
 
-inline constexpr int kCacheSchemaVersion = 12;
+inline constexpr int kCacheSchemaVersion = 13;
 
 // Tables every usable cache file has once it is open.
 QStringList requiredCacheTables();
@@ -20,7 +20,7 @@ QStringList requiredCacheTables();
 // Applies the steps above `fromVersion` up to `toVersion`, one transaction per step.
 void migrateCache(SqliteConnection &connection, int fromVersion, int toVersion);
 
-// One step on its own (1..12), inside the caller's transaction.
+// One step on its own (1..13), inside the caller's transaction.
 void runCacheMigrationStep(SqliteConnection &connection, int step);
 
 // Step groups of the durable outbox and the later tables; each creates only what is missing.

@@ -46,11 +46,12 @@ void writePosition(SqliteConnection &c, const QString &key, const std::optional<
               {key, sqlValue(cursor), sqlValue(sequence), fetchedAt});
 }
 
-// Deletes the account's chats whose id is not in `kept`.
+// Deletes the account's chats whose id is not in `kept` (their threads' rows follow them).
 void deleteAllBut(SqliteConnection &c, const QString &key, const QStringList &kept)
 {
     TemporaryIdSet ids(c, kept);
-    c.execute(QStringLiteral("DELETE FROM chats WHERE account_key = ? AND chat_id NOT IN (%1)")
+    c.execute(QStringLiteral("DELETE FROM chats WHERE account_key = ? AND parent_chat_id IS NULL "
+                             "AND chat_id NOT IN (%1)")
                   .arg(TemporaryIdSet::select()),
               {key});
 }
@@ -66,7 +67,9 @@ QCoro::Task<std::optional<CachedChatList>> ChatListCache::read()
 {
     auto work = [key = m_accountKey](SqliteConnection &c) -> std::optional<CachedChatList> {
         const auto rows =
-            c.query(QStringLiteral("SELECT payload FROM chats WHERE account_key = ?"), {key});
+            c.query(QStringLiteral("SELECT payload FROM chats "
+                                   "WHERE account_key = ? AND parent_chat_id IS NULL"),
+                    {key});
         if (rows.empty())
             return std::nullopt;
         CachedChatList list;

@@ -1,6 +1,7 @@
 #pragma once
 // One account's chat list and its sync position, so the list can be shown before the network
-// answers. Removing a chat's row also removes its cached timeline and delivered marker.
+// answers. Removing a chat's row also removes its cached timeline and delivered marker, and
+// those of its threads.
 //
 // Writes never fail their callers (a failed write leaves the cache as it was); `read` gives
 // none on any failure.

@@ -1,5 +1,6 @@
 #include "features/cache/data/timeline_cache.h"
 
+#include "core/json/json.h"
 #include "features/cache/data/cache_store_support.h"
 
 #include <algorithm>
@@ -42,6 +43,26 @@ void expireChat(SqliteConnection &c, const QString &key, const QString &chatId)
     } catch (...) {
         logCacheFailure(QStringLiteral("expire ") + chatId, std::current_exception());
     }
+}
+
+// Records a thread's own row under its listed parent chat, once. False when the parent is not
+// listed (so the thread has no row to hang its window on).
+bool holdThreadRow(SqliteConnection &c, const QString &key, const QString &threadId,
+                   const QString &parentChatId)
+{
+    const QString payload = encodeStoredJson(Json{{"id", toStd(threadId)},
+                                                  {"kind", "thread"},
+                                                  {"parentChatId", toStd(parentChatId)}});
+    c.execute(QStringLiteral("INSERT INTO chats (account_key, chat_id, payload, parent_chat_id) "
+                             "SELECT ?, ?, ?, ? WHERE EXISTS (SELECT 1 FROM chats "
+                             "WHERE account_key = ? AND chat_id = ? AND parent_chat_id IS NULL) "
+                             "ON CONFLICT (account_key, chat_id) DO NOTHING"),
+              {key, threadId, payload, parentChatId, key, parentChatId});
+    const SqlValue held = c.scalar(QStringLiteral("SELECT count(*) FROM chats "
+                                                  "WHERE account_key = ? AND chat_id = ?"),
+                                   {key, threadId});
+    const auto *count = std::get_if<qint64>(&held);
+    return count && *count > 0;
 }
 
 } // namespace
@@ -103,7 +124,8 @@ QCoro::Task<std::optional<CachedTimeline>> TimelineCache::read(QString chatId)
 
 QCoro::Task<> TimelineCache::remember(QString chatId, QList<Message> messages,
                                       std::optional<QString> cursor, Instant fetchedAt,
-                                      std::optional<qint64> sequence)
+                                      std::optional<qint64> sequence,
+                                      std::optional<QString> parentChatId)
 {
     // Only what the server sent is cached: local copies have no source object.
     std::vector<StoredMessage> kept;
@@ -116,11 +138,14 @@ QCoro::Task<> TimelineCache::remember(QString chatId, QList<Message> messages,
     if (kept.empty() && !cursor)
         co_return;
     auto work = [key = m_accountKey, chatId, kept = std::move(kept), cursor, sequence,
-                 fetched = fetchedAt.millis(), window = m_window](SqliteConnection &c) {
+                 fetched = fetchedAt.millis(), window = m_window,
+                 parentChatId = std::move(parentChatId)](SqliteConnection &c) {
         c.transaction([&] {
-            // Only the listed chats keep a timeline: a thread, or a chat the list has just
-            // dropped, has no row to hang one on, and that is no failure.
-            if (!isListed(c, key, chatId))
+            // A thread's timeline hangs on its own row, held while its parent is listed; any
+            // other chat keeps one only while listed (a chat the list has just dropped has no
+            // row to hang one on, and that is no failure).
+            if (parentChatId ? !holdThreadRow(c, key, chatId, *parentChatId)
+                             : !isListed(c, key, chatId))
                 return;
             auto upsert = c.prepare(QStringLiteral(
                 "INSERT INTO messages "
@@ -193,6 +218,9 @@ QCoro::Task<> TimelineCache::forget(QString chatId)
                               .arg(QLatin1String(table)),
                           {key, chatId});
             }
+            c.execute(QStringLiteral("DELETE FROM chats WHERE account_key = ? AND chat_id = ? "
+                                     "AND parent_chat_id IS NOT NULL"),
+                      {key, chatId});
         });
     };
     return runQuietly(m_database, QStringLiteral("forget ") + chatId, std::move(work));

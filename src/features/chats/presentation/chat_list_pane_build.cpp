@@ -39,7 +39,7 @@ std::optional<QString> senderNameOf(const ChatListPaneInputs &in, const ChatList
     return std::nullopt;
 }
 
-ChatListPaneRow chatRow(Context &c, const ChatListItemPtr &chat)
+ChatListPaneRowPtr chatRow(Context &c, const ChatListItemPtr &chat)
 {
     const ChatListPaneInputs &in = c.in;
     ChatRowInputs ri;
@@ -62,19 +62,16 @@ ChatListPaneRow chatRow(Context &c, const ChatListItemPtr &chat)
         ri.gazeboActivity = in.gazeboActivity(chat->gazebo->id);
     ri.selected = in.selectedChatId == chat->id;
 
-    ChatListPaneRow row;
-    row.key = QStringLiteral("chat-row-") + chat->id;
-    row.type = PaneRowType::chat;
-    row.chat = chat;
-    row.row = c.memo.rowValues(ri, c.today);
+    ChatRowShape shape;
+    shape.type = PaneRowType::chat;
     const bool direct = chat->kind == ChatKind::direct;
-    row.hasMenu = in.pin || in.mute || in.archive || (in.leave && !direct) || (in.remove && direct);
-    row.swipe = static_cast<bool>(in.mute);
-    row.dropTarget = static_cast<bool>(in.messageDropped);
-    return row;
+    shape.hasMenu = in.pin || in.mute || in.archive || (in.leave && !direct) || (in.remove && direct);
+    shape.swipe = static_cast<bool>(in.mute);
+    shape.dropTarget = static_cast<bool>(in.messageDropped);
+    return c.memo.chatRow(ri, c.today, shape);
 }
 
-ChatListPaneRow threadRow(Context &c, const ChatListItemPtr &thread, bool saysGroup)
+ChatListPaneRowPtr threadRow(Context &c, const ChatListItemPtr &thread, bool saysGroup)
 {
     const ChatListPaneInputs &in = c.in;
     ChatRowInputs ri;
@@ -92,12 +89,9 @@ ChatListPaneRow threadRow(Context &c, const ChatListItemPtr &thread, bool saysGr
     }
     ri.saysGroup = saysGroup;
 
-    ChatListPaneRow row;
-    row.key = QStringLiteral("chat-row-") + thread->id;
-    row.type = PaneRowType::thread;
-    row.chat = thread;
-    row.row = c.memo.rowValues(ri, c.today);
-    return row;
+    ChatRowShape shape;
+    shape.type = PaneRowType::thread;
+    return c.memo.chatRow(ri, c.today, shape);
 }
 
 ChatListPaneRow groupHeader(Context &c, const ThreadGroup &group, bool first)
@@ -142,29 +136,32 @@ ChatListPaneRow lineRow(PaneRowType type, const QString &key, const QString &tex
     return row;
 }
 
-void appendMessages(Context &c, const QString &q, std::vector<ChatListPaneRow> &rows)
+void appendMessages(Context &c, const QString &q, std::vector<ChatListPaneRowPtr> &rows)
 {
     const ChatListPaneInputs &in = c.in;
+    const auto push = [&c, &rows](ChatListPaneRow row) {
+        rows.push_back(c.memo.keep(std::move(row)));
+    };
     if (q.isEmpty())
         return;
     const QString title = QStringLiteral("Сообщения");
     if (in.messageSearchError) {
-        rows.push_back(lineRow(PaneRowType::sectionTitle, QStringLiteral("messages-title"), title));
+        push(lineRow(PaneRowType::sectionTitle, QStringLiteral("messages-title"), title));
         ChatListPaneRow notice = lineRow(PaneRowType::messagesNotice,
                                          QStringLiteral("messages-error"), *in.messageSearchError);
         notice.retry = static_cast<bool>(in.retrySearch);
-        rows.push_back(std::move(notice));
+        push(std::move(notice));
         return;
     }
     if (in.messageResults.isEmpty()) {
         if (in.searchingMessages) {
-            rows.push_back(lineRow(PaneRowType::sectionTitle, QStringLiteral("messages-title"), title));
-            rows.push_back(lineRow(PaneRowType::messagesBusy, QStringLiteral("messages-busy"),
-                                   QStringLiteral("Ищем в переписке…")));
+            push(lineRow(PaneRowType::sectionTitle, QStringLiteral("messages-title"), title));
+            push(lineRow(PaneRowType::messagesBusy, QStringLiteral("messages-busy"),
+                         QStringLiteral("Ищем в переписке…")));
         }
         return;
     }
-    rows.push_back(lineRow(PaneRowType::sectionTitle, QStringLiteral("messages-title"), title));
+    push(lineRow(PaneRowType::sectionTitle, QStringLiteral("messages-title"), title));
     for (const MessageSearchResult &hit : in.messageResults) {
         ChatListPaneRow row;
         row.type = PaneRowType::message;
@@ -181,30 +178,40 @@ void appendMessages(Context &c, const QString &q, std::vector<ChatListPaneRow> &
         row.result = hit;
         row.row.accessibleName = QStringLiteral("%1, %2: %3").arg(row.text, row.date,
                                                                    hit.snippet.text);
-        rows.push_back(std::move(row));
+        push(std::move(row));
     }
     if (in.moreResults) {
-        rows.push_back(lineRow(PaneRowType::messagesMore, QStringLiteral("messages-more"),
-                               in.searchingMessages ? QStringLiteral("Ищем ещё…")
-                                                    : QStringLiteral("Прокрутите, чтобы найти ещё")));
+        push(lineRow(PaneRowType::messagesMore, QStringLiteral("messages-more"),
+                     in.searchingMessages ? QStringLiteral("Ищем ещё…")
+                                          : QStringLiteral("Прокрутите, чтобы найти ещё")));
     }
 }
 
 } // namespace
 
-const ChatRowValues &ChatListPaneMemo::rowValues(const ChatRowInputs &in, const QDate &today)
+ChatListPaneRowPtr ChatListPaneMemo::chatRow(const ChatRowInputs &in, const QDate &today,
+                                             const ChatRowShape &shape)
 {
     const bool mutedNow = in.chat->mutedAt(in.now);
     Entry &entry = m_rows[in.chat->id];
     entry.used = true;
-    if (!entry.inputs.chat || !sameInputs(entry.inputs, in) || entry.today != today
-        || entry.mutedNow != mutedNow) {
-        entry.inputs = in;
-        entry.today = today;
-        entry.mutedNow = mutedNow;
-        entry.values = presentChatRow(in);
-    }
-    return entry.values;
+    if (entry.row && entry.shape == shape && entry.today == today && entry.mutedNow == mutedNow
+        && sameInputs(entry.inputs, in))
+        return entry.row;
+    auto row = std::make_shared<ChatListPaneRow>();
+    row->key = QStringLiteral("chat-row-") + in.chat->id;
+    row->type = shape.type;
+    row->chat = in.chat;
+    row->row = presentChatRow(in);
+    row->hasMenu = shape.hasMenu;
+    row->swipe = shape.swipe;
+    row->dropTarget = shape.dropTarget;
+    entry.inputs = in;
+    entry.today = today;
+    entry.mutedNow = mutedNow;
+    entry.shape = shape;
+    entry.row = std::move(row);
+    return entry.row;
 }
 
 const std::vector<WorkspaceUser> &ChatListPaneMemo::sortedPeople(
@@ -219,37 +226,61 @@ const std::vector<WorkspaceUser> &ChatListPaneMemo::sortedPeople(
     return m_sorted;
 }
 
-const UserRow &ChatListPaneMemo::personRow(const WorkspaceUser &person, Instant now)
+ChatListPaneRowPtr ChatListPaneMemo::personRow(const WorkspaceUser &person, Instant now,
+                                               bool busy)
 {
     const qint64 minute = now.millis() / 60'000;
     PersonEntry &entry = m_people[person.id];
     entry.used = true;
-    if (entry.row.userId.isEmpty() || entry.minute != minute || !(entry.person == person)) {
-        entry.person = person;
-        entry.minute = minute;
-        entry.row = UserRowView(person).row(now);
-    }
+    if (entry.row && entry.minute == minute && entry.busy == busy && entry.person == person)
+        return entry.row;
+    auto row = std::make_shared<ChatListPaneRow>();
+    row->type = PaneRowType::contact;
+    row->key = QStringLiteral("contact-") + person.id;
+    row->person = person;
+    row->user = UserRowView(person).row(now);
+    row->busy = busy;
+    row->row.accessibleName = row->user.title;
+    row->row.accessibleDescription = row->user.presenceText;
+    entry.person = person;
+    entry.minute = minute;
+    entry.busy = busy;
+    entry.row = std::move(row);
     return entry.row;
 }
 
+ChatListPaneRowPtr ChatListPaneMemo::keep(ChatListPaneRow row)
+{
+    LineEntry &entry = m_lines[row.key];
+    entry.used = true;
+    if (!entry.row || !(*entry.row == row))
+        entry.row = std::make_shared<const ChatListPaneRow>(std::move(row));
+    return entry.row;
+}
+
+namespace {
+
+// Drops the entries no build used since the last sweep and marks the rest unused.
+template<typename Entries>
+void sweepEntries(Entries &entries)
+{
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (!it->used) {
+            it = entries.erase(it);
+        } else {
+            it->used = false;
+            ++it;
+        }
+    }
+}
+
+} // namespace
+
 void ChatListPaneMemo::sweep()
 {
-    for (auto it = m_people.begin(); it != m_people.end();) {
-        if (!it->used) {
-            it = m_people.erase(it);
-        } else {
-            it->used = false;
-            ++it;
-        }
-    }
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if (!it->used) {
-            it = m_rows.erase(it);
-        } else {
-            it->used = false;
-            ++it;
-        }
-    }
+    sweepEntries(m_people);
+    sweepEntries(m_rows);
+    sweepEntries(m_lines);
 }
 
 ChatListPaneBuild buildChatListPane(const ChatListPaneInputs &in, Instant now,
@@ -285,17 +316,16 @@ ChatListPaneBuild buildChatListPane(const ChatListPaneInputs &in, Instant now,
     const bool showArchiveRow = !out.wide && in.openArchive && q.isEmpty();
     out.showArchiveFooter = out.wide && in.openArchive && q.isEmpty();
 
-    std::vector<ChatListPaneRow> &rows = out.rows;
+    std::vector<ChatListPaneRowPtr> &rows = out.rows;
     rows.reserve(static_cast<std::size_t>(merged.size()) + people.size() + in.messageResults.size() + 4);
     if (in.setThreadsByGroup) {
         ChatListPaneRow toggle = lineRow(PaneRowType::orderToggle, QStringLiteral("threads-order"), {});
         toggle.first = in.threadsByGroup;
-        rows.push_back(std::move(toggle));
+        rows.push_back(memo.keep(std::move(toggle)));
     }
     if (showArchiveRow) {
-        ChatListPaneRow archive = lineRow(PaneRowType::archive, QStringLiteral("archive-row"),
-                                          in.archivedLabel.value_or(QString()));
-        rows.push_back(std::move(archive));
+        rows.push_back(memo.keep(lineRow(PaneRowType::archive, QStringLiteral("archive-row"),
+                                         in.archivedLabel.value_or(QString()))));
     }
     for (const ChatListItemPtr &item : merged) {
         if (item->kind == ChatKind::thread) {
@@ -308,22 +338,13 @@ ChatListPaneBuild buildChatListPane(const ChatListPaneInputs &in, Instant now,
     if (in.threadsByGroup) {
         const QList<ThreadGroup> groups = threadsByGroup(merged);
         for (qsizetype g = 0; g < groups.size(); ++g) {
-            rows.push_back(groupHeader(c, groups[g], g == 0));
+            rows.push_back(memo.keep(groupHeader(c, groups[g], g == 0)));
             for (const ChatListItemPtr &thread : groups[g].threads)
                 rows.push_back(threadRow(c, thread, false));
         }
     }
-    for (const WorkspaceUser &person : people) {
-        ChatListPaneRow row;
-        row.type = PaneRowType::contact;
-        row.key = QStringLiteral("contact-") + person.id;
-        row.person = person;
-        row.user = memo.personRow(person, now);
-        row.busy = in.openingContactIds.contains(person.id);
-        row.row.accessibleName = row.user.title;
-        row.row.accessibleDescription = row.user.presenceText;
-        rows.push_back(std::move(row));
-    }
+    for (const WorkspaceUser &person : people)
+        rows.push_back(memo.personRow(person, now, in.openingContactIds.contains(person.id)));
     const std::size_t beforeMessages = rows.size();
     appendMessages(c, q, rows);
     memo.sweep();

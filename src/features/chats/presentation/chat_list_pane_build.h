@@ -1,8 +1,8 @@
 #pragma once
 // The chat list pane's prepared list, built from what the home hands it at one instant: the
 // query filter, the merge of threads into the chats, the thread groups, the people, the message
-// section, and the state line shown when nothing is listed. Row values of chats that did not
-// change are taken from the previous build.
+// section, and the state line shown when nothing is listed. The rows of chats, threads and
+// people that did not change are the previous build's rows themselves.
 
 #include "core/time/instant.h"
 #include "features/chats/presentation/chat_list_pane_inputs.h"
@@ -18,7 +18,7 @@
 namespace quillora {
 
 struct ChatListPaneBuild {
-    std::vector<ChatListPaneRow> rows;
+    std::vector<ChatListPaneRowPtr> rows;
     PaneStatus status;
     bool wide = true;
     bool searchActive = false;
@@ -26,15 +26,31 @@ struct ChatListPaneBuild {
     Instant now;
 };
 
-// What a build keeps for the next one: each chat row's values with what they were made from,
+// What a chat or thread row offers beside its values.
+struct ChatRowShape {
+    PaneRowType type = PaneRowType::chat;
+    bool hasMenu = false;
+    bool swipe = false;
+    bool dropTarget = false;
+
+    bool operator==(const ChatRowShape &) const = default;
+};
+
+// What a build keeps for the next one: each chat's and person's row with what it was made from,
 // and the people in order with the list they were sorted from.
 class ChatListPaneMemo {
 public:
-    const ChatRowValues &rowValues(const ChatRowInputs &in, const QDate &today);
+    // The row of a chat or thread: the previous one while its inputs, the day and its mute at
+    // `in.now` are unchanged, else a new one.
+    ChatListPaneRowPtr chatRow(const ChatRowInputs &in, const QDate &today,
+                               const ChatRowShape &shape);
     const std::vector<WorkspaceUser> &sortedPeople(const std::vector<WorkspaceUser> &contacts);
-    // A person's row values; the presence line is read again once a minute.
-    const UserRow &personRow(const WorkspaceUser &person, Instant now);
-    // Keeps only the chat rows used since the last call.
+    // A person's row; the presence line is read again once a minute.
+    ChatListPaneRowPtr personRow(const WorkspaceUser &person, Instant now, bool busy);
+    // Any other row (a header, a switch, a line of the message section): the previous row of
+    // the same key when it is equal, else this one.
+    ChatListPaneRowPtr keep(ChatListPaneRow row);
+    // Keeps only the rows used since the last call.
     void sweep();
     int sorts() const { return m_sorts; }
 
@@ -43,17 +59,24 @@ private:
         ChatRowInputs inputs;
         QDate today;
         bool mutedNow = false;
-        ChatRowValues values;
+        ChatRowShape shape;
+        ChatListPaneRowPtr row;
         bool used = false;
     };
     QHash<QString, Entry> m_rows;
     struct PersonEntry {
         WorkspaceUser person;
         qint64 minute = 0;
-        UserRow row;
+        bool busy = false;
+        ChatListPaneRowPtr row;
         bool used = false;
     };
     QHash<QString, PersonEntry> m_people;
+    struct LineEntry {
+        ChatListPaneRowPtr row;
+        bool used = false;
+    };
+    QHash<QString, LineEntry> m_lines;
     std::vector<WorkspaceUser> m_contacts;
     std::vector<WorkspaceUser> m_sorted;
     bool m_sortedOnce = false;

@@ -139,8 +139,9 @@ QHash<int, QByteArray> ChatListPaneModel::roleNames() const
     return names;
 }
 
-QVariant ChatListPaneModel::valueOf(const ChatListPaneRow &row, int role) const
+QVariant ChatListPaneModel::valueOf(const ChatListPaneRowPtr &shared, int role) const
 {
+    const ChatListPaneRow &row = *shared;
     const ChatRowValues &v = row.row;
     switch (role) {
     case KeyRole: return row.key;
@@ -223,10 +224,11 @@ void ChatListPaneModel::rebuild()
     m_inputs = m_provider();
     const Instant now = m_clock.now();
     ChatListPaneBuild next = buildChatListPane(m_inputs, now, m_zone, m_memo);
-    std::vector<ChatListPaneRow> rows = std::move(next.rows);
+    std::vector<ChatListPaneRowPtr> rows = std::move(next.rows);
     m_build = std::move(next);
     ++m_builds;
-    syncByKey(std::move(rows), [](const ChatListPaneRow &row) -> const QString & { return row.key; });
+    syncByKey(std::move(rows),
+              [](const ChatListPaneRowPtr &row) -> const QString & { return row->key; });
     scheduleTimeChange();
     emit paneChanged();
     if (!(strip() == stripBefore))
@@ -316,7 +318,7 @@ void ChatListPaneModel::chooseThreadsOrder(bool byGroup)
 
 void ChatListPaneModel::activate(int index)
 {
-    const ChatListPaneRow *row = rowAt(index);
+    const ChatListPaneRow *row = paneRowAt(index);
     if (!row)
         return;
     switch (row->type) {
@@ -349,7 +351,7 @@ void ChatListPaneModel::activate(int index)
 
 void ChatListPaneModel::activateAvatar(int index)
 {
-    const ChatListPaneRow *row = rowAt(index);
+    const ChatListPaneRow *row = paneRowAt(index);
     if (!row || row->type != PaneRowType::contact || !row->person)
         return;
     if (m_inputs.showProfile) {
@@ -361,7 +363,7 @@ void ChatListPaneModel::activateAvatar(int index)
 
 QVariantList ChatListPaneModel::menuEntries(int index) const
 {
-    const ChatListPaneRow *row = rowAt(index);
+    const ChatListPaneRow *row = paneRowAt(index);
     if (!row || row->type != PaneRowType::chat || !row->hasMenu)
         return {};
     const bool direct = row->chat->kind == ChatKind::direct;
@@ -387,7 +389,7 @@ QVariantList ChatListPaneModel::menuEntries(int index) const
 const ChatListPaneRow *ChatListPaneModel::rowWithChat(const QString &chatId) const
 {
     const int index = indexOfKey(QStringLiteral("chat-row-") + chatId);
-    const ChatListPaneRow *row = rowAt(index);
+    const ChatListPaneRow *row = paneRowAt(index);
     return row && row->type == PaneRowType::chat ? row : nullptr;
 }
 
@@ -454,7 +456,7 @@ bool ChatListPaneModel::drop(const QString &chatId, const QString &messageId,
 
 QString ChatListPaneModel::snippetMarkup(int index, const QColor &emphasis) const
 {
-    const ChatListPaneRow *row = rowAt(index);
+    const ChatListPaneRow *row = paneRowAt(index);
     if (!row || row->type != PaneRowType::message)
         return {};
     return snippetStyledText(row->runs, emphasis.name(QColor::HexRgb));
@@ -462,12 +464,18 @@ QString ChatListPaneModel::snippetMarkup(int index, const QColor &emphasis) cons
 
 int ChatListPaneModel::indexOfKey(const QString &key) const
 {
-    const std::vector<ChatListPaneRow> &all = rows();
+    const std::vector<ChatListPaneRowPtr> &all = rows();
     for (std::size_t i = 0; i < all.size(); ++i) {
-        if (all[i].key == key)
+        if (all[i]->key == key)
             return static_cast<int>(i);
     }
     return -1;
+}
+
+const ChatListPaneRow *ChatListPaneModel::paneRowAt(int index) const
+{
+    const ChatListPaneRowPtr *row = rowAt(index);
+    return row ? row->get() : nullptr;
 }
 
 } // namespace quillora

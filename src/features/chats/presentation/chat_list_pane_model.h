@@ -24,7 +24,7 @@
 
 namespace quillora {
 
-class ChatListPaneModel : public RowListModel<ChatListPaneRow> {
+class ChatListPaneModel : public RowListModel<ChatListPaneRowPtr> {
     Q_OBJECT
     Q_PROPERTY(QString title READ title NOTIFY paneChanged)
     Q_PROPERTY(QString paneKey READ paneKey NOTIFY paneChanged)
@@ -191,11 +191,13 @@ signals:
     void stripChanged();
 
 protected:
-    QVariant valueOf(const ChatListPaneRow &row, int role) const override;
+    QVariant valueOf(const ChatListPaneRowPtr &row, int role) const override;
 
 private:
     void scheduleTimeChange();
     const ChatListPaneRow *rowWithChat(const QString &chatId) const;
+    // Null outside the rows.
+    const ChatListPaneRow *paneRowAt(int index) const;
 
     Clock &m_clock;
     Provider m_provider;

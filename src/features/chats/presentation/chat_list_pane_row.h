@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace quillora {
@@ -60,5 +61,9 @@ struct ChatListPaneRow {
 
     bool operator==(const ChatListPaneRow &) const = default;
 };
+
+// Rows are shared between builds and the model: a row nothing changed is the same object, so a
+// rebuild hands over pointers and the model compares them, never whole rows.
+using ChatListPaneRowPtr = std::shared_ptr<const ChatListPaneRow>;
 
 } // namespace quillora

@@ -56,14 +56,7 @@ bool GroupGazeboRecordingsModel::recordingEnabled() const
 
 QString GroupGazeboRecordingsModel::listState() const
 {
-    if (m_pager.isEmpty()) {
-        if (m_pager.isLoading())
-            return QStringLiteral("loading");
-        if (m_pager.error())
-            return QStringLiteral("failed");
-        return QStringLiteral("empty");
-    }
-    return QStringLiteral("list");
+    return m_pager.listState();
 }
 
 QString GroupGazeboRecordingsModel::listErrorText() const
@@ -73,11 +66,7 @@ QString GroupGazeboRecordingsModel::listErrorText() const
 
 QString GroupGazeboRecordingsModel::listFooter() const
 {
-    if (m_pager.isLoadingMore())
-        return QStringLiteral("spinner");
-    if (m_pager.error() && !m_pager.isEmpty())
-        return QStringLiteral("failure");
-    return QStringLiteral("none");
+    return m_pager.listFooter(RecordingSessionPager::FooterOrder::spinnerFirst);
 }
 
 void GroupGazeboRecordingsModel::setCanManage(bool canManage)

@@ -58,14 +58,7 @@ void RecordingHistoryModel::setShowSummary(bool summary)
 
 QString RecordingHistoryModel::listState() const
 {
-    if (m_pager.isEmpty()) {
-        if (m_pager.isLoading())
-            return QStringLiteral("loading");
-        if (m_pager.error())
-            return QStringLiteral("failed");
-        return QStringLiteral("empty");
-    }
-    return QStringLiteral("list");
+    return m_pager.listState();
 }
 
 QString RecordingHistoryModel::listErrorText() const
@@ -75,13 +68,7 @@ QString RecordingHistoryModel::listErrorText() const
 
 QString RecordingHistoryModel::listFooter() const
 {
-    if (m_pager.isEmpty())
-        return QStringLiteral("none");
-    if (m_pager.error())
-        return QStringLiteral("failure");
-    if (m_pager.isLoadingMore())
-        return QStringLiteral("spinner");
-    return QStringLiteral("none");
+    return m_pager.listFooter(RecordingSessionPager::FooterOrder::failureFirst);
 }
 
 QString RecordingHistoryModel::transcriptState() const

@@ -76,14 +76,23 @@ void RecordingPlayerModel::toggle()
     spawn(toggleNow(), "toggle the recording's playback");
 }
 
-QCoro::Task<> RecordingPlayerModel::toggleNow()
+QCoro::Task<QPointer<MediaPlayback>> RecordingPlayerModel::pressedController()
 {
     if (m_disposed)
-        co_return;
+        co_return QPointer<MediaPlayback>();
     m_recoveriesLeft = 1;
     QPointer self(this);
     QPointer<MediaPlayback> media = co_await controller();
-    if (!self || m_disposed || !media)
+    if (!self || m_disposed)
+        co_return QPointer<MediaPlayback>();
+    co_return media;
+}
+
+QCoro::Task<> RecordingPlayerModel::toggleNow()
+{
+    QPointer self(this);
+    QPointer<MediaPlayback> media = co_await pressedController();
+    if (!self || !media)
         co_return;
     if (media->isPlaying()) {
         media->pause();
@@ -101,12 +110,9 @@ void RecordingPlayerModel::seek(double ms)
 
 QCoro::Task<> RecordingPlayerModel::seekNow(qint64 ms)
 {
-    if (m_disposed)
-        co_return;
-    m_recoveriesLeft = 1;
     QPointer self(this);
-    QPointer<MediaPlayback> media = co_await controller();
-    if (!self || m_disposed || !media)
+    QPointer<MediaPlayback> media = co_await pressedController();
+    if (!self || !media)
         co_return;
     media->seek(ms);
     if (!media->isPlaying())
@@ -137,11 +143,7 @@ QCoro::Task<QPointer<MediaPlayback>> RecordingPlayerModel::controller()
     MediaPointer media;
     std::exception_ptr failure;
     try {
-        const QUrl address = co_await m_replayUrl();
-        if (self && !m_disposed) {
-            media = MediaPointer(m_makeMedia(address).release());
-            co_await initialiseMedia(*media, m_clock, kOpenLimit);
-        }
+        media = co_await openMedia();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -157,6 +159,17 @@ QCoro::Task<QPointer<MediaPlayback>> RecordingPlayerModel::controller()
     attach(std::move(media));
     emit changed();
     co_return QPointer<MediaPlayback>(m_media.get());
+}
+
+QCoro::Task<RecordingPlayerModel::MediaPointer> RecordingPlayerModel::openMedia()
+{
+    QPointer self(this);
+    const QUrl address = co_await m_replayUrl();
+    if (!self || m_disposed)
+        co_return MediaPointer();
+    MediaPointer media(m_makeMedia(address).release());
+    co_await initialiseMedia(*media, m_clock, kOpenLimit);
+    co_return media;
 }
 
 void RecordingPlayerModel::attach(MediaPointer media)
@@ -225,15 +238,11 @@ QCoro::Task<> RecordingPlayerModel::recover(QPointer<MediaPlayback> failed)
     MediaPointer media;
     std::exception_ptr failure;
     try {
-        const QUrl address = co_await m_replayUrl();
-        if (self && !m_disposed) {
-            media = MediaPointer(m_makeMedia(address).release());
-            co_await initialiseMedia(*media, m_clock, kOpenLimit);
-            if (self && !m_disposed) {
-                media->seek(position);
-                if (wasPlaying)
-                    media->play();
-            }
+        media = co_await openMedia();
+        if (media && self && !m_disposed) {
+            media->seek(position);
+            if (wasPlaying)
+                media->play();
         }
     } catch (...) {
         failure = std::current_exception();

@@ -100,6 +100,12 @@ private:
     using MediaPointer = std::unique_ptr<MediaPlayback, MediaDisposer>;
 
     QCoro::Task<QPointer<MediaPlayback>> controller();
+    // A press or a tap: one automatic recovery allowed again, then the player (none when it
+    // cannot play or the model went).
+    QCoro::Task<QPointer<MediaPlayback>> pressedController();
+    // A fresh player on a fresh replay address, initialised; none when the model went meanwhile.
+    // Throws what the address or the player failed with.
+    QCoro::Task<MediaPointer> openMedia();
     void attach(MediaPointer media);
     void dropMedia();
     void onMediaChanged();

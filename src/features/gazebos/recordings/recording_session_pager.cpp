@@ -109,6 +109,31 @@ QCoro::Task<> RecordingSessionPager::load(bool reset, Fetch fetch, StillWanted s
     emit changed();
 }
 
+QString RecordingSessionPager::listState() const
+{
+    if (isEmpty()) {
+        if (m_loading)
+            return QStringLiteral("loading");
+        if (m_error)
+            return QStringLiteral("failed");
+        return QStringLiteral("empty");
+    }
+    return QStringLiteral("list");
+}
+
+QString RecordingSessionPager::listFooter(FooterOrder order) const
+{
+    if (order == FooterOrder::spinnerFirst && m_loadingMore)
+        return QStringLiteral("spinner");
+    if (isEmpty())
+        return QStringLiteral("none");
+    if (m_error)
+        return QStringLiteral("failure");
+    if (m_loadingMore)
+        return QStringLiteral("spinner");
+    return QStringLiteral("none");
+}
+
 bool RecordingSessionPager::wantsMore(double distanceToEnd) const
 {
     return std::max(0.0, distanceToEnd) < kNearEnd && m_cursor.has_value();

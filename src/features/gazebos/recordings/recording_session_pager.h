@@ -61,6 +61,16 @@ public:
     const std::optional<QString> &cursor() const { return m_cursor; }
     bool isEmpty() const { return m_rows.rowCount() == 0; }
 
+    // What the list area shows: "loading", "failed" or "empty" while no row is listed, else
+    // "list".
+    QString listState() const;
+    // Which wins under the rows when a next page is loading after the last one failed.
+    // `spinnerFirst` also shows the spinner under an empty list.
+    enum class FooterOrder { failureFirst, spinnerFirst };
+    // The footer under the rows: "spinner" while the next page loads, "failure" after a failed
+    // load, else "none" ("none" under an empty list).
+    QString listFooter(FooterOrder order) const;
+
     // The first page (`reset`) or the next one. Does nothing while a load runs, or for the next
     // page without a cursor.
     QCoro::Task<> load(bool reset, Fetch fetch, StillWanted stillWanted = {});

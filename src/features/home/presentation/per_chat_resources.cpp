@@ -87,6 +87,7 @@ TimelineStore *PerChatResources::timelineFor(const ChatListItem &chat)
     QPointer<UserDirectoryStore> directory(&m_services.directory);
     TimelineStoreInputs inputs;
     inputs.chatId = chat.id;
+    inputs.parentChatId = chat.parentChatId(); // none unless a thread
     inputs.cache = scope.timelineCache;
     inputs.currentUserId = [auth] { return auth->knownUserId().value_or(QString()); };
     inputs.sessionToken = m_services.sessionToken;

@@ -22,10 +22,11 @@ const QString kSessionExpired = QStringLiteral("Сессия истекла");
 // write needs it.
 QCoro::Task<> rememberWindow(std::shared_ptr<TimelineCache> cache, QString chatId,
                              QList<Message> messages, std::optional<QString> cursor,
-                             Instant fetchedAt, std::optional<qint64> sequence)
+                             Instant fetchedAt, std::optional<qint64> sequence,
+                             std::optional<QString> parentChatId)
 {
     co_await cache->remember(std::move(chatId), std::move(messages), std::move(cursor),
-                             fetchedAt, sequence);
+                             fetchedAt, sequence, std::move(parentChatId));
 }
 
 // A value of the wrong JSON type inside a reply is read like any reply that lacks what it
@@ -44,6 +45,7 @@ TimelineStore::TimelineStore(MessagesApi &api, RealtimeConnection &realtime, Clo
       m_realtime(realtime),
       m_clock(clock),
       m_chatId(std::move(inputs.chatId)),
+      m_parentChatId(std::move(inputs.parentChatId)),
       m_cache(std::move(inputs.cache)),
       m_currentUserId(std::move(inputs.currentUserId)),
       m_sessionToken(std::move(inputs.sessionToken)),
@@ -228,7 +230,7 @@ void TimelineStore::writeWindowToDisk()
             messages.append(*message);
     }
     spawn(rememberWindow(m_cache, m_chatId, std::move(messages), m_syncCursor, m_clock.now(),
-                         m_sequence),
+                         m_sequence, m_parentChatId),
           "remember the timeline window");
 }
 

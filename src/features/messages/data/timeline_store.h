@@ -83,6 +83,8 @@ struct OutboxEntry;
 // the store's life.
 struct TimelineStoreInputs {
     QString chatId;
+    // For a thread, its parent chat: the cached window is kept under it.
+    std::optional<QString> parentChatId;
     // The account's timeline cache; none while no account cache is attached.
     std::shared_ptr<TimelineCache> cache;
     // The signed-in user's id; empty while nobody is signed in.
@@ -389,6 +391,7 @@ private:
     RealtimeConnection &m_realtime;
     Clock &m_clock;
     QString m_chatId;
+    std::optional<QString> m_parentChatId;
     std::shared_ptr<TimelineCache> m_cache;
     std::function<QString()> m_currentUserId;
     std::function<std::optional<QString>()> m_sessionToken;

@@ -3,6 +3,7 @@
 #include "core/async/spawn.h"
 #include "core/util/trim_unicode.h"
 #include "features/updates/data/windows_updater.h"
+#include "features/workspace/presentation/workspace_labels.h"
 #include "ui/theme/theme_controller.h"
 
 namespace quillora {
@@ -32,22 +33,6 @@ SettingsHeader settingsHeader(const std::optional<WorkspaceUser> &profile,
     if (header.initials.isEmpty())
         header.initials = QStringLiteral("?");
     return header;
-}
-
-QString workspaceInitial(const std::optional<QString> &name)
-{
-    const QString trimmed = trimUnicode(name.value_or(QString()));
-    if (trimmed.isEmpty())
-        return QStringLiteral("Q");
-    // The first character as a person sees it (a surrogate pair stays whole).
-    const qsizetype length = trimmed.at(0).isHighSurrogate() && trimmed.size() > 1 ? 2 : 1;
-    return trimmed.left(length).toUpper();
-}
-
-QString workspaceTitle(const std::optional<QString> &name)
-{
-    const QString trimmed = trimUnicode(name.value_or(QString()));
-    return trimmed.isEmpty() ? settings_texts::kNoWorkspaceName : trimmed;
 }
 
 QString workspaceRoleText(const std::optional<QString> &role)
@@ -85,12 +70,14 @@ void SettingsPaneViewModel::refresh()
 
 QString SettingsPaneViewModel::workspaceInitialText() const
 {
-    return workspaceInitial(m_context ? m_context->workspace.name : std::nullopt);
+    return workspaceInitial(m_context ? m_context->workspace.name : std::nullopt,
+                            settings_texts::kNoWorkspaceInitial);
 }
 
 QString SettingsPaneViewModel::workspaceName() const
 {
-    return workspaceTitle(m_context ? m_context->workspace.name : std::nullopt);
+    return workspaceTitle(m_context ? m_context->workspace.name : std::nullopt,
+                          settings_texts::kNoWorkspaceName);
 }
 
 QString SettingsPaneViewModel::workspaceRole() const

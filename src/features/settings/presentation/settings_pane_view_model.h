@@ -28,6 +28,8 @@ class WindowsUpdater;
 
 namespace settings_texts {
 inline const QString kNoName = QStringLiteral("Аккаунт Quillora");
+// The workspace item's tile letter and name when the workspace has no name.
+inline const QString kNoWorkspaceInitial = QStringLiteral("Q");
 inline const QString kNoWorkspaceName = QStringLiteral("Пространство");
 } // namespace settings_texts
 
@@ -43,10 +45,6 @@ struct SettingsHeader {
 SettingsHeader settingsHeader(const std::optional<WorkspaceUser> &profile,
                               const SessionContext *context);
 
-// The workspace tile's letter: the trimmed name's first character in upper case, else "Q".
-QString workspaceInitial(const std::optional<QString> &name);
-// The trimmed name, else "Пространство".
-QString workspaceTitle(const std::optional<QString> &name);
 // "Владелец", "Администратор", "Участник", "Гость", "Рабочее пространство" without a role, and
 // any other role as received.
 QString workspaceRoleText(const std::optional<QString> &role);

@@ -32,17 +32,17 @@ std::optional<qint64> daysLeft(Instant purgeAt, Instant now)
 
 } // namespace
 
-QString workspaceTitle(const std::optional<QString> &name)
+QString workspaceTitle(const std::optional<QString> &name, const QString &blank)
 {
     const QString trimmed = trimmedName(name);
-    return trimmed.isEmpty() ? kUntitledWorkspace : trimmed;
+    return trimmed.isEmpty() ? blank : trimmed;
 }
 
-QString workspaceInitial(const std::optional<QString> &name)
+QString workspaceInitial(const std::optional<QString> &name, const QString &blank)
 {
     const QString trimmed = trimmedName(name);
     if (trimmed.isEmpty())
-        return QStringLiteral("?");
+        return blank;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, trimmed);
     const qsizetype end = finder.toNextBoundary();
     return trimmed.left(end > 0 ? end : 1).toUpper();

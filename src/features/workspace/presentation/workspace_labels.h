@@ -12,11 +12,15 @@ namespace quillora {
 
 inline const QString kUntitledWorkspace = QStringLiteral("Без названия");
 
-// The trimmed name, or "Без названия" when it is absent or blank.
-QString workspaceTitle(const std::optional<QString> &name);
-// The first user-perceived character of the trimmed name, upper-cased; "?" when blank. A name
-// that starts with an emoji keeps the whole emoji, never half a surrogate pair.
-QString workspaceInitial(const std::optional<QString> &name);
+// The trimmed name, or `blank` ("Без названия" unless a screen names its own) when it is absent
+// or blank.
+QString workspaceTitle(const std::optional<QString> &name,
+                       const QString &blank = kUntitledWorkspace);
+// The first user-perceived character of the trimmed name, upper-cased; `blank` ("?" unless a
+// screen names its own) when blank. A name that starts with an emoji keeps the whole emoji,
+// never half a surrogate pair.
+QString workspaceInitial(const std::optional<QString> &name,
+                         const QString &blank = QStringLiteral("?"));
 // "Владелец", "Администратор", "Участник", "Гость"; any other role unchanged.
 QString workspaceRoleLabel(const QString &role);
 // "N пространство/пространства/пространств".
