@@ -1,7 +1,8 @@
 // The conversation's rows under load: a chat of 1,000 messages opened from a real cache file
 // into the conversation view model's rows, one live message from a socket frame to its row on a
-// 10,000-message timeline, and the resident memory that a 10,000-message chat adds. Each figure
-// is printed with its goal.
+// 10,000-message timeline, the resident memory that a 10,000-message chat adds, a jump 5,000
+// rows up, and scrolling up through 10,000 messages as older pages come in. Each figure is
+// printed with its goal.
 
 #include "features/conversation/presentation/bubble/message_bubble_presenter.h"
 #include "features/conversation/presentation/bubble/text_measurer.h"
@@ -9,6 +10,14 @@
 #include "features/messages/domain/code_snippet.h"
 #include "features/messages/domain/reaction_catalogue.h"
 #include "../support/timeline_fixture.h"
+#include "features/messages/data/messages_api.h"
+#include "features/messages/data/timeline_store.h"
+#include "features/realtime/domain/socket_event.h"
+#include "../support/offline_realtime.h"
+#include "fake_timeline_viewport.h"
+#include "message_fixtures.h"
+
+#include <chrono>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -182,6 +191,86 @@ void BM_BubblePresentationPerMessage(benchmark::State &state)
     state.counters["goal_us"] = 50;
 }
 BENCHMARK(BM_BubblePresentationPerMessage)->Unit(benchmark::kMicrosecond);
+
+// A jump to a held message 5,000 rows up: stepped 0.9 viewport per frame until its row is built,
+// then centred. Rows of 80 px under a 600 px viewport, as a desktop window shows text lines.
+void BM_JumpFiveThousandRowsUp(benchmark::State &state)
+{
+    constexpr int kHeld = 10'000;
+    const QList<Message> held = serverMessages(kHeld);
+    OpenConversation chat;
+    TimelineStoreProbe::fill(*chat.store, held, kHeld);
+    chat.show();
+    QCoreApplication::processEvents();
+    TimelineRowsModel &rows = *chat.conversation->rows();
+    test::FakeTimelineViewport viewport;
+    viewport.rows = rows.count();
+    viewport.rowHeight = 80;
+    viewport.cache = 320;
+    chat.conversation->jumps()->attach(&viewport);
+    // The message whose row is 5,000 up from the newest.
+    const QString target = rows.rowAt(5000) ? rows.rowAt(5000)->messageId : QString();
+    int frames = 0;
+    for (auto _ : state) {
+        viewport.position = 0;
+        viewport.frames = 0;
+        viewport.centred.clear();
+        QCoro::waitFor(chat.conversation->jumps()->openOriginal(target));
+        if (viewport.centred.isEmpty())
+            state.SkipWithError("the jump missed");
+        frames = viewport.frames;
+    }
+    chat.conversation->jumps()->detach(&viewport);
+    state.counters["frames_stepped"] = frames;
+    state.counters["goal_ms"] = 16.0 * frames; // within one frame's budget per stepped frame
+}
+BENCHMARK(BM_JumpFiveThousandRowsUp)->Unit(benchmark::kMillisecond);
+
+// Scrolling up through 10,000 messages 0.9 viewport per frame while older pages of 50 come in
+// near the top: the rules' and rows' work per frame.
+void BM_ScrollUpThroughTenThousand(benchmark::State &state)
+{
+    constexpr int kTotal = 10'000;
+    constexpr int kPage = 50;
+    const QList<Message> all = serverMessages(kTotal);
+    double worstMs = 0;
+    for (auto _ : state) {
+        OpenConversation chat;
+        int held = kPage;
+        TimelineStoreProbe::fill(*chat.store, all.mid(kTotal - held), kTotal);
+        chat.show();
+        TimelineRowsModel &rows = *chat.conversation->rows();
+        test::FakeTimelineViewport viewport;
+        viewport.rowHeight = 80;
+        viewport.rows = rows.count();
+        chat.conversation->jumps()->attach(&viewport);
+        int frames = 0;
+        while (true) {
+            const auto start = std::chrono::steady_clock::now();
+            viewport.position = std::min(viewport.maxExtent(),
+                                         viewport.position + 0.9 * viewport.height);
+            chat.conversation->jumps()->onScroll();
+            // The page the scroll asked for arrives (the store has no server here).
+            if (viewport.maxExtent() - viewport.position <= 400 && held < kTotal) {
+                held = std::min(kTotal, held + kPage);
+                TimelineStoreProbe::fill(*chat.store, all.mid(kTotal - held), kTotal);
+                viewport.rows = rows.count();
+            }
+            const double ms = std::chrono::duration<double, std::milli>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count();
+            worstMs = std::max(worstMs, ms);
+            ++frames;
+            if (held >= kTotal && viewport.position >= viewport.maxExtent())
+                break;
+        }
+        chat.conversation->jumps()->detach(&viewport);
+        state.counters["frames"] = frames;
+    }
+    state.counters["worst_frame_ms"] = worstMs;
+    state.counters["goal_ms"] = 16;
+}
+BENCHMARK(BM_ScrollUpThroughTenThousand)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "app/gazebo_screens.h"
 #include "app/root/quillora_app.h"
 #include "app/settings_screens.h"
+#include "app/group_screens.h"
 #include "app/people_screens.h"
 #include "app/chat_screens.h"
 #include "features/attachments/presentation/qml_types/attachment_views.h"
@@ -179,8 +180,24 @@ HomeViewModel *AppScope::newHome(QObject *owner)
 {
     if (!m_root || !m_root->overlays() || !m_root->pages())
         return nullptr;
-    auto *home =
-        new HomeViewModel(m_root->homeServices(*m_root->overlays(), *m_root->pages()), owner);
+    HomeServices services = m_root->homeServices(*m_root->overlays(), *m_root->pages());
+    if (m_gazeboScreens) {
+        // Invitation cards in conversations accept through the gazebo screens' accept flow.
+        GazeboScreens *screens = m_gazeboScreens.get();
+        services.invitationProgress = [screens](GazeboInvitationCardInputs inputs) {
+            return screens->invitationCardInputs(std::move(inputs));
+        };
+        services.acceptInvitation = [screens](const GazeboInvitationMessage &invitation) {
+            screens->accept(invitation);
+        };
+        services.invitations = &m_root->invitations();
+        // A recording summary card opens the recording history on that session, summary first.
+        services.openRecordingSummary = [screens](const QString &gazeboId,
+                                                  const QString &sessionId) {
+            screens->openRecordings(gazeboId, sessionId, true);
+        };
+    }
+    auto *home = new HomeViewModel(std::move(services), owner);
     if (m_gazeboScreens)
         m_gazeboScreens->setHome(home);
     emit homeCreated(home);
@@ -235,6 +252,11 @@ QObject *AppScope::newProfile(QObject *owner)
 QObject *AppScope::newDirectChatInfo(QObject *pane, QObject *owner)
 {
     return m_root ? newDirectChatInfoScreen(*m_root, pane, m_attachments.data(), owner) : nullptr;
+}
+
+QObject *AppScope::newGroupInfo(QObject *pane, QObject *owner)
+{
+    return m_root ? newGroupInfoScreen(*m_root, pane, m_attachments.data(), owner) : nullptr;
 }
 
 QObject *AppScope::inviteOffer() const

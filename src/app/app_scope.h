@@ -161,6 +161,9 @@ public:
     // The direct chat's information screen's model (a DirectChatInfoModel) over `pane` (the
     // home's DirectInfoPaneViewModel), owned by `owner`; null without a root or such a pane.
     Q_INVOKABLE QObject *newDirectChatInfo(QObject *pane, QObject *owner);
+    // The group information screen's model (a GroupInfoViewModel) over `pane` (the home's
+    // GroupInfoPaneViewModel), owned by `owner`; null without a root or such a pane.
+    Q_INVOKABLE QObject *newGroupInfo(QObject *pane, QObject *owner);
     // The call screen's model (a GazeboCallScreenModel: the page, or with `embedded` the wide
     // layout's pane) and the home's mini call card (a GazeboMiniCallOverlayModel), owned by
     // `owner`; null without a root or the window's overlays.

@@ -1,5 +1,6 @@
 #include "cache_test_support.h"
 #include "features/cache/data/timeline_cache.h"
+#include "log_capture.h"
 
 using namespace quillora;
 using namespace std::chrono_literals;
@@ -159,6 +160,8 @@ TEST_F(TimelineCacheTest, DeliveredMarkerOnlyGrowsAndForgetRemovesEverything)
 
 TEST_F(TimelineCacheTest, NothingIsStoredForAChatOutsideTheList)
 {
+    // A thread's timeline is such a chat: skipping it is no failure to log.
+    test::CapturedLog log;
     test::waitFor(timeline->remember("unlisted", {serverMessage("m1", 1)}, QString("cur"),
                                      clock.now(), 1));
     test::waitFor(timeline->rememberDelivered("unlisted", 3));
@@ -166,6 +169,7 @@ TEST_F(TimelineCacheTest, NothingIsStoredForAChatOutsideTheList)
     EXPECT_EQ(count("SELECT count(*) FROM chat_cursors"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM delivery_reports"), 0);
     EXPECT_FALSE(read("unlisted"));
+    EXPECT_TRUE(log.lines().filter("failed").isEmpty()) << log.lines().join('\n').toStdString();
 }
 
 TEST_F(TimelineCacheTest, UnreadablePayloadsAreSkippedAndABrokenMessageFailsTheRead)

@@ -120,6 +120,62 @@ TEST_F(ConversationRender, AFailedTimeline)
           });
 }
 
+TEST_F(ConversationRender, AnArchivedThreadWithItsRootCard)
+{
+    // Archived by Анна: a new message brings it back.
+    FakeChatRecord &thread = h.chatsState.addThread(g1(), QStringLiteral("t1"), rootId,
+                                                    QStringLiteral("u2"), QStringLiteral("Повестка"));
+    thread.archivedBy.insert(h.ann);
+    h.messagesState.addChat(QStringLiteral("t1"), {h.ann, QStringLiteral("u2"), QStringLiteral("u3")});
+    h.messagesState.addText(QStringLiteral("t1"), QStringLiteral("u3"),
+                            QStringLiteral("Иконки будут к четвергу."))
+        .createdAt = utc("2026-03-10T09:10:00Z");
+    h.messagesState.addText(QStringLiteral("t1"), h.ann, QStringLiteral("Спасибо, ждём."))
+        .createdAt = utc("2026-03-10T09:12:00Z");
+    signInLive();
+    makeHome();
+    test::waitFor(home->openThread(QStringLiteral("t1")));
+    ASSERT_EQ(home->selectedChatId(), QStringLiteral("t1"));
+    shoot(QStringLiteral("conversation-thread"), QSize(1280, 720), QStringLiteral("t1"), false,
+          [&](QQuickItem &root) {
+              waitFor(root, QStringLiteral("list"));
+              // The list reads the older page above it, down to the root, in a shown window.
+              root.window()->show();
+              ASSERT_TRUE(runUntil([&] {
+                  return findItem(root, "thread-root-card") != nullptr
+                         && conversationOf(root)->header()->subtitle()
+                                == QStringLiteral("Ветка в «Команда»");
+              }));
+              drainEventLoop();
+          },
+          [](QQuickItem &root) {
+              EXPECT_NE(findItem(root, "thread-archived-strip"), nullptr);
+              QQuickItem *card = findItem(root, "thread-root-card");
+              ASSERT_NE(card, nullptr);
+              EXPECT_LE(card->width(), 560);
+              QQuickItem *title = findItem(root, "conversation-title-area");
+              ASSERT_NE(title, nullptr);
+              EXPECT_EQ(QAccessible::queryAccessibleInterface(title)->text(QAccessible::Name),
+                        QStringLiteral("Меню ветки"));
+          });
+    // The composer block of the archived thread: the strip above the composer, which still
+    // takes a reply.
+    shoot(QStringLiteral("composer-archived-thread"), QSize(1280, 720), QStringLiteral("t1"), false,
+          [&](QQuickItem &root) {
+              waitFor(root, QStringLiteral("list"));
+              root.window()->show();
+              ASSERT_TRUE(runUntil([&] { return findItem(root, "thread-archived-strip") != nullptr; }));
+              drainEventLoop();
+          },
+          [](QQuickItem &root) {
+              QQuickItem *strip = findItem(root, "thread-archived-strip");
+              QQuickItem *composer = findItem(root, "message-composer-surface");
+              ASSERT_NE(strip, nullptr);
+              ASSERT_NE(composer, nullptr);
+              EXPECT_LE(sceneRect(strip).bottom(), sceneRect(composer).top());
+          });
+}
+
 TEST_F(ConversationRender, PickedMessages)
 {
     signInLive();

@@ -154,8 +154,9 @@ TEST_F(Conversation, MissingSendersAreLookedUpOncePerFlight)
     // The lookup ends (the server knows nobody): the id leaves the set and is asked again.
     h.server.release();
     ASSERT_TRUE(runUntil([&] { return conversation().resolvingSenders().isEmpty(); }));
+    // Receipts and reads may change the timeline meanwhile, so later changes may ask again too.
     h.messagesState.addText(g1(), QStringLiteral("u2"), QStringLiteral("И ещё"));
-    ASSERT_TRUE(runUntil([&] { return userReads(QStringLiteral("u9")) == 2; }));
+    ASSERT_TRUE(runUntil([&] { return userReads(QStringLiteral("u9")) >= 2; }));
 
     // A direct chat never asks, nor does an external one.
     open(d1());
@@ -230,12 +231,15 @@ TEST_F(Conversation, ComposerHeightAndTheBackGuard)
     in.onBack = [&] { ++backs; };
     ConversationViewModel vm(std::move(in));
     QSignalSpy changed(&vm, &ConversationViewModel::changed);
+    QSignalSpy resized(&vm, &ConversationViewModel::composerHeightChanged);
     EXPECT_EQ(vm.composerHeight(), 72);
     vm.composerResized(72.4);
-    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(resized.count(), 0);
     vm.composerResized(72.6);
     EXPECT_EQ(vm.composerHeight(), 72.6);
-    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(resized.count(), 1);
+    // Only the insets follow the composer: the rest of the conversation is not told.
+    EXPECT_EQ(changed.count(), 0);
 
     vm.startSelection(QStringLiteral("m1"));
     ASSERT_TRUE(vm.selecting());

@@ -78,6 +78,13 @@ void seedDemoGazebos(DemoWorkspace &demo, const QString &teamChatId)
     seedDemoRecordings(demo, callId, QString::fromStdString(group["id"].get<std::string>()));
 }
 
+QString demoCallGazeboId(DemoWorkspace &demo)
+{
+    const Json *gazebo =
+        gazeboTitled(demo.server.stateOf<FakeGazebosState>(), demoCallGazeboTitle());
+    return gazebo ? lenientString(*gazebo, "id").value_or(QString()) : QString();
+}
+
 void seedDemoGazeboInvitation(DemoWorkspace &demo, const QString &teamChatId)
 {
     using namespace std::chrono;

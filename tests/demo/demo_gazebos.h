@@ -17,5 +17,7 @@ void seedDemoGazeboInvitation(DemoWorkspace &demo, const QString &teamChatId);
 
 // The title of the demo's listed gazebo with people.
 QString demoCallGazeboTitle();
+// Its id; empty before the gazebos are seeded.
+QString demoCallGazeboId(DemoWorkspace &demo);
 
 } // namespace quillora::test

@@ -1,5 +1,8 @@
 #include "demo_kinds.h"
 
+#include "demo_gazebos.h"
+#include "demo_recordings.h"
+
 #include "fake_server_attachments.h"
 #include "fake_server_chats.h"
 #include "fake_server_gifs.h"
@@ -57,6 +60,8 @@ Json attachmentData(FakeAttachmentsState &files, const QString &id, const char *
     Json content = s::attachment(type, toStd(id).c_str(), fileName, mime, bytes.size(),
                                  QStringLiteral("/v1/attachments/%1/download").arg(id), width,
                                  height, caption);
+    // Scanned and clean: the client reads only "ready" as a passed scan.
+    content["data"]["scanStatus"] = "ready";
     content["data"]["previewStatus"] = width > 0 ? "ready" : "unsupported";
     content["data"]["playbackStatus"] = "unsupported";
     return content;
@@ -161,13 +166,28 @@ void seedDemoKinds(DemoWorkspace &demo, const QList<FakeChatMember> &members)
                              QByteArrayLiteral("Отчёт о выпуске 1.0\n"), 0, 0));
     add(boris, attachmentData(files, QStringLiteral("k-clip"), "video", "Демо.webm", "video/webm",
                               QByteArray(), 640, 360));
+    // An album: four pictures sent together, the first with a caption.
+    const QColor albumColours[][2] = {{QColor(240, 120, 90), QColor(250, 200, 90)},
+                                      {QColor(70, 150, 220), QColor(40, 70, 150)},
+                                      {QColor(90, 180, 120), QColor(30, 110, 90)},
+                                      {QColor(200, 110, 200), QColor(90, 60, 160)}};
+    for (int i = 0; i < 4; ++i) {
+        const QString id = QStringLiteral("k-album-%1").arg(i + 1);
+        const QString name = QStringLiteral("Выпуск %1.png").arg(i + 1);
+        Json item = attachmentData(files, id, "image", name.toUtf8().constData(), "image/png",
+                                   png(bands(1200, 900, albumColours[i][0], albumColours[i][1])),
+                                   1200, 900, i == 0 ? "Фото с выпуска" : nullptr);
+        item["data"]["groupId"] = "k-album";
+        add(boris, std::move(item));
+    }
     FakeMessage &deleted = get(say(gleb, "удалено"));
     deleted.content = s::tombstone();
     deleted.deletedAt = deleted.createdAt + minutes(1);
     add(boris, s::gazeboInvitation("k-inv", "gz-team", "Планёрка", "u2", "Борис Иванов",
                                    now + hours(2)));
-    add(QString(), s::recordingSummary("0f8fad5b-d9cb-469f-a165-70867728950e",
-                                       "7c9e6679-7425-40de-944b-e07fc1f90ae7"));
+    // The summary of "Планёрка"'s ready recording, which the card opens.
+    add(QString(), s::recordingSummary(toStd(demoCallGazeboId(demo)).c_str(),
+                                       toStd(demoReadyRecordingSession()).c_str()));
     const QString root = add(vera, s::textWithMentions(
         QStringLiteral("@Борис, давайте обсудим выпуск в ветке"), {{"u2", "Борис Иванов", "@Борис"}}));
     get(root).thread = s::thread("t-kinds", "Выпуск 1.0", 3, now - minutes(25),

@@ -10,10 +10,13 @@ namespace {
 
 QString utf8(const char *text) { return QString::fromUtf8(text); }
 
+// Session ids are UUIDs, as a summary notice in a chat needs them to open the recording.
+constexpr const char *kReady = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
+
 Json speech(const char *id, const char *member, const char *name, qint64 start, qint64 end)
 {
     return Json{{"id", id},
-                {"recordingId", "rec-ready"},
+                {"recordingId", kReady},
                 {"memberUserId", member},
                 {"speakerDisplayName", name},
                 {"sessionStartMs", std::to_string(start)},
@@ -30,6 +33,8 @@ Json line(const char *id, const char *member, const char *name, qint64 start, qi
 
 } // namespace
 
+QString demoReadyRecordingSession() { return QString::fromLatin1(kReady); }
+
 void seedDemoRecordings(DemoWorkspace &demo, const QString &firstGazeboId,
                         const QString &groupGazeboId)
 {
@@ -44,18 +49,18 @@ void seedDemoRecordings(DemoWorkspace &demo, const QString &firstGazeboId,
     // Newest first, as the server lists them.
     gazebos.addRecordingSession(firstGazeboId, "rec-processing", "ended", "pending",
                                 now - hours(2));
-    gazebos.addRecordingSession(firstGazeboId, "rec-ready", "ended", "ready", now - hours(26));
+    gazebos.addRecordingSession(firstGazeboId, kReady, "ended", "ready", now - hours(26));
     gazebos.addRecordingSession(firstGazeboId, "rec-expired", "ended", "expired",
                                 now - hours(24 * 40));
 
     const char *boris = "Борис Иванов";
     const char *vera = "Вера Кузнецова";
     gazebos.transcripts.insert(
-        QStringLiteral("rec-ready"),
-        Json{{"sessionId", "rec-ready"},
+        QString::fromLatin1(kReady),
+        Json{{"sessionId", kReady},
              {"status", "ready"},
              {"replay", Json{{"status", "ready"}, {"durationMs", "760000"},
-                             {"playbackPath", path(firstGazeboId, "rec-ready")}}},
+                             {"playbackPath", path(firstGazeboId, kReady)}}},
              {"speechSegments",
               Json::array({speech("sp-1", "u2", boris, 0, 65000),
                            speech("sp-2", "u3", vera, 70000, 250000),
@@ -71,12 +76,12 @@ void seedDemoRecordings(DemoWorkspace &demo, const QString &firstGazeboId,
                            line("ln-4", "u3", vera, 530000, 760000,
                                 "Договорились. Оценку пришлю к среде.")})}});
     gazebos.playbacks.insert(
-        QStringLiteral("rec-ready"),
-        Json{{"url", toStd(demo.server.baseUrl().toString() + QStringLiteral("/replay/rec-ready.m4a"))},
+        QString::fromLatin1(kReady),
+        Json{{"url", toStd(demo.server.baseUrl().toString() + QStringLiteral("/replay/%1.m4a").arg(QLatin1String(kReady)))},
              {"expiresAt", toStd(formatIso8601(now + hours(24)))}});
     gazebos.summaries.insert(
-        QStringLiteral("rec-ready"),
-        Json{{"sessionId", "rec-ready"},
+        QString::fromLatin1(kReady),
+        Json{{"sessionId", kReady},
              {"version", 1},
              {"status", "ready"},
              {"content",

@@ -11,5 +11,8 @@ namespace quillora::test {
 
 void seedDemoRecordings(DemoWorkspace &demo, const QString &firstGazeboId,
                         const QString &groupGazeboId);
+// The session id of "Планёрка"'s ready recording, which the summary notice of the chat of every
+// message kind opens.
+QString demoReadyRecordingSession();
 
 } // namespace quillora::test

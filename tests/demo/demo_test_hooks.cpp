@@ -60,6 +60,29 @@ Json chatsJson(DemoWorkspace &demo)
         for (const FakeChatMember &member : record.members)
             memberIds.push_back(toStd(member.userId));
         chat["memberIds"] = std::move(memberIds);
+        // A group's members with their roles, its picture and its guest invites (the group
+        // information screen's commands).
+        Json members = Json::array();
+        for (const FakeChatMember &member : record.members)
+            members.push_back(Json{{"userId", toStd(member.userId)},
+                                   {"role", toStd(member.role)},
+                                   {"guest", member.guest},
+                                   {"bot", member.bot}});
+        chat["members"] = std::move(members);
+        chat["avatarUrl"] = fakeText(record.avatarUrl);
+        Json invites = Json::array();
+        for (const Json &invite : record.invites)
+            invites.push_back(invite);
+        chat["invites"] = std::move(invites);
+        // A thread's followers and their notification levels.
+        Json joined = Json::array();
+        for (const QString &userId : record.joined)
+            joined.push_back(toStd(userId));
+        chat["joined"] = std::move(joined);
+        Json notify = Json::object();
+        for (auto it = record.notify.cbegin(); it != record.notify.cend(); ++it)
+            notify[toStd(it.key())] = toStd(it.value());
+        chat["notify"] = std::move(notify);
         Json messages = Json::array();
         if (const FakeChat *feed = demo.messages.chat(record.id)) {
             for (const FakeMessage &message : feed->messages) {
@@ -68,6 +91,7 @@ Json chatsJson(DemoWorkspace &demo)
                                         {"senderId", toStd(message.senderId)},
                                         {"type", toStd(message.contentType())},
                                         {"text", toStd(message.plainText())},
+                                        {"content", message.content},
                                         {"sequence", message.sequence},
                                         {"revision", message.revision},
                                         {"deleted", message.deletedAt.has_value()}});

@@ -2,8 +2,10 @@
 
 #include "demo_admin.h"
 #include "demo_conversation.h"
+#include "demo_groups.h"
 #include "demo_kinds.h"
 #include "demo_chat_screens.h"
+#include "demo_navigation.h"
 #include "demo_media.h"
 
 #include "fake_server_attachments.h"
@@ -215,6 +217,8 @@ void seedDefault(DemoWorkspace &demo, const QString &email, const QString &passw
         sayLines(demo, id, chat.lines);
         minutesAgo += 40;
     }
+    // The groups of the group information screen: a private one with guests and a public one.
+    seedDemoGroups(demo, annaMember, everyone.mid(1));
     // The chat of pictures, a video and a document, the oldest of the list.
     seedDemoMedia(demo, everyone);
     // The chat that holds every kind of message, older still.
@@ -278,6 +282,12 @@ void seedDefault(DemoWorkspace &demo, const QString &email, const QString &passw
     old.archivedBy.insert(me);
     demo.messages.addChat(QStringLiteral("t-archived"), idsOf(old.members));
     sayLines(demo, QStringLiteral("t-archived"), {{"u3", "Обсуждение закрыто."}});
+
+    // Pins, an old reply, and threads followed or not in "Команда".
+    seedDemoNavigation(demo);
+    // The page a link typed in the composer previews.
+    demo.messages.addLinkPreview(QStringLiteral("https://quillora.example/release"),
+                                 text("Выпуск 1.0: что нового"), QStringLiteral("Quillora"));
 
     // The workspace's bots, which the group information lists.
     FakeBotsState &bots = demo.server.stateOf<FakeBotsState>();

@@ -238,8 +238,8 @@ TEST_F(HomeNavigation, ASearchHitOpensItsListedChatOrTheContextDialog)
     overlays.holdAnswers(true);
     spawn(home->openSearchResult(unlisted));
     ASSERT_EQ(overlays.modals().size(), 1);
-    EXPECT_EQ(overlays.modals().constFirst().properties.value(QStringLiteral("title")),
-              QStringLiteral("MessageContextScreen"));
+    EXPECT_TRUE(overlays.modals().constFirst().source.toString().endsWith(
+        QStringLiteral("MessageContextScreen.qml")));
     QPointer<MessageContextStore> store = home->contextDialogStore();
     ASSERT_TRUE(store);
     EXPECT_EQ(store->chatId(), QStringLiteral("a1"));

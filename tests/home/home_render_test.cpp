@@ -208,13 +208,13 @@ TEST_F(HomeRender, CompactListConversationAndInformationPages)
     shoot(QStringLiteral("home-compact-info"), QSize(480, 800),
           [&](QQuickItem &root) { waitForPage(root, "compact-g1"); },
           [](QQuickItem &root) {
-              // The real information pane model stands behind the placeholder.
+              // The real information pane model stands behind the group's information screen.
               QQuickItem *info = findItem(root, "info-g1");
               ASSERT_NE(info, nullptr);
               auto *model = qvariant_cast<QObject *>(info->property("model"));
               ASSERT_NE(model, nullptr);
               EXPECT_STREQ(model->metaObject()->className(), "quillora::GroupInfoPaneViewModel");
-              EXPECT_NE(findItem(root, "placeholder-subtitle"), nullptr);
+              EXPECT_NE(findItem(root, "group-info"), nullptr);
               // The conversation beneath, a second pane over the same chat.
               EXPECT_NE(findItem(root, "background-g1"), nullptr);
           });

@@ -144,8 +144,10 @@ TEST_F(HomeResources, WithoutAnUploadsClientNoTrayIsMadeOrRemembered)
         EXPECT_EQ(first != nullptr, c.withFactory);
         EXPECT_EQ(home->resources().uploadCount(), c.kept);
         EXPECT_EQ(made, c.made);
-        EXPECT_EQ(home->mentionDraftFor(g1()), nullptr); // no composer yet: none, not kept
-        EXPECT_EQ(home->resources().mentionDraftCount(), 0u);
+        // The root's composer makes the chat's mention draft, kept once made.
+        EXPECT_NE(home->mentionDraftFor(g1()), nullptr);
+        EXPECT_EQ(home->mentionDraftFor(g1()), home->mentionDraftFor(g1()));
+        EXPECT_EQ(home->resources().mentionDraftCount(), 1u);
         home.reset(); // ends the tray while `ended` lives
     }
 }

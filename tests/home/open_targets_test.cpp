@@ -10,6 +10,8 @@
 #include "features/users/presentation/user_profile_card.h"
 #include "features/users/presentation/user_profile_card_model.h"
 
+#include <QTimer>
+
 namespace quillora::test {
 namespace {
 
@@ -153,6 +155,42 @@ TEST_F(OpenTargetsOnHome, DirectInfoAndTheProfilePage)
     home.reset();
     EXPECT_EQ(open(QStringLiteral("profile")), std::nullopt);
     EXPECT_EQ(pages.openKeys(), QStringList{QStringLiteral("profile-page")});
+}
+
+TEST_F(OpenTargetsOnHome, AThreadOpensOnceTheThreadsAreRead)
+{
+    h.messagesState.addText(g1(), QStringLiteral("u2"), QStringLiteral("Корень"),
+                            QStringLiteral("m-root"));
+    h.chatsState.addThread(g1(), QStringLiteral("t1"), QStringLiteral("m-root"), h.ann,
+                           QStringLiteral("План на квартал"));
+    h.messagesState.addChat(QStringLiteral("t1"), {h.ann, QStringLiteral("u2")});
+    // The person's threads come after the list is live: the target waits for them.
+    h.server.hold(QStringLiteral("/v1/threads/mine"));
+    signInLive();
+    bool released = false;
+    QTimer releaser;
+    QObject::connect(&releaser, &QTimer::timeout, [&] {
+        if (!released && h.server.heldCount(QStringLiteral("/v1/threads/mine")) > 0) {
+            h.server.release(QStringLiteral("/v1/threads/mine"));
+            released = true;
+        }
+    });
+    releaser.start(20);
+    EXPECT_EQ(open(QStringLiteral("thread:План на квартал")), std::nullopt);
+    EXPECT_TRUE(released);
+    releaser.stop();
+    EXPECT_EQ(home->selectedChatId(), QStringLiteral("t1"));
+    EXPECT_EQ(home->pane(), HomePane::conversation);
+    EXPECT_EQ(home->section(), RailItem::threads);
+    // Held open, so the pane finds the thread's row (it is no row of the chat list).
+    ASSERT_TRUE(home->selectedRow());
+    EXPECT_EQ(home->selectedRow()->kind, ChatKind::thread);
+
+    // Once they are read, a title among none of them fails naming those there are.
+    home.reset();
+    const std::optional<QString> failure = open(QStringLiteral("thread:Нет такой"));
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->contains(QStringLiteral("\"План на квартал\""))) << failure->toStdString();
 }
 
 TEST_F(OpenTargetsOnHome, ArchiveWaitsForItsRows)

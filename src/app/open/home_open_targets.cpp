@@ -48,7 +48,8 @@ OpenResult openInfo(OpenTargetContext &context)
     const HomePane pane =
         row->kind == ChatKind::direct ? HomePane::directInfo : HomePane::groupInfo;
     return OpenResult::showing([home = QPointer(&context.home), id = row->id, pane] {
-        return home && home->selectedChatId() == id && home->pane() == pane;
+        return home && home->selectedChatId() == id && home->pane() == pane
+               && (pane != HomePane::groupInfo || groupInformationSettled());
     });
 }
 

@@ -54,6 +54,10 @@ struct OpenTargetContext {
     const OpenMedia *media = nullptr; // pictures and videos (open_media.h); none where nothing draws
 };
 
+// False while the window shows a group's information screen that has not read its group yet
+// (or failed to); true when it shows none (a home without a window).
+bool groupInformationSettled();
+
 struct OpenResult {
     // Set when the target cannot be opened (an unknown title): said on stderr, non-zero exit.
     std::optional<QString> error;

@@ -9,6 +9,7 @@
 #include "features/auth/data/auth_repository.h"
 #include "features/bots/data/own_client_bots_api.h"
 #include "features/chats/domain/chat_list_item.h"
+#include "features/conversation/presentation/composer/mention_draft.h"
 #include "features/home/presentation/home_services.h"
 #include "features/home/presentation/info_pane_services.h"
 
@@ -60,8 +61,14 @@ HomeServices QuilloraApp::homeServices(Overlays &overlays, PageStack &pages)
             [this](const ChatListItem &chat) {
                 return trayPart(UploadTrayFactory(*this, attachmentIntake()).create(chat.id));
             },
-        // Empty until the composer's mention draft and the forward dialog exist.
-        .mentionDraft = {},
+        // Each opened chat's mention draft over its composer text; it stops following the text
+        // before the text goes.
+        .mentionDraft =
+            [](const QString &, TextEditingModel &text) {
+                auto *draft = new MentionDraft(text);
+                return ChatPart{draft, [draft] { draft->dispose(); }};
+            },
+        // Empty until the forward dialog exists.
         .forwardDialog = {},
     };
     return services;

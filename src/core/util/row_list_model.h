@@ -55,6 +55,14 @@ public:
 protected:
     virtual QVariant valueOf(const Row &row, int role) const = 0;
 
+    // The roles a row's dataChanged names when `before` becomes `after`: by default those whose
+    // values differ. A model whose rows carry a fingerprint answers from it instead of reading
+    // every role's value.
+    virtual QList<int> changedRoles(const Row &before, const Row &after) const
+    {
+        return differingRoles(before, after);
+    }
+
     // The roles whose values differ between two versions of a row, in role order.
     QList<int> differingRoles(const Row &before, const Row &after) const
     {
@@ -149,6 +157,14 @@ protected:
         removeTail(unique.size());
     }
 
+    // Another source altogether (another chat): the views start over.
+    void resetRows(std::vector<Row> rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+
     void syncByIndex(std::vector<Row> next)
     {
         removeTail(next.size());
@@ -164,7 +180,7 @@ protected:
         }
     }
 
-private:
+    // Row `at` becomes `next`; its dataChanged names `changedRoles`.
     void update(std::size_t at, Row next)
     {
         // Rows that compare equal need no role-by-role comparison.
@@ -172,14 +188,15 @@ private:
             if (m_rows[at] == next)
                 return;
         }
-        const QList<int> roles = differingRoles(m_rows[at], next);
+        const QList<int> roles = changedRoles(m_rows[at], next);
+        m_rows[at] = std::move(next);
         if (roles.isEmpty())
             return;
-        m_rows[at] = std::move(next);
         const QModelIndex changed = index(static_cast<int>(at));
         emit dataChanged(changed, changed, roles);
     }
 
+private:
     void removeTail(std::size_t size)
     {
         if (m_rows.size() <= size)

@@ -32,7 +32,8 @@ struct BubbleRender : ConversationRenderFixture {
         h.messagesState.displayNames.insert(kBoris, QStringLiteral("Борис Иванов"));
         h.messagesState.displayNames.insert(kVera, QStringLiteral("Вера Кузнецова"));
         h.messagesState.displayNames.insert(h.ann, QStringLiteral("Анна"));
-        for (const char *id : {"bt", "br", "bq", "bl", "bm", "be", "bf", "bs", "bi", "by", "bh", "bx"}) {
+        for (const char *id : {"bt", "br", "bq", "bl", "bm", "be", "bf", "bs", "bi", "by", "bh", "bx",
+                               "ba", "bp"}) {
             const QString chat = QString::fromLatin1(id);
             h.chatsState.addChat(chat, QStringLiteral("group"), QStringLiteral("Пузыри ") + chat,
                                  {{h.ann, QStringLiteral("Анна"), QStringLiteral("owner")},
@@ -92,6 +93,20 @@ QByteArray png(int width, int height, QColor color)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// An attachment of an album whose picture the loopback server serves at `url`.
+Json albumItem(const char *type, const char *id, const char *mime, const QString &url,
+               const char *album, const char *caption = nullptr, qint64 durationMs = 0,
+               const char *status = "ready")
+{
+    Json content = samples::attachment(type, id, id, mime, 50000, url, 1200, 900, caption);
+    content["data"]["scanStatus"] = "ready";
+    content["data"]["status"] = status;
+    content["data"]["groupId"] = album;
+    if (durationMs > 0)
+        content["data"]["durationMs"] = durationMs;
+    return content;
 }
 
 // Every item of the window, delegates included (a list's delegates are not its QObject
@@ -387,6 +402,127 @@ TEST_F(BubbleRender, Reactions)
         QQuickItem *own = findItem(root, "reaction-chip-🎉");
         ASSERT_NE(own, nullptr);
         EXPECT_TRUE(QAccessible::queryAccessibleInterface(own)->text(QAccessible::Name).endsWith(QStringLiteral("Ваша реакция")));
+    });
+}
+
+TEST_F(BubbleRender, Albums)
+{
+    const QString base = h.server.baseUrl().toString();
+    FakeGifsState &served = installGifRoutes(h.server);
+    const QColor colours[] = {QColor(60, 120, 220), QColor(220, 120, 80), QColor(90, 170, 90),
+                              QColor(200, 180, 60), QColor(150, 90, 200)};
+    for (int i = 0; i < 5; ++i)
+        served.pictures.insert(QStringLiteral("p%1.png").arg(i), png(600, 450, colours[i]));
+    const auto picture = [&](int i) { return base + QStringLiteral("/media/gifs/p%1.png").arg(i); };
+    // Three photos with a caption on the first and one on the second (never shown).
+    add("ba", kBoris, albumItem("image", "b1", "image/png", picture(0), "A", "Фото с планёрки"));
+    add("ba", kBoris, albumItem("image", "b2", "image/png", picture(1), "A", "Вторая подпись"));
+    const QString third = add("ba", kBoris, albumItem("image", "b3", "image/png", picture(2), "A"));
+    msg("ba", third).reactions = {{h.ann, QStringLiteral("🔥")}, {kVera, QStringLiteral("🔥")}};
+    // Five of one's own: four tiles, the last one "+1"; the second still uploading.
+    for (int i = 0; i < 5; ++i) {
+        const std::string id = "o" + std::to_string(i);
+        add("ba", h.ann, albumItem("image", id.c_str(), "image/png", picture(i), "B", nullptr, 0,
+                                   i == 1 ? "pending" : "ready"));
+    }
+    // A picture and a document: a stack of file rows.
+    add("ba", kVera, albumItem("image", "v1", "image/png", picture(3), "C"));
+    add("ba", kVera, albumItem("file", "v2", "application/pdf", base + QStringLiteral("/files/v2"), "C"));
+    // Two videos with their durations.
+    add("ba", kBoris, albumItem("video", "w1", "video/mp4", picture(4), "D", nullptr, 7000));
+    add("ba", kBoris, albumItem("video", "w2", "video/mp4", picture(0), "D", nullptr, 3725000));
+    signInLive();
+    makeHome();
+    shootChat("ba", QStringLiteral("message-album"), QSize(1280, 720), {}, [&](QQuickItem &root) {
+        QStringList names = listItems(root);
+        EXPECT_EQ(names.filter(QStringLiteral("Альбом: ")).size(), 4)
+            << names.join(QLatin1Char('\n')).toStdString();
+        QStringList more;
+        int tiles = 0;
+        for (QQuickItem *item : allItems(root)) {
+            if (!item->isVisible())
+                continue;
+            if (item->objectName().startsWith(QLatin1String("album-tile-")))
+                ++tiles;
+            if (item->objectName() == QLatin1String("album-more"))
+                more << QAccessible::queryAccessibleInterface(item->parentItem())->text(QAccessible::Name);
+        }
+        // 3 + 4 + 2 tiles; the stack draws file rows instead.
+        EXPECT_EQ(tiles, 9);
+        EXPECT_EQ(more, QStringList{QStringLiteral("Изображение o3, ещё 1")});
+        int rows = 0;
+        for (QQuickItem *item : allItems(root))
+            rows += item->isVisible() && item->objectName().startsWith(QLatin1String("album-row-"));
+        EXPECT_EQ(rows, 2);
+    });
+    shootChat("ba", QStringLiteral("message-album-compact"), QSize(480, 800));
+}
+
+TEST_F(BubbleRender, PendingAndFailedMessages)
+{
+    say("bp", kBoris, "Отправь, пожалуйста, отчёт");
+    say("bp", h.ann, "Уже отправлено");
+    signInLive();
+    makeHome();
+    bool started = false;
+    QString failed, pending;
+    shootChat("bp", QStringLiteral("message-states"), QSize(1280, 720), [&](QQuickItem &root) {
+        if (started)
+            return;
+        started = true;
+        auto *chat = qvariant_cast<OpenChatViewModel *>(root.property("chat"));
+        ASSERT_NE(chat, nullptr);
+        TimelineStore &store = *chat->timeline();
+        const QString create = QStringLiteral("/v1/chats/bp/messages");
+        // The server refuses one for good: it stays, failed, with its danger frame.
+        h.server.failNext(create, 422, QStringLiteral("message_rejected"));
+        failed = store.newClientId();
+        spawn(store.send(QStringLiteral("Это сообщение сервер отклонил"), failed), "send");
+        ASSERT_TRUE(runUntil([&] {
+            const Message *m = store.messageById(failed);
+            return m && m->delivery == MessageDelivery::Failed;
+        }));
+        // The next one is held at the server: pending, with its clock mark.
+        h.server.hold(create);
+        pending = store.newClientId();
+        spawn(store.send(QStringLiteral("А это ещё в пути"), pending), "send");
+        ASSERT_TRUE(runUntil([&] {
+            const Message *m = store.messageById(pending);
+            return m && m->delivery == MessageDelivery::Pending;
+        }));
+    }, [&](QQuickItem &root) {
+        QStringList marks;
+        for (QQuickItem *item : allItems(root))
+            if (item->isVisible() && (item->objectName() == QLatin1String("message-receipts")
+                || item->objectName() == QLatin1String("failed-message-actions")))
+                marks << QAccessible::queryAccessibleInterface(item)->text(QAccessible::Name);
+        EXPECT_TRUE(marks.contains(QStringLiteral("Отправляется"))) << marks.join(", ").toStdString();
+        EXPECT_TRUE(marks.contains(QStringLiteral("Ошибка отправки — открыть действия"))) << marks.join(", ").toStdString();
+        EXPECT_TRUE(marks.contains(QStringLiteral("Отправлено")));
+    });
+    h.server.release();
+    drainEventLoop();
+}
+
+TEST_F(BubbleRender, AnAvailableSummaryOpensTheRecording)
+{
+    add("by", QString(), s::recordingSummary("0F8FAD5B-D9CB-469F-A165-70867728950E", "7c9e6679-7425-40de-944b-e07fc1f90ae7"));
+    signInLive();
+    QStringList opened;
+    HomeServices services = this->services();
+    services.openRecordingSummary = [&opened](const QString &gazeboId, const QString &sessionId) {
+        opened << gazeboId + QLatin1Char('/') + sessionId;
+    };
+    makeHome(std::move(services));
+    shootChat("by", QStringLiteral("message-summary-available"), QSize(1280, 720), {}, [&](QQuickItem &root) {
+        QQuickItem *card = findItem(root, "recording-summary-card");
+        ASSERT_NE(card, nullptr);
+        EXPECT_TRUE(card->isEnabled());
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(card);
+        EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Итоги звонка готовы"));
+        face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(opened.value(0), QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E/"
+                                                  "7c9e6679-7425-40de-944b-e07fc1f90ae7"));
     });
 }
 

@@ -8,6 +8,9 @@
 #include "features/conversation/presentation/bubble/message_text_spans.h"
 #include "features/conversation/presentation/bubble/text_measurer.h"
 
+#include <QTextBlock>
+#include <QTextDocument>
+
 #include <gtest/gtest.h>
 
 namespace quillora::test {
@@ -78,6 +81,31 @@ TEST(MessageTextSpans, MarkupInAMessageIsDrawnAsText)
     EXPECT_EQ(run->uri, QUrl(QStringLiteral("https://ok.example")));
     EXPECT_EQ(spans.runOfAnchor(QStringLiteral("https://ok.example")), nullptr);
     EXPECT_EQ(spans.runOfAnchor(QStringLiteral("run:99")), nullptr);
+}
+
+// The copy the mouse selects in: the same escaped text in one block of fixed 21 px lines, every
+// character transparent, links still naming their runs.
+TEST(MessageTextSpans, TheSelectableCopyHasTheBodysLinesAndNoInk)
+{
+    const QString text = QStringLiteral("<b>жирный?</b> @Вера\nсмотри https://ok.example");
+    const MessageTextSpans spans = MessageTextSpans::build(
+        text, {{QStringLiteral("u3"), text.indexOf(QLatin1Char('@')),
+                text.indexOf(QLatin1Char('@')) + 5, QStringLiteral("Вера Кузнецова")}});
+    QTextDocument document;
+    document.setHtml(spans.selectableRichText());
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("<b>жирный?</b> Вера\nсмотри https://ok.example"));
+    ASSERT_EQ(document.blockCount(), 1);
+    const QTextBlock block = document.firstBlock();
+    EXPECT_EQ(block.blockFormat().lineHeightType(), int(QTextBlockFormat::FixedHeight));
+    EXPECT_EQ(block.blockFormat().lineHeight(), 21);
+    QStringList anchors;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat format = it.fragment().charFormat();
+        EXPECT_EQ(format.foreground().color().alpha(), 0) << it.fragment().text().toStdString();
+        if (format.isAnchor())
+            anchors << format.anchorHref();
+    }
+    EXPECT_EQ(anchors, (QStringList{"run:1", "run:3"}));
 }
 
 TEST(MessageMeta, TimeLabelHasTwoDigitHoursAndMinutes)

@@ -16,7 +16,7 @@ def read_rows_of_a_chat(e2e):
     app.expect("list item", contains("Планёрка сегодня в 11:00."))
     app.expect("list item", contains("Отлично, тогда начнём без спешки., "))
     app.click("push button", "Настройки группы")
-    app.expect("heading", "GroupInfoScreen")
+    app.expect("push button", "Редактировать группу")
 
 
 @flow(seed="default")
@@ -27,7 +27,7 @@ def read_bubbles_and_open_a_thread_from_its_chip(e2e):
     app.expect("heading", "Все виды сообщений", limit=30)
     root = app.expect("list item", contains("Вера Кузнецова: @Борис, давайте обсудим выпуск"))
     assert "Упоминание: Борис Иванов" in root.description, root.description
-    app.expect("push button", "Итоги записи недоступны")
+    app.expect("push button", "Итоги звонка готовы")
     app.click("push button", contains("Ветка «Выпуск 1.0», 3 ответа"))
     app.expect("heading", "Выпуск 1.0")
     app.expect("label", contains("Ветка в «Все виды сообщений»"))
@@ -40,4 +40,47 @@ def screen_reader_opens_the_group_settings_from_the_header(e2e):
     app = e2e.start_client(open="chat:Команда")
     app.expect("heading", "Команда", limit=30)
     app.activate("push button", "Настройки группы")
-    app.expect("heading", "GroupInfoScreen")
+    app.expect("push button", "Редактировать группу")
+
+
+@flow(seed="default")
+def open_an_albums_picture_in_the_gallery(e2e):
+    """An album of four pictures reads as one message; a picture of it opens the album's
+    gallery, which Escape closes."""
+    app = e2e.start_client(open="chat:Все виды сообщений")
+    app.expect("heading", "Все виды сообщений", limit=30)
+    app.expect("list item", contains("Борис Иванов: Альбом: 4"))
+    app.click("push button", "Изображение Выпуск 2.png")
+    app.expect("list", "Альбом")
+    app.press("Escape")
+    app.expect_gone("list", "Альбом")
+
+
+@flow(seed="default", limit=180)
+def accept_a_gazebo_invitation_from_its_card(e2e):
+    """The invitation card in the group joins its gazebo: the server issues the invitation's
+    ticket and the client is in the call."""
+    # The demo server runs its loopback media server only when a flow asks for calls.
+    e2e.desktop.env["QUILLORA_DEMO_CALLS"] = "1"
+    app = e2e.start_client(open="chat:Команда")
+    app.expect("heading", "Команда", limit=30)
+    app.click("push button", "Подключиться")
+    e2e.server.wait_for(lambda s: len(s.requests_to("/v1/gazebo-invitations/")) >= 1,
+                        "the client asked for the invitation's ticket")
+    app.expect("push button", "Покинуть беседку", limit=60)
+
+
+@flow(seed="default")
+def open_a_recordings_summary_from_its_card(e2e):
+    """The summary notice is a card that opens the gazebo's recording on its summary: the
+    server is asked for that session's summary and its decisions show."""
+    app = e2e.start_client(open="chat:Все виды сообщений")
+    app.expect("heading", "Все виды сообщений", limit=30)
+    app.click("push button", "Итоги звонка готовы")
+    e2e.server.wait_for(
+        lambda s: any("/recording-sessions/7c9e6679-7425-40de-944b-e07fc1f90ae7/summary" in line
+                      for line in s["requests"]),
+        "the recording's summary asked")
+    app.expect("page tab", "Итоги", limit=30)
+    app.expect("heading", "Решения")
+    app.expect("label", "На этой неделе делаем поиск по файлам.")

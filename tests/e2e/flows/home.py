@@ -80,9 +80,9 @@ def open_and_close_information_pane(e2e):
     app.click("list item", contains("Команда"))
     app.expect("heading", "Команда")
     app.click("push button", "Настройки группы")
-    app.expect("heading", "GroupInfoScreen")
-    app.click("push button", "Закрыть")
-    app.expect_gone("heading", "GroupInfoScreen")
+    app.expect("push button", "Редактировать группу")
+    app.click("push button", "Назад")
+    app.expect_gone("push button", "Редактировать группу")
     app.expect("heading", "Команда")
 
 

@@ -1,4 +1,5 @@
-"""Videos of a chat: a video played in the full-window player."""
+"""Pictures and videos of a chat: the album's gallery paged with the arrow keys and closed with
+Escape, and a video played in the full-window player."""
 
 from harness import contains, flow
 
@@ -11,6 +12,31 @@ def open_chat(e2e):
     app.click("list item", contains(CHAT))
     app.expect("heading", CHAT)
     return app
+
+
+@flow(seed="default", limit=240)
+def page_through_album(e2e):
+    """A click on the album's second picture opens the album's gallery on it; Left and Right page
+    between the album's pictures, Escape closes the gallery and the chat is there again."""
+    app = open_chat(e2e)
+    # The newest rows show first: the album's second picture is on screen.
+    app.click("push button", "Изображение Зал.jpg", limit=30)
+    app.expect("push button", "Закрыть просмотр")
+    app.expect("list", "Альбом")
+    app.expect("label", "Зал.jpg")
+    e2e.server.wait_for(lambda s: s.requests_to("/v1/attachments/a-hall/download"),
+                        "the picture's download")
+
+    app.press("Left")
+    app.expect("label", "Стенд.jpg")
+    app.expect_gone("label", "Зал.jpg")
+    app.press("Right")
+    app.expect("label", "Зал.jpg")
+    app.expect_gone("label", "Стенд.jpg")
+
+    app.press("Escape")
+    app.expect_gone("push button", "Закрыть просмотр")
+    app.expect("push button", "Изображение Зал.jpg")
 
 
 @flow(seed="default", limit=180)

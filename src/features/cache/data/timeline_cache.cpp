@@ -19,6 +19,14 @@ struct StoredMessage {
     QString payload;
 };
 
+// Whether the chat list holds the chat (the row its timeline belongs to).
+bool isListed(SqliteConnection &c, const QString &key, const QString &chatId)
+{
+    return !c.query(QStringLiteral("SELECT 1 FROM chats WHERE account_key = ? AND chat_id = ?"),
+                    {key, chatId})
+                .empty();
+}
+
 // Deletes the chat's window and position in one transaction; the delivered marker stays. A
 // failure is logged and dropped, so one chat cannot hold up the others.
 void expireChat(SqliteConnection &c, const QString &key, const QString &chatId)
@@ -110,6 +118,10 @@ QCoro::Task<> TimelineCache::remember(QString chatId, QList<Message> messages,
     auto work = [key = m_accountKey, chatId, kept = std::move(kept), cursor, sequence,
                  fetched = fetchedAt.millis(), window = m_window](SqliteConnection &c) {
         c.transaction([&] {
+            // Only the listed chats keep a timeline: a thread, or a chat the list has just
+            // dropped, has no row to hang one on, and that is no failure.
+            if (!isListed(c, key, chatId))
+                return;
             auto upsert = c.prepare(QStringLiteral(
                 "INSERT INTO messages "
                 "(account_key, chat_id, message_id, sequence, created_at, payload) "
@@ -146,6 +158,8 @@ QCoro::Task<> TimelineCache::rememberDelivered(QString chatId, qint64 sequence)
 {
     // Outside a transaction: one statement, and the marker only grows.
     auto work = [key = m_accountKey, chatId, sequence](SqliteConnection &c) {
+        if (!isListed(c, key, chatId))
+            return;
         c.execute(QStringLiteral("INSERT INTO delivery_reports (account_key, chat_id, sequence) "
                                  "VALUES (?, ?, ?) "
                                  "ON CONFLICT (account_key, chat_id) DO UPDATE SET "

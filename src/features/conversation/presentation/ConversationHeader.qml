@@ -4,8 +4,9 @@ import Quillora
 
 // The conversation's top bar: in the compact layout a back button and the chat's picture, then
 // the title area (the title, 14 px semibold, and under it who is typing or where the chat is,
-// 11 px), which opens the chat's information (a thread's menu comes with the thread menu). The
-// close button of the in-chat search shows only while the search is open.
+// 11 px), which opens the chat's information (a thread's title opens the thread's menu). The
+// close button of the in-chat search ("Закрыть поиск") shows only while the search is open;
+// otherwise a thread shows its follow button there.
 AppNavBar {
     id: bar
     property ConversationViewModel conversation: null
@@ -14,8 +15,11 @@ AppNavBar {
 
     objectName: "conversation-header"
     titleWidget: titleRow
-    alignTrailing: true
-    trailing: model && model.searchOpen ? searchClose : null
+    readonly property bool showsFollow: conversation !== null && conversation.isThread
+                                        && !(model && model.searchOpen)
+    // The follow pill is wider than an action square: it keeps its own width.
+    alignTrailing: !showsFollow
+    trailing: model && model.searchOpen ? searchClose : showsFollow ? threadFollow : null
 
     Component {
         id: titleRow
@@ -89,6 +93,22 @@ AppNavBar {
                     }
                     FocusRing { shown: titleButton.activeFocus; controlRadius: 8 }
                 }
+                // A thread's menu, 6 px under the title area; the title's tap opens or closes it.
+                ThreadMenuPopup {
+                    id: threadMenu
+                    objectName: "thread-menu"
+                    y: titleArea.height + 6
+                    entries: bar.conversation && bar.conversation.isThread
+                             ? bar.conversation.thread.menuEntries : []
+                    onChosen: (choice) => bar.conversation.thread.pick(choice)
+                    onClosed: titleButton.forceActiveFocus()
+                    Connections {
+                        target: bar.conversation
+                        function onThreadMenuToggled() {
+                            threadMenu.opened ? threadMenu.close() : threadMenu.open()
+                        }
+                    }
+                }
                 Column {
                     anchors.left: parent.left
                     anchors.right: parent.right
@@ -124,10 +144,13 @@ AppNavBar {
                         lineHeight: Math.round(11 * 1.35)
                         elide: Text.ElideRight
                         maximumLineCount: 1
-                        color: !bar.model ? Theme.colors.textTertiary
+                        // Typing in the strong accent, an online colleague in the accent, any
+                        // other idle line in the placeholder text colour (the hint colour, not
+                        // the muted one: they differ most in the dark theme).
+                        color: !bar.model ? Theme.colors.textSubtle
                                : bar.model.subtitleTone === "typing" ? Theme.colors.accentText
                                : bar.model.subtitleTone === "online" ? Theme.colors.accent
-                               : Theme.colors.textTertiary
+                               : Theme.colors.textSubtle
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
@@ -155,6 +178,12 @@ AppNavBar {
         ThreadMark {}
     }
     Component {
+        id: threadFollow
+        ThreadFollowButton {
+            model: bar.conversation ? bar.conversation.thread : null
+        }
+    }
+    Component {
         id: searchClose
         CircleButton {
             objectName: "conversation-search-close"
@@ -163,6 +192,7 @@ AppNavBar {
             glyph: 0xE1B2
             iconSize: 18
             iconColor: Theme.colors.accent
+            onClicked: if (bar.conversation) bar.conversation.toggleSearch()
         }
     }
 }

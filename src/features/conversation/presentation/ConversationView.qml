@@ -16,11 +16,11 @@ FocusScope {
     property var scrollMemory: null
     // Draws one message (its root's `row` receives the row); none: the plain bubble.
     property Component bubble: null
-    // The composer block; none until the composer exists.
-    property Component composer: null
+    // The composer block.
+    property Component composer: defaultComposerBlock
     // The jump-to-newest button and the search or pinned bar.
-    property Component jumpButton: null
-    property Component searchOrPinnedBar: null
+    property Component jumpButton: jumpToNewest
+    property Component searchOrPinnedBar: searchOrPins
     readonly property real topInset: 58
     readonly property real composerHeight: conversation ? conversation.composerHeight : 72
 
@@ -49,7 +49,7 @@ FocusScope {
 
     Item {
         id: dropZone
-        objectName: "conversation-drop-zone"
+        objectName: "conversation-layers"
         anchors.fill: parent
 
         PatternBackground {
@@ -93,6 +93,30 @@ FocusScope {
             sourceComponent: root.jumpButton
         }
 
+        // The search bar while the search is open, else the pinned bar (nothing without pins).
+        Component {
+            id: searchOrPins
+            Loader {
+                width: parent ? parent.width : 0
+                sourceComponent: root.conversation && root.conversation.searchOpen ? searchBar
+                                                                                   : pinnedBar
+            }
+        }
+        Component {
+            id: searchBar
+            InChatSearchBar { conversation: root.conversation }
+        }
+        Component {
+            id: pinnedBar
+            PinnedBar { model: root.conversation ? root.conversation.pinnedBar : null }
+        }
+        Component {
+            id: jumpToNewest
+            JumpToNewestButton {
+                shown: root.conversation !== null && root.conversation.showJump
+                onClicked: root.conversation.goToNewest()
+            }
+        }
         Component {
             id: header
             ConversationHeader {
@@ -136,6 +160,18 @@ FocusScope {
                 width: parent.width
                 sourceComponent: root.composer
             }
+        }
+        Component {
+            id: defaultComposerBlock
+            ComposerBlock {
+                composer: root.conversation ? root.conversation.composer : null
+            }
+        }
+        // Over everything, catching no pointer events: dropped files are sent at once.
+        ConversationDropZone {
+            anchors.fill: parent
+            z: 10
+            composer: root.conversation ? root.conversation.composer : null
         }
     }
 }

@@ -280,6 +280,7 @@ Item {
             actionKey: root.values.actionKey || ""
             actionLabel: root.values.actionLabel || ""
             busyLabel: root.values.busyLabel || ""
+            onAction: if (root.conversation) root.conversation.acceptInvitation(root.messageId)
         }
     }
     Component {
@@ -292,8 +293,20 @@ Item {
             messageId: root.messageId
         }
     }
+    Component {
+        id: bodyAlbum
+        MessageAlbum {
+            values: root.values
+            meta: root.meta
+            mine: root.mine
+            maxWidth: root.insetMax
+            conversation: root.conversation
+            messageId: root.messageId
+        }
+    }
     function bodyComponent() {
         switch (root.body) {
+        case "album": return bodyAlbum
         case "deletedPlaceholder": return bodyDeleted
         case "collapsedText": return bodyCollapsed
         case "snippet": return bodySnippet

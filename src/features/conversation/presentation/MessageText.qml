@@ -5,6 +5,9 @@ import Quillora
 // anchor names a run, never an address) and, unless `withMeta` is false, the metadata row laid
 // over the bottom-right corner of its last line, or on a line of its own when the last line
 // has no room: never over the text. 14 px, line height 1.5; white on own messages.
+// The mouse selects the text (Ctrl+C copies it) in a read-only copy laid over it while the
+// pointer is there or a selection lives: the copy's own text is transparent, so it paints only
+// the selection and the drawn text never moves.
 Item {
     id: root
     property var spans
@@ -16,6 +19,8 @@ Item {
     property string messageId: ""
     property bool italicPlaceholder: false
     property string placeholder: ""
+    // A selection is alive: the copy stays after the pointer leaves.
+    property bool selecting: false
 
     readonly property color ink: mine ? "white" : Theme.colors.bubbleIncomingText
     readonly property color linkColor: mine ? "white" : Theme.colors.accent
@@ -46,7 +51,42 @@ Item {
         Accessible.ignored: true
         onLinkActivated: (link) => { if (root.conversation) root.conversation.openRun(root.messageId, link) }
         HoverHandler {
+            id: hover
             cursorShape: text.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.IBeamCursor
+        }
+    }
+    Loader {
+        id: selectable
+        active: text.visible && (hover.hovered || root.selecting)
+        width: text.width
+        height: text.height
+        sourceComponent: TextEdit {
+            objectName: "message-text-selection"
+            width: text.width
+            readOnly: true
+            selectByMouse: true
+            persistentSelection: false
+            activeFocusOnTab: false
+            textFormat: TextEdit.RichText
+            wrapMode: TextEdit.Wrap
+            text: BubbleText.selectionHtml(root.spans)
+            color: "transparent"
+            selectionColor: root.mine ? Qt.rgba(1, 1, 1, 0.32) : Theme.colors.accentSoft
+            selectedTextColor: root.ink
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            renderType: TextEdit.QtRendering
+            Accessible.ignored: true
+            onSelectedTextChanged: root.selecting = selectedText.length > 0
+            onActiveFocusChanged: if (!activeFocus) deselect()
+            Keys.onEscapePressed: (event) => {
+                if (selectedText.length === 0) { event.accepted = false; return }
+                deselect()
+            }
+            onLinkActivated: (link) => { if (root.conversation) root.conversation.openRun(root.messageId, link) }
+            HoverHandler {
+                cursorShape: parent.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.IBeamCursor
+            }
         }
     }
     AppText {

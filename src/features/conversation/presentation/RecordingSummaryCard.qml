@@ -3,8 +3,8 @@ import QtQuick.Templates as T
 import Quillora
 
 // A call's summary notice in a group: a small button that opens the recording and its summary
-// ("Итоги звонка готовы") when the recording history can be shown; otherwise disabled, reading
-// "Итоги записи недоступны". Centred, 12 px below.
+// ("Итоги звонка готовы" and a chevron) when the recording history can be shown; otherwise
+// disabled, reading "Итоги записи недоступны". Centred, 12 px below.
 Item {
     id: root
     property bool available: false
@@ -22,6 +22,8 @@ Item {
         implicitHeight: Math.max(32, row.implicitHeight + 12)
         Accessible.role: Accessible.Button
         Accessible.name: label.text
+        // A screen reader's press runs the same action as a click.
+        Accessible.onPressAction: if (enabled) clicked()
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
         onClicked: root.open()
@@ -49,6 +51,19 @@ Item {
                     lineHeight: Math.round(12 * 1.35)
                     color: Theme.colors.noticeText
                     anchors.verticalCenter: parent.verticalCenter
+                }
+                // 4 px before the chevron: the row's 6 px spacing less 2.
+                Item {
+                    visible: root.available
+                    width: 14 - 2
+                    height: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    Icon {
+                        x: -2
+                        glyph: 0xE06F // chevron-right
+                        size: 14
+                        color: Theme.colors.noticeText
+                    }
                 }
             }
         }

@@ -5,6 +5,7 @@ import Quillora
 // newest at the bottom (row 0 is the newest; the last row is the top of the history). Rows are
 // recycled: everything a row shows comes from its roles. The chat's scroll position is kept by
 // the home under the key "conversation-<chat id>" and restored when the chat shows again.
+// PageUp and PageDown scroll a viewport, End goes to the newest message.
 FocusScope {
     id: root
     property ConversationViewModel conversation: null
@@ -93,11 +94,48 @@ FocusScope {
                     positionViewAtIndex(row, ListView.End)
             }
             onCountChanged: restore()
-            Component.onCompleted: restore()
-            // A reply's quote brings its original into view.
-            Connections {
-                target: root.conversation
-                function onRevealRow(row) { list.positionViewAtIndex(row, ListView.Center) }
+            Component.onCompleted: {
+                placedBottomMargin = bottomMargin
+                restore()
+            }
+            // The composer block grew: the rows keep their distance from the newest edge, so a
+            // list at the newest message still shows it right above the composer. (When it
+            // shrinks, the list itself pulls a view at that edge back to it.)
+            property real placedBottomMargin: NaN
+            onBottomMarginChanged: {
+                const grown = bottomMargin - placedBottomMargin
+                placedBottomMargin = bottomMargin
+                if (grown > 0 && count > 0)
+                    contentY += grown
+            }
+            // The scrolling rules read and move the list through its viewport: older pages near
+            // the top, the jump button, read reports, jumps to a message.
+            TimelineViewportAdapter {
+                id: viewportAdapter
+                list: list
+                conversation: root.conversation
+            }
+            onContentYChanged: viewportAdapter.listScrolled()
+            onHeightChanged: viewportAdapter.listScrolled()
+            // Rows measured or paged in move the edges under a still contentY.
+            onContentHeightChanged: viewportAdapter.listScrolled()
+            onOriginYChanged: viewportAdapter.listScrolled()
+            onMovementStarted: viewportAdapter.userMoved()
+            // A click on the transcript gives it the keyboard (PageUp, PageDown, End).
+            TapHandler { onTapped: list.forceActiveFocus(Qt.MouseFocusReason) }
+            Keys.onPressed: (event) => {
+                if (!root.conversation)
+                    return
+                if (event.key === Qt.Key_PageUp) {
+                    root.conversation.pageBy(1)
+                    event.accepted = true
+                } else if (event.key === Qt.Key_PageDown) {
+                    root.conversation.pageBy(-1)
+                    event.accepted = true
+                } else if (event.key === Qt.Key_End) {
+                    root.conversation.goToNewest()
+                    event.accepted = true
+                }
             }
             Component.onDestruction: {
                 if (root.scrollMemory && root.conversation)

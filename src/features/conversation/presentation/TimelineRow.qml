@@ -91,7 +91,7 @@ Item {
     opacity: growing ? easeOutCubic(Math.min(t / 0.75, 1)) : 1
     Accessible.role: isMessage && !selecting ? Accessible.ListItem : Accessible.NoRole
     Accessible.name: !isMessage ? ""
-                     : presentation && albumCount <= 1 ? presentation.accessibleName
+                     : presentation ? presentation.accessibleName
                      : (mine || authorName.length === 0 ? "" : authorName + ": ")
                        + (albumCount > 1 ? "Альбом: " + albumCount : text)
                        + (timeText.length > 0 ? ", " + timeText : "")
@@ -133,6 +133,7 @@ Item {
         RecordingSummaryCard {
             width: parent ? parent.width : 0
             available: row.presentation.available === true
+            onOpen: if (row.conversation) row.conversation.openRecordingSummary(row.messageId)
         }
     }
     Component {

@@ -8,6 +8,8 @@
 #include "features/chats/domain/chat_member_page.h"
 #include "features/conversation/presentation/thread_controls.h"
 #include "features/gazebos/domain/gazebo.h"
+#include "features/gazebos/domain/gazebo_invitation_message.h"
+#include "features/gazebos/presentation/gazebo_invitation_card_state.h"
 #include "features/messages/domain/message.h"
 #include "features/users/domain/workspace_user.h"
 
@@ -23,7 +25,9 @@ namespace quillora {
 
 class AppLifecycle;
 class Clock;
+class GifScope;
 class MessageContextStore;
+class MessagesApi;
 class Overlays;
 class TextEditingModel;
 class TimelineStore;
@@ -62,6 +66,16 @@ struct ConversationInputs {
     // Leaves the conversation; given only in the compact layout.
     std::function<void()> onBack;
     std::function<void(const Gazebo &gazebo)> onJoinGazebo;
+    // Gazebo invitations in messages: what the invitation controller and the call report for a
+    // card, the accept flow of its button (it asks before leaving another gazebo's call), and
+    // the controller as an object whose `changed()` says a card's progress moved. All none
+    // while there is no invitation controller: cards then offer no action.
+    std::function<GazeboInvitationCardInputs(GazeboInvitationCardInputs)> invitationProgress;
+    std::function<void(const GazeboInvitationMessage &invitation)> onAcceptInvitation;
+    QObject *invitations = nullptr;
+    // Opens a call's recording and its summary from a group's summary notice; none: the
+    // notice's card is shown disabled.
+    std::function<void(const QString &gazeboId, const QString &sessionId)> onOpenRecordingSummary;
     std::function<QCoro::Task<>(Message message)> onForward;
     std::function<QCoro::Task<>(QList<Message> messages)> onForwardMany;
     // Draft synchronisation: a send begins, was accepted, was refused, was retried.
@@ -81,6 +95,11 @@ struct ConversationInputs {
     TextClipboard *clipboard = nullptr;
     // None in a run without a platform lifecycle.
     AppLifecycle *lifecycle = nullptr;
+    // GIF search and its picker; none: the composer has no GIF button.
+    GifScope *gifs = nullptr;
+    // The messages client and the session's token, for the in-chat search; none: no search.
+    MessagesApi *messages = nullptr;
+    std::function<std::optional<QString>()> sessionToken;
 };
 
 } // namespace quillora

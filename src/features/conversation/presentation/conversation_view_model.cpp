@@ -4,20 +4,27 @@
 #include "features/conversation/presentation/bubble/live_emoji_controller.h"
 #include "features/conversation/presentation/bubble/message_link_opener.h"
 #include "features/conversation/presentation/bubble/message_text_spans.h"
+#include "features/conversation/presentation/bubble/recording_summary_card.h"
 #include "features/messages/domain/code_snippet.h"
 #include "features/messages/domain/message_annotations.h"
 
+#include "core/async/next_turn.h"
 #include "core/async/spawn.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/time/clock.h"
 #include "core/util/trim_unicode.h"
 #include "features/chats/data/chats_api_exception.h"
 #include "features/conversation/presentation/arrival_memory.h"
+#include "features/conversation/presentation/composer/conversation_composer.h"
 #include "features/conversation/presentation/edge_fade.h"
+#include "features/conversation/presentation/navigation/message_context_model.h"
+#include "features/conversation/presentation/threads/thread_title.h"
 #include "features/messages/data/timeline_store.h"
 #include "features/typing/data/typing_store.h"
 #include "features/users/data/user_directory_store.h"
 #include "features/users/data/users_api_exception.h"
+#include "features/messages/data/message_context_store.h"
+#include "features/messages/data/message_search_store.h"
 #include "ui/kit/overlays.h"
 
 #include <cmath>
@@ -32,6 +39,36 @@ ConversationViewModel::ConversationViewModel(ConversationInputs inputs, QObject 
     m_selection = new MessageSelection(this);
     m_arrivals = new ArrivalMemory(*m_inputs.clock, this);
     m_rows = new TimelineRowsModel(*m_inputs.clock, this);
+    QPointer<ConversationViewModel> self(this);
+    m_composer = new ConversationComposer(
+        m_inputs, [self] { return self && !self->m_disposed; }, this);
+    // Rows of the message open in the editor offer no second edit.
+    connect(m_composer, &ConversationComposer::composerChanged, this, [this] { refreshRows(false); });
+    TimelineJumpController::Hooks hooks;
+    hooks.timeline = [this] { return m_inputs.timeline; };
+    hooks.lifecycle = [this] { return m_inputs.lifecycle; };
+    hooks.rowOf = [this](const QString &id) { return m_rows->rowShowing(id); };
+    hooks.rowMessageOf = [this](const QString &id) { return m_rows->rowMessageOf(id); };
+    hooks.openContext = [this](QString id) { return openContext(std::move(id)); };
+    m_jumps = new TimelineJumpController(*m_inputs.clock, std::move(hooks), this);
+    connect(m_jumps, &TimelineJumpController::changed, this, &ConversationViewModel::notify);
+    connect(m_jumps, &TimelineJumpController::highlightChanged, this, [this] { refreshRows(); });
+    InChatSearchModel::Hooks search;
+    search.makeStore = [this]() -> MessageSearchStore * {
+        if (!m_inputs.messages)
+            return nullptr;
+        return new MessageSearchStore(*m_inputs.messages, m_inputs.sessionToken, *m_inputs.clock,
+                                      MessageSearchQuery{QString(), chatId()});
+    };
+    search.timeline = [this] { return m_inputs.timeline; };
+    search.openContext = [this](QString id) { return openContext(std::move(id)); };
+    m_search = new InChatSearchModel(*m_jumps, std::move(search), this);
+    connect(m_search, &InChatSearchModel::changed, this, [this] {
+        rebuildHeader();
+        notify();
+    });
+    m_pinnedBar = new PinnedBarModel(this);
+    m_thread = new ThreadFollowModel([this](QString choice) { return actOnThreadNow(choice); }, this);
     start();
 }
 
@@ -54,12 +91,14 @@ void ConversationViewModel::start()
     listenToTimeline();
     listenToDirectory();
     listenToTyping();
+    listenToInvitations();
     connect(m_selection, &MessageSelection::changed, this,
             &ConversationViewModel::onSelectionChanged);
     connect(m_arrivals, &ArrivalMemory::ended, m_rows, &TimelineRowsModel::arrivalEnded);
 
     m_rows->rebind(m_inputs.timeline, m_inputs.directory, m_selection, m_arrivals);
     refreshRows();
+    refreshPins();
     rebuildHeader();
     resolveMissingSenders();
     seekUnnamedTypists();
@@ -77,7 +116,11 @@ void ConversationViewModel::dispose()
     m_directoryListener.clear();
     m_typingListener.clear();
     m_lifecycleListener.clear();
+    m_composer->dispose();
+    m_invitationListener.clear();
     m_arrivals->dispose();
+    m_jumps->dispose();
+    m_search->dispose();
     m_selection->disconnect(this);
 }
 
@@ -114,6 +157,16 @@ void ConversationViewModel::listenToTyping()
     }
 }
 
+void ConversationViewModel::listenToInvitations()
+{
+    m_invitationListener.clear();
+    m_rows->setInvitationProgress(m_inputs.invitationProgress);
+    if (m_inputs.invitations) {
+        m_invitationListener += connect(m_inputs.invitations, SIGNAL(changed()), m_rows,
+                                        SLOT(redrawInvitations()));
+    }
+}
+
 void ConversationViewModel::update(ConversationInputs next)
 {
     if (m_disposed)
@@ -121,8 +174,11 @@ void ConversationViewModel::update(ConversationInputs next)
     const bool newTimeline = next.timeline != m_inputs.timeline;
     const bool newDirectory = next.directory != m_inputs.directory;
     const bool newTyping = next.typing != m_inputs.typing;
+    const bool newInvitations = next.invitations != m_inputs.invitations;
     const bool searchRose = !m_inputs.searchRequested && next.searchRequested;
+    const ConversationInputs before = m_inputs;
     m_inputs = std::move(next);
+    m_composer->inputsChanged(before);
     if (newTimeline) {
         listenToTimeline();
         m_resolvingSenders.clear();
@@ -135,10 +191,15 @@ void ConversationViewModel::update(ConversationInputs next)
     }
     if (newTyping)
         listenToTyping();
+    if (newInvitations)
+        listenToInvitations();
+    else
+        m_rows->setInvitationProgress(m_inputs.invitationProgress);
     if (newTimeline || newDirectory)
         m_rows->rebind(m_inputs.timeline, m_inputs.directory, m_selection, m_arrivals);
     // Other inputs reach the rows only through their rights and kind.
     refreshRows(/*always=*/false);
+    refreshPins();
     rebuildHeader();
     resolveMissingSenders();
     if (searchRose)
@@ -160,7 +221,9 @@ void ConversationViewModel::onTimelineChanged()
     if (m_inputs.timeline)
         m_selection->reconcile(m_inputs.timeline->messages());
     refreshRows();
+    refreshPins();
     rebuildHeader(); // the timeline names typists too
+    m_composer->timelineChanged();
     notify();
 }
 
@@ -199,27 +262,88 @@ void ConversationViewModel::onSelectionChanged()
 
 void ConversationViewModel::rebaseEditor()
 {
-    step("rebaseEditor"); // the edit in progress follows the timeline with the editing part
+    step("rebaseEditor");
+    m_composer->rebaseEditor();
 }
 
 void ConversationViewModel::reportRead()
 {
-    step("reportRead"); // the read position is reported by the scrolling part
+    step("reportRead");
+    m_jumps->reportRead();
 }
 
 void ConversationViewModel::maybeJump()
 {
-    step("maybeJump"); // `jumpTo` is taken by the scrolling part
+    step("maybeJump");
+    m_jumps->maybeJump(m_inputs.jumpTo, m_inputs.onJumpTaken);
 }
 
 void ConversationViewModel::maybeOpenSearch()
 {
-    step("maybeOpenSearch"); // the in-chat search opens with the search part
+    step("maybeOpenSearch");
+    if (!m_inputs.searchRequested || m_search->isOpen())
+        return;
+    // After the current frame, when the view is still there and the search still closed.
+    spawnCall(
+        [self = QPointer(this)]() -> QCoro::Task<> {
+            co_await nextTurn();
+            if (!self || self->m_disposed || self->m_search->isOpen())
+                co_return;
+            self->m_search->toggle();
+            if (self->m_inputs.onSearchRequestTaken)
+                self->m_inputs.onSearchRequestTaken();
+        },
+        "conversation search request");
+}
+
+void ConversationViewModel::toggleSearch()
+{
+    if (!m_disposed)
+        m_search->toggle();
+}
+
+void ConversationViewModel::refreshPins()
+{
+    if (m_disposed)
+        return;
+    m_pinnedBar->setPins(m_inputs.timeline ? m_inputs.timeline->pins() : QList<PinnedMessage>{});
+    QPointer self(this);
+    PinnedBarModel::Action open = [self](const PinnedMessage &pin) {
+        if (self)
+            self->openMessage(pin.messageId);
+    };
+    PinnedBarModel::Action unpin;
+    if (m_inputs.canPin) {
+        unpin = [self](const PinnedMessage &pin) {
+            if (self)
+                self->unpinById(pin.messageId);
+        };
+    }
+    m_pinnedBar->setActions(std::move(open), std::move(unpin));
+}
+
+void ConversationViewModel::unpinById(const QString &messageId)
+{
+    TimelineStore *timeline = m_inputs.timeline;
+    if (m_disposed || !timeline || messageId.isEmpty())
+        return;
+    // Taken first: the refusal still shows when the view has gone meanwhile.
+    Overlays *overlays = m_inputs.overlays;
+    spawnCall(
+        [timeline = QPointer(timeline), overlays, messageId]() -> QCoro::Task<> {
+            if (!timeline)
+                co_return;
+            const std::optional<QString> failure = co_await timeline->unpinById(messageId);
+            if (failure && overlays)
+                overlays->showToast(*failure, AppToastTone::Failure);
+        },
+        "conversation unpin");
 }
 
 void ConversationViewModel::recheckLinkPreview()
 {
-    step("recheckLinkPreview"); // the draft's link preview comes with the composer
+    step("recheckLinkPreview");
+    m_composer->recheckLinkPreview();
 }
 
 void ConversationViewModel::step(const char *name)
@@ -332,7 +456,9 @@ void ConversationViewModel::rebuildHeader()
     if (m_disposed)
         return;
     m_header->rebuild(
-        m_inputs, [this](const QString &id) { return typistName(id); }, m_searchOpen);
+        m_inputs, [this](const QString &id) { return typistName(id); }, m_search->isOpen());
+    if (const std::optional<ThreadControls> &controls = m_inputs.threadControls)
+        m_thread->update(controls->joined, controls->notify, bool(controls->rename));
 }
 
 void ConversationViewModel::refreshRows(bool always)
@@ -352,6 +478,9 @@ void ConversationViewModel::refreshRows(bool always)
     context.opensThreads = bool(m_inputs.onOpenThread);
     context.animationsDisabled = m_animationsDisabled;
     context.hasRootCard = m_inputs.threadControls && m_inputs.threadControls->root;
+    context.editingId = m_composer->editingId();
+    context.highlightedId = m_jumps->highlightedId();
+    context.opensRecordingSummaries = bool(m_inputs.onOpenRecordingSummary);
     TimelineStore *timeline = m_inputs.timeline;
     if (timeline)
         m_arrivals->remember(timeline->messages(), timeline->phase() == TimelinePhase::Ready);
@@ -455,7 +584,7 @@ void ConversationViewModel::composerResized(double height)
     if (m_disposed || std::abs(height - m_composerHeight) < 0.5)
         return;
     m_composerHeight = height;
-    notify();
+    emit composerHeightChanged();
 }
 
 bool ConversationViewModel::allowBack()
@@ -475,8 +604,10 @@ void ConversationViewModel::back()
 
 void ConversationViewModel::titleTapped()
 {
-    // A thread's title opens its menu, which comes with the thread menu; others the information.
-    if (!m_inputs.threadControls && m_inputs.onOpenInfo)
+    // A thread's title opens or closes its menu; others open the information.
+    if (m_inputs.threadControls)
+        emit threadMenuToggled();
+    else if (m_inputs.onOpenInfo)
         m_inputs.onOpenInfo();
 }
 
@@ -513,9 +644,36 @@ QCoro::Task<> ConversationViewModel::actOnThreadNow(QString choice)
     } else if (choice == u"join" || choice == u"leave") {
         if (controls.setMembership)
             failure = co_await controls.setMembership(choice == u"join");
+    } else if (choice == u"rename") {
+        if (!controls.rename || !overlays)
+            co_return;
+        const QString current = m_inputs.chat ? m_inputs.chat->title : QString();
+        const std::optional<QString> title = co_await askThreadRename(*overlays, inPane(), current);
+        if (!title)
+            co_return;
+        failure = co_await controls.rename(*title);
     }
     if (failure && overlays)
         overlays->showToast(*failure, AppToastTone::Failure);
+}
+
+QCoro::Task<> ConversationViewModel::openContext(QString messageId)
+{
+    if (m_disposed || !m_inputs.contextFor || !m_inputs.overlays)
+        co_return;
+    MessageContextStore *store = m_inputs.contextFor(messageId);
+    if (!store)
+        co_return;
+    // The screen's model owns the store from here and ends it with itself.
+    QPointer<MessageContextModel> model(
+        new MessageContextModel(*m_inputs.clock, store, m_inputs.selfId.value_or(QString()),
+                                m_inputs.directory, showsSenders()));
+    Overlays *overlays = m_inputs.overlays;
+    co_await overlays->open(messageContextScreenRequest(model, inPane(), false));
+    if (model) {
+        model->dispose();
+        model->deleteLater();
+    }
 }
 
 void ConversationViewModel::startSelection(const QString &messageId)
@@ -542,8 +700,7 @@ void ConversationViewModel::exitSelection()
 
 void ConversationViewModel::retry(const QString &messageId)
 {
-    if (const Message *message = messageById(messageId))
-        spawn(m_inputs.timeline->retry(*message), "conversation retry send");
+    m_composer->retry(messageId);
 }
 
 void ConversationViewModel::discard(const QString &messageId)
@@ -556,10 +713,7 @@ void ConversationViewModel::discard(const QString &messageId)
 
 void ConversationViewModel::reply(const QString &messageId)
 {
-    if (const Message *message = messageById(messageId)) {
-        const Message copy = *message;
-        m_inputs.timeline->replyTo(copy);
-    }
+    m_composer->reply(messageId);
 }
 
 void ConversationViewModel::forward(const QString &messageId)
@@ -602,7 +756,8 @@ void ConversationViewModel::openRun(const QString &messageId, const QString &anc
     if (!run)
         return;
     if (run->kind == MessageTextRun::Kind::mention && run->mention) {
-        openUser(run->mention->userId);
+        // The person may be a guest, gone from the workspace, or known only to the roster.
+        spawn(m_composer->openMention(*run->mention), "conversation mention");
         return;
     }
     if (run->kind != MessageTextRun::Kind::link || !m_inputs.links)
@@ -617,9 +772,23 @@ void ConversationViewModel::openOriginal(const QString &messageId)
     const Message *message = messageById(messageId);
     if (!message || !message->replyTo)
         return;
-    const int row = m_rows->rowOfMessage(message->replyTo->messageId);
-    if (row >= 0)
-        emit revealRow(row);
+    openMessage(message->replyTo->messageId);
+}
+
+void ConversationViewModel::openMessage(const QString &messageId)
+{
+    if (!m_disposed && !messageId.isEmpty())
+        spawn(m_jumps->openOriginal(messageId), "conversation open message");
+}
+
+void ConversationViewModel::goToNewest()
+{
+    m_jumps->goToNewest();
+}
+
+void ConversationViewModel::pageBy(int direction)
+{
+    m_jumps->pageBy(direction);
 }
 
 void ConversationViewModel::react(const QString &messageId, const QString &emoji)
@@ -628,6 +797,36 @@ void ConversationViewModel::react(const QString &messageId, const QString &emoji
     if (!message || !m_inputs.timeline || !isActionableMessage(*message, false))
         return;
     spawn(m_inputs.timeline->react(messageId, emoji), "conversation react");
+}
+
+void ConversationViewModel::acceptInvitation(const QString &messageId)
+{
+    const Message *message = messageById(messageId);
+    if (!message || !m_inputs.onAcceptInvitation || !m_inputs.invitationProgress)
+        return;
+    const MessageContent &content = message->content;
+    const std::optional<GazeboInvitationMessage> invitation =
+        GazeboInvitationMessage::tryParse(content.data, content.type, content.version);
+    if (!invitation)
+        return;
+    std::optional<QString> senderName;
+    if (message->sender && !message->sender->displayName.isEmpty())
+        senderName = message->sender->displayName;
+    const GazeboInvitationCardState card = gazeboInvitationCardState(m_inputs.invitationProgress(
+        {*invitation, m_inputs.clock->now(), message->senderId, senderName, m_inputs.selfId}));
+    // The card's own rule: never one's own invitation, an expired one, or while one runs.
+    if (!card.showAction || !card.actionEnabled)
+        return;
+    m_inputs.onAcceptInvitation(*invitation);
+}
+
+void ConversationViewModel::openRecordingSummary(const QString &messageId)
+{
+    const Message *message = messageById(messageId);
+    if (!message || !m_inputs.onOpenRecordingSummary)
+        return;
+    if (const auto target = RecordingSummaryCard::target(*message))
+        m_inputs.onOpenRecordingSummary(target->first, target->second);
 }
 
 void ConversationViewModel::toggleExpanded(const QString &messageId)

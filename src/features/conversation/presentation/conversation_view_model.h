@@ -13,6 +13,10 @@
 #include "features/conversation/presentation/conversation_header_model.h"
 #include "features/conversation/presentation/conversation_inputs.h"
 #include "features/conversation/presentation/message_selection.h"
+#include "features/conversation/presentation/navigation/in_chat_search_model.h"
+#include "features/conversation/presentation/navigation/pinned_bar_model.h"
+#include "features/conversation/presentation/navigation/timeline_jump_controller.h"
+#include "features/conversation/presentation/threads/thread_follow_model.h"
 #include "features/conversation/presentation/timeline_rows_model.h"
 
 #include <QCoroTask>
@@ -31,6 +35,7 @@
 namespace quillora {
 
 class ArrivalMemory;
+class ConversationComposer;
 class LiveEmojiController;
 enum class AppLifecycleState;
 
@@ -40,16 +45,25 @@ class ConversationViewModel : public QObject {
     Q_PROPERTY(ConversationHeaderModel *header READ header CONSTANT)
     Q_PROPERTY(TimelineRowsModel *rows READ rows CONSTANT)
     Q_PROPERTY(MessageSelection *selection READ selection CONSTANT)
+    // The composer block: the strip, its banners and panel, the sends and message actions.
+    Q_PROPERTY(quillora::ConversationComposer *composer READ composer CONSTANT)
     // "loading", "failed", "empty" or "list".
     Q_PROPERTY(QString timelineState READ timelineState NOTIFY changed)
     Q_PROPERTY(QString failureText READ failureText NOTIFY changed)
-    Q_PROPERTY(double composerHeight READ composerHeight NOTIFY changed)
+    // Its own signal: the layers' insets follow the composer block alone, not every change of the
+    // conversation (a change while the insets move would re-enter their bindings).
+    Q_PROPERTY(double composerHeight READ composerHeight NOTIFY composerHeightChanged)
     Q_PROPERTY(bool selecting READ selecting NOTIFY changed)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY changed)
     Q_PROPERTY(bool isThread READ isThread NOTIFY changed)
     Q_PROPERTY(bool showsArchivedStrip READ showsArchivedStrip NOTIFY changed)
     Q_PROPERTY(bool showsSenders READ showsSenders NOTIFY changed)
     Q_PROPERTY(bool searchOpen READ searchOpen NOTIFY changed)
+    Q_PROPERTY(InChatSearchModel *search READ search CONSTANT)
+    // Shown while the chat has pins and the search is closed.
+    Q_PROPERTY(PinnedBarModel *pinnedBar READ pinnedBar CONSTANT)
+    // A thread's follow button and menu (its values follow the thread controls).
+    Q_PROPERTY(ThreadFollowModel *thread READ thread CONSTANT)
     Q_PROPERTY(bool hasUploads READ hasUploads NOTIFY changed)
     // The key under which the home keeps this chat's scroll offset.
     Q_PROPERTY(QString scrollKey READ scrollKey CONSTANT)
@@ -60,6 +74,8 @@ class ConversationViewModel : public QObject {
     Q_PROPERTY(QString copiedSnippet READ copiedSnippet NOTIFY changed)
     Q_PROPERTY(bool animationsDisabled READ animationsDisabled WRITE setAnimationsDisabled
                    NOTIFY changed)
+    // The jump-to-newest button shows.
+    Q_PROPERTY(bool showJump READ showJump NOTIFY changed)
 
 public:
     ConversationViewModel(ConversationInputs inputs, QObject *parent = nullptr);
@@ -77,6 +93,7 @@ public:
     ConversationHeaderModel *header() const { return m_header; }
     TimelineRowsModel *rows() const { return m_rows; }
     MessageSelection *selection() const { return m_selection; }
+    ConversationComposer *composer() const { return m_composer; }
     QString timelineState() const;
     QString failureText() const;
     double composerHeight() const { return m_composerHeight; }
@@ -85,11 +102,20 @@ public:
     bool isThread() const;
     bool showsArchivedStrip() const;
     bool showsSenders() const;
-    bool searchOpen() const { return m_searchOpen; }
+    bool searchOpen() const { return m_search->isOpen(); }
+    InChatSearchModel *search() const { return m_search; }
+    PinnedBarModel *pinnedBar() const { return m_pinnedBar; }
+    ThreadFollowModel *thread() const { return m_thread; }
     bool hasUploads() const { return m_inputs.uploads != nullptr; }
     QString scrollKey() const { return QStringLiteral("conversation-") + chatId(); }
     bool animationsDisabled() const { return m_animationsDisabled; }
     void setAnimationsDisabled(bool disabled);
+    bool showJump() const { return m_jumps->showJump(); }
+    // The scrolling rules over the list's viewport.
+    TimelineJumpController *jumps() const { return m_jumps; }
+    // Sheets and modals of this conversation open inside the detail pane that holds it (the
+    // wide layout); the compact layout's conversation fills the window.
+    bool inPane() const { return !m_inputs.onBack; }
 
     // The display name of a typist: the timeline's, the directory's, else one learnt from the
     // member pages.
@@ -109,6 +135,10 @@ public:
     // The compact layout's back button: leaves unless a selection is ended instead.
     Q_INVOKABLE void back();
     Q_INVOKABLE void titleTapped();
+    // The header's close button while the search is open.
+    Q_INVOKABLE void toggleSearch();
+    // Unpins a pinned message; a refusal shows as a failure toast.
+    Q_INVOKABLE void unpinById(const QString &messageId);
     Q_INVOKABLE void retryLoad();
     Q_INVOKABLE void actOnThread(const QString &choice);
     // The stops of the transcript's edge fade, [a, b]; empty when the height is unusable.
@@ -127,10 +157,23 @@ public:
     // A tap on a run of the message's text (or its link card) by the anchor the run's rich text
     // names: a link opens through the link opener, a mention opens its person.
     Q_INVOKABLE void openRun(const QString &messageId, const QString &anchor);
-    // A tap on a reply's quote: the replied-to message is brought into view when loaded.
+    // A tap on a reply's quote: the replied-to message is brought into view when held, else
+    // shown in the message-context screen.
     Q_INVOKABLE void openOriginal(const QString &messageId);
+    // A pin or any message by id: scrolled to when held, else the message-context screen.
+    Q_INVOKABLE void openMessage(const QString &messageId);
+    // The jump-to-newest button; also after a reply target is set.
+    Q_INVOKABLE void goToNewest();
+    // PageUp (+1, older) and PageDown (-1) while the timeline has the focus.
+    Q_INVOKABLE void pageBy(int direction);
     // A reaction chip: the store toggles the person's reaction.
     Q_INVOKABLE void react(const QString &messageId, const QString &emoji);
+    // The invitation card's button: accepts the message's invitation through the accept flow,
+    // only when the card offers the action now (read from the store and the controller at the
+    // tap).
+    Q_INVOKABLE void acceptInvitation(const QString &messageId);
+    // A summary notice's card: opens the call's recording with its summary first.
+    Q_INVOKABLE void openRecordingSummary(const QString &messageId);
     // Folds or unfolds a long text.
     Q_INVOKABLE void toggleExpanded(const QString &messageId);
     // Whether the message's first showing in this view is still to be claimed (a live emoji
@@ -147,18 +190,22 @@ public:
     Q_INVOKABLE quillora::LiveEmojiController *newLiveEmoji(QObject *owner);
 
     QCoro::Task<> actOnThreadNow(QString choice);
+    // The message-context screen around a message; completes when it has closed.
+    QCoro::Task<> openContext(QString messageId);
     QCoro::Task<> copyNow(TextClipboard &clipboard, QString messageId, QString text);
 
 signals:
     void changed();
-    // The view scrolls to this row (the replied-to message).
-    void revealRow(int row);
+    // A thread's title was tapped: its menu opens, or closes when open.
+    void threadMenuToggled();
+    void composerHeightChanged();
 
 private:
     void start();
     void listenToTimeline();
     void listenToDirectory();
     void listenToTyping();
+    void listenToInvitations();
     void onTimelineChanged();
     void onDirectoryChanged();
     void onTypingChanged();
@@ -176,6 +223,7 @@ private:
     QCoro::Task<> seekTypist(std::function<QCoro::Task<ChatMemberPage>(std::optional<QString>)> load,
                              QString id);
     void rebuildHeader();
+    void refreshPins();
     void refreshRows(bool always = true);
     void step(const char *name);
     const Message *messageById(const QString &id) const;
@@ -185,9 +233,13 @@ private:
     ConversationHeaderModel *m_header = nullptr;
     TimelineRowsModel *m_rows = nullptr;
     MessageSelection *m_selection = nullptr;
+    ConversationComposer *m_composer = nullptr;
     ArrivalMemory *m_arrivals = nullptr;
+    TimelineJumpController *m_jumps = nullptr;
+    InChatSearchModel *m_search = nullptr;
+    PinnedBarModel *m_pinnedBar = nullptr;
+    ThreadFollowModel *m_thread = nullptr;
     double m_composerHeight = 72;
-    bool m_searchOpen = false;
     bool m_animationsDisabled = false;
     QSet<QString> m_resolvingSenders;
     std::shared_ptr<QSet<QString>> m_liveEmojiAsked = std::make_shared<QSet<QString>>();
@@ -198,6 +250,7 @@ private:
     QSet<QString> m_soughtTypists;
     QHash<QString, QString> m_typistNames;
     Subscriptions m_timelineListener;
+    Subscriptions m_invitationListener;
     Subscriptions m_directoryListener;
     Subscriptions m_typingListener;
     Subscriptions m_lifecycleListener;

@@ -9,6 +9,7 @@
 #include "features/conversation/presentation/bubble/text_measurer.h"
 #include "features/messages/domain/reaction_catalogue.h"
 #include "features/conversation/presentation/message_selection.h"
+#include "features/gazebos/domain/gazebo_invitation_message.h"
 #include "features/messages/data/timeline_store.h"
 #include "features/users/data/user_directory_store.h"
 #include "features/users/presentation/user_row_view.h"
@@ -117,7 +118,7 @@ struct KnownSender {
 } // namespace
 
 TimelineRowsModel::TimelineRowsModel(Clock &clock, QObject *parent)
-    : QAbstractListModel(parent),
+    : RowListModel(parent),
       m_clock(clock),
       m_reactionChoices(ReactionCatalogue::defaults()),
       m_measurer(std::make_unique<TextMeasurer>())
@@ -169,13 +170,9 @@ void TimelineRowsModel::rebind(TimelineStore *store, UserDirectoryStore *directo
         return;
     }
     const int before = count();
-    beginResetModel();
-    m_rows = plan();
+    resetRows(plan());
     m_touched.clear();
-    m_rowOfKey.clear();
-    for (int i = 0; i < count(); ++i)
-        m_rowOfKey.insert(m_rows[static_cast<std::size_t>(i)].key, i);
-    endResetModel();
+    reindexRows();
     if (count() != before)
         emit countChanged();
 }
@@ -203,7 +200,7 @@ void TimelineRowsModel::arrivalEnded(const QString &id)
     const auto found = m_rowOfKey.constFind(id);
     if (found == m_rowOfKey.cend())
         return;
-    Row next = m_rows[static_cast<std::size_t>(found.value())];
+    Row next = rows()[static_cast<std::size_t>(found.value())];
     next.flags &= ~quint32(kArriving);
     update(static_cast<std::size_t>(found.value()), std::move(next));
 }
@@ -309,7 +306,7 @@ std::vector<TimelineRowsModel::Row> TimelineRowsModel::plan() const
         set(kCanReact, store.canReactTo(m));
         set(kOffersThread, c.offersThread && m.sequence.has_value() && !m.isDeleted());
         set(kIsDeleting, store.isDeleting(m));
-        set(kIsEditing, store.isEditing(m));
+        set(kIsEditing, store.isEditing(m) || (c.editingId && *c.editingId == m.id));
         set(kIsPinned, store.isPinned(m.id));
         set(kSelected, selecting && m_selection->contains(m.id));
         set(kHighlighted, c.highlightedId && *c.highlightedId == m.id);
@@ -331,8 +328,12 @@ std::vector<TimelineRowsModel::Row> TimelineRowsModel::plan() const
     return rows;
 }
 
-QList<int> TimelineRowsModel::differingRoles(const Row &a, const Row &b, bool touched) const
+QList<int> TimelineRowsModel::changedRoles(const Row &a, const Row &b) const
 {
+    // An album row shows each of its items: a change to any of them redraws it.
+    bool touched = !b.messageId.isEmpty() && m_touched.contains(b.messageId);
+    for (const QString &id : b.albumIds)
+        touched = touched || m_touched.contains(id);
     QList<int> roles;
     if (touched)
         roles = contentRoles();
@@ -370,99 +371,32 @@ QList<int> TimelineRowsModel::differingRoles(const Row &a, const Row &b, bool to
     return roles;
 }
 
-void TimelineRowsModel::update(std::size_t at, Row next)
-{
-    const bool touched = !next.messageId.isEmpty() && m_touched.contains(next.messageId);
-    const QList<int> roles = differingRoles(m_rows[at], next, touched);
-    m_rows[at] = std::move(next);
-    if (roles.isEmpty())
-        return;
-    const QModelIndex changed = index(static_cast<int>(at));
-    emit dataChanged(changed, changed, roles);
-}
-
-// Applies `next` by key, in the manner of RowListModel::syncByKey: removals in runs from the
-// end, then moves and runs of inserts in order, then an update of each kept row.
+// Applies `next` by key (RowListModel::syncByKey): removals in runs from the end, then moves
+// and runs of inserts in order, then an update of each kept row that announces only what its
+// fingerprint says changed.
 void TimelineRowsModel::apply(std::vector<Row> next)
 {
     const int before = count();
-    QSet<QString> nextKeys;
-    nextKeys.reserve(static_cast<qsizetype>(next.size()));
-    for (const Row &row : next)
-        nextKeys.insert(row.key);
-
-    for (int last = count() - 1; last >= 0;) {
-        if (nextKeys.contains(m_rows[static_cast<std::size_t>(last)].key)) {
-            --last;
-            continue;
-        }
-        int first = last;
-        while (first > 0 && !nextKeys.contains(m_rows[static_cast<std::size_t>(first - 1)].key))
-            --first;
-        beginRemoveRows(QModelIndex(), first, last);
-        m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
-        endRemoveRows();
-        last = first - 1;
-    }
-
-    QSet<QString> shownKeys;
-    shownKeys.reserve(count());
-    for (const Row &row : m_rows)
-        shownKeys.insert(row.key);
-
-    std::size_t i = 0;
-    while (i < next.size()) {
-        const QString &key = next[i].key;
-        if (i < m_rows.size() && m_rows[i].key == key) {
-            update(i, std::move(next[i]));
-            ++i;
-            continue;
-        }
-        if (shownKeys.contains(key)) {
-            std::size_t from = i + 1;
-            while (from < m_rows.size() && m_rows[from].key != key)
-                ++from;
-            beginMoveRows(QModelIndex(), static_cast<int>(from), static_cast<int>(from),
-                          QModelIndex(), static_cast<int>(i));
-            Row moved = std::move(m_rows[from]);
-            m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(from));
-            m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(i), std::move(moved));
-            endMoveRows();
-            update(i, std::move(next[i]));
-            ++i;
-            continue;
-        }
-        std::size_t end = i + 1;
-        while (end < next.size() && !shownKeys.contains(next[end].key))
-            ++end;
-        beginInsertRows(QModelIndex(), static_cast<int>(i), static_cast<int>(end - 1));
-        m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(i),
-                      std::make_move_iterator(next.begin() + static_cast<std::ptrdiff_t>(i)),
-                      std::make_move_iterator(next.begin() + static_cast<std::ptrdiff_t>(end)));
-        for (std::size_t k = i; k < end; ++k)
-            shownKeys.insert(m_rows[k].key);
-        endInsertRows();
-        i = end;
-    }
+    syncByKey(std::move(next), [](const Row &row) { return row.key; });
     m_touched.clear();
-    m_rowOfKey.clear();
-    m_rowOfKey.reserve(count());
-    for (int r = 0; r < count(); ++r)
-        m_rowOfKey.insert(m_rows[static_cast<std::size_t>(r)].key, r);
+    reindexRows();
     if (count() != before)
         emit countChanged();
 }
 
-int TimelineRowsModel::rowCount(const QModelIndex &parent) const
+void TimelineRowsModel::reindexRows()
 {
-    return parent.isValid() ? 0 : count();
-}
-
-const TimelineRowsModel::Row *TimelineRowsModel::rowAt(int row) const
-{
-    if (row < 0 || row >= count())
-        return nullptr;
-    return &m_rows[static_cast<std::size_t>(row)];
+    m_rowOfKey.clear();
+    m_rowOfKey.reserve(count());
+    m_albumRowOf.clear();
+    for (int r = 0; r < count(); ++r) {
+        const Row &row = rows()[static_cast<std::size_t>(r)];
+        m_rowOfKey.insert(row.key, r);
+        // Every item of an album is found in the album's row, which carries the first one's key.
+        for (const QString &member : row.albumIds)
+            if (member != row.key)
+                m_albumRowOf.insert(member, r);
+    }
 }
 
 int TimelineRowsModel::rowOfMessage(const QString &id) const
@@ -470,11 +404,20 @@ int TimelineRowsModel::rowOfMessage(const QString &id) const
     return m_rowOfKey.value(id, -1);
 }
 
-QVariant TimelineRowsModel::data(const QModelIndex &index, int role) const
+int TimelineRowsModel::rowShowing(const QString &id) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const Row &row = m_rows[static_cast<std::size_t>(index.row())];
+    const int row = m_rowOfKey.value(id, -1);
+    return row >= 0 ? row : m_albumRowOf.value(id, -1);
+}
+
+QString TimelineRowsModel::rowMessageOf(const QString &id) const
+{
+    const int row = rowShowing(id);
+    return row >= 0 ? rows()[static_cast<std::size_t>(row)].messageId : QString();
+}
+
+QVariant TimelineRowsModel::valueOf(const Row &row, int role) const
+{
     const Message *m =
         m_store && !row.messageId.isEmpty() ? m_store->messageById(row.messageId) : nullptr;
     const auto flag = [&row](quint32 f) { return (row.flags & f) != 0; };
@@ -579,12 +522,13 @@ QVariant TimelineRowsModel::data(const QModelIndex &index, int role) const
         return flag(kGuest);
     case BubbleRole: {
         if (m && row.kind == TimelineRowKind::notice) {
-            // A call's summary notice is a card; it opens the recording once the recording
-            // history exists in this client, until then it says the summary is unavailable.
-            if (!RecordingSummaryCard::target(*m))
+            // A call's summary notice is a card; it opens the recording when the conversation
+            // can open the recording history, otherwise it says the summary is unavailable.
+            if (!m_context.showsSenders || !RecordingSummaryCard::isSummaryNotice(*m))
                 return {};
             return QVariantMap{{QStringLiteral("recordingSummary"), true},
-                               {QStringLiteral("available"), false}};
+                               {QStringLiteral("available"), m_context.opensRecordingSummaries
+                                                                 && RecordingSummaryCard::target(*m).has_value()}};
         }
         if (!m || (row.kind != TimelineRowKind::message && row.kind != TimelineRowKind::album))
             return {};
@@ -602,6 +546,14 @@ QVariant TimelineRowsModel::data(const QModelIndex &index, int role) const
         in.receipt = row.receipt;
         in.reactionChoices = m_reactionChoices;
         in.expanded = &m_expanded;
+        in.invitationProgress = m_invitationProgress;
+        if (row.kind == TimelineRowKind::album && m_store) {
+            for (const QString &id : row.albumIds)
+                if (const Message *item = m_store->messageById(id))
+                    in.album.push_back(*item);
+            QPointer<TimelineStore> store = m_store;
+            in.canReactTo = [store](const Message &item) { return store && store->canReactTo(item); };
+        }
         in.windowWidth = m_windowWidth;
         in.now = m_clock.now();
         in.zone = m_zone;
@@ -616,6 +568,31 @@ QVariant TimelineRowsModel::data(const QModelIndex &index, int role) const
     }
     default:
         return {};
+    }
+}
+
+void TimelineRowsModel::setInvitationProgress(InvitationProgress progress)
+{
+    const bool changed = bool(progress) != bool(m_invitationProgress);
+    m_invitationProgress = std::move(progress);
+    if (changed)
+        redrawInvitations();
+}
+
+void TimelineRowsModel::redrawInvitations()
+{
+    if (!m_store)
+        return;
+    for (int r = 0; r < count(); ++r) {
+        const Row &row = rows()[static_cast<std::size_t>(r)];
+        if (row.kind != TimelineRowKind::message)
+            continue;
+        const Message *m = m_store->messageById(row.messageId);
+        if (!m || !GazeboInvitationMessage::tryParse(m->content.data, m->content.type,
+                                                    m->content.version))
+            continue;
+        const QModelIndex at = index(r);
+        emit dataChanged(at, at, {BubbleRole});
     }
 }
 

@@ -11,11 +11,12 @@
 // names) changed, or whose message the store touched, are announced. `rebind` to another chat's
 // store resets.
 
+#include "core/util/row_list_model.h"
 #include "features/conversation/presentation/timeline_rows.h"
+#include "features/gazebos/presentation/gazebo_invitation_card_state.h"
 #include "features/messages/domain/message_delivery.h"
 #include "features/messages/domain/message_receipt.h"
 
-#include <QAbstractListModel>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -48,10 +49,31 @@ struct TimelineRowsContext {
     std::optional<QString> highlightedId;
     bool animationsDisabled = false;
     bool hasRootCard = false;
+    // The message open in the editor: its menu offers no second edit over unsaved text.
+    std::optional<QString> editingId;
+    bool opensRecordingSummaries = false; // the recording history can be opened
     bool operator==(const TimelineRowsContext &) const = default;
 };
 
-class TimelineRowsModel : public QAbstractListModel {
+// One row of the timeline: what it shows and its fingerprint (id, revision, delivery, run and
+// gating flags, names), which decides what a change announces.
+struct TimelineListRow {
+    TimelineRowKind kind = TimelineRowKind::message;
+    QString key;
+    QString messageId;
+    QStringList albumIds;
+    QString label; // day label, notice text, or the top's state
+    QString senderId;
+    QString senderLabel;
+    QString authorName;
+    QString initials;
+    qint64 revision = 0;
+    MessageDelivery delivery = MessageDelivery::Stored;
+    MessageReceipt receipt = MessageReceipt::None;
+    quint32 flags = 0;
+};
+
+class TimelineRowsModel : public RowListModel<TimelineListRow> {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     // The window's width picks the media boxes of the bubbles.
@@ -106,21 +128,7 @@ public:
     };
     Q_ENUM(Role)
 
-    struct Row {
-        TimelineRowKind kind = TimelineRowKind::message;
-        QString key;
-        QString messageId;
-        QStringList albumIds;
-        QString label; // day label, notice text, or the top's state
-        QString senderId;
-        QString senderLabel;
-        QString authorName;
-        QString initials;
-        qint64 revision = 0;
-        MessageDelivery delivery = MessageDelivery::Stored;
-        MessageReceipt receipt = MessageReceipt::None;
-        quint32 flags = 0;
-    };
+    using Row = TimelineListRow;
 
     TimelineRowsModel(Clock &clock, QObject *parent = nullptr);
     ~TimelineRowsModel() override;
@@ -138,15 +146,16 @@ public:
     // The row of a message that arrived has stopped growing.
     void arrivalEnded(const QString &id);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    int count() const { return static_cast<int>(m_rows.size()); }
-    const Row *rowAt(int row) const;
+    int count() const { return static_cast<int>(rows().size()); }
     Q_INVOKABLE int rowOfMessage(const QString &id) const;
+    // The row that shows a message: its own, or its album's for any item of an album.
+    int rowShowing(const QString &id) const;
+    // The message id of that row (an album's first item); "" when no row shows it.
+    QString rowMessageOf(const QString &id) const;
     // Rows without the top of the history.
-    int timelineRowCount() const { return m_rows.empty() ? 0 : count() - 1; }
+    int timelineRowCount() const { return rows().empty() ? 0 : count() - 1; }
     // The zone day labels and times are worked out in (tests pin one).
     void setTimeZone(const QTimeZone &zone) { m_zone = zone; }
 
@@ -157,17 +166,31 @@ public:
     bool isExpanded(const QString &messageId) const { return m_expanded.contains(messageId); }
     // The reactions offered in the catalogue's order (the reactions row puts them first).
     void setReactionChoices(const QStringList &choices);
+    // What invitation cards read of the invitation controller and the call; none: no
+    // controller.
+    using InvitationProgress = std::function<GazeboInvitationCardInputs(GazeboInvitationCardInputs)>;
+    void setInvitationProgress(InvitationProgress progress);
+
+public slots:
+    // The controller's progress moved: the rows of invitation messages are drawn again.
+    void redrawInvitations();
+
+public:
 
 signals:
     void countChanged();
     void windowWidthChanged();
 
+protected:
+    QVariant valueOf(const Row &row, int role) const override;
+    // From the fingerprint, not every role's value; every content role of a message the store
+    // touched.
+    QList<int> changedRoles(const Row &before, const Row &after) const override;
+
 private:
     std::vector<Row> plan() const;
     void apply(std::vector<Row> next);
-    void update(std::size_t at, Row next);
-    QList<int> differingRoles(const Row &before, const Row &after, bool touched) const;
-    QString keyOf(const Row &row) const { return row.key; }
+    void reindexRows();
 
     Clock &m_clock;
     QPointer<TimelineStore> m_store;
@@ -176,12 +199,13 @@ private:
     QPointer<ArrivalMemory> m_arrivals;
     TimelineRowsContext m_context;
     QTimeZone m_zone = QTimeZone::systemTimeZone();
-    std::vector<Row> m_rows;
     QHash<QString, int> m_rowOfKey; // valid after each apply
+    QHash<QString, int> m_albumRowOf; // the later items of albums
     QSet<QString> m_touched;
     QSet<QString> m_expanded;
     double m_windowWidth = 1280;
     QStringList m_reactionChoices;
+    InvitationProgress m_invitationProgress;
     std::unique_ptr<TextMeasurer> m_measurer;
 };
 

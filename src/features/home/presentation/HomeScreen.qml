@@ -194,15 +194,19 @@ Rectangle {
         id: groupInfo
         KeyedLoader {
             key: page.home.selectedChatId
-            component: HomePlaceholderPane {
+            component: Item {
                 id: groupPane
-                screen: "GroupInfoScreen"
+                property QtObject model: null
                 objectName: "info-" + page.home.selectedChatId
-                closable: true
-                backArrow: page.home.compact
-                Component.onCompleted: model = App.newInfoPane(page.home, page.home.selectedChatId,
-                                                               groupPane)
-                onClosed: page.closeInfo(model)
+                Component.onCompleted: {
+                    model = App.newInfoPane(page.home, page.home.selectedChatId, groupPane)
+                    groupScreen.model = App.newGroupInfo(model, groupPane)
+                }
+                GroupInfoScreen {
+                    id: groupScreen
+                    anchors.fill: parent
+                    focus: true
+                }
             }
         }
     }
@@ -241,16 +245,6 @@ Rectangle {
                 }
             }
         }
-    }
-    // An information pane's close: its model knows the way back; without one (no root), the
-    // layout's own.
-    function closeInfo(model) {
-        if (model)
-            model.close()
-        else if (page.home.compact)
-            page.home.animateCompactBack()
-        else
-            page.home.closePane()
     }
     Component {
         id: wideConversation

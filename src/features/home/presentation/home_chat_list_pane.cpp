@@ -47,7 +47,7 @@ ChatListPaneInputs HomeViewModel::chatListPaneInputs(RailItem section,
     const RailItem threadSection = threads ? RailItem::threads : RailItem::chats;
     in.openThread = [self, threadSection](const ChatListItem &thread) {
         if (self && !self->isDisposed())
-            self->showArchivedChat(thread, self->m_services.activeWorkspaceId(), threadSection);
+            self->showOwnThread(thread, threadSection);
     };
     in.userName = [directory](const QString &userId) -> std::optional<QString> {
         if (const std::optional<WorkspaceUser> user = directory->user(userId))

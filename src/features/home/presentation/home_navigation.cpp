@@ -6,11 +6,13 @@
 
 #include "core/async/spawn.h"
 #include "core/identity/random_client_id.h"
+#include "features/auth/data/auth_repository.h"
 #include "features/chats/data/archived_chats_store.h"
 #include "features/chats/data/chat_invite_inbox.h"
 #include "features/chats/data/chats_api.h"
 #include "features/chats/data/chats_api_exception.h"
 #include "features/chats/domain/chat_list_page.h"
+#include "features/conversation/presentation/navigation/message_context_model.h"
 #include "features/messages/data/message_context_store.h"
 #include "features/push/data/push_inbox.h"
 #include "features/push/data/push_link_follower.h"
@@ -27,16 +29,6 @@ const QString &openChatFailedText()
 {
     static const QString text = QStringLiteral("Не удалось открыть чат");
     return text;
-}
-
-// The dialog that shows a message search hit of a chat outside the list. Until the message
-// context screen exists, the placeholder page stands in under the screen's name.
-ModalRequest messageContextDialog()
-{
-    ModalRequest request;
-    request.source = QUrl(QStringLiteral("qrc:/Quillora/qml/PlaceholderPage.qml"));
-    request.properties.insert(QStringLiteral("title"), QStringLiteral("MessageContextScreen"));
-    return request;
 }
 
 } // namespace
@@ -94,6 +86,11 @@ void HomeViewModel::showArchivedChat(const ChatListItem &chat,
     showListedChat(chat.id, std::nullopt, section);
     m_heldChat = HeldChat{chat.id, workspaceId};
     rebuild();
+}
+
+void HomeViewModel::showOwnThread(const ChatListItem &thread, RailItem section)
+{
+    showArchivedChat(thread, m_services.activeWorkspaceId(), section);
 }
 
 void HomeViewModel::openMessage(const QString &chatId, const QString &messageId)
@@ -223,16 +220,29 @@ QCoro::Task<> HomeViewModel::showContextDialog(MessageSearchResult result)
     QPointer<MessageContextStore> store(contextFor(result.chatId, result.messageId));
     m_contextDialogStore = store;
     Overlays &overlays = m_services.overlays;
-    ModalRequest dialog = messageContextDialog();
+    // The screen's model owns the store; it names the authors of other people's messages in
+    // every chat here, the direct ones included.
+    QPointer<MessageContextModel> model(new MessageContextModel(
+        m_services.clock, store, m_services.auth.knownUserId().value_or(QString()),
+        &m_services.directory, true));
+    ModalRequest dialog = messageContextScreenRequest(model, false, true);
+    const auto endModel = [&model] {
+        if (model) {
+            model->dispose();
+            model->deleteLater();
+        }
+    };
     try {
         co_await overlays.open(std::move(dialog));
     } catch (...) {
+        endModel();
         if (store) {
             store->dispose();
             store->deleteLater();
         }
         throw;
     }
+    endModel();
     if (store) {
         store->dispose();
         store->deleteLater();

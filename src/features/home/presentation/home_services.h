@@ -5,6 +5,8 @@
 // slot that is not filled leaves its feature out (no upload tray, no forward dialog, no call).
 
 #include "features/cache/data/timeline_cache_scope.h"
+#include "features/gazebos/domain/gazebo_invitation_message.h"
+#include "features/gazebos/presentation/gazebo_invitation_card_state.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -89,6 +91,15 @@ struct HomeServices {
     // Shows the forward dialog over `store` with the chat list's rows; true when it forwarded
     // (it sends itself). Unset until the dialog exists: forwarding then offers nothing.
     std::function<QCoro::Task<bool>(ForwardStore &store)> forwardDialog;
+    // Gazebo invitations in messages: a card's progress as the invitation controller and the
+    // call report it, the accept flow of its button, and the controller (its `changed()`).
+    // Unset without an invitation controller: cards then offer no action.
+    std::function<GazeboInvitationCardInputs(GazeboInvitationCardInputs)> invitationProgress;
+    std::function<void(const GazeboInvitationMessage &invitation)> acceptInvitation;
+    QObject *invitations = nullptr;
+    // Opens a call's recording with its summary first (the recording history page); unset
+    // without the gazebo screens: summary cards then read "Итоги записи недоступны".
+    std::function<void(const QString &gazeboId, const QString &sessionId)> openRecordingSummary;
 };
 
 } // namespace quillora

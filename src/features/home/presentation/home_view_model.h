@@ -259,6 +259,8 @@ public:
                         RailItem section = RailItem::chats);
     void showArchivedChat(const ChatListItem &chat, const std::optional<QString> &workspaceId,
                           RailItem section = RailItem::chats);
+    // One of the person's threads, held open in `section` as a click on its row does.
+    void showOwnThread(const ChatListItem &thread, RailItem section = RailItem::threads);
     Q_INVOKABLE void openMessage(const QString &chatId, const QString &messageId);
     // One creation per contact at a time; opens the direct chat the chat list answers.
     QCoro::Task<> openContact(WorkspaceUser user);

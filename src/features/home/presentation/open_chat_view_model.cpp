@@ -316,6 +316,8 @@ ConversationInputs OpenChatViewModel::conversationInputs()
             self->takeMessageToReveal();
     };
     in.searchRequested = searchRequested();
+    in.messages = &s.messages;
+    in.sessionToken = s.sessionToken;
     in.onSearchRequestTaken = [self] {
         if (self)
             self->takeSearchRequest();
@@ -347,6 +349,10 @@ ConversationInputs OpenChatViewModel::conversationInputs()
         if (self)
             self->joinGazebo(gazebo);
     };
+    in.invitationProgress = s.invitationProgress;
+    in.onAcceptInvitation = s.acceptInvitation;
+    in.invitations = s.invitations;
+    in.onOpenRecordingSummary = s.openRecordingSummary;
     in.onForward = [self](Message message) -> QCoro::Task<> {
         if (!self)
             return []() -> QCoro::Task<> { co_return; }();
@@ -378,6 +384,7 @@ ConversationInputs OpenChatViewModel::conversationInputs()
     in.overlays = &s.overlays;
     in.links = s.links;
     in.lifecycle = s.lifecycle;
+    in.gifs = s.gifs;
     return in;
 }
 

@@ -87,7 +87,8 @@ void TimelineStore::dispose()
 
 std::optional<QString> TimelineStore::sessionToken() const
 {
-    return m_sessionToken ? m_sessionToken() : std::nullopt;
+    // A disposed store may outlive the session that handed it this getter.
+    return m_sessionToken && !m_disposed ? m_sessionToken() : std::nullopt;
 }
 
 QString TimelineStore::currentUserId() const

@@ -103,7 +103,7 @@ QCoro::Task<bool> TimelineStore::send(QString text, QString clientId, QList<Ment
                                       bool linkPreviewSuppressed)
 {
     const QString trimmed = trimUnicode(text);
-    if (trimmed.isEmpty() || !sessionToken() || m_disposed)
+    if (trimmed.isEmpty() || m_disposed || !sessionToken())
         co_return false;
     const std::optional<Message> target = takeReplyTarget();
     const std::optional<MessageReply> reply = replyReferenceTo(target);
@@ -172,7 +172,7 @@ QString TimelineStore::beginAttachmentSend(const Attachment &attachment, const Q
 
 QCoro::Task<bool> TimelineStore::sendAttachment(AttachmentSendRequest request)
 {
-    if (!sessionToken() || m_disposed)
+    if (m_disposed || !sessionToken())
         co_return false;
     std::optional<MessageReply> reply;
     std::optional<Instant> shownAt;
@@ -236,7 +236,7 @@ QCoro::Task<bool> TimelineStore::sendAttachment(AttachmentSendRequest request)
 
 QCoro::Task<bool> TimelineStore::sendGif(QString assetId, QString fallback, QString provider)
 {
-    if (!sessionToken() || !m_durableOutbox || m_disposed || provider.isEmpty()
+    if (m_disposed || !sessionToken() || !m_durableOutbox || provider.isEmpty()
         || assetId.isEmpty())
         co_return false;
     const std::optional<Message> target = takeReplyTarget();
@@ -249,7 +249,7 @@ QCoro::Task<bool> TimelineStore::sendGif(QString assetId, QString fallback, QStr
 
 QCoro::Task<bool> TimelineStore::sendSnippet(CodeSnippet snippet)
 {
-    if (!sessionToken() || !m_durableOutbox || m_disposed || trimUnicode(snippet.title).isEmpty()
+    if (m_disposed || !sessionToken() || !m_durableOutbox || trimUnicode(snippet.title).isEmpty()
         || trimUnicode(snippet.source).isEmpty() || !MessageContent::snippetTitleFits(snippet.title))
         co_return false;
     const std::optional<Message> target = takeReplyTarget();
@@ -283,7 +283,7 @@ QCoro::Task<bool> TimelineStore::enqueueAndShow(QString id, MessageOutboxPayload
 
 QCoro::Task<bool> TimelineStore::forward(Message source, ForwardMode mode)
 {
-    if (!sessionToken() || m_disposed || source.isDeleted() || source.content.isTombstone())
+    if (m_disposed || !sessionToken() || source.isDeleted() || source.content.isTombstone())
         co_return false;
     const QString id = newClientId();
     Message copy;

@@ -4,6 +4,7 @@
 
 #include "ui/kit/rail_button_state.h"
 #include "ui/kit/swipe_back_state.h"
+#include "core/util/text_editing_model.h"
 #include "ui/kit/text_editing_controller.h"
 
 #include <QObject>
@@ -16,6 +17,12 @@ struct TextEditingControllerForeign {
     Q_GADGET
     QML_FOREIGN(quillora::TextEditingController)
     QML_NAMED_ELEMENT(TextEditingController)
+};
+
+struct TextEditingModelForeign {
+    Q_GADGET
+    QML_FOREIGN(quillora::TextEditingModel)
+    QML_NAMED_ELEMENT(TextEditingModel)
 };
 
 struct SwipeBackControllerForeign {

@@ -50,6 +50,51 @@ void TextEditBridge::setController(TextEditingController *controller)
     emit controllerChanged();
 }
 
+void TextEditBridge::setModel(TextEditingModel *model)
+{
+    if (m_model == model)
+        return;
+    disconnect(m_modelConnection);
+    m_model = model;
+    if (model)
+        m_modelConnection = connect(model, &TextEditingModel::changed, this,
+                                    &TextEditBridge::onControllerChanged);
+    onControllerChanged();
+    emit modelChanged();
+}
+
+TextEditValue TextEditBridge::heldValue() const
+{
+    if (m_controller)
+        return m_controller->value();
+    if (m_model) {
+        // The model keeps start and end; the caret is taken to be at the end.
+        return {m_model->text(), m_model->selectionStart(), m_model->selectionEnd()};
+    }
+    return {};
+}
+
+void TextEditBridge::hold(const TextEditValue &value)
+{
+    if (m_controller)
+        m_controller->setValue(value);
+    if (m_model) {
+        int composing = -1;
+        if (m_target && m_target->property("inputMethodComposing").toBool())
+            composing = m_target->property("cursorPosition").toInt();
+        m_model->setValue(value.text, value.selectionStart(), value.selectionEnd(), composing,
+                          composing);
+    }
+}
+
+void TextEditBridge::onComposing()
+{
+    if (m_syncing || !m_target || !m_model)
+        return;
+    Guard guard(m_syncing);
+    hold(targetValue());
+}
+
 void TextEditBridge::setFilters(const QVariantList &filters)
 {
     m_filters = filters;
@@ -96,8 +141,12 @@ void TextEditBridge::connectTarget()
     disconnect(m_textConnection);
     disconnect(m_cursorConnection);
     disconnect(m_selectionConnection);
+    disconnect(m_composingConnection);
     if (!m_target)
         return;
+    if (m_target->metaObject()->indexOfSignal("inputMethodComposingChanged()") >= 0)
+        m_composingConnection = connect(m_target, SIGNAL(inputMethodComposingChanged()), this,
+                                        SLOT(onComposing()));
     // TextInput and TextEdit share these signals.
     m_textConnection = connect(m_target, SIGNAL(textChanged()), this, SLOT(onTargetText()));
     m_cursorConnection = connect(m_target, SIGNAL(cursorPositionChanged()), this, SLOT(onTargetSelection()));
@@ -133,7 +182,7 @@ void TextEditBridge::onTargetText()
 {
     if (m_syncing || !m_target)
         return;
-    const TextEditValue before = m_controller ? m_controller->value() : TextEditValue{};
+    const TextEditValue before = heldValue();
     const TextEditValue typed = targetValue();
     TextEditValue kept = typed;
     for (const QVariant &item : std::as_const(m_filters)) {
@@ -145,8 +194,7 @@ void TextEditBridge::onTargetText()
     applyLineHeight();
     {
         Guard guard(m_syncing);
-        if (m_controller)
-            m_controller->setValue(kept);
+        hold(kept);
     }
     if (kept.text != before.text)
         emit edited(kept.text);
@@ -154,22 +202,29 @@ void TextEditBridge::onTargetText()
 
 void TextEditBridge::onTargetSelection()
 {
-    if (m_syncing || !m_target || !m_controller)
+    if (m_syncing || !m_target || !holdsValue())
         return;
     const TextEditValue value = targetValue();
     // Text changes are taken by onTargetText; this only follows the caret.
-    if (value.text != m_controller->text())
+    if (value.text != heldValue().text)
         return;
     Guard guard(m_syncing);
-    m_controller->setValue(value);
+    hold(value);
 }
 
 void TextEditBridge::onControllerChanged()
 {
-    if (m_syncing || !m_target || !m_controller)
+    if (m_syncing || !m_target || !holdsValue())
         return;
-    if (targetValue() != m_controller->value()) {
-        writeTarget(m_controller->value());
+    const TextEditValue held = heldValue();
+    const TextEditValue shown = targetValue();
+    // A model keeps no direction of the selection: the same range counts as the same value.
+    const bool same = m_model ? shown.text == held.text
+                                    && shown.selectionStart() == held.selectionStart()
+                                    && shown.selectionEnd() == held.selectionEnd()
+                              : shown == held;
+    if (!same) {
+        writeTarget(held);
         applyLineHeight();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/util/identity_color.h"
 #include "features/chats/presentation/chat_row_presenter.h"
+#include "features/conversation/presentation/bubble/message_album.h"
 #include "features/conversation/presentation/bubble/message_bubble_style.h"
 #include "features/conversation/presentation/bubble/message_content_renderers.h"
 #include "features/conversation/presentation/bubble/message_meta.h"
@@ -48,19 +49,26 @@ QVariantMap presentMessageBubble(const MessageBubbleInputs &in, TextMeasurer &me
     const Message &m = in.message;
     const bool deleted = m.deletedAt.has_value() || m.content.isTombstone();
 
-    // The content, through the default list with the folding renderer in front.
+    // The content, through the default list with the album's renderer in front of an album
+    // row and the folding renderer in front of a single message.
     const QSet<QString> noneExpanded;
+    std::shared_ptr<const MessageContentRenderer> front;
+    if (in.album.size() > 1)
+        front = std::make_shared<AlbumMessageContentRenderer>(in.album, in.reactionChoices,
+                                                              in.canReactTo);
+    else
+        front = std::make_shared<CollapsedTextContentRenderer>(in.expanded ? *in.expanded
+                                                                           : noneExpanded);
     const MessageContentRendererRegistry registry =
-        MessageContentRendererRegistry::defaults().prepending(
-            {std::make_shared<CollapsedTextContentRenderer>(in.expanded ? *in.expanded
-                                                                        : noneExpanded)});
+        MessageContentRendererRegistry::defaults().prepending({front});
     std::optional<QString> senderName;
     if (m.sender && !m.sender->displayName.isEmpty())
         senderName = m.sender->displayName;
     else if (!in.authorName.isEmpty())
         senderName = in.authorName;
-    const MessageContentRenderContext context{m,        in.isMine, in.windowWidth, in.textScale,
-                                              in.now,   in.selfId, senderName};
+    const MessageContentRenderContext context{m,         in.isMine, in.windowWidth,
+                                              in.textScale, in.now, in.selfId,
+                                              senderName, in.invitationProgress};
     const MessageContentPresentation p = registry.render(context);
 
     QVariantMap out;
@@ -189,6 +197,8 @@ QVariantMap presentMessageBubble(const MessageBubbleInputs &in, TextMeasurer &me
         description = spans.value<MessageTextSpans>().accessibleDescription();
     if (p.body == MessageBodyKind::deletedPlaceholder)
         spoken = QStringLiteral("Сообщение удалено");
+    else if (p.body == MessageBodyKind::album)
+        spoken = QStringLiteral("Альбом: %1").arg(p.values.value(QStringLiteral("count")).toInt());
     else if (p.body == MessageBodyKind::gif)
         spoken = p.values.value(QStringLiteral("description")).toString();
     else

@@ -5,6 +5,7 @@
 // thread chip and what a screen reader announces. QML reads the result as one map per row.
 
 #include "core/time/instant.h"
+#include "features/gazebos/presentation/gazebo_invitation_card_state.h"
 #include "features/messages/domain/message_receipt.h"
 
 #include <QSet>
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace quillora {
 
@@ -42,6 +44,12 @@ struct MessageBubbleInputs {
     Instant now;
     QTimeZone zone = QTimeZone::systemTimeZone();
     std::optional<QString> selfId;
+    // An album row's items, oldest first (empty for a single message), and which of them take
+    // a reaction.
+    std::vector<Message> album;
+    std::function<bool(const Message &)> canReactTo;
+    // An invitation card's progress (the controller's and the call's); none: no controller.
+    std::function<GazeboInvitationCardInputs(GazeboInvitationCardInputs)> invitationProgress;
     // Initials of a replier's face in the thread chip (empty when unknown).
     std::function<QString(const QString &userId)> initialsOf;
 };

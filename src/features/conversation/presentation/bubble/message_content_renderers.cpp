@@ -226,14 +226,16 @@ GazeboInvitationContentRenderer::render(const MessageContentRenderContext &conte
         return std::nullopt;
     GazeboInvitationCardInputs inputs{*invitation, context.now, context.message.senderId,
                                       context.senderName, context.ownUserId};
+    if (context.invitationProgress)
+        inputs = context.invitationProgress(std::move(inputs));
     const GazeboInvitationCardState card = gazeboInvitationCardState(inputs);
     MessageContentPresentation p;
     p.body = MessageBodyKind::gazeboInvitation;
     p.values[QStringLiteral("gazeboTitle")] = card.gazeboTitle;
     p.values[QStringLiteral("statusLine")] = card.statusLine;
     p.values[QStringLiteral("isError")] = card.isError;
-    // The accept flow needs the invitation controller, which this view is not given yet: the
-    // button shows (as the card's rule says) but has no action.
+    // Without the invitation controller the button shows (as the card's rule says) but has
+    // no action.
     p.values[QStringLiteral("showAction")] = card.showAction;
     p.values[QStringLiteral("busy")] = card.busy;
     p.values[QStringLiteral("hasAction")] = card.actionEnabled;

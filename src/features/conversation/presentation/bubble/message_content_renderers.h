@@ -7,6 +7,7 @@
 
 #include "core/time/instant.h"
 #include "features/conversation/presentation/bubble/message_bubble_style.h"
+#include "features/gazebos/presentation/gazebo_invitation_card_state.h"
 
 #include <QSet>
 #include <QString>
@@ -30,6 +31,7 @@ enum class MessageBodyKind {
     gif,
     snippet,
     gazeboInvitation,   // the gazebo kit's invitation card
+    album,              // several attachments of one album: a mosaic or a stack of files
 };
 QUILLORA_ENUM_NAMES(MessageBodyKind,
                     {MessageBodyKind::text, "text"},
@@ -39,7 +41,8 @@ QUILLORA_ENUM_NAMES(MessageBodyKind,
                     {MessageBodyKind::attachment, "attachment"},
                     {MessageBodyKind::gif, "gif"},
                     {MessageBodyKind::snippet, "snippet"},
-                    {MessageBodyKind::gazeboInvitation, "gazeboInvitation"});
+                    {MessageBodyKind::gazeboInvitation, "gazeboInvitation"},
+                    {MessageBodyKind::album, "album"});
 
 struct MessageContentRenderContext {
     const Message &message;
@@ -49,6 +52,9 @@ struct MessageContentRenderContext {
     Instant now;
     std::optional<QString> ownUserId;
     std::optional<QString> senderName; // the sender's name as the timeline knows it
+    // What the invitation controller and the call report for an invitation card; none while
+    // there is no controller (the card then offers no action).
+    std::function<GazeboInvitationCardInputs(GazeboInvitationCardInputs)> invitationProgress;
 };
 
 struct MessageContentPresentation {

@@ -101,6 +101,13 @@ QString MessageTextSpans::richText(const QString &linkColor) const
     return out;
 }
 
+QString MessageTextSpans::selectableRichText() const
+{
+    return QStringLiteral("<div style=\"line-height:21px;-qt-line-height-type:fixed;"
+                          "color:transparent\">")
+        + richText(QStringLiteral("transparent")) + QStringLiteral("</div>");
+}
+
 QString MessageTextSpans::accessibleDescription() const
 {
     QStringList labels;

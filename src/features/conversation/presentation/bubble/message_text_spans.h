@@ -45,6 +45,10 @@ public:
     // Escaped rich text: runs of links and mentions are anchors "run:<index>"; line breaks and
     // spaces are kept.
     QString richText(const QString &linkColor) const;
+    // The same runs, every colour transparent, in one paragraph of fixed 21 px lines (the
+    // body's 14 px at line height 1.5): a copy that selects like the drawn text and paints
+    // only the selection.
+    QString selectableRichText() const;
     // "Ссылка: host, Упоминание: name" for the bubble's accessible description.
     QString accessibleDescription() const;
     bool hasActiveRuns() const;

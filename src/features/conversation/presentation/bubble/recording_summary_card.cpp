@@ -35,6 +35,16 @@ std::optional<std::pair<QString, QString>> target(const Message &message)
     return std::make_pair(*gazeboId, *sessionId);
 }
 
+bool isSummaryNotice(const Message &message)
+{
+    const MessageContent &content = message.content;
+    if (content.type != QStringLiteral("system") || !content.data.is_object())
+        return false;
+    const auto event = content.data.find("event");
+    return event != content.data.end() && event->is_string()
+        && event->get<std::string>() == "recording_summary_ready";
+}
+
 } // namespace RecordingSummaryCard
 
 } // namespace quillora

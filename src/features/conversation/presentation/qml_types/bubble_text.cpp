@@ -24,6 +24,13 @@ QString BubbleText::html(const QVariant &spans, const QString &linkColor) const
     return spans.value<MessageTextSpans>().richText(linkColor);
 }
 
+QString BubbleText::selectionHtml(const QVariant &spans) const
+{
+    if (!spans.canConvert<MessageTextSpans>())
+        return {};
+    return spans.value<MessageTextSpans>().selectableRichText();
+}
+
 QVariantMap BubbleText::runOf(const QVariant &spans, const QString &anchor) const
 {
     if (!spans.canConvert<MessageTextSpans>())

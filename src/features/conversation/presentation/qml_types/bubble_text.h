@@ -26,6 +26,10 @@ public:
 
     // The runs of `spans` (a value of the bubble's map) as rich text, links in `linkColor`.
     Q_INVOKABLE QString html(const QVariant &spans, const QString &linkColor) const;
+    // The same runs with every colour transparent and the body's fixed 21 px lines, for the
+    // read-only copy laid over a drawn text so the mouse can select it: the copy paints only
+    // the selection.
+    Q_INVOKABLE QString selectionHtml(const QVariant &spans) const;
     // {kind: "link"|"mention"|"", url, userId, displayName} of the run an anchor names.
     Q_INVOKABLE QVariantMap runOf(const QVariant &spans, const QString &anchor) const;
     // The text block of the body style (14 px, line height 1.5) at most `maxWidth` wide with

@@ -5,6 +5,10 @@
 #include "features/conversation/presentation/conversation_header_model.h"
 #include "features/conversation/presentation/conversation_view_model.h"
 #include "features/conversation/presentation/message_selection.h"
+#include "features/conversation/presentation/navigation/in_chat_search_model.h"
+#include "features/conversation/presentation/navigation/message_context_model.h"
+#include "features/conversation/presentation/navigation/pinned_bar_model.h"
+#include "features/conversation/presentation/threads/thread_follow_model.h"
 #include "features/conversation/presentation/timeline_rows_model.h"
 
 #include <QObject>
@@ -45,6 +49,34 @@ struct LiveEmojiControllerForeign {
     Q_GADGET
     QML_FOREIGN(quillora::LiveEmojiController)
     QML_NAMED_ELEMENT(LiveEmojiController)
+    QML_UNCREATABLE("made by the conversation")
+};
+
+struct MessageContextModelForeign {
+    Q_GADGET
+    QML_FOREIGN(quillora::MessageContextModel)
+    QML_NAMED_ELEMENT(MessageContextModel)
+    QML_UNCREATABLE("made by whoever opens the message-context screen")
+};
+
+struct InChatSearchModelForeign {
+    Q_GADGET
+    QML_FOREIGN(quillora::InChatSearchModel)
+    QML_NAMED_ELEMENT(InChatSearchModel)
+    QML_UNCREATABLE("made by the conversation")
+};
+
+struct PinnedBarModelForeign {
+    Q_GADGET
+    QML_FOREIGN(quillora::PinnedBarModel)
+    QML_NAMED_ELEMENT(PinnedBarModel)
+    QML_UNCREATABLE("made by the conversation")
+};
+
+struct ThreadFollowModelForeign {
+    Q_GADGET
+    QML_FOREIGN(quillora::ThreadFollowModel)
+    QML_NAMED_ELEMENT(ThreadFollowModel)
     QML_UNCREATABLE("made by the conversation")
 };
 

@@ -1,0 +1,232 @@
+// The group information screen's hot paths.
+//
+//  - BM_MembersTabScroll: the members tab (GroupMembersTab.qml of the application's QML
+//    module) over a group store holding 2,000 loaded members, scrolled from top to bottom at a
+//    steady 40 px a frame in a 790 x 600 page. Every frame is drawn on the GUI thread by the
+//    software scene graph; the figures are that thread's CPU time per frame: median, 95th and
+//    99th percentile (goal: every frame under 8 ms). Run under Xvfb:
+//        xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb \
+//            build-bench/bench/groups/group_screens_bench
+//  - BM_AddMembersKeystroke: the add dialog's search over 5,000 colleagues and 20 bots, one
+//    keystroke at a time ("К", "Ко", ... "Коллега 4321", then back): the time per keystroke
+//    (goal: under 16 ms).
+
+#include "fake_chats_api.h"
+#include "fake_clock.h"
+#include "features/chats/data/group_store.h"
+#include "features/chats/presentation/add_members_view_model.h"
+#include "features/chats/presentation/group_info_view_model.h"
+#include "features/realtime/data/realtime_connection.h"
+#include "fake_network_monitor.h"
+#include "fake_socket_transport.h"
+#include "fake_ws_ticket_source.h"
+#include "ui/kit/overlays.h"
+#include "ui/kit/qml_types/app_theme.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+
+using namespace quillora;
+using namespace quillora::test;
+
+namespace {
+
+constexpr int kMembers = 2000;
+constexpr int kPage = 500;
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto at = std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5));
+    return values[at];
+}
+
+// Nothing is shown: the tab only draws.
+class SilentOverlays final : public Overlays {
+public:
+    void showToast(const QString &, AppToastTone, ToastAction) override {}
+    QCoro::Task<std::optional<QVariant>> open(ModalRequest) override { co_return std::nullopt; }
+    QCoro::Task<bool> confirm(ConfirmRequest) override { co_return false; }
+    QCoro::Task<std::optional<QVariant>> showContextMenu(QPointF, QList<MenuEntry>) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<> showDesktopActionMenu(QList<DesktopActionMenuItem>, QPointF, bool,
+                                        QList<MenuEntry>) override
+    {
+        co_return;
+    }
+};
+
+ChatMemberPage pageAt(int page)
+{
+    ChatMemberPage result;
+    for (int i = page * kPage; i < std::min(kMembers, (page + 1) * kPage); ++i) {
+        const char *role = i == 0 ? "owner" : i % 50 == 0 ? "admin" : "member";
+        result.items.push_back(ChatMember::fromJson(
+            Json{{"userId", "u" + std::to_string(i)},
+                 {"displayName", "Участник " + std::to_string(i)},
+                 {"role", role},
+                 {"guest", i % 37 == 0},
+                 {"presence", {{"status", i % 3 == 0 ? "online" : "offline"}}},
+                 {"capabilities", {{"remove", i != 0}}}}));
+    }
+    if ((page + 1) * kPage < kMembers)
+        result.nextCursor = QStringLiteral("m:%1").arg(page + 1);
+    return result;
+}
+
+void BM_MembersTabScroll(benchmark::State &state)
+{
+    FakeClock clock;
+    FakeChatsApi api;
+    GroupChatDetails details;
+    details.id = QStringLiteral("g1");
+    details.title = QStringLiteral("Большая группа");
+    details.memberCount = kMembers;
+    details.capabilities.manageAdmins = details.capabilities.removeMembers = true;
+    details.capabilities.addMembers = true;
+    api.onGroupDetails.answerAlways([details] { return details; });
+    int served = 0;
+    api.onMembers.answerAlways([&served] { return pageAt(served++); });
+    RealtimeEnvironment environment;
+    environment.transport = std::make_unique<FakeSocketTransport>();
+    environment.network = std::make_unique<FakeNetworkMonitor>();
+    RealtimeConnection realtime([] { return std::optional<QString>(QStringLiteral("s")); }, [] {},
+                                [] {}, QUrl(QStringLiteral("wss://chat.example.com/ws")), false,
+                                std::make_unique<FakeWsTicketSource>(clock), clock,
+                                std::move(environment));
+    GroupStore store(api, QStringLiteral("g1"), QStringLiteral("u0"), [] {},
+                     []() -> QCoro::Task<> { co_return; }, realtime,
+                     [] { return std::optional<QString>(QStringLiteral("s")); });
+    QCoro::waitFor(store.load());
+    while (store.nextCursor())
+        QCoro::waitFor(store.loadMore());
+    SilentOverlays overlays;
+    GroupInfoViewModel screen(GroupInfoServices{.overlays = overlays, .clock = clock,
+                                                .clipboard = {}, .openPhoto = {},
+                                                .openProfile = {}, .framePhoto = {}});
+    GroupInfoInputs in;
+    in.store = &store;
+    screen.setInputs(std::move(in));
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    AppTheme::forEngine(engine)->showBrightness(Brightness::Light);
+    QQmlComponent component(&engine, QUrl(QStringLiteral(
+        "qrc:/Quillora/features/chats/presentation/GroupMembersTab.qml")));
+    while (component.isLoading())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::unique_ptr<QQuickItem> tab(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+        {{QStringLiteral("screen"), QVariant::fromValue<QObject *>(&screen)}})));
+    if (!tab) {
+        static std::string error;
+        error = component.errorString().toStdString();
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const QSize size(790, 600);
+    QQuickWindow window;
+    window.resize(size);
+    tab->setParentItem(window.contentItem());
+    tab->setSize(size);
+    bool swapped = false;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&swapped] { swapped = true; });
+    window.show();
+    const auto nextFrame = [&] {
+        swapped = false;
+        window.update();
+        while (!swapped)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    nextFrame();
+    std::vector<double> frames;
+    for (auto _ : state) {
+        tab->setProperty("contentY", tab->property("originY").toDouble());
+        nextFrame();
+        for (;;) {
+            const double origin = tab->property("originY").toDouble();
+            const double end = origin + tab->property("contentHeight").toDouble() - tab->height();
+            const double y = tab->property("contentY").toDouble();
+            if (y >= end - 0.5)
+                break;
+            const double start = threadCpuMs();
+            tab->setProperty("contentY", std::min(end, y + 40));
+            nextFrame();
+            frames.push_back(threadCpuMs() - start);
+        }
+    }
+    state.counters["members"] = double(store.members().size());
+    state.counters["frames"] = double(frames.size());
+    state.counters["median_ms"] = percentile(frames, 0.5);
+    state.counters["p95_ms"] = percentile(frames, 0.95);
+    state.counters["p99_ms"] = percentile(frames, 0.99);
+    state.counters["max_ms"] = percentile(frames, 1.0);
+    tab.reset();
+    screen.dispose();
+    store.dispose();
+    realtime.dispose();
+}
+BENCHMARK(BM_MembersTabScroll)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_AddMembersKeystroke(benchmark::State &state)
+{
+    std::vector<WorkspaceUser> people;
+    for (int i = 0; i < 5000; ++i)
+        people.push_back(WorkspaceUser::fromJson(
+            Json{{"id", "p" + std::to_string(i)}, {"displayName", "Коллега " + std::to_string(i)},
+                 {"presence", {{"status", i % 2 ? "online" : "offline"}}}}));
+    std::vector<BotRecord> bots;
+    for (int i = 0; i < 20; ++i)
+        bots.push_back(BotRecord::fromJson(Json{{"id", "b" + std::to_string(i)},
+                                                {"name", "Бот " + std::to_string(i)},
+                                                {"scopes", Json::array({"a"})},
+                                                {"revokedAt", nullptr}}));
+    AddMembersViewModel dialog(std::move(people), std::move(bots), true, nullptr);
+    const QString word = QStringLiteral("Коллега 4321");
+    QStringList typed;
+    for (int n = 1; n <= word.size(); ++n)
+        typed << word.left(n);
+    for (int n = word.size() - 1; n >= 0; --n)
+        typed << word.left(n);
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        for (const QString &query : typed) {
+            dialog.setQuery(query);
+            shown += dialog.candidates()->rowCount();
+        }
+    }
+    benchmark::DoNotOptimize(shown);
+    state.SetItemsProcessed(state.iterations() * typed.size());
+    state.counters["ms_per_keystroke"] = benchmark::Counter(
+        double(typed.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AddMembersKeystroke)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

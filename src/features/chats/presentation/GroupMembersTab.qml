@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Templates as T
+import Quillora
+
+// The members tab of the group information screen: "Добавить участников" first when the
+// member may add ("add-members"), then one MemberRow per member in the roster's order, and a
+// last row with a spinner while there are further pages; the next page is read whenever the
+// list is within 400 px of its end.
+ListView {
+    id: list
+    property GroupInfoViewModel screen: null
+
+    objectName: "group-members-tab"
+    clip: true
+    reuseItems: true
+    boundsBehavior: Flickable.StopAtBounds
+    activeFocusOnTab: false
+    model: screen ? screen.members : null
+    Accessible.role: Accessible.List
+    Accessible.name: "Участники"
+
+    function pageIfNearEnd() {
+        if (screen && screen.hasNextPage && contentHeight > 0
+                && contentY + height >= contentHeight + originY - 400)
+            screen.loadMore()
+    }
+    onContentYChanged: pageIfNearEnd()
+    onContentHeightChanged: pageIfNearEnd()
+
+    header: Item {
+        width: list.width
+        height: list.screen && list.screen.mayAdd ? 52 : 0
+        T.AbstractButton {
+            id: door
+            objectName: "add-members"
+            visible: list.screen !== null && list.screen.mayAdd
+            anchors.fill: parent
+            focusPolicy: Qt.StrongFocus
+            Accessible.role: Accessible.Button
+            Accessible.name: "Добавить участников"
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            onClicked: list.screen.add()
+            background: Rectangle {
+                radius: 12
+                color: door.hovered || door.visualFocus ? Theme.listState.hover : "transparent"
+                border.width: door.visualFocus ? 2 : 0
+                border.color: Theme.colors.accent
+            }
+            contentItem: Row {
+                leftPadding: 8
+                spacing: 12
+                Item {
+                    width: 34
+                    height: 52
+                    Rectangle {
+                        anchors.centerIn: parent
+                        width: 34
+                        height: 34
+                        radius: 17
+                        color: Theme.colors.accentSoft
+                        Icon {
+                            anchors.centerIn: parent
+                            glyph: 0xE1A2 // user-plus
+                            size: 16
+                            color: Theme.colors.accent
+                        }
+                    }
+                }
+                AppText {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Добавить участников"
+                    font.pixelSize: 14
+                    font.weight: Font.Medium
+                    color: Theme.colors.accent
+                }
+            }
+        }
+    }
+
+    delegate: MemberRow {
+        required userId
+        required displayName
+        required role
+        required guest
+        required busy
+        width: list.width
+        screen: list.screen
+    }
+
+    footer: Item {
+        width: list.width
+        height: list.screen && list.screen.hasNextPage ? 48 : 16
+        ProgressSpinner {
+            anchors.centerIn: parent
+            visible: list.screen !== null && list.screen.hasNextPage
+        }
+    }
+}

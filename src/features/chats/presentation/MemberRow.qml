@@ -1,0 +1,162 @@
+import QtQuick
+import QtQuick.Templates as T
+import Quillora
+
+// One member of a group ("member-" + user id), from the group information screen's model
+// (`screen`) and the member list's row: the avatar 34 (with the directory's picture and
+// presence, else the member's; "member-avatar-" + id opens the profile card when the screen's
+// rule allows, and does not react otherwise), the name with " (вы)" and the guest mark, the
+// role line (11 px; owner and admin in the accent colour), then a small spinner while a command
+// works on the member, else "Действия" when anything is offered. A screen reader reads the
+// name and the role; the menu key or Shift+F10 opens the menu too.
+Item {
+    id: row
+    property GroupInfoViewModel screen: null
+    property string userId: ""
+    property string displayName: ""
+    property string role: "member"
+    property bool guest: false
+    property bool busy: false
+    property real sideInset: 0
+    readonly property int revision: screen ? screen.revision : 0
+    readonly property var actions: screen && userId.length > 0 ? (revision, screen.actionsOf(userId)) : []
+    readonly property bool opensProfile: screen && userId.length > 0
+                                         ? (revision, screen.avatarOpensProfileOf(userId)) : false
+    readonly property string nameLine: screen && userId.length > 0 ? (revision, screen.nameLineOf(userId)) : displayName
+    readonly property string roleLabel: screen ? screen.roleLabelOf(role) : ""
+
+    objectName: "member-" + userId
+    implicitHeight: 52
+    implicitWidth: 360
+    activeFocusOnTab: true
+    Accessible.role: Accessible.ListItem
+    Accessible.name: nameLine + ", " + roleLabel
+    Keys.onMenuPressed: openMenu()
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
+            openMenu()
+            event.accepted = true
+        }
+    }
+
+    function openMenu() {
+        if (busy || actions.length === 0 || !screen)
+            return
+        const p = menuButton.mapToItem(null, menuButton.width / 2, menuButton.height)
+        screen.openMemberMenu(userId, p.x, p.y)
+    }
+
+    // A click on the row takes the keyboard there, so the menu key or Shift+F10 opens its menu.
+    TapHandler { onTapped: row.forceActiveFocus(Qt.MouseFocusReason) }
+    Rectangle {
+        anchors.fill: parent
+        radius: 12
+        color: row.activeFocus ? Theme.listState.hover : "transparent"
+        border.width: row.activeFocus ? 2 : 0
+        border.color: Theme.colors.accent
+    }
+
+    T.AbstractButton {
+        id: avatarButton
+        objectName: "member-avatar-" + row.userId
+        x: row.sideInset + 8
+        anchors.verticalCenter: parent.verticalCenter
+        width: 34
+        height: 34
+        enabled: row.opensProfile
+        focusPolicy: row.opensProfile ? Qt.StrongFocus : Qt.NoFocus
+        Accessible.role: Accessible.Button
+        Accessible.name: "Профиль: " + row.displayName
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        onClicked: row.screen.openMemberProfile(row.userId)
+        contentItem: Avatar {
+            size: 34
+            seed: row.userId
+            initials: row.screen ? row.screen.initialsOf(row.displayName) : ""
+            presence: row.screen ? (row.revision, row.screen.presenceOf(row.userId)) : ""
+            online: presence === "online"
+            showOffline: presence.length > 0
+            pictureUrl: row.screen ? (row.revision, row.screen.avatarUrlOf(row.userId)) : ""
+        }
+        background: Rectangle {
+            radius: width / 2
+            color: "transparent"
+            border.width: avatarButton.visualFocus ? 2 : 0
+            border.color: Theme.colors.accent
+        }
+        HoverHandler { cursorShape: row.opensProfile ? Qt.PointingHandCursor : Qt.ArrowCursor }
+    }
+
+    Column {
+        anchors.left: avatarButton.right
+        anchors.leftMargin: 12
+        anchors.right: trailing.left
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 2
+        Row {
+            width: parent.width
+            spacing: 6
+            AppText {
+                id: name
+                width: Math.min(implicitWidth, parent.width - (guestMark.visible ? guestMark.width + 6 : 0))
+                text: row.nameLine
+                textFormat: Text.PlainText
+                font.pixelSize: 14
+                font.weight: Font.Medium
+                color: Theme.colors.textPrimary
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Rectangle {
+                id: guestMark
+                objectName: "member-guest-" + row.userId
+                visible: row.guest
+                anchors.verticalCenter: name.verticalCenter
+                width: guestText.implicitWidth + 10
+                height: 16
+                radius: 8
+                color: Theme.colors.mutedSurface
+                AppText {
+                    id: guestText
+                    anchors.centerIn: parent
+                    text: "гость"
+                    font.pixelSize: 10
+                    color: Theme.colors.textTertiary
+                }
+            }
+        }
+        AppText {
+            width: parent.width
+            text: row.roleLabel
+            font.pixelSize: 11
+            color: row.screen && row.screen.roleAccentedOf(row.role) ? Theme.colors.accent
+                                                                    : Theme.colors.textMuted
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+    }
+
+    Item {
+        id: trailing
+        anchors.right: parent.right
+        anchors.rightMargin: row.sideInset
+        anchors.verticalCenter: parent.verticalCenter
+        width: row.busy || row.actions.length > 0 ? 40 : 0
+        height: 40
+        ProgressSpinner {
+            anchors.centerIn: parent
+            visible: row.busy
+        }
+        AppIconAction {
+            id: menuButton
+            objectName: "member-actions-" + row.userId
+            anchors.centerIn: parent
+            visible: !row.busy && row.actions.length > 0
+            glyph: 0xE0B7 // ellipsis-vertical
+            tooltip: "Действия"
+            onClicked: row.openMenu()
+        }
+    }
+}

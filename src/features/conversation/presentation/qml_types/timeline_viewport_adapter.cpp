@@ -1,0 +1,237 @@
+#include "features/conversation/presentation/qml_types/timeline_viewport_adapter.h"
+
+#include "core/async/completer.h"
+#include "core/async/spawn.h"
+#include "features/conversation/presentation/conversation_view_model.h"
+
+#include <QEasingCurve>
+#include <QPropertyAnimation>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillora {
+
+namespace {
+
+// A frame that never comes (a hidden window) must not hold a jump for ever.
+constexpr int kFrameFallbackMs = 100;
+
+QEasingCurve easeOut()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    return curve;
+}
+
+} // namespace
+
+TimelineViewportAdapter::TimelineViewportAdapter(QObject *parent) : QObject(parent) {}
+
+TimelineViewportAdapter::~TimelineViewportAdapter()
+{
+    unbind();
+}
+
+void TimelineViewportAdapter::setList(QQuickItem *list)
+{
+    if (list == m_list)
+        return;
+    unbind();
+    m_list = list;
+    bind();
+    emit changed();
+}
+
+void TimelineViewportAdapter::setConversation(ConversationViewModel *conversation)
+{
+    if (conversation == m_conversation)
+        return;
+    unbind();
+    m_conversation = conversation;
+    bind();
+    emit changed();
+}
+
+void TimelineViewportAdapter::bind()
+{
+    if (!m_list || !m_conversation)
+        return;
+    m_bound = m_conversation;
+    m_bound->jumps()->attach(this);
+}
+
+void TimelineViewportAdapter::unbind()
+{
+    if (m_animation)
+        m_animation->stop();
+    if (m_bound && m_conversation == m_bound)
+        m_bound->jumps()->detach(this);
+    m_bound = nullptr;
+}
+
+double TimelineViewportAdapter::number(const char *name) const
+{
+    return m_list ? m_list->property(name).toDouble() : 0;
+}
+
+// The newest edge: exact from the newest row when it is built (which it is whenever the view is
+// near that edge, where the thresholds matter), else from the list's estimate of its content.
+double TimelineViewportAdapter::newestContentY() const
+{
+    const double margins = number("bottomMargin") - number("height");
+    if (QQuickItem *newest = itemAt(0))
+        return std::max(oldestContentY(), newest->y() + newest->height() + margins);
+    return std::max(oldestContentY(), number("originY") + number("contentHeight") + margins);
+}
+
+double TimelineViewportAdapter::oldestContentY() const
+{
+    return number("originY") - number("topMargin");
+}
+
+bool TimelineViewportAdapter::hasPosition() const
+{
+    return m_list && m_list->height() > 0 && m_list->window();
+}
+
+double TimelineViewportAdapter::offset() const
+{
+    return newestContentY() - number("contentY");
+}
+
+double TimelineViewportAdapter::maxExtent() const
+{
+    return newestContentY() - oldestContentY();
+}
+
+double TimelineViewportAdapter::viewportHeight() const
+{
+    return number("height");
+}
+
+QQuickItem *TimelineViewportAdapter::itemAt(int row) const
+{
+    if (!m_list)
+        return nullptr;
+    QQuickItem *item = nullptr;
+    QMetaObject::invokeMethod(m_list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item),
+                              Q_ARG(int, row));
+    return item;
+}
+
+bool TimelineViewportAdapter::isRowBuilt(int row) const
+{
+    return itemAt(row) != nullptr;
+}
+
+std::optional<int> TimelineViewportAdapter::newestBuiltRow() const
+{
+    if (!m_list)
+        return std::nullopt;
+    // The row at the bottom of the viewport, or the first built one below the margins.
+    const double x = m_list->width() / 2;
+    const double contentY = number("contentY");
+    for (double y = contentY + number("height") - 1; y >= contentY; y -= 24) {
+        int index = -1;
+        QMetaObject::invokeMethod(m_list, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, x),
+                                  Q_ARG(qreal, y));
+        if (index >= 0) {
+            // Rows below it in the cache buffer are built too.
+            while (index > 0 && isRowBuilt(index - 1))
+                --index;
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
+void TimelineViewportAdapter::jumpTo(double offset)
+{
+    if (!m_list)
+        return;
+    if (m_animation)
+        m_animation->stop();
+    m_list->setProperty("contentY", newestContentY() - offset);
+}
+
+void TimelineViewportAdapter::animateTo(double offset, std::chrono::milliseconds duration)
+{
+    if (!m_list)
+        return;
+    // Detached: the animation ends with the list or the next jump.
+    spawn(animateContentY(newestContentY() - offset, duration), "timeline scroll");
+}
+
+QCoro::Task<> TimelineViewportAdapter::animateContentY(double to, std::chrono::milliseconds duration)
+{
+    if (m_animation)
+        m_animation->stop();
+    auto *animation = new QPropertyAnimation(m_list, "contentY", m_list);
+    animation->setDuration(int(duration.count()));
+    animation->setEasingCurve(easeOut());
+    animation->setStartValue(number("contentY"));
+    animation->setEndValue(to);
+    m_animation = animation;
+    // Only the connections hold the promise: it is kept when the animation stops, ends or goes
+    // with the list.
+    auto future = [animation] {
+        Completer<> ended;
+        QObject::connect(animation, &QAbstractAnimation::stateChanged,
+                         [ended](QAbstractAnimation::State state) mutable {
+                             if (state == QAbstractAnimation::Stopped)
+                                 ended.complete();
+                         });
+        QObject::connect(animation, &QObject::destroyed, [ended]() mutable { ended.complete(); });
+        return ended.future();
+    }();
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    co_await future;
+}
+
+QCoro::Task<> TimelineViewportAdapter::nextFrame()
+{
+    QQuickWindow *window = m_list ? m_list->window() : nullptr;
+    if (!window)
+        co_return;
+    Completer<> drawn;
+    auto future = drawn.future();
+    auto guard = std::make_unique<QObject>();
+    QObject::connect(window, &QQuickWindow::frameSwapped, guard.get(),
+                     [drawn]() mutable { drawn.complete(); }, Qt::QueuedConnection);
+    QTimer::singleShot(kFrameFallbackMs, guard.get(), [drawn]() mutable { drawn.complete(); });
+    QObject::connect(window, &QObject::destroyed, guard.get(),
+                     [drawn]() mutable { drawn.complete(); });
+    window->update();
+    co_await future;
+}
+
+QCoro::Task<> TimelineViewportAdapter::ensureVisibleCentred(int row)
+{
+    QQuickItem *item = itemAt(row);
+    if (!item || !m_list)
+        co_return;
+    // The item's y is in the content's coordinates, as contentY is.
+    const double centre = item->y() + item->height() / 2 - number("height") / 2;
+    const double to = std::clamp(centre, oldestContentY(), newestContentY());
+    co_await animateContentY(to, std::chrono::milliseconds(240));
+}
+
+void TimelineViewportAdapter::listScrolled()
+{
+    emit scrolled();
+    if (m_bound && m_conversation == m_bound)
+        m_bound->jumps()->onScroll();
+}
+
+void TimelineViewportAdapter::userMoved()
+{
+    if (m_animation)
+        m_animation->stop();
+    if (m_bound && m_conversation == m_bound)
+        m_bound->jumps()->onUserScroll();
+}
+
+} // namespace quillora

@@ -1,0 +1,195 @@
+// The group information screen over the loopback server: the header, the tabs, the body's
+// states, the "ещё" menu by capability, copying the id and the avatar's viewer.
+
+#include "group_screens_fixture.h"
+
+namespace quillora::test {
+namespace {
+
+using GroupInfoScreenTest = GroupScreenFixture;
+
+QStringList tabLabels(const GroupInfoViewModel &screen)
+{
+    QStringList labels;
+    for (const QVariant &tab : screen.tabs())
+        labels << tab.toMap().value(QStringLiteral("label")).toString();
+    return labels;
+}
+
+TEST_F(GroupInfoScreenTest, TheHeaderFollowsTheDetails)
+{
+    open(QStringLiteral("g1"), false);
+    EXPECT_EQ(screen->title(), QStringLiteral("Информация о группе"));
+    EXPECT_EQ(screen->body(), QStringLiteral("loading"));
+    EXPECT_FALSE(screen->canEdit());
+    // The screen starts the first read itself after its first turn.
+    ASSERT_TRUE(runUntil([&] { return store->phase() == GroupPhase::ready; }));
+    EXPECT_EQ(screen->body(), QStringLiteral("content"));
+    EXPECT_EQ(screen->title(), QStringLiteral("Команда"));
+    EXPECT_EQ(screen->identityLine(), QStringLiteral("4 участника"));
+    EXPECT_EQ(screen->description(), QStringLiteral("Планы и релизы"));
+    EXPECT_EQ(screen->headerHeight(), 268);
+    EXPECT_TRUE(screen->canEdit());
+    EXPECT_TRUE(screen->mayAdd());
+    EXPECT_EQ(screen->initials(), QStringLiteral("КО"));
+}
+
+TEST_F(GroupInfoScreenTest, APublicGroupOfAPlainMemberHidesWhatTheServerWouldRefuse)
+{
+    open(QStringLiteral("g2"));
+    EXPECT_EQ(screen->identityLine(), QStringLiteral("Публичная"));
+    EXPECT_EQ(screen->headerHeight(), 220);
+    EXPECT_FALSE(screen->canEdit());
+    EXPECT_FALSE(screen->mayAdd());
+    EXPECT_FALSE(screen->canDelete());
+    EXPECT_TRUE(screen->canLeave());
+    EXPECT_TRUE(screen->actionsOf(QStringLiteral("u5")).isEmpty());
+    // Nothing is sent when a command is run all the same.
+    screen->runAction(QStringLiteral("u5"), QStringLiteral("remove"));
+    drain();
+    EXPECT_TRUE(overlays.confirms().isEmpty());
+    EXPECT_EQ(server.requestCount(QStringLiteral("/v1/chats/g2/members/*"), "DELETE"), 0);
+}
+
+TEST_F(GroupInfoScreenTest, WithoutAnAvatarTheAvatarDoesNotOpen)
+{
+    open();
+    EXPECT_FALSE(screen->avatarOpens());
+    screen->openAvatar();
+    drain();
+    EXPECT_TRUE(photos.isEmpty());
+
+    group().avatarUrl = QStringLiteral("/v1/attachments/p1/download");
+    test::waitFor(store->load());
+    EXPECT_TRUE(screen->avatarOpens());
+    screen->openAvatar();
+    drain();
+    EXPECT_EQ(photos, QStringList{QStringLiteral("/v1/attachments/p1/download|Команда")});
+}
+
+TEST_F(GroupInfoScreenTest, FourTabsWithoutThreadsAndNoThreadsStoreIsMade)
+{
+    open();
+    EXPECT_EQ(tabLabels(*screen), (QStringList{"Беседка", "Участники", "Медиа", "Файлы"}));
+    EXPECT_EQ(screen->threads(), nullptr);
+    EXPECT_EQ(threadStores, 0);
+    // Without a gazebo store in reach the first tab says so.
+    EXPECT_FALSE(screen->gazeboAvailable());
+    EXPECT_EQ(group_info_texts::kGazeboUnavailable, QStringLiteral("Беседка группы недоступна"));
+}
+
+TEST_F(GroupInfoScreenTest, WithThreadsTheStoreIsMadeOnceAndEndsWithTheScreen)
+{
+    QStringList opened;
+    open(QStringLiteral("g1"), true, [&](GroupInfoInputs &in) {
+        in.onOpenThread = [&](const QString &id) { opened << id; };
+    });
+    EXPECT_EQ(tabLabels(*screen), (QStringList{"Беседка", "Участники", "Ветки", "Медиа", "Файлы"}));
+    QPointer<QObject> threads = screen->threads();
+    ASSERT_TRUE(threads);
+    EXPECT_EQ(screen->threads(), threads.data());
+    EXPECT_EQ(threadStores, 1);
+    screen->openThread(QStringLiteral("t1"));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("t1")});
+    screen->dispose();
+    EXPECT_TRUE(static_cast<GroupThreadsStore *>(threads.data())->isDisposed());
+}
+
+TEST_F(GroupInfoScreenTest, TheFailureViewWinsOverHeldDetailsAndRetryLoadsAgain)
+{
+    open();
+    server.failNext(QStringLiteral("/v1/chats/g1"), 500);
+    test::waitFor(store->load());
+    EXPECT_TRUE(screen->hasDetails());
+    EXPECT_EQ(screen->body(), QStringLiteral("failed"));
+    EXPECT_FALSE(screen->failureText().isEmpty());
+
+    server.hold(QStringLiteral("/v1/chats/g1"));
+    screen->retry();
+    ASSERT_TRUE(runUntil([&] { return store->phase() == GroupPhase::loading; }));
+    EXPECT_EQ(screen->body(), QStringLiteral("content")) << "held details show while loading";
+    server.release();
+    ASSERT_TRUE(runUntil([&] { return store->phase() == GroupPhase::ready; }));
+    EXPECT_EQ(screen->body(), QStringLiteral("content"));
+}
+
+TEST_F(GroupInfoScreenTest, AFirstLoadThatFailsWithoutATextSaysSoAndRetryShowsLoading)
+{
+    server.respondNext(QStringLiteral("/v1/chats/g1"), FakeResponse::json(Json::object(), 503));
+    open(QStringLiteral("g1"), false);
+    ASSERT_TRUE(runUntil([&] { return store->phase() == GroupPhase::failed; }));
+    EXPECT_EQ(screen->body(), QStringLiteral("failed"));
+    EXPECT_FALSE(screen->failureText().isEmpty());
+    server.hold(QStringLiteral("/v1/chats/g1"));
+    screen->retry();
+    ASSERT_TRUE(runUntil([&] { return store->phase() == GroupPhase::loading; }));
+    EXPECT_EQ(screen->body(), QStringLiteral("loading"));
+    server.release();
+    ASSERT_TRUE(runUntil([&] { return screen->body() == QStringLiteral("content"); }));
+}
+
+TEST_F(GroupInfoScreenTest, TheMoreMenuOffersItsRowsByCapability)
+{
+    const struct {
+        const char *chat;
+        QStringList labels;
+    } cases[] = {
+        {"g1", {"Скопировать ID", "Покинуть группу", "Удалить группу"}},
+        {"g2", {"Скопировать ID", "Покинуть группу"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.chat);
+        open(QString::fromLatin1(c.chat));
+        overlays.scriptActionMenu(std::nullopt);
+        test::waitFor(screen->runMore(QPointF(10, 10)));
+        const auto &menu = overlays.actionMenus().last();
+        QStringList labels;
+        QList<bool> danger;
+        for (const DesktopActionMenuItem &item : menu.items) {
+            labels << item.label;
+            danger << item.destructive;
+        }
+        EXPECT_EQ(labels, c.labels);
+        EXPECT_FALSE(danger.first());
+        EXPECT_TRUE(danger.last());
+    }
+}
+
+TEST_F(GroupInfoScreenTest, CopyIdPutsTheIdOnTheClipboardThenSaysSo)
+{
+    open();
+    overlays.scriptActionMenu(QStringLiteral("Скопировать ID"));
+    test::waitFor(screen->runMore(QPointF(10, 10)));
+    ASSERT_TRUE(runUntil([&] { return !overlays.toasts().isEmpty(); }));
+    EXPECT_EQ(clipboard->written(), QStringList{QStringLiteral("g1")});
+    EXPECT_EQ(overlays.lastToast()->message, QStringLiteral("ID группы скопирован"));
+    EXPECT_EQ(overlays.lastToast()->tone, AppToastTone::Neutral);
+
+    clipboard->failWrites(true);
+    test::waitFor(screen->runCopyId());
+    EXPECT_EQ(overlays.toasts().size(), 1) << "no toast when the clipboard refused";
+}
+
+TEST_F(GroupInfoScreenTest, MemberRowsReadTheDirectoryFirst)
+{
+    open();
+    EXPECT_EQ(screen->nameLineOf(QStringLiteral("u1")), QStringLiteral("Анна (вы)"));
+    EXPECT_EQ(screen->nameLineOf(QStringLiteral("u3")), QStringLiteral("Вера"));
+    EXPECT_EQ(screen->presenceOf(QStringLiteral("u2")), QStringLiteral("online")) << "directory";
+    EXPECT_EQ(screen->presenceOf(QStringLiteral("u1")), QStringLiteral("offline")) << "member's own";
+    // Глеб is a guest the directory does not know: his avatar does not open.
+    EXPECT_FALSE(screen->avatarOpensProfileOf(QStringLiteral("u4")));
+    screen->openMemberProfile(QStringLiteral("u4"));
+    screen->openMemberProfile(QStringLiteral("u2"));
+    screen->openMemberProfile(QStringLiteral("u1"));
+    drain();
+    EXPECT_EQ(profiles, (QStringList{"u2+", "u1-"}));
+    QStringList keys;
+    for (const QVariant &action : screen->actionsOf(QStringLiteral("u2")))
+        keys << action.toMap().value(QStringLiteral("key")).toString();
+    EXPECT_EQ(keys, (QStringList{"takeAdmin", "makeOwner", "remove"}));
+    EXPECT_TRUE(screen->actionsOf(QStringLiteral("u1")).isEmpty());
+}
+
+} // namespace
+} // namespace quillora::test

@@ -1,0 +1,96 @@
+"""The group information screen of "Дизайн-ревью": roles and removal from the members tab,
+copying the group's id, renaming the group, adding colleagues and a bot, and a guest link
+invite, each checked on the server."""
+
+from harness import contains, flow, starts_with
+
+GROUP = "Дизайн-ревью"
+
+
+def start_at(e2e, target):
+    """The client signed in as the demo person, with `--open TARGET` shown."""
+    return e2e.start_client(args=["--demo", "--open", target],
+                            env={"QUILLORA_DEMO_EMAIL": e2e.server.email,
+                                 "QUILLORA_DEMO_PASSWORD": e2e.server.password})
+
+
+def role_of(state, user_id):
+    for member in state.chat(GROUP)["members"]:
+        if member["userId"] == user_id:
+            return member["role"]
+    return None
+
+
+def member_ids(state):
+    return [member["userId"] for member in state.chat(GROUP)["members"]]
+
+
+@flow(seed="default")
+def make_an_administrator_and_remove_a_member(e2e):
+    """On "Участники" a member becomes an administrator at once; another is removed only after
+    the question."""
+    app = start_at(e2e, "info:" + GROUP)
+    app.expect("push button", "Редактировать группу", limit=45)
+    app.click("push button", "Участники")
+    app.click("list item", "Вера Кузнецова, Участник")
+    app.press("shift+F10")
+    app.click("menu item", "Сделать администратором")
+    e2e.server.wait_for(lambda s: role_of(s, "u3") == "admin", "Вера is an administrator")
+    app.expect("list item", "Вера Кузнецова, Администратор")
+
+    app.click("list item", starts_with("Олег Сторонний"))
+    app.press("shift+F10")
+    app.click("menu item", "Исключить")
+    app.expect("dialog", "Исключить Олег Сторонний?")
+    app.click("push button", "Исключить")
+    e2e.server.wait_for(lambda s: "g-oleg" not in member_ids(s), "Олег is no longer a member")
+    app.expect_gone("list item", starts_with("Олег Сторонний"))
+
+
+@flow(seed="default")
+def copy_the_id_and_rename_the_group(e2e):
+    """"ещё" → "Скопировать ID" says so; the edit form renames the group on the server."""
+    app = start_at(e2e, "info:" + GROUP)
+    app.click("push button", "ещё", limit=45)
+    app.click("menu item", "Скопировать ID")
+    app.expect("alert", "ID группы скопирован")
+
+    app.click("push button", "Редактировать группу")
+    app.expect("dialog", "Редактировать группу")
+    app.click("text", "Название группы")
+    app.press("ctrl+a")
+    app.type("Design review")
+    app.click("push button", "Сохранить")
+    e2e.server.wait_for(lambda s: s.chat("c-review")["title"] == "Design review",
+                        "the group is renamed")
+    app.expect("heading", "Design review")
+
+
+@flow(seed="default")
+def add_two_colleagues_and_a_bot(e2e):
+    """The add dialog picks two colleagues and the bot; the people are added first, then the
+    bot."""
+    app = start_at(e2e, "info:" + GROUP)
+    app.click("push button", "Участники", limit=45)
+    app.click("push button", "Добавить участников")
+    app.expect("dialog", "Добавить участников")
+    app.click("check box", "Глеб Орлов")
+    app.click("check box", "Дарья Морозова")
+    app.click("check box", "Сборщик")
+    app.expect("label", "Выбрано: 3")
+    app.click("push button", "Добавить")
+    e2e.server.wait_for(lambda s: {"u4", "u5", "b-deploy"} <= set(member_ids(s)),
+                        "Глеб, Дарья and the bot are members")
+
+
+@flow(seed="default")
+def invite_a_guest_by_link(e2e):
+    """"Другие пространства" → "Пригласить" → "Создать приглашение" makes a link invite whose
+    card shows its link."""
+    app = start_at(e2e, "group-guests:" + GROUP)
+    app.expect("list item", starts_with("Для подрядчиков"), limit=45)
+    app.click("push button", "Пригласить")
+    app.expect("label", "Ссылка для любого, у кого она будет")
+    app.click("push button", "Создать приглашение")
+    e2e.server.wait_for(lambda s: len(s.chat("c-review")["invites"]) == 3, "a third invite")
+    app.expect("list item", contains("Ссылка на предъявителя"))
