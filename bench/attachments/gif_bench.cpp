@@ -1,6 +1,5 @@
-// The GIF picker's hot paths:
-//  - BM_GifRowPacking: the justified rows of 1,000 GIFs of mixed shapes at the panel's width, in
-//    one pass (the target is under 1 ms).
+// The GIF picker's grid (its row packing has a program of its own, gif_packing_bench, which
+// needs none of the QML module):
 //  - BM_GifGridScrollFrame: the panel (460 × 420) over 240 generated animated previews, ten pages
 //    of the loopback server, scrolled 24 px a frame from top to bottom and back; the time is the
 //    GUI thread's CPU time per frame (the basic render loop draws on it, with the software scene
@@ -16,7 +15,6 @@
 #include "features/attachments/data/gif_store.h"
 #include "features/attachments/data/http_gifs_api.h"
 #include "features/attachments/presentation/gif_preview_item.h"
-#include "features/attachments/presentation/gif_row_packer.h"
 #include "ui/kit/qml_types/app_theme.h"
 #include "../support/frame_bench.h"
 
@@ -28,29 +26,11 @@
 
 #include <algorithm>
 #include <functional>
-#include <random>
 
 namespace {
 
 using namespace quillora;
 using namespace quillora::test;
-
-void BM_GifRowPacking(benchmark::State &state)
-{
-    std::mt19937 random(49);
-    std::uniform_real_distribution<double> shape(0.5, 2.2);
-    std::vector<double> aspects(1000);
-    for (double &aspect : aspects)
-        aspect = shape(random);
-    std::size_t rows = 0;
-    for (auto _ : state) {
-        const auto packed = GifRowPacker::pack(aspects, 460);
-        rows = packed.size();
-        benchmark::DoNotOptimize(packed.data());
-    }
-    state.counters["rows"] = double(rows);
-}
-BENCHMARK(BM_GifRowPacking)->Unit(benchmark::kMicrosecond);
 
 int previewCount(QQuickItem *item)
 {

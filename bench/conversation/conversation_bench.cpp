@@ -1,8 +1,8 @@
 // The conversation's rows under load: a chat of 1,000 messages opened from a real cache file
 // into the conversation view model's rows, one live message from a socket frame to its row on a
 // 10,000-message timeline, the resident memory that a 10,000-message chat adds, a jump 5,000
-// rows up, and scrolling up through 10,000 messages as older pages come in. Each figure is
-// printed with its goal.
+// rows up, and scrolling up through 10,000 messages as older pages come in, also with 20 albums
+// of five photos among them. Each figure is printed with its goal.
 
 #include "features/conversation/presentation/bubble/message_bubble_presenter.h"
 #include "features/conversation/presentation/bubble/text_measurer.h"
@@ -205,11 +205,10 @@ BENCHMARK(BM_JumpFiveThousandRowsUp)->Unit(benchmark::kMillisecond);
 
 // Scrolling up through 10,000 messages 0.9 viewport per frame while older pages of 50 come in
 // near the top: the rules' and rows' work per frame.
-void BM_ScrollUpThroughTenThousand(benchmark::State &state)
+void scrollUpThrough(benchmark::State &state, const QList<Message> &all)
 {
-    constexpr int kTotal = 10'000;
+    const int kTotal = static_cast<int>(all.size());
     constexpr int kPage = 50;
-    const QList<Message> all = serverMessages(kTotal);
     double worstMs = 0;
     for (auto _ : state) {
         OpenConversation chat;
@@ -247,7 +246,52 @@ void BM_ScrollUpThroughTenThousand(benchmark::State &state)
     state.counters["worst_frame_ms"] = worstMs;
     state.counters["goal_ms"] = 16;
 }
+void BM_ScrollUpThroughTenThousand(benchmark::State &state)
+{
+    scrollUpThrough(state, serverMessages(10'000));
+}
+
+// The same history with 20 albums of five photos spread through it: each album is one row
+// planned from its five messages.
+QList<Message> withFivePhotoAlbums(int total, int albums)
+{
+    QList<Message> messages;
+    messages.reserve(total);
+    const int spacing = total / albums;
+    for (int i = 0; i < total; ++i) {
+        Json json = messageJson(i);
+        const int first = i - i % spacing;
+        if (i % spacing < 5) {
+            json["senderId"] = messageJson(first)["senderId"];
+            json["sender"] = messageJson(first)["sender"];
+            json.erase("replyTo");
+            json["content"] = {
+                {"type", "image"},
+                {"version", 2},
+                {"data",
+                 {{"attachmentId", "album-att-" + std::to_string(i)},
+                  {"fileName", "photo.jpg"},
+                  {"mimeType", "image/jpeg"},
+                  {"byteSize", 123456},
+                  {"url", "/v1/attachments/att/download"},
+                  {"previewStatus", "ready"},
+                  {"scanStatus", "ready"},
+                  {"width", 1280},
+                  {"height", 720},
+                  {"groupId", "album-" + std::to_string(first)}}},
+                {"fallback", "Photo"}};
+        }
+        messages.append(Message::fromJson(json));
+    }
+    return messages;
+}
+
+void BM_ScrollUpThroughTenThousandWithAlbums(benchmark::State &state)
+{
+    scrollUpThrough(state, withFivePhotoAlbums(10'000, 20));
+}
 BENCHMARK(BM_ScrollUpThroughTenThousand)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ScrollUpThroughTenThousandWithAlbums)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -4,9 +4,7 @@
 //    module) over a group store holding 2,000 loaded members, scrolled from top to bottom at a
 //    steady 40 px a frame in a 790 x 600 page. Every frame is drawn on the GUI thread by the
 //    software scene graph; the figures are that thread's CPU time per frame: median, 95th and
-//    99th percentile (goal: every frame under 8 ms). Run under Xvfb:
-//        xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb \
-//            build-bench/bench/groups/group_screens_bench
+//    99th percentile, the worst (goal: every frame under 8 ms).
 //  - BM_AddMembersKeystroke: the add dialog's search over 5,000 colleagues and 20 bots, one
 //    keystroke at a time ("К", "Ко", ... "Коллега 4321", then back): the time per keystroke
 //    (goal: under 16 ms).
@@ -22,17 +20,15 @@
 #include "fake_ws_ticket_source.h"
 #include "ui/kit/overlays.h"
 #include "ui/kit/qml_types/app_theme.h"
+#include "../support/frame_bench.h"
 
-#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 
 using namespace quillora;
 using namespace quillora::test;
@@ -41,22 +37,6 @@ namespace {
 
 constexpr int kMembers = 2000;
 constexpr int kPage = 500;
-
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto at = std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5));
-    return values[at];
-}
 
 // Nothing is shown: the tab only draws.
 class SilentOverlays final : public Overlays {
@@ -132,53 +112,38 @@ void BM_MembersTabScroll(benchmark::State &state)
     AppTheme::forEngine(engine)->showBrightness(Brightness::Light);
     QQmlComponent component(&engine, QUrl(QStringLiteral(
         "qrc:/Quillora/features/chats/presentation/GroupMembersTab.qml")));
-    while (component.isLoading())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!bench::loaded(component, state))
+        return;
     std::unique_ptr<QQuickItem> tab(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
         {{QStringLiteral("screen"), QVariant::fromValue<QObject *>(&screen)}})));
     if (!tab) {
-        static std::string error;
-        error = component.errorString().toStdString();
-        state.SkipWithError(error.c_str());
+        bench::skipWith(state, component.errorString());
         return;
     }
     const QSize size(790, 600);
-    QQuickWindow window;
-    window.resize(size);
-    tab->setParentItem(window.contentItem());
-    tab->setSize(size);
-    bool swapped = false;
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&swapped] { swapped = true; });
-    window.show();
-    const auto nextFrame = [&] {
-        swapped = false;
-        window.update();
-        while (!swapped)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    };
-    nextFrame();
+    bench::FrameWindow window(*tab, size, QSizeF(size));
+    window.nextFrame();
     std::vector<double> frames;
     for (auto _ : state) {
         tab->setProperty("contentY", tab->property("originY").toDouble());
-        nextFrame();
+        window.nextFrame();
         for (;;) {
             const double origin = tab->property("originY").toDouble();
             const double end = origin + tab->property("contentHeight").toDouble() - tab->height();
             const double y = tab->property("contentY").toDouble();
             if (y >= end - 0.5)
                 break;
-            const double start = threadCpuMs();
+            const double start = bench::threadCpuMs();
             tab->setProperty("contentY", std::min(end, y + 40));
-            nextFrame();
-            frames.push_back(threadCpuMs() - start);
+            window.nextFrame();
+            bench::deleteReleasedObjects();
+            frames.push_back(bench::threadCpuMs() - start);
         }
     }
+    bench::deleteReleasedObjects();
+    bench::reportFrames(state, frames);
     state.counters["members"] = double(store.members().size());
-    state.counters["frames"] = double(frames.size());
-    state.counters["median_ms"] = percentile(frames, 0.5);
-    state.counters["p95_ms"] = percentile(frames, 0.95);
-    state.counters["p99_ms"] = percentile(frames, 0.99);
-    state.counters["max_ms"] = percentile(frames, 1.0);
+    state.counters["max_ms"] = bench::percentile(frames, 1.0);
     tab.reset();
     screen.dispose();
     store.dispose();
@@ -224,9 +189,5 @@ BENCHMARK(BM_AddMembersKeystroke)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quillora::bench::runFrameBenchmarks(argc, argv, quillora::bench::FrameGraphics::software);
 }

@@ -81,6 +81,16 @@ inline QQuickItem *findNamed(QQuickItem *item, const QString &name)
     return nullptr;
 }
 
+// Deletes what the views gave up with deleteLater while the benchmark moved them from outside
+// any event. Qt runs such a deletion only in an event loop started later, which a benchmark that
+// draws its frames by hand never starts: without this, every delegate a view released (and the
+// picture it holds) would stay alive to the end. The application scrolls inside a wheel or key
+// event, whose deletions its event loop runs between frames, so a frame pays for them here too.
+inline void deleteReleasedObjects()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // A shown window holding `view` at `viewSize`; nextFrame() asks for a frame and returns once it
 // is drawn and swapped, sleeping (never spinning) while it waits.
 class FrameWindow {

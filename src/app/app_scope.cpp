@@ -181,6 +181,8 @@ HomeViewModel *AppScope::newHome(QObject *owner)
     if (!m_root || !m_root->overlays() || !m_root->pages())
         return nullptr;
     HomeServices services = m_root->homeServices(*m_root->overlays(), *m_root->pages());
+    // Messages copy their files through the window's attachment services.
+    services.attachments = m_attachments;
     if (m_gazeboScreens) {
         // Invitation cards in conversations accept through the gazebo screens' accept flow.
         GazeboScreens *screens = m_gazeboScreens.get();

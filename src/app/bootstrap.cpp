@@ -8,6 +8,7 @@
 #include "app/gallery.h"
 #include "app/open/open_target_runner.h"
 #include "app/process_secure_store.h"
+#include "app/demo_file_dialog.h"
 #include "app/demo_microphone.h"
 #include "app/product_media_client.h"
 #include "app/root/asset_licences.h"
@@ -351,7 +352,10 @@ int runApplication(int argc, char **argv)
         const QList<QObject *> windows = engine.rootObjects();
         return windows.isEmpty() ? nullptr : qobject_cast<QWindow *>(windows.constFirst());
     });
-    root.useFileDialogs(&fileDialogs);
+    // A scripted demo run names the files its dialog answers with (Qt's own dialog picks one).
+    const std::unique_ptr<DemoFileDialog> demoFileDialog =
+        options.demo ? DemoFileDialog::fromEnvironment() : nullptr;
+    root.useFileDialogs(demoFileDialog ? static_cast<FileDialogPort *>(demoFileDialog.get()) : &fileDialogs);
     AppScope::forEngine(engine)->setAttachments(&attachments);
     installGifPreviews(engine, &root.attachments());
     root.gifScope().setOverlays(&overlays);

@@ -472,6 +472,12 @@ TEST_F(RootSession, AChatsUploadTrayQueuesThroughTheAttachedAccount)
     EXPECT_EQ(h.operationRows(), before + 1);
     EXPECT_TRUE(h.app->stagingFolder()->owns(sent.first().file.locator));
     tray->dispose();
+
+    // The tray made before the attach takes the account's queue at its next intake.
+    ASSERT_TRUE(test::waitFor(early->attachPhotograph(QByteArray(256, 'e'))));
+    EXPECT_TRUE(early->hasQueue());
+    ASSERT_EQ(test::waitFor(early->takeForSend()).size(), 1);
+    early->dispose();
 }
 
 TEST(AssetLicences, TheRegistryListsOneEntryOfTheApplicationsAssets)

@@ -50,8 +50,19 @@ struct ConversationRender : ConversationRenderFixture {
     QString rootId;
 };
 
+// The visible items named `name` under `item`.
+int visibleNamed(QQuickItem *item, const QString &name)
+{
+    int count = item->objectName() == name && item->isVisible() ? 1 : 0;
+    for (QQuickItem *child : item->childItems())
+        count += visibleNamed(child, name);
+    return count;
+}
+
 TEST_F(ConversationRender, AGroupWithDaysNoticesAndRuns)
 {
+    // Борис came from another workspace: his name in a bubble carries the guest mark.
+    h.messagesState.guestSenders.insert(QStringLiteral("u2"));
     signInLive();
     makeHome();
     home->selectChat(g1());
@@ -71,6 +82,18 @@ TEST_F(ConversationRender, AGroupWithDaysNoticesAndRuns)
               EXPECT_NE(findItem(root, "message-timeline-scrollbar"), nullptr);
               EXPECT_NE(findItem(root, "transcript-viewport"), nullptr);
               EXPECT_NE(findItem(root, "transcript-edge-fade"), nullptr);
+              // The private group's lock after its title, 6 px on.
+              QQuickItem *mark = findItem(root, "conversation-access-mark");
+              ASSERT_NE(mark, nullptr);
+              EXPECT_TRUE(mark->isVisible());
+              EXPECT_EQ(sceneRect(mark).size(), QSizeF(12, 12));
+              EXPECT_NEAR(sceneRect(mark).left(),
+                          sceneRect(findItem(root, "conversation-title")).right() + 6, 0.5);
+              QAccessibleInterface *lock = QAccessible::queryAccessibleInterface(mark);
+              ASSERT_NE(lock, nullptr);
+              EXPECT_EQ(lock->text(QAccessible::Name), QStringLiteral("Закрытая группа"));
+              QQuickItem *top = root.window()->contentItem();
+              EXPECT_GE(visibleNamed(top, QStringLiteral("bubble-guest-mark")), 1);
           });
 }
 

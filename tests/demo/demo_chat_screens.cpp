@@ -53,7 +53,9 @@ void seedArchive(DemoWorkspace &demo, const QList<FakeChatMember> &members, Inst
     demo.messages.addChat(external.id, {me});
 }
 
-void seedCatalogue(DemoWorkspace &demo, const QString &chatId, const QStringList &authors)
+// `authors` are the display names of `authorIds`, in the same order.
+void seedCatalogue(DemoWorkspace &demo, const QString &chatId, const QStringList &authorIds,
+                   const QStringList &authors)
 {
     FakeAttachmentsState &files = demo.server.stateOf<FakeAttachmentsState>();
     const Instant start = *parseIso8601("2026-01-12T09:00:00Z");
@@ -93,6 +95,11 @@ void seedCatalogue(DemoWorkspace &demo, const QString &chatId, const QStringList
         else
             entry["author"] = Json{{"displayName", toStd(authors.at(n % authors.size()))}};
         files.files.insert(id, QByteArray("Демо-файл ") + name.toUtf8());
+        // The named files' messages are in the chat, so "Показать в чате" finds them.
+        if (n <= 7)
+            demo.messages.addText(chatId, authorIds.at(n % authorIds.size()),
+                                  QStringLiteral("Прикладываю ") + name,
+                                  QStringLiteral("m-") + id);
     }
 }
 
@@ -158,7 +165,7 @@ void seedDemoChatScreens(DemoWorkspace &demo, const QList<FakeChatMember> &membe
         authors << member.displayName;
     }
     demo.messages.addChat(chatId, memberIds);
-    seedCatalogue(demo, chatId, authors);
+    seedCatalogue(demo, chatId, memberIds, authors);
     seedThreads(demo, chatId, now);
 
     // Group invite links: one whose acceptance asks for a home, one unknown, one whose answer

@@ -85,6 +85,24 @@ QString demoCallGazeboId(DemoWorkspace &demo)
     return gazebo ? lenientString(*gazebo, "id").value_or(QString()) : QString();
 }
 
+void seedDemoGazeboGroup(DemoWorkspace &demo, const QList<FakeChatMember> &members)
+{
+    FakeGazebosState &gazebos = demo.server.stateOf<FakeGazebosState>();
+    const Json *group = gazeboTitled(gazebos, utf8("Команда"));
+    if (!group || !(*group)["chatId"].is_string())
+        return;
+    const QString chatId = QString::fromStdString((*group)["chatId"].get<std::string>());
+    QStringList ids;
+    for (const FakeChatMember &member : members)
+        ids << member.userId;
+    demo.messages.addChat(chatId, ids);
+    FakeChatRecord &chat =
+        demo.chats.addChat(chatId, QStringLiteral("group"), utf8("Созвоны команды"), members);
+    // The oldest of the list, so the rows other flows read keep their places.
+    chat.lastActivityAt = demo.clock.now() - std::chrono::hours(24 * 300);
+    chat.extra["lastMessage"] = nullptr;
+}
+
 void seedDemoGazeboInvitation(DemoWorkspace &demo, const QString &teamChatId)
 {
     using namespace std::chrono;

@@ -15,6 +15,11 @@ void seedDemoGazebos(DemoWorkspace &demo, const QString &teamChatId);
 // The invitation message in the group, from Борис Иванов into "Планёрка".
 void seedDemoGazeboInvitation(DemoWorkspace &demo, const QString &teamChatId);
 
+// The group whose chat the group gazebo "Команда" belongs to ("Созвоны команды", the oldest chat
+// of the list, under the gazebo's chat id), so its information screen's "Беседка" tab lists
+// that gazebo's recordings. `members` are the demo person and the colleagues.
+void seedDemoGazeboGroup(DemoWorkspace &demo, const QList<FakeChatMember> &members);
+
 // The title of the demo's listed gazebo with people.
 QString demoCallGazeboTitle();
 // Its id; empty before the gazebos are seeded.

@@ -166,11 +166,46 @@ void seedDemoKinds(DemoWorkspace &demo, const QList<FakeChatMember> &members)
                              QByteArrayLiteral("Отчёт о выпуске 1.0\n"), 0, 0));
     add(boris, attachmentData(files, QStringLiteral("k-clip"), "video", "Демо.webm", "video/webm",
                               QByteArray(), 640, 360));
-    // An album: four pictures sent together, the first with a caption.
+    // The albums' colours.
     const QColor albumColours[][2] = {{QColor(240, 120, 90), QColor(250, 200, 90)},
                                       {QColor(70, 150, 220), QColor(40, 70, 150)},
                                       {QColor(90, 180, 120), QColor(30, 110, 90)},
                                       {QColor(200, 110, 200), QColor(90, 60, 160)}};
+    // Albums of two, three and five photos (the fifth counted on the fourth tile, "+1"), and a
+    // photo sent with a PDF, which makes a stack of files; the demo person's own album reads its
+    // receipts in the metadata row under it. They come before the album of four, which stays in
+    // sight when the chat opens.
+    const struct {
+        const char *album;
+        QString sender;
+        int count;
+        const char *caption;
+    } albums[] = {{"k-two", me, 2, "Два снимка с выпуска"},
+                  {"k-three", vera, 3, nullptr},
+                  {"k-five", boris, 5, "Пять кадров со сцены"}};
+    for (const auto &album : albums) {
+        for (int i = 0; i < album.count; ++i) {
+            const QString id = QStringLiteral("%1-%2").arg(QLatin1String(album.album)).arg(i + 1);
+            const QString name = QStringLiteral("Кадр %1.png").arg(i + 1);
+            Json item = attachmentData(files, id, "image", name.toUtf8().constData(), "image/png",
+                                       png(bands(900, 700, albumColours[i % 4][0],
+                                                 albumColours[(i + 1) % 4][1])),
+                                       900, 700, i == 0 ? album.caption : nullptr);
+            item["data"]["groupId"] = album.album;
+            add(album.sender, std::move(item));
+        }
+    }
+    for (Json item : {attachmentData(files, QStringLiteral("k-mixed-1"), "image", "Обложка.png",
+                                      "image/png",
+                                      png(bands(800, 600, QColor(90, 180, 120), QColor(40, 70, 150))),
+                                      800, 600, "Обложка и текст релиза"),
+                      attachmentData(files, QStringLiteral("k-mixed-2"), "file", "Релиз.pdf",
+                                     "application/pdf", QByteArrayLiteral("%PDF-1.4\n%%EOF\n"),
+                                     0, 0)}) {
+        item["data"]["groupId"] = "k-mixed";
+        add(gleb, std::move(item));
+    }
+    // An album: four pictures sent together, the first with a caption.
     for (int i = 0; i < 4; ++i) {
         const QString id = QStringLiteral("k-album-%1").arg(i + 1);
         const QString name = QStringLiteral("Выпуск %1.png").arg(i + 1);

@@ -1,11 +1,14 @@
 #include "demo_test_hooks.h"
 
 #include "fake_server_gazebos.h"
+#include "fake_server_uploads.h"
 
 #include "core/time/instant.h"
 #include "fake_server_caller.h"
 
 #include <QSet>
+
+#include <algorithm>
 
 namespace quillora::test {
 
@@ -86,6 +89,9 @@ Json chatsJson(DemoWorkspace &demo)
         Json messages = Json::array();
         if (const FakeChat *feed = demo.messages.chat(record.id)) {
             for (const FakeMessage &message : feed->messages) {
+                Json reactions = Json::array();
+                for (const auto &[userId, emoji] : message.reactions)
+                    reactions.push_back(Json::array({toStd(userId), toStd(emoji)}));
                 messages.push_back(Json{{"id", toStd(message.id)},
                                         {"clientId", fakeText(message.clientId)},
                                         {"senderId", toStd(message.senderId)},
@@ -94,7 +100,14 @@ Json chatsJson(DemoWorkspace &demo)
                                         {"content", message.content},
                                         {"sequence", message.sequence},
                                         {"revision", message.revision},
-                                        {"deleted", message.deletedAt.has_value()}});
+                                        {"deleted", message.deletedAt.has_value()},
+                                        {"reactions", std::move(reactions)},
+                                        {"forwarded", message.forward.has_value()},
+                                        {"replyTo", fakeText(message.replyToMessageId)},
+                                        {"pinned", std::any_of(feed->pins.cbegin(), feed->pins.cend(),
+                                                               [&](const FakePin &pin) {
+                                                                   return pin.messageId == message.id;
+                                                               })}});
             }
         }
         chat["messages"] = std::move(messages);
@@ -135,6 +148,31 @@ Json requestsJson(const FakeWorkspaceServer &server)
             requests.push_back(toStd(QString::fromLatin1(request.method) + u' ' + request.path));
     }
     return requests;
+}
+
+// The files the uploads service granted, by id, and what the storage (another origin, so not in
+// the request log) received for each: "PUT /bucket/<id>" with the bytes that arrived, in order.
+Json uploadsJson(FakeWorkspaceServer &server)
+{
+    Json uploads = Json::object();
+    const FakeUploadsState &state = server.stateOf<FakeUploadsState>();
+    for (auto it = state.uploads.cbegin(); it != state.uploads.cend(); ++it) {
+        uploads[toStd(it.key())] = Json{{"fileName", toStd(it->fileName)},
+                                        {"contentType", toStd(it->contentType)},
+                                        {"size", it->size},
+                                        {"completed", it->attachment.has_value()}};
+    }
+    Json puts = Json::array();
+    if (const auto *storage = server.findChild<FakeUploadStorage *>()) {
+        for (const FakeUploadStorage::Put &put : storage->puts()) {
+            puts.push_back(Json{{"request", toStd(QString::fromLatin1(put.request.method) + u' '
+                                                  + put.request.path)},
+                                {"received", put.received},
+                                {"complete", put.complete},
+                                {"status", put.answeredStatus}});
+        }
+    }
+    return Json{{"files", std::move(uploads)}, {"puts", std::move(puts)}};
 }
 
 // The workspace's gazebos in the server's list order, and the invitations it made.
@@ -204,7 +242,8 @@ Json stateJson(DemoWorkspace &demo)
                 {"sockets", socketsJson(demo)},
                 {"workspace", workspaceJson(demo)},
                 {"held", demo.server.heldCount()},
-                {"requests", requestsJson(demo.server)}};
+                {"requests", requestsJson(demo.server)},
+                {"uploads", uploadsJson(demo.server)}};
 }
 
 // Someone else's text arrives: the chat's feed gets it (live to the chat's subscribers), and

@@ -227,6 +227,8 @@ void seedDefault(DemoWorkspace &demo, const QString &email, const QString &passw
     seedDemoKinds(demo, everyone);
     // The archive, the group of the information tabs and the group invite links.
     seedDemoChatScreens(demo, everyone);
+    // The group of the group gazebo, older still.
+    seedDemoGazeboGroup(demo, everyone);
 
     // A channel far behind: 120 announcements the demo person has not read ("99+").
     for (int n = 1; n <= 120; ++n)
@@ -243,6 +245,14 @@ void seedDefault(DemoWorkspace &demo, const QString &email, const QString &passw
     counts("c-flood", 4, 0);
     counts("c-news", 120, 0);
     demo.chats.chat(QStringLiteral("c-team"))->pinnedBy.insert(me);
+    // "Кто прочитал" of the demo person's messages in "Команда": Boris and Vera have read
+    // everything, Gleb has received it, Darya has not been back since.
+    if (FakeChat *team = demo.messages.chat(QStringLiteral("c-team"))) {
+        const qint64 newest = team->messages.isEmpty() ? 0 : team->messages.last().sequence;
+        team->readSequence.insert(QStringLiteral("u2"), newest);
+        team->readSequence.insert(QStringLiteral("u3"), newest);
+        team->deliveredSequence.insert(QStringLiteral("u4"), newest);
+    }
     demo.chats.chat(QStringLiteral("c-flood"))->mutedBy.insert(me);
     demo.chats.chat(QStringLiteral("c-old"))->archivedBy.insert(me);
     FakeChatRecord &design = *demo.chats.chat(QStringLiteral("c-design"));

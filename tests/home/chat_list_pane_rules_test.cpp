@@ -376,6 +376,42 @@ TEST(ChatRowPresenter, BadgesMutesAndMarks)
     EXPECT_TRUE(present(muted).muted);
 }
 
+TEST(ChatRowPresenter, AChatOfAnotherWorkspaceCarriesItsHostForTheMark)
+{
+    struct Case {
+        const char *name;
+        Json external;
+        Json host;
+        bool isExternal;
+        QString hostName;
+        // What a screen reader hears of the mark: the row's description opens with it.
+        QString heard;
+    };
+    const std::vector<Case> cases{
+        {"named host", true, Json{{"id", "w2"}, {"name", "Северный офис"}}, true, "Северный офис",
+         "Группа пространства «Северный офис»"},
+        {"blank host name", true, Json{{"id", "w2"}, {"name", "  "}}, true, "",
+         "Группа другого пространства"},
+        {"no host", true, nullptr, true, "", "Группа другого пространства"},
+        {"own chat naming a host", false, Json{{"id", "w2"}, {"name", "Север"}}, false, "", ""},
+        {"not a boolean", "true", Json{{"id", "w2"}, {"name", "Север"}}, false, "", ""},
+    };
+    for (const Case &c : cases) {
+        ChatListItem chat = chatItem("x", ChatKind::group, "Партнёры");
+        chat.json["external"] = c.external;
+        if (!c.host.is_null())
+            chat.json["hostWorkspace"] = c.host;
+        const ChatRowValues v = present(chat);
+        EXPECT_EQ(v.external, c.isExternal) << c.name;
+        EXPECT_EQ(v.hostWorkspaceName, c.hostName) << c.name;
+        EXPECT_EQ(v.title, "Партнёры") << c.name;
+        if (c.heard.isEmpty())
+            EXPECT_FALSE(v.accessibleDescription.contains("пространства")) << c.name;
+        else
+            EXPECT_TRUE(v.accessibleDescription.startsWith(c.heard)) << c.name;
+    }
+}
+
 TEST(ChatRowPresenter, PicturesAndTimes)
 {
     const Instant now = paneNow();

@@ -112,6 +112,9 @@ struct ChatListRender : ::testing::Test {
         design.draft = ChatDraft{1, QStringLiteral("поправить отступы в шапке"), {}, {}};
         ChatListItem support = withMessage(chatItem("s1", ChatKind::group, "Поддержка", paneNow() - 72h),
                                            "me", "Пересылаю логи");
+        // Hosted by another workspace: its host's mark follows the title.
+        support.json["external"] = true;
+        support.json["hostWorkspace"] = Json{{"id", "w9"}, {"name", "Северный офис"}};
         ChatListItem marketing = withMessage(chatItem("k1", ChatKind::group, "Маркетинг", paneNow() - 100h),
                                              "me", "План публикаций на март готов, посмотрите, пожалуйста");
         in.chats = {shared(team), shared(news), shared(flood), shared(release), shared(boris),
@@ -240,6 +243,13 @@ TEST_F(ChatListRender, WideSidebarWithEveryKindOfRow)
         EXPECT_NE(findItem(root, "chat-muted-mark-f1"), nullptr);
         EXPECT_NE(findItem(root, "chat-pinned-mark-g1"), nullptr);
         EXPECT_NE(findItem(root, "chat-thread-group-t1"), nullptr);
+        QQuickItem *external = findItem(root, "chat-external-s1");
+        ASSERT_NE(external, nullptr);
+        EXPECT_TRUE(external->isVisible());
+        EXPECT_EQ(external->property("label").toString(), QStringLiteral("Северный офис"));
+        EXPECT_FALSE(findItem(root, "chat-external-g1")->isVisible()) << "no mark on an own chat";
+        EXPECT_GE(sceneRect(external).left(),
+                  sceneRect(findItem(root, "chat-title-s1")).right() + 6 - 0.5);
         for (const char *status : {"chat-status-read", "chat-status-delivered", "chat-status-pending",
                                    "chat-status-failed", "chat-status-sent"})
             EXPECT_NE(findItem(root, status), nullptr) << status;
@@ -253,6 +263,11 @@ TEST_F(ChatListRender, WideSidebarWithEveryKindOfRow)
         ASSERT_NE(face, nullptr);
         EXPECT_EQ(face->role(), QAccessible::ListItem);
         EXPECT_TRUE(face->text(QAccessible::Description).contains(QStringLiteral("Без звука")));
+        // The external mark is silent inside the row: the row says its host.
+        QAccessibleInterface *hosted = QAccessible::queryAccessibleInterface(findItem(root, "chat-row-s1"));
+        ASSERT_NE(hosted, nullptr);
+        EXPECT_TRUE(hosted->text(QAccessible::Description)
+                        .startsWith(QStringLiteral("Группа пространства «Северный офис»")));
     });
 }
 

@@ -27,6 +27,7 @@
 #include "render_harness.h"
 #include "ui/kit/qml_types/app_theme.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QImage>
 #include <QQuickItem>
@@ -153,6 +154,34 @@ struct ChatScreensRender : HomeFixture {
                 entry["author"] = nullptr;
         }
     }
+    // Four active threads of g1 (one with 7 unread) and two archived ones.
+    void seedThreads()
+    {
+        const Instant now = h.clock.now();
+        const std::pair<const char *, int> threads[] = {{"Обсуждение релиза", 21},
+                                                        {"Вопросы по дизайну", 12},
+                                                        {"Планёрка", 3},
+                                                        {"Идея без ответов", 0}};
+        int n = 0;
+        for (const auto &[title, replies] : threads) {
+            ++n;
+            FakeChatRecord &thread = h.chatsState.addThread(g1(), QStringLiteral("t%1").arg(n),
+                                                            QStringLiteral("m%1").arg(n), h.ann,
+                                                            QString::fromUtf8(title));
+            thread.extra["replyCount"] = replies;
+            thread.extra["unreadCount"] = n == 1 ? 7 : 0;
+            if (replies > 0)
+                thread.extra["lastReplyAt"] =
+                    toStd(formatIso8601(now - std::chrono::minutes(5 * n * n)));
+        }
+        for (int i = 1; i <= 2; ++i) {
+            FakeChatRecord &old = h.chatsState.addThread(g1(), QStringLiteral("z%1").arg(i),
+                                                         QStringLiteral("mz%1").arg(i), h.ann,
+                                                         QStringLiteral("Старая ветка %1").arg(i));
+            old.threadArchived = true;
+            old.extra["replyCount"] = 4 + i;
+        }
+    }
     // The group's information pane with its attachments page open.
     GroupInfoPaneViewModel *openAttachmentsPage()
     {
@@ -247,7 +276,15 @@ TEST_F(ChatScreensRender, Archive)
         ASSERT_TRUE(runUntil([&] { return home->archive().phase() == ArchivePhase::ready; }));
     };
     shoot(QStringLiteral("archive-rows"), source, kWide, homeProperty(), waitRows,
-          [](QQuickItem &root) { EXPECT_NE(findItem(root, "archived-ar01"), nullptr); });
+          [](QQuickItem &root) {
+              EXPECT_NE(findItem(root, "archived-ar01"), nullptr);
+              // The external mark inside the row's button is said by the row.
+              QAccessibleInterface *hosted =
+                  QAccessible::queryAccessibleInterface(findItem(root, "archived-ar02"));
+              ASSERT_NE(hosted, nullptr);
+              EXPECT_TRUE(hosted->text(QAccessible::Description)
+                              .startsWith(QStringLiteral("Группа пространства «Северный офис», ")));
+          });
     shoot(QStringLiteral("archive-rows-compact"), source, kNarrow, homeProperty(), waitRows);
     h.server.failNext(QStringLiteral("/v1/chats"), 500, std::nullopt, 2); // one per theme
     for (int i = 1; i <= 12; ++i)
@@ -331,27 +368,7 @@ TEST_F(ChatScreensRender, GroupThreadsTab)
           {{QStringLiteral("store"), QVariant::fromValue<QObject *>(empty)}}, [&](QQuickItem &) {
               ASSERT_TRUE(runUntil([&] { return empty->active().loaded; }));
           });
-    const Instant now = h.clock.now();
-    const std::pair<const char *, int> threads[] = {{"Обсуждение релиза", 21}, {"Вопросы по дизайну", 12},
-                                                    {"Планёрка", 3}, {"Идея без ответов", 0}};
-    int n = 0;
-    for (const auto &[title, replies] : threads) {
-        ++n;
-        FakeChatRecord &thread = h.chatsState.addThread(g1(), QStringLiteral("t%1").arg(n),
-                                                        QStringLiteral("m%1").arg(n), h.ann,
-                                                        QString::fromUtf8(title));
-        thread.extra["replyCount"] = replies;
-        thread.extra["unreadCount"] = n == 1 ? 7 : 0;
-        if (replies > 0)
-            thread.extra["lastReplyAt"] = toStd(formatIso8601(now - std::chrono::minutes(5 * n * n)));
-    }
-    for (int i = 1; i <= 2; ++i) {
-        FakeChatRecord &old = h.chatsState.addThread(g1(), QStringLiteral("z%1").arg(i),
-                                                     QStringLiteral("mz%1").arg(i), h.ann,
-                                                     QStringLiteral("Старая ветка %1").arg(i));
-        old.threadArchived = true;
-        old.extra["replyCount"] = 4 + i;
-    }
+    seedThreads();
     GroupThreadsStore *store = pane->newThreads(home.get());
     shoot(QStringLiteral("group-threads-rows"), source, kWide,
           {{QStringLiteral("store"), QVariant::fromValue<QObject *>(store)}}, [&](QQuickItem &) {
@@ -361,6 +378,65 @@ TEST_F(ChatScreensRender, GroupThreadsTab)
               EXPECT_NE(findItem(root, "group-thread-unread-t1"), nullptr);
               EXPECT_DOUBLE_EQ(findItem(root, "group-thread-z1")->opacity(), 0.6);
           });
+}
+
+// The group information screen as the home shows it, each tab with its real page: the group
+// gazebo's recordings, the threads, the media grid and the files.
+TEST_F(ChatScreensRender, GroupInformationTabsWithTheirPages)
+{
+    seedCatalogue();
+    seedThreads();
+    start();
+    const QString source = QStringLiteral(QUILLORA_UI_TEST_QML_DIR "/qml/GroupInfoHomePane.qml");
+    const QVariantMap properties{{QStringLiteral("home"), QVariant::fromValue<QObject *>(home.get())},
+                                 {QStringLiteral("chatId"), g1()}};
+    struct Tab {
+        const char *key;
+        const char *shown; // an item of the page that shows it is there
+    };
+    const Tab tabs[] = {{"gazebo", "group-info-recordings"},
+                        {"threads", "group-thread-t1"},
+                        {"media", "chat-media-p01"},
+                        {"files", "chat-file-f01"}};
+    for (const Tab &tab : tabs) {
+        const QString key = QString::fromLatin1(tab.key);
+        const QByteArray tabItem = QByteArrayLiteral("group-info-tab-") + tab.key;
+        shoot(QStringLiteral("group-info-page-") + key, source, kWide, properties,
+              [&](QQuickItem &root) {
+                  QQuickItem *screen = findItem(root, "group-info");
+                  ASSERT_NE(screen, nullptr);
+                  ASSERT_TRUE(runUntil([&] {
+                      return screen->property("tabs").toList().size() >= 4
+                             && findItem(root, tabItem.constData()) != nullptr;
+                  }));
+                  const QVariantList keys = screen->property("tabs").toList();
+                  int index = -1;
+                  for (int i = 0; i < keys.size(); ++i) {
+                      if (keys[i].toMap().value(QStringLiteral("key")).toString() == key)
+                          index = i;
+                  }
+                  ASSERT_GE(index, 0) << tab.key;
+                  screen->setProperty("currentTab", index);
+                  ASSERT_TRUE(runUntil([&] {
+                      polishAll(root);
+                      QQuickItem *item = findItem(root, tab.shown);
+                      if (!item || !item->isVisible())
+                          return false;
+                      // A media tile is ready once its picture is decoded.
+                      return key != QLatin1String("media")
+                             || !item->property("thumbnail").toString().isEmpty();
+                  })) << tab.shown;
+                  for (int round = 0; round < 20; ++round) {
+                      polishAll(root);
+                      drainEventLoop();
+                  }
+              },
+              [&](QQuickItem &root) {
+                  QQuickItem *item = findItem(root, tab.shown);
+                  ASSERT_NE(item, nullptr) << tab.shown;
+                  EXPECT_TRUE(item->isVisible()) << tab.shown;
+              });
+    }
 }
 
 TEST_F(ChatScreensRender, ChatInviteOffer)

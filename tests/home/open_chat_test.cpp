@@ -318,7 +318,9 @@ TEST_F(OpenChat, ForwardingOneMessageTellsOnlyAForwardIntoAnotherChat)
 TEST_F(OpenChat, WithoutAForwardDialogNothingIsForwarded)
 {
     signInLive();
-    makeHome();
+    HomeServices s = services();
+    s.forwardDialog = {};
+    makeHome(std::move(s));
     auto open = pane(g1());
     test::waitFor(open->forwardMany(messagesOfG1({QStringLiteral("m1"), QStringLiteral("m2")})));
     EXPECT_EQ(forwardsTo(c1()), 0);

@@ -9,6 +9,8 @@
 #include "features/auth/data/auth_repository.h"
 #include "features/bots/data/own_client_bots_api.h"
 #include "features/chats/domain/chat_list_item.h"
+#include "features/conversation/presentation/actions/forward_dialog_model.h"
+#include "features/chats/data/chat_list_store.h"
 #include "features/conversation/presentation/composer/mention_draft.h"
 #include "features/home/presentation/home_services.h"
 #include "features/home/presentation/info_pane_services.h"
@@ -68,8 +70,11 @@ HomeServices QuilloraApp::homeServices(Overlays &overlays, PageStack &pages)
                 auto *draft = new MentionDraft(text);
                 return ChatPart{draft, [draft] { draft->dispose(); }};
             },
-        // Empty until the forward dialog exists.
-        .forwardDialog = {},
+        // The forward dialog over the chat list's rows, in the list's order.
+        .forwardDialog =
+            [this, &overlays](ForwardStore &store) -> QCoro::Task<bool> {
+                return showForwardDialog(overlays, store, chats().items());
+            },
     };
     return services;
 }

@@ -22,12 +22,15 @@ std::unique_ptr<AttachmentUploadStore> UploadTrayFactory::create(const QString &
         return nullptr;
     QuilloraApp &root = m_root;
     AttachmentUploadStore::Revalidate revalidate = [&root]() { return root.auth().revalidate(); };
-    return std::make_unique<AttachmentUploadStore>(
+    auto tray = std::make_unique<AttachmentUploadStore>(
         *uploads, chatId, root.cacheScope().durableAttachments, std::move(revalidate),
         [&root] { return root.sessionToken(); },
         AttachmentUploadStore::Collaborators{m_intake, QtUploadTransport::factory(root.clock()),
                                              root.clock(), [] { return randomClientId(); }},
         parent);
+    if (!tray->hasQueue())
+        tray->followAttachedQueue([&root] { return root.cacheScope().durableAttachments; });
+    return tray;
 }
 
 } // namespace quillora

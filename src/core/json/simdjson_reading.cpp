@@ -3,8 +3,13 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace quillora {
+
+namespace {
+constexpr std::size_t kKeptWriterBytes = 64 * 1024;
+} // namespace
 
 Json jsonFromElement(const simdjson::dom::element &element)
 {
@@ -59,7 +64,16 @@ Json jsonFromElement(const simdjson::dom::element &element)
 
 std::string compactTextOf(const simdjson::dom::element &element)
 {
-    return simdjson::minify(element);
+    // One writer per thread, kept for its buffer: a page writes a text per message, and growing
+    // a fresh buffer for each cost more than the writing.
+    thread_local auto writer = std::make_unique<simdjson::internal::string_builder<>>();
+    writer->clear();
+    writer->append(element);
+    std::string text(writer->str());
+    // A rare large element does not keep its buffer for the thread's life.
+    if (text.size() > kKeptWriterBytes)
+        writer = std::make_unique<simdjson::internal::string_builder<>>();
+    return text;
 }
 
 bool mayHoldNegativeZero(std::string_view text)

@@ -110,8 +110,29 @@ SqlValue SqliteStatement::column(int index) const
     }
 }
 
+namespace {
+
+// Every temporary b-tree a statement opens (a list after IN, a materialised view, a recursive
+// query's queue) gets a page cache of its own, and by default each such cache starts with a
+// block of twenty pages that is written through whole and freed when the statement ends. The
+// outbox runs several such statements per send: the allocator handed those blocks back to the
+// system and faulted them in again every time, which cost more than the statements. Without the
+// initial block a cache takes its pages one by one as it needs them. Process-wide, so set before
+// the library's first use; a process that started the library already keeps its setting.
+void configureSqliteOnce()
+{
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+        return true;
+    }();
+    Q_UNUSED(configured);
+}
+
+} // namespace
+
 SqliteConnection::SqliteConnection(const QString &path, Mode mode) : m_path(path)
 {
+    configureSqliteOnce();
     int flags = SQLITE_OPEN_NOMUTEX;
     switch (mode) {
     case Mode::ReadWriteCreate:

@@ -1,5 +1,7 @@
 #include "ui/kit/overlay_host.h"
 
+#include <QJSValue>
+
 #include <QPointer>
 
 #include <vector>
@@ -157,6 +159,18 @@ QCoro::Task<> OverlayHost::showDesktopActionMenu(QList<DesktopActionMenuItem> it
                      {QStringLiteral("y"), anchor.y()},
                      {QStringLiteral("entries"), entries}};
     const Result result = co_await request(QStringLiteral("actionMenu"), std::move(data));
+    // A drawn entry answers {index, value}: the menu has closed before its value is taken.
+    // From QML the answer is a script object; it is read as a map all the same.
+    QVariant answer = result ? *result : QVariant();
+    if (answer.metaType() == QMetaType::fromType<QJSValue>())
+        answer = answer.value<QJSValue>().toVariant();
+    if (answer.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap picked = answer.toMap();
+        const auto at = chosenIndex(picked.value(QStringLiteral("index")), leadingItems.size());
+        if (at && leadingItems[*at].onPicked)
+            leadingItems[*at].onPicked(picked.value(QStringLiteral("value")));
+        co_return;
+    }
     const auto index = chosenIndex(result, leadingItems.size() + items.size());
     if (!index)
         co_return;

@@ -29,7 +29,11 @@ QVariantMap MenuEntry::toVariantMap() const
             {QStringLiteral("icon"), icon},
             {QStringLiteral("destructive"), destructive},
             {QStringLiteral("enabled"), enabled},
-            {QStringLiteral("height"), height}};
+            {QStringLiteral("height"), height},
+            {QStringLiteral("source"), source},
+            {QStringLiteral("properties"), properties},
+            {QStringLiteral("width"), width},
+            {QStringLiteral("key"), key}};
 }
 
 double desktopActionMenuHeight(qsizetype itemCount, const QList<MenuEntry> &leadingItems)

@@ -46,6 +46,14 @@ struct MenuEntry {
     double height = kItemHeight;
     // Desktop action menus only: runs after the menu has closed with this entry chosen.
     std::function<void()> onSelected;
+    // A leading entry drawn by its own QML (`source`, made with `properties`, `width` px wide):
+    // the item's `picked(value)` closes the menu, then `onPicked` receives the value. Its
+    // `objectName` is `key`.
+    QString source;
+    QVariantMap properties;
+    double width = 0;
+    QString key;
+    std::function<void(const QVariant &value)> onPicked;
 
     static MenuEntry item(QVariant value, QString label, int icon = 0, bool destructive = false);
     static MenuEntry divider();

@@ -187,6 +187,24 @@ TEST_F(GifPanelTest, ReopeningShowsTheSameQueryAndResultsWithoutANewRequest)
     EXPECT_EQ(static_cast<int>(server.requests().size()), requests);
 }
 
+TEST_F(GifPanelTest, ReopeningAfterAFailureLoadsTheFirstPageAgain)
+{
+    seed(5);
+    server.failNext(QStringLiteral("/v1/gifs/trending"), 503, std::nullopt);
+    openAndWait();
+    ASSERT_EQ(store.phase(), GifPhase::failed);
+    ASSERT_EQ(panel.body(), QStringLiteral("failure"));
+
+    GifPanelViewModel again;
+    again.setStore(&store);
+    again.setGridWidth(460);
+    again.start();
+    ASSERT_TRUE(runUntil([&] { return store.phase() == GifPhase::ready; }));
+    EXPECT_EQ(trendings(), 2);
+    EXPECT_EQ(again.body(), QStringLiteral("grid"));
+    EXPECT_EQ(again.rows()->gifCount(), 5);
+}
+
 TEST(GifRowsModelTest, RowsFollowTheGifsAndTheArrowKeysMoveBetweenTiles)
 {
     GifRowsModel rows;

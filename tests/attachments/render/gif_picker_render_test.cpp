@@ -196,6 +196,59 @@ TEST_F(GifPickerRender, SearchResultsAtTheAnchorWithTheCreditAndTheKeyboard)
     }
 }
 
+// The grid keeps rows ready beyond its frame, clipped from view: a screen reader hears only the
+// tiles one can see, before and after a scroll.
+TEST_F(GifPickerRender, OnlyTheTilesInTheGridsFrameReachScreenReaders)
+{
+    seedCats();
+    store.clear();
+    store.searchFor(QStringLiteral("кот"));
+    clock.advance(350ms);
+    ASSERT_TRUE(runUntil([&] { return store.phase() == GifPhase::ready; }));
+    std::optional<Pending<std::optional<GifItem>>> picked;
+    const RenderResult result = harness.render(
+        backdrop(),
+        {.size = QSize(1280, 720),
+         .prepare = [&](QQuickItem &root) { open(root, picked); },
+         .inspect = [&](QQuickItem &root) {
+             QQuickItem *grid = findItem(root, "gif-grid");
+             ASSERT_NE(grid, nullptr);
+             // Every made tile, with whether it lies in the grid's frame (an edge row counts).
+             auto check = [&](const char *when) {
+                 SCOPED_TRACE(when);
+                 polishAll(root);
+                 drain();
+                 const QRectF frame = sceneRect(grid);
+                 int inFrame = 0;
+                 int beyond = 0;
+                 std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+                     if (item->objectName().startsWith(QStringLiteral("gif-tile-"))
+                         && item->parentItem() && item->parentItem()->isVisible()) {
+                         const QRectF row = sceneRect(item->parentItem());
+                         const bool seen = row.bottom() > frame.top() && row.top() < frame.bottom();
+                         (seen ? inFrame : beyond) += 1;
+                         EXPECT_EQ(item->isVisible(), seen) << item->objectName().toStdString();
+                         QAccessibleInterface *node = QAccessible::queryAccessibleInterface(item);
+                         ASSERT_NE(node, nullptr);
+                         EXPECT_EQ(node->state().invisible, !seen) << item->objectName().toStdString();
+                     }
+                     for (QQuickItem *child : item->childItems())
+                         walk(child);
+                 };
+                 walk(grid);
+                 EXPECT_GT(inFrame, 0);
+                 EXPECT_GT(beyond, 0); // rows are kept ready below (or above) the frame
+             };
+             check("at the top");
+             const qreal bottom = grid->property("contentHeight").toReal() - grid->height();
+             grid->setProperty("contentY", grid->property("originY").toReal() + bottom / 2);
+             check("scrolled halfway");
+             sendKey(*root.window(), Qt::Key_Escape);
+             ASSERT_TRUE(picked->waitDone());
+         }});
+    ASSERT_TRUE(result.ok()) << result.report().toStdString();
+}
+
 TEST_F(GifPickerRender, RecentsFirstAndTheBackdropClosesWithNone)
 {
     seedGeneratedGifs(server, gifs, 30);

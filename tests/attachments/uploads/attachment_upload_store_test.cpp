@@ -142,6 +142,32 @@ TEST_F(UploadTrayTest, WithAQueueFilesArePreparedAtIntakeAndQueuedOnlyAtSend)
     EXPECT_EQ(get(*sent.first().operationId).state, OutboxState::Ready);
 }
 
+// A chat opened before the account's cache attached gets a tray without the queue; it takes the
+// queue at the first intake after the attach while it holds nothing, never halfway through.
+TEST_F(UploadTrayTest, ATrayMadeBeforeTheCacheAttachedTakesTheQueueAtAnEmptyIntake)
+{
+    auto tray = makeTray(false);
+    std::shared_ptr<DurableAttachmentQueue> attached;
+    tray->followAttachedQueue([&attached] { return attached; });
+    ASSERT_TRUE(drop(*tray, {file()}));
+    EXPECT_FALSE(tray->hasQueue()); // nothing attached yet: the direct road
+    attached = std::shared_ptr<DurableAttachmentQueue>(queue.get(), [](DurableAttachmentQueue *) {});
+    ASSERT_TRUE(drop(*tray, {writePicture()}));
+    EXPECT_FALSE(tray->hasQueue()); // the tray still holds a direct upload
+    for (const PendingUpload &upload : tray->uploads())
+        tray->cancel(upload.clientId);
+
+    ASSERT_TRUE(drop(*tray, {file()}));
+    EXPECT_TRUE(tray->hasQueue());
+    const QList<PendingUpload> sent = test::waitFor(tray->takeForSend());
+    ASSERT_EQ(sent.size(), 1);
+    ASSERT_TRUE(sent.first().attachment);
+    EXPECT_TRUE(isCanonicalUuidV7(sent.first().attachment->id));
+    ASSERT_EQ(operations().size(), 1);
+    EXPECT_EQ(sent.first().operationId, operations().first().operationId);
+    EXPECT_EQ(server.requestCount(QStringLiteral("/v1/uploads")), 0);
+}
+
 TEST_F(UploadTrayTest, ACancelWhileQueueingCancelsTheNewOperation)
 {
     auto tray = makeTray(true);

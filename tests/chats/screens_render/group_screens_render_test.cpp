@@ -377,6 +377,11 @@ TEST_F(GroupScreensRender, TheMoreMenuAndTheMembersTab)
               EXPECT_TRUE(visibleIn(root, "add-members"));
               EXPECT_TRUE(visibleIn(root, "member-u2"));
               EXPECT_TRUE(visibleIn(root, "member-guest-g1"));
+              // The shared guest mark: "Гость" on the 18 px pill.
+              QQuickItem *guest = findItem(root, "member-guest-g1");
+              EXPECT_EQ(guest->property("label").toString(), QStringLiteral("Гость"));
+              EXPECT_EQ(guest->height(), 18);
+              EXPECT_EQ(accessibleName(guest), QStringLiteral("Гость"));
               EXPECT_FALSE(visibleIn(root, "member-actions-u1")) << "own row";
               EXPECT_TRUE(visibleIn(root, "member-actions-u2"));
               EXPECT_EQ(accessibleName(findItem(root, "member-u2")),

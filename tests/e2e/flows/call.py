@@ -110,3 +110,41 @@ def devices_dialog_and_invite(e2e):
     e2e.server.wait_for(lambda s: any(i["recipientId"] == "u5"
                                       for i in s["gazebos"]["invitations"]),
                         "the server has the invitation for Дарья Морозова")
+
+
+def _own_screen_share(media, account):
+    """The media server's screen-share tracks of `account` in any room, each with what it
+    received of it: {"track": ..., "frames": {"count", "width", "height"}}."""
+    return [{"track": track, "frames": person["media"].get("frames", {}).get(track["sid"], {})}
+            for people in media["rooms"].values() for person in people
+            if person["identity"] == account for track in person["tracks"]
+            if track["source"] == "SCREEN_SHARE"]
+
+
+@flow(seed="default", limit=180)
+def share_the_screen_through_the_picker(e2e):
+    """From the call's toolbar the screen-share picker lists the desktop's screen; picked and
+    started, the share is published: the media server receives video frames of the whole
+    screen (1280 x 720), and the stage says so. Stopped, the track leaves the media server."""
+    app = _start_call(e2e)
+    account = e2e.server.state()["accountId"]
+    app.click("push button", "Демонстрация экрана", limit=30)
+    app.expect("dialog", "Что показать?", limit=20)
+    # Nothing is picked yet: "Начать показ" waits for a choice.
+    app.click("list item", starts_with("Экран"), limit=20)
+    app.click("push button", "Начать показ")
+    app.expect_gone("dialog", "Что показать?")
+    app.expect("label", "Вы демонстрируете экран", limit=30)
+    app.expect("push button", "Остановить демонстрацию")
+
+    e2e.server.wait_for_media(
+        lambda m: any(share["frames"].get("count", 0) >= 5
+                      and (share["frames"].get("width"), share["frames"].get("height"))
+                      == (1280, 720)
+                      for share in _own_screen_share(m, account)),
+        "the media server receives the client's screen as 1280 x 720 frames", limit=30)
+
+    app.click("push button", "Остановить демонстрацию")
+    app.expect("push button", "Демонстрация экрана", limit=20)
+    e2e.server.wait_for_media(lambda m: not _own_screen_share(m, account),
+                              "the share's track leaves the media server", limit=20)

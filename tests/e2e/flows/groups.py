@@ -1,6 +1,12 @@
 """The group information screen of "Дизайн-ревью": roles and removal from the members tab,
-copying the group's id, renaming the group, adding colleagues and a bot, and a guest link
-invite, each checked on the server."""
+copying the group's id, renaming the group, a new group picture, adding colleagues and a bot,
+and a guest link invite, each checked on the server."""
+
+import os
+import shutil
+import struct
+import tempfile
+import zlib
 
 from harness import contains, flow, starts_with
 
@@ -94,3 +100,54 @@ def invite_a_guest_by_link(e2e):
     app.click("push button", "Создать приглашение")
     e2e.server.wait_for(lambda s: len(s.chat("c-review")["invites"]) == 3, "a third invite")
     app.expect("list item", contains("Ссылка на предъявителя"))
+
+
+def _png(path, width=64, height=48):
+    """Writes a small opaque PNG: bands of colour, so the crop editor has something to frame."""
+    rows = b""
+    for y in range(height):
+        colour = bytes((40 + y * 4, 120, 200 - y * 3))
+        rows += b"\x00" + colour * width
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows))
+                  + chunk(b"IEND", b""))
+
+
+@flow(seed="default")
+def change_the_group_picture(e2e):
+    """The edit form's "Изменить фото" → a picture chosen in the file dialog → the crop editor's
+    "Установить фотографию" → "Сохранить": the server's group has the new picture."""
+    # A short path: the dialog's path field is typed into one key at a time.
+    folder = tempfile.mkdtemp(prefix="qg")
+    picture = os.path.join(folder, "g.png")
+    _png(picture)
+    try:
+        _change_the_picture(e2e, picture)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def _change_the_picture(e2e, picture):
+    before = e2e.server.state().chat(GROUP)["avatarUrl"]
+    app = start_at(e2e, "info:" + GROUP)
+    app.click("push button", "Редактировать группу", limit=45)
+    app.expect("dialog", "Редактировать группу")
+    app.click("push button", "Изменить фото")
+    # The file dialog: Ctrl+L gives its path field (the folder's path, selected), whose Enter
+    # opens the file named there.
+    app.expect("dialog", "Фото или видео")
+    app.press("ctrl+l", "BackSpace")
+    app.type(picture)
+    app.press("Return")
+    app.click("push button", "Установить фотографию")
+    # The upload takes effect only when the form is saved.
+    app.expect("label", "Фото загружено — сохраните, чтобы применить")
+    assert e2e.server.state().chat(GROUP)["avatarUrl"] == before, "the picture changed before Сохранить"
+    app.click("push button", "Сохранить")
+    e2e.server.wait_for(lambda s: s.chat(GROUP)["avatarUrl"] not in (None, "", before),
+                        "the group has the new picture")
+    app.expect_gone("dialog", "Редактировать группу")

@@ -219,6 +219,15 @@ class Client:
             keys.click(*element.centre, button=button)
             return element
 
+    def hover(self, role, name=None, *, nth=None, limit=None):
+        """Rests the mouse pointer on the middle of the element, once it is on screen."""
+        with self.steps.step(f"hover over {a11y.wanted_text(role, name)}", limit) as deadline:
+            element = self._settle(role, name, deadline, nth=nth)
+            if not element.extents or element.extents[2] <= 0 or element.extents[3] <= 0:
+                raise FlowFailure(f"{element.describe()} has no area on screen to hover over")
+            keys.move_to(*element.centre)
+            return element
+
     def activate(self, role, name=None, *, nth=None, limit=None):
         """Runs the element's default accessibility action, as a screen reader does."""
         with self.steps.step(f"activate {a11y.wanted_text(role, name)}", limit) as deadline:

@@ -8,6 +8,7 @@ import tempfile
 
 from . import a11y
 from .client import Client
+from .desk import Desk
 from .desktop import PrivateDesktop, png_of
 from .failures import FlowFailure
 from .processes import ProcessSet
@@ -51,6 +52,7 @@ class FlowSession:
         self.steps = Steps(self.out_dir, options.step_limit, options.time_scale, pause=options.pause)
         self.desktop = None
         self._server = None
+        self._desk = None
         self.clients = []
         self.client_count = 0
         self.profile_count = 0
@@ -73,6 +75,14 @@ class FlowSession:
             self._server = DemoServer(self.processes, self.server_binary, self.flow.seed,
                                       self.desktop.env, self.steps)
         return self._server
+
+    @property
+    def desk(self):
+        """The desktop outside the client: the clipboard and files dragged from another program
+        (harness/desk.py)."""
+        if self._desk is None:
+            self._desk = Desk(self)
+        return self._desk
 
     def new_profile(self):
         """A new, empty profile folder (a person's first start on this computer)."""

@@ -92,4 +92,30 @@ TEST(GazeboVideoTrackTest, FramesFromAnotherThreadArriveOnItsOwnThread)
     EXPECT_EQ(sink.videoFrame().size(), QSize(160, 90));
 }
 
+TEST(GazeboVideoTrackTest, FramesFromAnotherThreadThatComeFasterThanItTakesThemKeepOnlyTheNewest)
+{
+    GazeboVideoTrack track;
+    QVideoSink sink;
+    track.addSink(&sink);
+    std::unique_ptr<QThread> producer(QThread::create([&track] {
+        for (const int width : {160, 320, 640})
+            track.pushFrame(frameOf(QSize(width, width * 9 / 16)));
+    }));
+    producer->start();
+    producer->wait();
+    ASSERT_TRUE(test::runUntil([&] { return track.frameCount() >= 1; }));
+    test::drain();
+    EXPECT_EQ(track.frameCount(), 1u);
+    EXPECT_EQ(sink.videoFrame().size(), QSize(640, 360));
+
+    // Once taken, the next frame is delivered again.
+    std::unique_ptr<QThread> later(QThread::create([&track] {
+        track.pushFrame(frameOf(QSize(320, 180)));
+    }));
+    later->start();
+    later->wait();
+    ASSERT_TRUE(test::runUntil([&] { return track.frameCount() == 2; }));
+    EXPECT_EQ(sink.videoFrame().size(), QSize(320, 180));
+}
+
 } // namespace

@@ -167,6 +167,16 @@ TEST(MessagePageText, UsualPagesReadAsTheTreeReadsThem)
                       R"("data":{"text":"a\"b\\c\u00e9\ud83d\ude00\n"}},"createdAt":"2026-01-01T00:00:00Z",)"
                       R"("sequence":5,"sequence":6,"id":"b"} ] , "messages" : [] , "messages":[)"
                       R"({"id":"x","chatId":"c","content":{"type":"t","type":"text","data":{"k":1,"k":-2,"j":1e2}}}]} )");
+    // Repeated keys in the parts read straight from the text: the last value counts, and a
+    // repeated emoji keeps its first place with its last count.
+    expectSameReading(
+        R"({"messages":[{"id":"a","chatId":"c","content":{"type":"text"},)"
+        R"("sender":{"principalId":"u1","displayName":"A","principalId":"u2","guest":true,"guest":false},)"
+        R"("replyTo":{"messageId":"m1","snapshot":{"preview":"p"},"messageId":"m2"},)"
+        R"("reactions":{"counts":{"a":1,"b":2,"a":3},"currentUserReaction":"b"}}]})");
+    expectSameReading(
+        R"({"messages":[{"id":"a","chatId":"c","content":{"type":"text"},)"
+        R"("reactions":{"counts":{"a":1},"counts":{"b":2},"currentUserReaction":null}}]})");
 }
 
 TEST(MessagePageText, EveryUnusualMemberEndsAsTheTreeEndsIt)
@@ -212,6 +222,29 @@ TEST(MessagePageText, EveryUnusualMemberEndsAsTheTreeEndsIt)
         {"reactions with odd counts", [](Json &m) {
              m["reactions"]["counts"] = {{"👍", -1}, {"🔥", "2"}, {"❤️", 2.0}, {"😀", 4}};
          }},
+        {"a null principal type beside a numeric type", [](Json &m) {
+             m["sender"]["principalType"] = nullptr;
+             m["sender"]["type"] = 2;
+         }},
+        {"a null principal id beside a short id", [](Json &m) {
+             m["sender"]["principalId"] = nullptr;
+             m["sender"]["id"] = "u8";
+         }},
+        {"an empty display name", [](Json &m) { m["sender"]["displayName"] = ""; }},
+        {"a numeric avatar", [](Json &m) { m["sender"]["avatarUrl"] = 4; }},
+        {"a guest as text", [](Json &m) { m["sender"]["guest"] = "true"; }},
+        {"a reply as a list", [](Json &m) { m["replyTo"] = Json::array({"m0"}); }},
+        {"a reply without a snapshot", [](Json &m) { m["replyTo"].erase("snapshot"); }},
+        {"a reply snapshot as text", [](Json &m) { m["replyTo"]["snapshot"] = "Борис"; }},
+        {"a numeric reply snapshot sender", [](Json &m) { m["replyTo"]["snapshot"]["senderId"] = 1; }},
+        {"an empty reply id", [](Json &m) { m["replyTo"]["messageId"] = ""; }},
+        {"reactions as a list", [](Json &m) { m["reactions"] = Json::array(); }},
+        {"reaction counts as a list", [](Json &m) { m["reactions"]["counts"] = Json::array({1}); }},
+        {"a count past 63 bits", [](Json &m) {
+             m["reactions"]["counts"]["👍"] = std::uint64_t(1) << 63;
+         }},
+        {"a null own reaction", [](Json &m) { m["reactions"]["currentUserReaction"] = nullptr; }},
+        {"no own reaction", [](Json &m) { m["reactions"].erase("currentUserReaction"); }},
         {"a thread without an id", [](Json &m) { m["thread"].erase("id"); }},
         {"a thread with an unreadable reply time", [](Json &m) { m["thread"]["lastReplyAt"] = "soon"; }},
     };

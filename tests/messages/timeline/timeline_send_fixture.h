@@ -82,6 +82,7 @@ protected:
         inputs.sounds = &sounds;
         inputs.durableOutbox = durable ? runtime : nullptr;
         inputs.outbox = legacyOutbox;
+        inputs.attachedDurableOutbox = attachedDurableOutbox;
         store = std::make_unique<TimelineStore>(api, *realtime, clock, std::move(inputs));
         model = std::make_unique<TimelineModel>(*store);
         tester = std::make_unique<QAbstractItemModelTester>(
@@ -142,6 +143,8 @@ protected:
     std::unique_ptr<MessageOutboxTransport> transport;
     std::unique_ptr<OutboxTransportRouter> router;
     std::shared_ptr<MessageOutboxRuntime> runtime;
+    // What a store made without the durable outbox asks for it later (none: it never asks).
+    std::function<std::shared_ptr<MessageOutboxRuntime>()> attachedDurableOutbox;
 };
 
 } // namespace quillora::test

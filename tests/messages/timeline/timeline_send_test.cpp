@@ -169,6 +169,48 @@ TEST_F(TimelineSend, GifsSnippetsAndForwardsShowTheirCopiesAndReachTheServer)
     EXPECT_EQ(server.requestCount(kForward, "POST"), 1);
 }
 
+// A chat opened right after signing in, before the account's cache attached: its store was
+// made without the durable outbox, which alone sends GIFs and snippets. Once the cache has
+// attached they go through the account's outbox instead of failing for as long as the chat
+// stays open.
+class TimelineSendBeforeTheCacheAttaches : public TimelineSendFixture {
+protected:
+    void SetUp() override
+    {
+        TimelineSendFixture::SetUp();
+        messages.addTexts(kChat, kOther, 3);
+        attachOutbox(false);
+        attachedDurableOutbox = [this] { return runtime; };
+        makeSendingStore(false);
+        test::waitFor(store->load());
+        settle();
+    }
+};
+
+TEST_F(TimelineSendBeforeTheCacheAttaches, AGifAndASnippetGoThroughTheOutboxThatAttachedLater)
+{
+    EXPECT_FALSE(test::waitFor(store->sendGif(QStringLiteral("g0"), QStringLiteral("кот"),
+                                              QStringLiteral("klipy"))));
+    startOutbox();
+    ASSERT_TRUE(test::waitFor(store->sendGif(QStringLiteral("g1"), QStringLiteral("кот"),
+                                             QStringLiteral("klipy"))));
+    ASSERT_TRUE(test::waitFor(store->sendSnippet(
+        CodeSnippet{QStringLiteral("main.sql"), QStringLiteral("sql"), QStringLiteral("select 1;")})));
+    EXPECT_EQ(openOperations().size(), 2);
+    pump();
+    ASSERT_TRUE(runUntil([&] {
+        return std::count_if(store->messages().cbegin(), store->messages().cend(), [](const Message &m) {
+                   return m.delivery == MessageDelivery::Stored
+                          && (m.content.type == u"gif" || m.content.type == u"snippet");
+               }) == 2;
+    }));
+    EXPECT_EQ(createRequests(), 2);
+    const FakeChat *chat = messages.chat(kChat);
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(chat->messages.at(chat->messages.size() - 2).contentType(), QStringLiteral("gif"));
+    EXPECT_EQ(chat->messages.last().contentType(), QStringLiteral("snippet"));
+}
+
 TEST_F(TimelineSend, RefusedSendsAnswerFalseWithoutTouchingTheReplyTarget)
 {
     const Message target = *held(serverIdAt(1));

@@ -19,10 +19,14 @@ import av
 import numpy
 from aiortc import MediaStreamTrack, RTCPeerConnection, RTCSessionDescription
 from aiortc.contrib.media import MediaRelay as TrackRelay
+from aiortc.mediastreams import MediaStreamError
 from aiortc.sdp import candidate_from_sdp
 
 SPEAKING_LEVEL = 0.02     # RMS of a frame, 0..1
 SILENT_FRAMES = 25        # about half a second of 20 ms frames
+# Frames a forwarded track may hold back before the oldest are dropped: 200 ms of audio, the
+# newest two pictures of video.
+FORWARD_BACKLOG = {"audio": 10, "video": 2}
 
 
 def bundle_new_transceivers(connection):
@@ -90,6 +94,47 @@ class VoiceTone(MediaStreamTrack):
         return frame
 
 
+def stopped_sections(sdp):
+    """The mids of the media sections of a description that send nothing (inactive, or
+    receive only from the offerer's side)."""
+    stopped = []
+    for section in sdp.split("\nm=")[1:]:
+        lines = [line.strip() for line in section.splitlines()]
+        mid = next((line[6:] for line in lines if line.startswith("a=mid:")), None)
+        if mid is not None and ("a=inactive" in lines or "a=recvonly" in lines):
+            stopped.append(mid)
+    return stopped
+
+
+class FreshFrames(MediaStreamTrack):
+    """A relayed track for one subscriber that drops what has waited too long.
+
+    The relay queues every frame for each subscriber; when this process falls behind (a busy
+    machine), the queue grows and the subscriber would hear everything late, seconds after it
+    was said, and keep hearing it after the sender stopped. A forwarding media server drops
+    late media instead of delaying it; so does this, keeping the newest `keep` frames."""
+
+    def __init__(self, relayed, keep):
+        super().__init__()
+        self.kind = relayed.kind
+        self.relayed = relayed
+        self.keep = keep
+
+    async def recv(self):
+        frame = await self.relayed.recv()
+        waiting = getattr(self.relayed, "_queue", None)
+        while waiting is not None and waiting.qsize() > self.keep:
+            frame = waiting.get_nowait()
+            if frame is None:  # the source ended
+                self.relayed.stop()
+                raise MediaStreamError
+        return frame
+
+    def stop(self):
+        super().stop()
+        self.relayed.stop()
+
+
 class Peer:
     def __init__(self):
         self.publisher = None
@@ -98,7 +143,9 @@ class Peer:
         self.sub_answer = None      # a future for the subscriber's answer
         self.sent = {}              # track sid -> sender on the subscriber connection
         self.received = {}          # track sid -> relayed source track
-        self.frames = {}            # track sid -> audio frames received, and their last level
+        self.mids = {}              # publisher section (mid) -> the track sid it carries
+        self.frames = {}            # track sid -> frames received, and their last level (audio)
+                                    # or size (video)
         self.tasks = []
 
 
@@ -157,6 +204,11 @@ class MediaRelay:
         await peer.publisher.setLocalDescription(answer)
         await participant.send(self.pb.SignalResponse(answer=self.pb.SessionDescription(
             type="answer", sdp=peer.publisher.localDescription.sdp)))
+        # A section the client no longer sends on is a track it unpublished.
+        for mid in stopped_sections(sdp):
+            sid = peer.mids.pop(mid, None)
+            if sid is not None:
+                await self.server.unpublish(participant, sid)
 
     # --- forwarding -------------------------------------------------------------------------
 
@@ -183,9 +235,16 @@ class MediaRelay:
             return
         peer = self.peer(participant)
         peer.received[track.sid] = media_track
+        for transceiver in peer.publisher.getTransceivers() if peer.publisher else []:
+            if transceiver.receiver.track is media_track and transceiver.mid is not None:
+                peer.mids[transceiver.mid] = track.sid
         if media_track.kind == "audio":
             peer.tasks.append(asyncio.ensure_future(
                 self.watch_level(participant, track.sid, self.relay.subscribe(media_track))))
+        else:
+            peer.tasks.append(asyncio.ensure_future(
+                self.watch_video(participant, track.sid,
+                                 FreshFrames(self.relay.subscribe(media_track), 2))))
         for other in participant.room.others(participant):
             await self.forward(participant, track.sid, media_track, other)
 
@@ -208,7 +267,8 @@ class MediaRelay:
                 peer.subscriber = RTCPeerConnection()
             if track_sid in peer.sent:
                 return
-            sender = peer.subscriber.addTrack(self.relay.subscribe(media_track))
+            sender = peer.subscriber.addTrack(FreshFrames(self.relay.subscribe(media_track),
+                                                          FORWARD_BACKLOG[media_track.kind]))
             sender._stream_id = f"{publisher.sid}|{track_sid}"
             sender._track_id = track_sid
             bundle_new_transceivers(peer.subscriber)
@@ -249,6 +309,20 @@ class MediaRelay:
                     quiet += 1
                     if quiet >= SILENT_FRAMES:
                         await self.server.set_speaking(participant, False)
+        except Exception:
+            return
+
+    async def watch_video(self, participant, track_sid, media_track):
+        """Counts the decoded frames of a published video track and keeps their size, so a
+        test sees what a share actually delivers (the demo's room has nobody else to watch)."""
+        try:
+            while True:
+                frame = await media_track.recv()
+                peer = self.peers.get(participant.sid)
+                if peer is not None:
+                    count = peer.frames.get(track_sid, {}).get("count", 0)
+                    peer.frames[track_sid] = {"count": count + 1, "width": frame.width,
+                                              "height": frame.height}
         except Exception:
             return
 

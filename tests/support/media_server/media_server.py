@@ -286,6 +286,19 @@ class Server:
             track_published=pb.TrackPublishedResponse(cid=add.cid, track=track)))
         await room.broadcast_update(participant)
 
+    async def unpublish(self, participant, sid):
+        """The participant stopped sending a track (its section of the publisher's offer became
+        inactive): it leaves the room's list, for the others too."""
+        track = participant.track(sid)
+        if track is None:
+            return
+        participant.tracks.remove(track)
+        participant.cids.pop(sid, None)
+        participant.version += 1
+        if media:
+            await media.track_removed(participant, track)
+        await participant.room.broadcast_update(participant)
+
     # --- speakers -------------------------------------------------------------------------
 
     async def set_speaking(self, participant, active, level=0.0):

@@ -7,6 +7,7 @@
 #include "fake_overlays.h"
 
 #include <QAbstractItemModelTester>
+#include <QJSEngine>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,39 @@ TEST(OverlayHost, DesktopActionMenuRunsTheChosenItemAfterClosing)
     host.dismiss(idAt(model, 0));
     test::waitFor(std::move(dismissed));
     EXPECT_EQ(removed + photos, 1);
+}
+
+TEST(OverlayHost, ALeadingEntrysPickFromTheScriptLayerReachesItsHandler)
+{
+    FakeClock clock;
+    OverlayHost host(clock);
+    const auto &model = host.requestModel();
+    QJSEngine engine;
+    QJSEngine::setObjectOwnership(&host, QJSEngine::CppOwnership);
+    engine.globalObject().setProperty(QStringLiteral("host"), engine.newQObject(&host));
+
+    QVariant pickedValue;
+    int rowsRun = 0;
+    MenuEntry strip;
+    strip.enabled = false;
+    strip.onPicked = [&](const QVariant &value) { pickedValue = value; };
+    const QList<DesktopActionMenuItem> items{
+        {0xE22A, QStringLiteral("Ответить"), [&] { ++rowsRun; }, false}};
+    auto menu = host.showDesktopActionMenu(items, {10, 10}, false, {strip, MenuEntry::divider()});
+    ASSERT_EQ(model.rowCount(), 1);
+    // The layer answers with a script object, exactly as its menu's `picked` handler does.
+    const QJSValue answered = engine.evaluate(
+        QStringLiteral("host.finish(%1, { index: 0, value: \"👍\" })").arg(idAt(model, 0)));
+    ASSERT_FALSE(answered.isError()) << answered.toString().toStdString();
+    test::waitFor(std::move(menu));
+    EXPECT_EQ(pickedValue, QVariant(QStringLiteral("👍")));
+    EXPECT_EQ(rowsRun, 0);
+
+    // A plain index from the script layer still runs its row.
+    auto again = host.showDesktopActionMenu(items, {10, 10}, false, {strip, MenuEntry::divider()});
+    engine.evaluate(QStringLiteral("host.finish(%1, 2)").arg(idAt(model, 0)));
+    test::waitFor(std::move(again));
+    EXPECT_EQ(rowsRun, 1);
 }
 
 TEST(OverlayHost, PendingRequestsEndWithNoneWhenTheHostGoes)

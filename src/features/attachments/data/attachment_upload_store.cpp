@@ -165,6 +165,8 @@ bool AttachmentUploadStore::takeIn(QList<PickedFile> files)
         releaseAll(m_intake.staging(), files);
         return false;
     }
+    if (!m_queue && m_attachedQueue && m_uploads.isEmpty() && m_taking.isEmpty())
+        m_queue = m_attachedQueue();
     for (const PickedFile &file : files) {
         PendingUpload upload;
         upload.clientId = m_newTrayId();

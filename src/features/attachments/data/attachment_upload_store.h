@@ -87,6 +87,13 @@ public:
 
     const QString &chatId() const { return m_chatId; }
     bool hasQueue() const { return m_queue != nullptr; }
+    // For a tray made before the account's cache attached (a chat opened right after signing
+    // in): where the account's queue is found once it is there. The tray takes it at an intake
+    // while it holds nothing, so no upload changes road halfway.
+    void followAttachedQueue(std::function<std::shared_ptr<DurableAttachmentQueue>()> queue)
+    {
+        m_attachedQueue = std::move(queue);
+    }
     bool isDisposed() const { return m_disposed; }
 
     // The uploads not taken by a running send, in intake order.
@@ -147,6 +154,7 @@ private:
     UploadsApi &m_api;
     QString m_chatId;
     std::shared_ptr<DurableAttachmentQueue> m_queue;
+    std::function<std::shared_ptr<DurableAttachmentQueue>()> m_attachedQueue;
     Revalidate m_revalidate;
     AccessTokenGetter m_token;
     AttachmentIntake &m_intake;

@@ -168,6 +168,9 @@ FocusScope {
                         x: 2 + modelData.tileX
                         width: modelData.tileWidth
                         height: row.rowHeight
+                        // Rows kept ready beyond the grid's frame are clipped from view; their
+                        // tiles are hidden too, so screen readers hear only the tiles one sees.
+                        visible: row.onScreen
                         focusPolicy: Qt.NoFocus
                         Accessible.role: Accessible.Button
                         Accessible.name: modelData.spokenName

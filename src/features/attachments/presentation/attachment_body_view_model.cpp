@@ -207,16 +207,16 @@ void AttachmentBodyViewModel::save(QRectF anchor)
 
 QCoro::Task<> AttachmentBodyViewModel::runSave(Attachment attachment, std::optional<QRectF> anchor)
 {
+    Q_UNUSED(anchor); // the desktop save shows no sheet beside the control
     QPointer self(this);
     QPointer<AttachmentsScope> scope = m_scope;
     std::optional<QString> error;
     std::exception_ptr unexpected;
     QString path;
     try {
-        const QByteArray bytes = co_await fetchThroughScope(scope.data(), attachment.downloadUrl);
-        if (!scope)
-            throw AttachmentDownloadException::unavailable();
-        path = co_await scope->saver().save(bytes, attachment.fileName, anchor, attachment.mimeType);
+        // Streamed to disk: a saved file never sits in memory whole, whatever its size.
+        path = co_await saveThroughScope(scope.data(), attachment.downloadUrl, attachment.fileName,
+                                         attachment.mimeType);
     } catch (const AttachmentDownloadException &e) {
         error = e.message();
     } catch (const AttachmentSaveException &) {

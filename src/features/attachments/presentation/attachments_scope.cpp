@@ -107,4 +107,13 @@ QCoro::Task<QByteArray> fetchThroughScope(const AttachmentsScope *scope, QString
     co_return co_await scope->fetch(std::move(url));
 }
 
+QCoro::Task<QString> saveThroughScope(const AttachmentsScope *scope, QString url, QString fileName,
+                                      QString mimeType)
+{
+    if (!scope)
+        throw AttachmentDownloadException::unavailable();
+    co_return co_await scope->fetchAndSave(std::move(url), std::move(fileName),
+                                           std::move(mimeType));
+}
+
 } // namespace quillora

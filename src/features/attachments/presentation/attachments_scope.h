@@ -66,5 +66,8 @@ private:
 
 // The reader's rule for a scope that may be missing.
 QCoro::Task<QByteArray> fetchThroughScope(const AttachmentsScope *scope, QString url);
+// The same rule for a save: the file streams to disk through `fetchAndSave`; its saved path.
+QCoro::Task<QString> saveThroughScope(const AttachmentsScope *scope, QString url, QString fileName,
+                                      QString mimeType);
 
 } // namespace quillora

@@ -25,7 +25,10 @@ Item {
     height: 72
     Accessible.role: Accessible.Button
     Accessible.name: title
-    Accessible.description: preview.length > 0 ? preview : "Нет сообщений"
+    // The external mark is drawn inside the button, where a screen reader does not go: its
+    // tooltip's words open the description.
+    Accessible.description: (external ? GroupMarks.externalTooltip(hostWorkspaceName) + ", " : "")
+                            + (preview.length > 0 ? preview : "Нет сообщений")
     Accessible.onPressAction: giveBack()
 
     function giveBack() {

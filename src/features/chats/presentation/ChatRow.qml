@@ -182,6 +182,8 @@ FocusScope {
                         groupTitle: row.values ? row.values.groupInTitle : ""
                         muted: row.values ? row.values.muted : false
                         pinned: row.values ? row.values.pinned : false
+                        external: row.values ? row.values.external : false
+                        workspaceName: row.values ? row.values.hostWorkspaceName : ""
                     }
                     Item { width: 1; height: 3 }
                     AppText {

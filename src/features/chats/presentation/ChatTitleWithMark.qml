@@ -10,6 +10,8 @@ Item {
     property bool external: false
     property string workspaceName: ""
     property string markKey: ""
+    // The title text's own key, for rows that are looked up by it.
+    property string titleKey: ""
     property var textStyle: Theme.typography.bodyLarge
     property color color: textStyle.color
     property real textScale: 1
@@ -21,6 +23,7 @@ Item {
 
     AppText {
         id: titleText
+        objectName: row.titleKey
         anchors.verticalCenter: parent.verticalCenter
         width: Math.min(implicitWidth, row.width - (row.external ? row.markWidth + 6 : 0))
         text: row.title

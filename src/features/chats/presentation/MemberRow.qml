@@ -109,22 +109,11 @@ Item {
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-            Rectangle {
+            GuestMark {
                 id: guestMark
                 objectName: "member-guest-" + row.userId
                 visible: row.guest
                 anchors.verticalCenter: name.verticalCenter
-                width: guestText.implicitWidth + 10
-                height: 16
-                radius: 8
-                color: Theme.colors.mutedSurface
-                AppText {
-                    id: guestText
-                    anchors.centerIn: parent
-                    text: "гость"
-                    font.pixelSize: 10
-                    color: Theme.colors.textTertiary
-                }
             }
         }
         AppText {

@@ -198,16 +198,16 @@ void ChatAttachmentPaneViewModel::save(const QString &attachmentId, const QRectF
 QCoro::Task<> ChatAttachmentPaneViewModel::saveFile(ChatAttachmentEntry entry,
                                                     std::optional<QRectF> rect)
 {
+    Q_UNUSED(rect); // the desktop save shows no sheet beside the row
     QPointer self(this);
     QPointer<AttachmentsScope> scope = m_scope;
     std::optional<QString> error;
     bool isGone = false;
     QString path;
     try {
-        const QByteArray bytes = co_await fetchThroughScope(scope.data(), entry.downloadUrl);
-        if (!scope)
-            throw AttachmentDownloadException::unavailable();
-        path = co_await scope->saver().save(bytes, entry.fileName, rect, entry.mimeType);
+        // Streamed to disk: a saved file never sits in memory whole, whatever its size.
+        path = co_await saveThroughScope(scope.data(), entry.downloadUrl, entry.fileName,
+                                         entry.mimeType);
     } catch (const AttachmentDownloadException &failure) {
         error = failure.message();
         isGone = failure.gone();

@@ -133,6 +133,8 @@ QHash<int, QByteArray> ChatListPaneModel::roleNames() const
         {DateRole, "date"},
         {RunsRole, "runs"},
         {TappableRole, "tappable"},
+        {ExternalRole, "external"},
+        {HostWorkspaceNameRole, "hostWorkspaceName"},
     };
     return names;
 }
@@ -192,6 +194,8 @@ QVariant ChatListPaneModel::valueOf(const ChatListPaneRowPtr &shared, int role) 
     case DateRole: return row.date;
     case RunsRole: return runsOf(row.runs);
     case TappableRole: return row.tappable;
+    case ExternalRole: return v.external;
+    case HostWorkspaceNameRole: return v.hostWorkspaceName;
     default: return {};
     }
 }

@@ -100,6 +100,8 @@ public:
         DateRole,
         RunsRole, // [{text, emphasised}]
         TappableRole,
+        ExternalRole,
+        HostWorkspaceNameRole, // "" unless an external chat names its host
     };
     Q_ENUM(Role)
 

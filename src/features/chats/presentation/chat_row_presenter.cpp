@@ -4,6 +4,7 @@
 #include "core/util/ru_plural.h"
 #include "features/chats/domain/chat_preview.h"
 #include "features/chats/domain/chat_row_view.h"
+#include "features/chats/presentation/group_marks.h"
 #include "features/users/presentation/user_row_view.h"
 
 #include <cmath>
@@ -106,6 +107,10 @@ QString describe(const ChatRowValues &v)
     QStringList parts;
     if (!v.groupInTitle.isEmpty())
         parts << QStringLiteral("ветка в группе ") + v.groupInTitle;
+    // The title line is silent to screen readers, so the host's mark is said here, in the
+    // words of its tooltip.
+    if (v.external)
+        parts << externalGroupTooltip(v.hostWorkspaceName);
     if (v.pinned)
         parts << QStringLiteral("Закреплён");
     if (v.muted)
@@ -174,6 +179,9 @@ ChatRowValues presentChatRow(const ChatRowInputs &in)
     v.title = v.direct && in.peer ? in.peer->title() : chat.title;
     if (v.thread && in.saysGroup)
         v.groupInTitle = trimmed(in.parentTitle);
+    v.external = chat.external();
+    if (v.external)
+        v.hostWorkspaceName = chat.hostWorkspaceName().value_or(QString());
     v.pictureSize = in.dense ? 40 : 56;
     presentPicture(in, v);
 

@@ -59,6 +59,9 @@ struct ChatRowValues {
     QString title;
     // A thread naming its group in the title line: the group's title; empty otherwise.
     QString groupInTitle;
+    // A chat hosted by another workspace, and that workspace's name ("" when it has none).
+    bool external = false;
+    QString hostWorkspaceName;
     int pictureSize = 40;
     RowPicture picture = RowPicture::initials;
     QString initials;

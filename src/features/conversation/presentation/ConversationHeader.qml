@@ -120,7 +120,8 @@ AppNavBar {
                         AppText {
                             id: titleText
                             objectName: "conversation-title"
-                            width: Math.min(implicitWidth, parent.width)
+                            width: Math.min(implicitWidth, parent.width
+                                            - (typeMark.visible ? typeMark.width + 6 : 0))
                             text: bar.model ? bar.model.title : ""
                             textFormat: Text.PlainText
                             font.pixelSize: 14
@@ -131,6 +132,13 @@ AppNavBar {
                             maximumLineCount: 1
                             Accessible.role: Accessible.Heading
                             Accessible.name: text
+                        }
+                        // A group's access type; nothing (and no gap) for any other chat.
+                        ChannelTypeMark {
+                            id: typeMark
+                            objectName: "conversation-access-mark"
+                            anchors.verticalCenter: titleText.verticalCenter
+                            accessType: bar.model ? bar.model.accessType : ""
                         }
                     }
                     AppText {

@@ -129,7 +129,7 @@ FocusScope {
         }
         Component {
             id: selectionBar
-            SelectionBarSlot {
+            SelectionBar {
                 conversation: root.conversation
             }
         }

@@ -36,7 +36,14 @@ Item {
         Accessible.name: root.meta.markTooltip || ""
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
-        // The failure sheet and the receipt sheet are the message actions' (this slot's tap).
+        onClicked: {
+            if (!root.conversation)
+                return
+            if (root.failed)
+                root.conversation.showFailure(root.messageId)
+            else if (root.opensReceipts)
+                root.conversation.showReceipts(root.messageId)
+        }
         background: Rectangle {
             visible: button.enabled && button.hovered
             radius: height / 2

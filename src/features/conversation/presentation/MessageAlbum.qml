@@ -24,6 +24,13 @@ Column {
     objectName: "message-album"
     width: boxWidth
 
+    // One item's menu: its rows act on that item alone.
+    function openItemMenu(item, itemId, mouse, touch) {
+        var at = mouse ? item.mapToItem(null, mouse.x, mouse.y) : Qt.point(0, 0)
+        var box = item.mapToItem(null, 0, 0, item.width, item.height)
+        root.conversation.openAlbumItemMenu(itemId, at.x, at.y, touch, box.x, box.y, box.width, box.height)
+    }
+
     Item {
         id: box
         width: root.boxWidth
@@ -144,6 +151,19 @@ Column {
                     color: Qt.rgba(1, 1, 1, 0.06)
                 }
                 FocusRing { shown: tile.activeFocus }
+                // The item's own menu: at the pointer on a secondary press, the touch form over
+                // the tile on a long press.
+                MouseArea {
+                    anchors.fill: parent
+                    acceptedButtons: Qt.RightButton
+                    enabled: root.conversation !== null
+                    onPressed: (mouse) => root.openItemMenu(tile, tile.modelData.messageId, mouse, false)
+                }
+                TapHandler {
+                    acceptedDevices: PointerDevice.TouchScreen | PointerDevice.Stylus
+                    enabled: root.conversation !== null
+                    onLongPressed: root.openItemMenu(tile, tile.modelData.messageId, null, true)
+                }
             }
         }
 
@@ -171,6 +191,14 @@ Column {
                         body: AttachmentViews.newBody(entry.modelData.attachment, file)
                         width: implicitWidth
                         height: implicitHeight
+                    }
+                    MouseArea {
+                        width: parent.width
+                        height: file.height
+                        y: 3
+                        acceptedButtons: Qt.RightButton
+                        enabled: root.conversation !== null
+                        onPressed: (mouse) => root.openItemMenu(this, entry.modelData.messageId, mouse, false)
                     }
                     ReactionCounters {
                         visible: chips.length > 0

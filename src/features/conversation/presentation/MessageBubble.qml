@@ -27,9 +27,104 @@ Item {
     readonly property real mediaWidth: b && b.mediaWidth > 0 ? b.mediaWidth : cap
     readonly property bool headerEmpty: hd.empty !== false
     readonly property var reactions: b ? b.reactions : []
+    // Stored, not deleted and not being deleted: only then do its bar, menu and chips act.
+    readonly property bool actionable: row ? row.actionable === true : false
+    readonly property bool selectingNow: row ? row.selecting === true : false
 
     objectName: "message-in-conversation"
     implicitHeight: b ? column.height + (st.bottomSpacing || 8) : 0
+
+    // The whole line is the hover region of the bar; a secondary press anywhere on it opens the
+    // menu at the pointer at once (what lies above and takes that button keeps it).
+    HoverHandler {
+        id: hover
+        enabled: root.actionable
+    }
+    MouseArea {
+        objectName: "message-secondary-press"
+        anchors.fill: parent
+        acceptedButtons: Qt.RightButton
+        enabled: root.actionable && !root.selectingNow && root.conversation !== null
+        onPressed: (mouse) => {
+            var at = mapToItem(null, mouse.x, mouse.y)
+            root.conversation.openMessageMenu(root.messageId, at.x, at.y)
+        }
+    }
+    // A stored file message can be dragged out onto a chat of the list, which forwards it
+    // there. The drag stays inside the application (its own key, no platform data): only ids go
+    // with it, and the drop side looks the message up in an open timeline.
+    readonly property bool draggable: actionable && body === "attachment" && conversation !== null
+    DragHandler {
+        id: dragOut
+        target: null
+        enabled: root.draggable && !root.selectingNow
+        acceptedDevices: PointerDevice.Mouse
+        acceptedButtons: Qt.LeftButton
+    }
+    Item {
+        id: dragImage
+        objectName: "message-drag-image"
+        readonly property string messageId: root.messageId
+        readonly property string messageChatId: root.conversation ? root.conversation.chatId : ""
+        parent: dragOut.active && root.Window.window ? root.Window.window.contentItem : root
+        visible: dragOut.active
+        z: 10000
+        x: dragOut.active ? dragOut.centroid.scenePosition.x + 12 : 0
+        y: dragOut.active ? dragOut.centroid.scenePosition.y + 12 : 0
+        width: dragPill.width
+        height: dragPill.height
+        Drag.active: dragOut.active
+        Drag.dragType: Drag.Internal
+        Drag.keys: ["application/x-quillora-message"]
+        Drag.source: dragImage
+        Drag.hotSpot.x: -12
+        Drag.hotSpot.y: -12
+        Rectangle {
+            id: dragPill
+            width: pillRow.implicitWidth + 20
+            height: 30
+            radius: 10
+            color: Theme.colors.accent
+            Row {
+                id: pillRow
+                x: 10
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 6
+                Icon {
+                    glyph: 0xE12D
+                    size: 14
+                    color: "white"
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                AppText {
+                    width: Math.min(implicitWidth, 220)
+                    // The file's name, else the content's own text; rows without text (a day
+                    // divider, a notice, the album's later items) carry none at all.
+                    text: root.values.attachment && (root.values.attachment.fileName || "").length > 0
+                          ? root.values.attachment.fileName : ((root.row && root.row.text) || "")
+                    textFormat: Text.PlainText
+                    font.pixelSize: 13
+                    color: "white"
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+        }
+    }
+    MessageActionBar {
+        id: actionBar
+        x: root.mine ? column.x - width - 4 : column.x + column.width + 4
+        y: column.y + Math.max(0, (surface.height - height) / 2)
+        shown: (hover.hovered || actionBar.pointerOnButton) && root.actionable && !root.selectingNow
+        canReply: root.actionable
+        canThread: root.actionable && root.row !== null && root.row.offersThread === true
+        threaded: root.b !== null && root.b.thread !== undefined
+        canForward: root.actionable
+        onReply: if (root.conversation) root.conversation.composer.reply(root.messageId)
+        onThread: if (root.conversation) root.conversation.composer.thread(root.messageId)
+        onForward: if (root.conversation) root.conversation.forward(root.messageId)
+    }
 
     function fillColor(fill) {
         switch (fill) {
@@ -51,6 +146,7 @@ Item {
     Column {
         id: column
         visible: root.b !== null
+        opacity: dragOut.active ? 0.4 : 1
         x: root.mine ? root.width - width : 0
 
         Item {
@@ -130,25 +226,37 @@ Item {
         id: header
         Column {
             property real maxWidth: 400
-            readonly property real naturalWidth: Math.max(sender.visible ? sender.implicitWidth : 0,
+            readonly property real naturalWidth: Math.max(senderLine.visible ? senderLine.implicitWidth : 0,
                                                           forwarded.visible ? forwarded.implicitWidth : 0,
                                                           quote.visible ? quote.implicitWidth : 0)
             width: maxWidth
-            AppText {
-                id: sender
-                objectName: "bubble-sender"
-                visible: text.length > 0
-                width: Math.min(implicitWidth, parent.maxWidth)
-                text: root.hd.senderLabel || ""
-                textFormat: Text.PlainText
-                font.pixelSize: 12
-                font.weight: Font.DemiBold
-                lineHeight: Math.round(12 * 1.4)
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                color: root.row && root.row.senderColor ? root.row.senderColor : Theme.colors.accentText
+            // The sender's name, and for a guest author the guest mark 6 px after it.
+            Row {
+                id: senderLine
+                visible: sender.text.length > 0
+                spacing: 6
+                AppText {
+                    id: sender
+                    objectName: "bubble-sender"
+                    width: Math.min(implicitWidth, senderLine.parent.maxWidth
+                                                   - (guestMark.visible ? guestMark.width + 6 : 0))
+                    text: root.hd.senderLabel || ""
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                    lineHeight: Math.round(12 * 1.4)
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: root.row && root.row.senderColor ? root.row.senderColor : Theme.colors.accentText
+                }
+                GuestMark {
+                    id: guestMark
+                    objectName: "bubble-guest-mark"
+                    visible: root.row !== null && root.row.guest === true
+                    anchors.verticalCenter: parent.verticalCenter
+                }
             }
-            Item { width: 1; height: sender.visible ? 2 : 0 }
+            Item { width: 1; height: senderLine.visible ? 2 : 0 }
             Row {
                 id: forwarded
                 objectName: "bubble-forwarded"

@@ -135,6 +135,16 @@ FocusScope {
                 } else if (event.key === Qt.Key_End) {
                     root.conversation.goToNewest()
                     event.accepted = true
+                } else if (event.key === Qt.Key_Menu
+                           || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+                    // The keyboard's menu: the newest message in view, at its left edge.
+                    const index = indexAt(width / 2, contentY + height - bottomMargin - 1)
+                    const row = index >= 0 ? itemAtIndex(index) : null
+                    if (row && row.isMessage && root.conversation.hasMenu(row.messageId)) {
+                        const at = row.mapToItem(null, 48, row.height / 2)
+                        root.conversation.openMessageMenu(row.messageId, at.x, at.y)
+                    }
+                    event.accepted = true
                 }
             }
             Component.onDestruction: {

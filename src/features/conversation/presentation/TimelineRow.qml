@@ -54,6 +54,7 @@ Item {
     required property string topState
     required property string failureReason
     required property bool guest
+    required property bool actionable
     required property var presentation
 
     property ConversationViewModel conversation: null

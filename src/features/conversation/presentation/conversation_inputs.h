@@ -24,6 +24,7 @@
 namespace quillora {
 
 class AppLifecycle;
+class AttachmentsScope;
 class Clock;
 class GifScope;
 class MessageContextStore;
@@ -93,6 +94,8 @@ struct ConversationInputs {
     UrlOpener *links = nullptr;
     // Where copied text goes; none: the system clipboard.
     TextClipboard *clipboard = nullptr;
+    // Fetches and copies attachments; none: a file message copies its caption at most.
+    AttachmentsScope *attachments = nullptr;
     // None in a run without a platform lifecycle.
     AppLifecycle *lifecycle = nullptr;
     // GIF search and its picker; none: the composer has no GIF button.

@@ -869,13 +869,7 @@ void ConversationViewModel::copySnippet(const QString &messageId)
     const std::optional<CodeSnippet> snippet = message->content.snippet();
     if (!snippet)
         return;
-    TextClipboard *clipboard = m_inputs.clipboard;
-    if (!clipboard) {
-        if (!m_ownClipboard)
-            m_ownClipboard = std::make_unique<SystemTextClipboard>();
-        clipboard = m_ownClipboard.get();
-    }
-    spawn(copyNow(*clipboard, messageId, snippet->source), "conversation copy");
+    spawn(copyNow(textClipboard(), messageId, snippet->source), "conversation copy");
 }
 
 QCoro::Task<> ConversationViewModel::copyNow(TextClipboard &clipboard, QString messageId,

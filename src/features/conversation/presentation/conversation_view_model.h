@@ -10,6 +10,7 @@
 #include "core/async/subscriptions.h"
 #include "core/platform/text_clipboard.h"
 #include "core/time/clock.h"
+#include "features/conversation/presentation/actions/message_menu.h"
 #include "features/conversation/presentation/conversation_header_model.h"
 #include "features/conversation/presentation/conversation_inputs.h"
 #include "features/conversation/presentation/message_selection.h"
@@ -76,6 +77,11 @@ class ConversationViewModel : public QObject {
                    NOTIFY changed)
     // The jump-to-newest button shows.
     Q_PROPERTY(bool showJump READ showJump NOTIFY changed)
+    // The selection bar: its copy action (a text to copy), forward (something picked and a
+    // forward opener) and whether the delete button is enabled.
+    Q_PROPERTY(bool canCopySelection READ canCopySelection NOTIFY changed)
+    Q_PROPERTY(bool canForwardSelection READ canForwardSelection NOTIFY changed)
+    Q_PROPERTY(bool canDeleteSelection READ canDeleteSelection NOTIFY changed)
 
 public:
     ConversationViewModel(ConversationInputs inputs, QObject *parent = nullptr);
@@ -189,6 +195,51 @@ public:
     // was asked for are the view's, shared by its (recycled) delegates.
     Q_INVOKABLE quillora::LiveEmojiController *newLiveEmoji(QObject *owner);
 
+    // --- the message menu and what acts on one message (conversation_message_actions.cpp)
+    // What the menu of a held message offers, by the actionable rule: all none for a pending,
+    // failed, deleted or tombstone message or one being deleted.
+    MessageMenuCallbacks menuCallbacksFor(const QString &messageId);
+    // The rows of an album item's menu: copy (the item's file), delete, forward, pin, reply and
+    // select, with the same rules; none for an item that is not actionable.
+    MessageMenuCallbacks albumItemCallbacksFor(const QString &itemId);
+    // The strip's values for a message: choices only when the store lets one react to it.
+    MessageMenuOptions menuOptionsFor(const QString &messageId);
+    // Whether the bubble of a message opens a menu.
+    Q_INVOKABLE bool hasMenu(const QString &messageId);
+    // A secondary press at (x, y) in window coordinates: the desktop menu there.
+    Q_INVOKABLE void openMessageMenu(const QString &messageId, double x, double y);
+    QCoro::Task<> openMessageMenuNow(QString messageId, std::optional<QPointF> position);
+    // An album item's menu: at (x, y) for a secondary press; `touch` (a long press) opens the
+    // touch form over the item's rectangle (ax, ay, aw, ah).
+    Q_INVOKABLE void openAlbumItemMenu(const QString &itemId, double x, double y, bool touch,
+                                       double ax, double ay, double aw, double ah);
+    QCoro::Task<> openAlbumItemMenuNow(QString itemId, std::optional<QPointF> position,
+                                       QRectF anchor);
+    // The copy of a message: its attachment when ready and a scope is given, else its copyable
+    // text; none when there is nothing to copy.
+    std::function<void()> copyActionFor(const Message &message);
+    QCoro::Task<> copyAttachmentNow(Message message);
+    QCoro::Task<> copyTextNow(QString text);
+    // The failed mark's sheet: retry and remove, each after the sheet closed.
+    Q_INVOKABLE void showFailure(const QString &messageId);
+    QCoro::Task<> showFailureNow(QString messageId);
+    // "Кто прочитал": the receipt sheet of an own message in a chat that shows senders.
+    Q_INVOKABLE void showReceipts(const QString &messageId);
+    QCoro::Task<> showReceiptsNow(QString messageId);
+
+    // --- acting on the selection (conversation_selection_actions.cpp)
+    // The picked messages' texts, one empty line apart, names first outside direct chats; none
+    // when no part has text.
+    std::optional<QString> selectionText() const;
+    bool canCopySelection() const { return selectionText().has_value(); }
+    bool canForwardSelection() const;
+    bool canDeleteSelection() const;
+    Q_INVOKABLE void copySelection();
+    QCoro::Task<> copySelectionNow();
+    Q_INVOKABLE void forwardSelection();
+    Q_INVOKABLE void deleteSelection();
+    QCoro::Task<> deleteSelectionNow();
+
     QCoro::Task<> actOnThreadNow(QString choice);
     // The message-context screen around a message; completes when it has closed.
     QCoro::Task<> openContext(QString messageId);
@@ -227,6 +278,7 @@ private:
     void refreshRows(bool always = true);
     void step(const char *name);
     const Message *messageById(const QString &id) const;
+    TextClipboard &textClipboard();
     void notify();
 
     ConversationInputs m_inputs;

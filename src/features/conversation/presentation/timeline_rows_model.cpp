@@ -5,6 +5,7 @@
 #include "core/util/initials.h"
 #include "features/conversation/presentation/arrival_memory.h"
 #include "features/conversation/presentation/bubble/message_bubble_presenter.h"
+#include "features/conversation/presentation/bubble/message_bubble_style.h"
 #include "features/conversation/presentation/bubble/recording_summary_card.h"
 #include "features/conversation/presentation/bubble/text_measurer.h"
 #include "features/messages/domain/reaction_catalogue.h"
@@ -47,6 +48,7 @@ enum RowFlag : quint32 {
     kEdited = 1u << 20,
     kDeleted = 1u << 21,
     kGuest = 1u << 22,
+    kActionable = 1u << 23,
 };
 
 struct FlagRole {
@@ -78,6 +80,7 @@ constexpr FlagRole kFlagRoles[] = {
     {kEdited, TimelineRowsModel::EditedRole},
     {kDeleted, TimelineRowsModel::DeletedRole},
     {kGuest, TimelineRowsModel::GuestRole},
+    {kActionable, TimelineRowsModel::ActionableRole},
 };
 
 // What a message's content gives its row; announced for every message the store touched.
@@ -314,6 +317,7 @@ std::vector<TimelineRowsModel::Row> TimelineRowsModel::plan() const
         set(kEdited, m.editedAt.has_value());
         set(kDeleted, m.isDeleted());
         set(kGuest, store.isGuestAuthor(m));
+        set(kActionable, isActionableMessage(m, store.isDeleting(m)));
         row.flags = f;
         rows.push_back(std::move(row));
     }
@@ -518,6 +522,8 @@ QVariant TimelineRowsModel::valueOf(const Row &row, int role) const
         return row.kind == TimelineRowKind::top ? row.label : QString();
     case FailureReasonRole:
         return m && m_store ? m_store->failureReason(*m).value_or(QString()) : QString();
+    case ActionableRole:
+        return flag(kActionable);
     case GuestRole:
         return flag(kGuest);
     case BubbleRole: {
@@ -552,7 +558,14 @@ QVariant TimelineRowsModel::valueOf(const Row &row, int role) const
                 if (const Message *item = m_store->messageById(id))
                     in.album.push_back(*item);
             QPointer<TimelineStore> store = m_store;
-            in.canReactTo = [store](const Message &item) { return store && store->canReactTo(item); };
+            // Items take reactions only when actionable: a pending copy the server does not
+            // hold yet, or a failed one, has nothing to react to.
+            in.canReactTo = [store](const Message &item) {
+                return store && store->canReactTo(item)
+                    && isActionableMessage(item, store->isDeleting(item));
+            };
+            if (in.isMine && !in.album.empty())
+                in.receipt = m_store->receiptOf(in.album.back());
         }
         in.windowWidth = m_windowWidth;
         in.now = m_clock.now();
@@ -642,6 +655,7 @@ QHash<int, QByteArray> TimelineRowsModel::roleNames() const
             {TopStateRole, "topState"},
             {FailureReasonRole, "failureReason"},
             {GuestRole, "guest"},
+            {ActionableRole, "actionable"},
             {BubbleRole, "presentation"}};
 }
 

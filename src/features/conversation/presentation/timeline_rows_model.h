@@ -124,6 +124,8 @@ public:
         TopStateRole,
         FailureReasonRole,
         GuestRole,
+        // Stored, not deleted, no tombstone and not being deleted: its bar, menu and chips act.
+        ActionableRole,
         BubbleRole, // everything the message bubble draws (presentMessageBubble)
     };
     Q_ENUM(Role)

@@ -39,11 +39,29 @@ int GazeboVideoTrack::sinkCount() const
 void GazeboVideoTrack::pushFrame(const QVideoFrame &frame)
 {
     if (QThread::currentThread() != thread()) {
+        {
+            std::lock_guard lock(m_waitingMutex);
+            const bool posted = m_waiting.has_value();
+            m_waiting = frame;
+            if (posted)
+                return; // the posted delivery takes this newer frame instead
+        }
         // Posted to this object: the event goes with it when the track is destroyed first.
-        QMetaObject::invokeMethod(this, [this, frame] { deliver(frame); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { deliverWaiting(); }, Qt::QueuedConnection);
         return;
     }
     deliver(frame);
+}
+
+void GazeboVideoTrack::deliverWaiting()
+{
+    std::optional<QVideoFrame> frame;
+    {
+        std::lock_guard lock(m_waitingMutex);
+        frame.swap(m_waiting);
+    }
+    if (frame)
+        deliver(*frame);
 }
 
 void GazeboVideoTrack::deliver(const QVideoFrame &frame)

@@ -3,7 +3,9 @@
 //
 // The media client hands each decoded or captured frame to `pushFrame` (from any thread: a
 // frame from another thread is delivered on this object's thread, and dropped if the track is
-// gone by then). Every attached `QVideoSink` gets each frame, so a QML `VideoOutput` shows the
+// gone by then). Frames from another thread that come faster than this thread takes them are
+// not queued: only the newest waits, so a busy interface thread shows the share late by at
+// most one frame instead of falling further and further behind. Every attached `QVideoSink` gets each frame, so a QML `VideoOutput` shows the
 // track once its `videoSink` is attached with `addSink`. A sink attached later gets the last
 // frame at once, so a paused share still shows its picture. Sinks are not owned; one that is
 // destroyed is forgotten.
@@ -13,6 +15,9 @@
 #include <QPointer>
 #include <QSize>
 #include <QVideoFrame>
+
+#include <mutex>
+#include <optional>
 
 class QVideoSink;
 
@@ -40,10 +45,13 @@ signals:
 
 private:
     void deliver(const QVideoFrame &frame);
+    void deliverWaiting();
 
     QList<QPointer<QVideoSink>> m_sinks;
     QVideoFrame m_lastFrame;
     quint64 m_frameCount = 0;
+    std::mutex m_waitingMutex;
+    std::optional<QVideoFrame> m_waiting; // from another thread, not yet delivered
 };
 
 } // namespace quillora

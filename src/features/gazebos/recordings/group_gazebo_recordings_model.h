@@ -62,7 +62,7 @@ public:
     const std::optional<QString> &currentGazeboId() const { return m_currentGazeboId; }
 
     // New parameters from the information screen (its capabilities arrive later).
-    void setCanManage(bool canManage);
+    Q_INVOKABLE void setCanManage(bool canManage);
     QCoro::Task<> prepare();
     QCoro::Task<> load(bool reset);
     Q_INVOKABLE void reload();

@@ -202,7 +202,7 @@ Rectangle {
                     model = App.newInfoPane(page.home, page.home.selectedChatId, groupPane)
                     groupScreen.model = App.newGroupInfo(model, groupPane)
                 }
-                GroupInfoScreen {
+                GroupInfoHomeScreen {
                     id: groupScreen
                     anchors.fill: parent
                     focus: true

@@ -20,6 +20,7 @@
 namespace quillora {
 
 class AppLifecycle;
+class AttachmentsScope;
 class AuthRepository;
 class ChatInviteInbox;
 class ChatListStore;
@@ -82,6 +83,8 @@ struct HomeServices {
     AppLifecycle *lifecycle = nullptr;
     // Opens the links of messages; none: link taps do nothing.
     UrlOpener *links = nullptr;
+    // The attachment services of the window; none: messages copy no files.
+    AttachmentsScope *attachments = nullptr;
 
     // --- slots of other features
     // The upload tray of a chat; unset while no uploads client is provided.

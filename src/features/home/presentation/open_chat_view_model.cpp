@@ -383,6 +383,7 @@ ConversationInputs OpenChatViewModel::conversationInputs()
     in.clock = &s.clock;
     in.overlays = &s.overlays;
     in.links = s.links;
+    in.attachments = s.attachments;
     in.lifecycle = s.lifecycle;
     in.gifs = s.gifs;
     return in;

@@ -100,6 +100,11 @@ TimelineStore *PerChatResources::timelineFor(const ChatListItem &chat)
     inputs.reactionCatalogue = m_services.reactions;
     inputs.durableOutbox = scope.durableOutbox;
     inputs.outbox = scope.outbox;
+    if (!scope.durableOutbox && m_services.cacheScope) {
+        inputs.attachedDurableOutbox = [cacheScope = m_services.cacheScope] {
+            return cacheScope().durableOutbox;
+        };
+    }
 
     auto *timeline = new TimelineStore(m_services.messages, m_services.realtime,
                                        m_services.clock, std::move(inputs));

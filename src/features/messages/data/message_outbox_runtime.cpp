@@ -7,6 +7,7 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <coroutine>
 
@@ -73,6 +74,11 @@ QCoro::Task<DurableOutboxOperation> MessageOutboxRuntime::enqueue(QString chatId
     const DurableOutboxOperation operation = co_await m_store.enqueue(
         fingerprint, OutboxKind::Message, m_partition, text, resourceId, options);
     if (self) {
+        // The write gave the operation as stored: when it is all that changed since the last
+        // publication and no publication is under way (whose outcome this one must not
+        // precede), it goes out as it is, without reading it back.
+        if (self->publishWritten(operation))
+            co_return operation;
         // The operation is written: a failure to read the list back must not make the caller
         // believe otherwise (a send reported as refused would be sent anyway).
         try {
@@ -159,10 +165,27 @@ QCoro::Task<> MessageOutboxRuntime::drain()
         m_draining = false;
 }
 
+bool MessageOutboxRuntime::publishWritten(const DurableOutboxOperation &operation)
+{
+    if (m_changesClosed || m_publishing > 0 || m_unpublished->everything
+        || m_unpublished->ids.size() != 1 || !m_unpublished->ids.contains(operation.operationId)
+        || OutboxStateRules::isFinal(operation.state))
+        return false;
+    m_unpublished->ids.clear();
+    m_published.insert(operation.operationId);
+    emit changes(OutboxChanges{{operation}, {}});
+    return true;
+}
+
 QCoro::Task<> MessageOutboxRuntime::publish()
 {
     if (m_changesClosed || m_unpublished->isEmpty())
         co_return;
+    ++m_publishing;
+    const auto done = qScopeGuard([guard = QPointer(this)] {
+        if (guard)
+            --guard->m_publishing;
+    });
     // Taken before the read: a write that lands in between is published again next time. The
     // database worker runs reads in the order they were asked for and their results come back
     // in that order, so publications never overtake one another.

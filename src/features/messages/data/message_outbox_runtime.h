@@ -105,6 +105,9 @@ signals:
 private:
     QCoro::Task<> drain();
     QCoro::Task<> publish();
+    // Publishes an operation just written, as the write gave it, when nothing else waits to be
+    // published and no publication runs; whether it did.
+    bool publishWritten(const DurableOutboxOperation &operation);
     QCoro::Task<> purgeIfDue();
 
     OutboxPartition m_partition;
@@ -122,6 +125,7 @@ private:
     // The operations written since the last publication, and those published as unfinished.
     std::shared_ptr<OutboxChangeSet> m_unpublished;
     QSet<QString> m_published;
+    int m_publishing = 0; // publications reading the store
     std::optional<Instant> m_nextPurgeAt;
     bool m_consumptionEnabled = false;
     Subscriptions m_commitForwarding;

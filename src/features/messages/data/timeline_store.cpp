@@ -55,6 +55,7 @@ TimelineStore::TimelineStore(MessagesApi &api, RealtimeConnection &realtime, Clo
       m_sounds(inputs.sounds),
       m_reactionCatalogue(inputs.reactionCatalogue),
       m_durableOutbox(std::move(inputs.durableOutbox)),
+      m_attachedDurableOutbox(std::move(inputs.attachedDurableOutbox)),
       m_outbox(std::move(inputs.outbox))
 {
     if (!m_reactionCatalogue) {

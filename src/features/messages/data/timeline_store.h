@@ -105,6 +105,11 @@ struct TimelineStoreInputs {
     // is attached. Read by the send path.
     std::shared_ptr<MessageOutboxRuntime> durableOutbox;
     std::shared_ptr<OutboxCache> outbox;
+    // The account's durable outbox as it is now, for a store made before the account's cache
+    // attached (a chat opened right after signing in): a GIF or snippet, which only the durable
+    // outbox sends, and a file send, whose tray takes the account's queue by then, take it from
+    // here once it is there. None: the store keeps what it was given.
+    std::function<std::shared_ptr<MessageOutboxRuntime>()> attachedDurableOutbox;
 };
 
 // What the upload tray hands over for one prepared upload (see TimelineStore::sendAttachment).
@@ -364,6 +369,9 @@ private:
 
     // --- following the outbox (timeline_store_outbox.cpp)
     void listenToDurableOutbox();
+    // Takes the account's durable outbox when the store has none yet and the account's cache has
+    // attached since the store was made.
+    void adoptAttachedDurableOutbox();
     void onCommit(const MessageOutboxCommit &commit);
     void restoreDurableOperations(const QList<DurableOutboxOperation> &operations);
     std::optional<Message> rebuiltCopy(const DurableOutboxOperation &operation, const QString &id,
@@ -394,6 +402,7 @@ private:
     std::unique_ptr<ReactionCatalogue> m_ownCatalogue;
     ReactionCatalogue *m_reactionCatalogue;
     std::shared_ptr<MessageOutboxRuntime> m_durableOutbox;
+    std::function<std::shared_ptr<MessageOutboxRuntime>()> m_attachedDurableOutbox;
     std::shared_ptr<OutboxCache> m_outbox;
 
     // Messages.

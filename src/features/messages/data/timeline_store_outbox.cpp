@@ -71,6 +71,19 @@ void TimelineStore::listenToDurableOutbox()
         Qt::DirectConnection);
 }
 
+void TimelineStore::adoptAttachedDurableOutbox()
+{
+    if (m_durableOutbox || m_disposed || !m_attachedDurableOutbox)
+        return;
+    std::shared_ptr<MessageOutboxRuntime> runtime = m_attachedDurableOutbox();
+    if (!runtime)
+        return;
+    // Operations a past run left for this chat show the next time the chat is opened; from here
+    // on this store's sends and their commits go through the account's outbox.
+    m_durableOutbox = std::move(runtime);
+    listenToDurableOutbox();
+}
+
 void TimelineStore::onCommit(const MessageOutboxCommit &commit)
 {
     if (m_disposed || commit.message.chatId != m_chatId)

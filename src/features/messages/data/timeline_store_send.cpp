@@ -152,6 +152,9 @@ QString TimelineStore::beginAttachmentSend(const Attachment &attachment, const Q
                                            const std::optional<QString> &groupId,
                                            bool linkPreviewSuppressed, const QString &clientId)
 {
+    // The tray takes the account's queue under the same rule, so a queued upload's message
+    // waits for it in the same outbox.
+    adoptAttachedDurableOutbox();
     const QString id = m_durableOutbox ? newUuidV7() : clientId;
     const std::optional<MessageReply> reply = replyReferenceTo(takeReplyTarget());
     const std::optional<Json> annotations =
@@ -236,6 +239,7 @@ QCoro::Task<bool> TimelineStore::sendAttachment(AttachmentSendRequest request)
 
 QCoro::Task<bool> TimelineStore::sendGif(QString assetId, QString fallback, QString provider)
 {
+    adoptAttachedDurableOutbox();
     if (m_disposed || !sessionToken() || !m_durableOutbox || provider.isEmpty()
         || assetId.isEmpty())
         co_return false;
@@ -249,6 +253,7 @@ QCoro::Task<bool> TimelineStore::sendGif(QString assetId, QString fallback, QStr
 
 QCoro::Task<bool> TimelineStore::sendSnippet(CodeSnippet snippet)
 {
+    adoptAttachedDurableOutbox();
     if (m_disposed || !sessionToken() || !m_durableOutbox || trimUnicode(snippet.title).isEmpty()
         || trimUnicode(snippet.source).isEmpty() || !MessageContent::snippetTitleFits(snippet.title))
         co_return false;

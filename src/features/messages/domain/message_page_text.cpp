@@ -11,7 +11,9 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace quillora {
 
@@ -100,6 +102,124 @@ std::optional<Part> partOf(const Element *value)
     return value ? Part::tryFrom(jsonFromElement(*value)) : std::nullopt;
 }
 
+// The members `names` of an object element (the last one of a repeated key), by position.
+template<std::size_t N>
+struct Fields {
+    std::array<Element, N> value;
+    std::array<bool, N> present{};
+
+    Fields(simdjson::dom::object object, const std::array<std::string_view, N> &names)
+    {
+        collect(object, names, value, present);
+    }
+    const Element *operator[](std::size_t i) const { return present[i] ? &value[i] : nullptr; }
+};
+
+// A string member as lenientString reads it: its text when a string, else none.
+std::optional<QString> lenientText(const Element *value)
+{
+    if (!value || !value->is_string())
+        return std::nullopt;
+    return textOf(value->get_string().value_unsafe());
+}
+
+// The parts every message (the sender) or many messages (replies, reactions) carry are read
+// straight from the element with the rules of their own readers, instead of building their tree
+// first: on a history page those trees cost more than everything else together. Wherever a
+// reader would throw, the quick road leaves (NotUsual) and the canonical one decides.
+
+// MessageSender::tryFrom.
+constexpr std::array<std::string_view, 8> kSenderMembers = {
+    "principalType", "type", "avatarUrl", "principalId", "id", "displayName", "name", "guest"};
+
+std::optional<MessageSender> senderOf(const Element *value)
+{
+    if (!value || !value->is_object())
+        return std::nullopt;
+    const Fields fields(value->get_object().value_unsafe(), kSenderMembers);
+    const auto given = [&](std::size_t i) {
+        return fields[i] && !fields[i]->is_null() ? fields[i] : nullptr;
+    };
+    // The principal's type is checked, not kept.
+    (void)optionalText(given(0) ? given(0) : fields[1]);
+    const auto avatarUrl = optionalText(fields[2]);
+    const auto nonEmpty = [](const Element *text) -> std::optional<QString> {
+        if (!text || !text->is_string() || text->get_string().value_unsafe().empty())
+            return std::nullopt;
+        return textOf(text->get_string().value_unsafe());
+    };
+    const auto id = nonEmpty(given(3) ? given(3) : fields[4]);
+    const auto name = nonEmpty(given(5) ? given(5) : fields[6]);
+    if (!id || !name)
+        return std::nullopt;
+    const Element *guest = fields[7];
+    return MessageSender{*id, *name, avatarUrl,
+                         guest && guest->is_bool() && guest->get_bool().value_unsafe()};
+}
+
+// MessageReply::tryFrom.
+constexpr std::array<std::string_view, 2> kReplyMembers = {"messageId", "snapshot"};
+constexpr std::array<std::string_view, 4> kSnapshotMembers = {"senderId", "senderName",
+                                                              "contentType", "preview"};
+
+std::optional<MessageReply> replyOf(const Element *value)
+{
+    if (!value)
+        return std::nullopt;
+    if (!value->is_object())
+        return std::nullopt; // no "messageId" in anything but an object
+    const Fields fields(value->get_object().value_unsafe(), kReplyMembers);
+    const auto messageId = lenientText(fields[0]);
+    if (!messageId || messageId->isEmpty())
+        return std::nullopt;
+    const Element *snapshot = fields[1] && fields[1]->is_object() ? fields[1] : nullptr;
+    if (!snapshot)
+        return MessageReply{*messageId, std::nullopt, std::nullopt, std::nullopt};
+    const Fields shot(snapshot->get_object().value_unsafe(), kSnapshotMembers);
+    (void)optionalText(shot[0]); // checked, not kept
+    return MessageReply{*messageId, optionalText(shot[1]), optionalText(shot[2]),
+                        optionalText(shot[3])};
+}
+
+// MessageReactions::tryFrom.
+constexpr std::array<std::string_view, 2> kReactionsMembers = {"counts", "currentUserReaction"};
+
+std::optional<MessageReactions> reactionsOf(const Element *value)
+{
+    if (!value)
+        return std::nullopt;
+    if (!value->is_object())
+        return std::nullopt;
+    const Fields fields(value->get_object().value_unsafe(), kReactionsMembers);
+    MessageReactions reactions;
+    if (const Element *counts = fields[0]; counts && counts->is_object()) {
+        const simdjson::dom::object entries = counts->get_object().value_unsafe();
+        // The tree keeps a repeated emoji once, at its first place with its last count: such
+        // an object goes the canonical road.
+        std::vector<std::string_view> seen;
+        seen.reserve(entries.size());
+        for (const simdjson::dom::key_value_pair entry : entries) {
+            if (std::find(seen.begin(), seen.end(), entry.key) != seen.end())
+                throw NotUsual{};
+            seen.push_back(entry.key);
+            qint64 number = 0;
+            if (entry.value.type() == simdjson::dom::element_type::INT64)
+                number = entry.value.get_int64().value_unsafe();
+            else if (entry.value.type() == simdjson::dom::element_type::UINT64)
+                number = static_cast<qint64>(entry.value.get_uint64().value_unsafe());
+            else
+                continue;
+            if (number > 0)
+                reactions.counts.insert(textOf(entry.key), number);
+        }
+    }
+    const Element *current = fields[1];
+    reactions.knowsCurrentUserReaction = current != nullptr;
+    if (current && current->is_string() && !current->get_string().value_unsafe().empty())
+        reactions.currentUserReaction = textOf(current->get_string().value_unsafe());
+    return reactions;
+}
+
 constexpr std::array<std::string_view, 4> kContentMembers = {"type", "version", "data",
                                                              "fallback"};
 
@@ -142,15 +262,15 @@ std::optional<Message> usualMessage(const Element &element)
         message.createdAt = timeOf(members[CreatedAt]).value_or(Instant{});
         message.editedAt = timeOf(members[EditedAt]);
         message.deletedAt = timeOf(members[DeletedAt]);
-        message.sender = partOf<MessageSender>(members[Sender]);
+        message.sender = senderOf(members[Sender]);
         message.clientId = optionalText(members[ClientId]);
         message.senderId = optionalText(members[SenderId])
                                .value_or(message.sender ? message.sender->id : QString());
         message.sequence = optionalInteger(members[Sequence]);
         message.revision = optionalInteger(members[Revision]).value_or(0);
-        message.replyTo = partOf<MessageReply>(members[ReplyTo]);
+        message.replyTo = replyOf(members[ReplyTo]);
         message.forward = partOf<MessageForward>(members[Forward]);
-        message.reactions = partOf<MessageReactions>(members[Reactions]);
+        message.reactions = reactionsOf(members[Reactions]);
         message.thread = partOf<MessageThread>(members[Thread]);
         message.delivery = MessageDelivery::Stored;
         message.json = std::make_shared<const MessageJson>(compactTextOf(element));

@@ -40,6 +40,7 @@ Item {
             at: Qt.point(parent.payload.x, parent.payload.y)
             compact: parent.kind === "actionMenu"
             onChosen: (index) => parent.answer(index)
+            onPicked: (index, value) => parent.answer({ index: index, value: value })
             onDismissed: parent.dismiss()
             Component.onCompleted: forceActiveFocus()
         }

@@ -14,6 +14,8 @@ Item {
     property point at: Qt.point(0, 0)
     property bool compact: false
     signal chosen(int index)
+    // An entry drawn by its own QML (`source`) picked a value.
+    signal picked(int index, var value)
     signal dismissed()
 
     anchors.fill: parent
@@ -49,7 +51,8 @@ Item {
     Item {
         id: panel
         objectName: "popup-menu"
-        readonly property real naturalWidth: Math.max(112, Math.min(280, list.widest + 24))
+        readonly property real naturalWidth: Math.max(112, Math.min(280, list.widest + 24),
+                                                      list.drawnWidest)
         width: Math.min(naturalWidth, popup.width - 16)
         height: Math.min(list.totalHeight + 16, popup.height - 16)
         x: Math.max(8, Math.min(popup.at.x, popup.width - width - 8))
@@ -71,6 +74,7 @@ Item {
         Column {
             id: list
             property real widest: 0
+            property real drawnWidest: 0
             property real totalHeight: 0
             x: 0
             y: 8
@@ -84,17 +88,21 @@ Item {
                     required property int index
                     width: list.width
                     height: modelData.height
-                    sourceComponent: modelData.divider ? dividerEntry : itemEntry
+                    sourceComponent: modelData.divider ? dividerEntry
+                                   : (modelData.source || "").length > 0 ? drawnEntry : itemEntry
                 }
             }
             Component.onCompleted: {
-                var w = 0, h = 0
+                var w = 0, h = 0, drawn = 0
                 for (var i = 0; i < popup.entries.length; ++i) {
                     h += popup.entries[i].height
-                    if (!popup.entries[i].divider)
+                    if ((popup.entries[i].source || "").length > 0)
+                        drawn = Math.max(drawn, popup.entries[i].width || 0)
+                    else if (!popup.entries[i].divider)
                         w = Math.max(w, measure.measure(popup.entries[i]))
                 }
                 widest = w
+                drawnWidest = drawn
                 totalHeight = h
             }
         }
@@ -119,6 +127,23 @@ Item {
                 width: parent.width
                 height: 1
                 color: Theme.styles.dividerColor
+            }
+        }
+    }
+    Component {
+        id: drawnEntry
+        // A leading entry drawn by its own QML, centred in its line; its `picked(value)` ends the
+        // menu with that value.
+        Item {
+            id: drawn
+            readonly property var entryData: parent.modelData
+            readonly property int entryIndex: parent.index
+            Loader {
+                id: drawnLoader
+                objectName: drawn.entryData.key || ""
+                anchors.centerIn: parent
+                Component.onCompleted: setSource(drawn.entryData.source, drawn.entryData.properties)
+                onLoaded: item.picked.connect(function(value) { popup.picked(drawn.entryIndex, value) })
             }
         }
     }

@@ -73,6 +73,21 @@ protected:
         display = nullptr;
     }
     static VirtualDisplay *display;
+
+    // What the media server received of a published track of u-anna: {count, width, height}.
+    Json serverFramesOfShare(const QString &sid)
+    {
+        const Json rooms = server.state().value("rooms", Json::object());
+        for (const Json &people : rooms) {
+            for (const Json &person : people) {
+                if (person.value("identity", "") == "u-anna")
+                    return person.value("media", Json::object())
+                        .value("frames", Json::object())
+                        .value(sid.toStdString(), Json::object());
+            }
+        }
+        return Json::object();
+    }
 };
 
 VirtualDisplay *MediaScreenShareLoopbackTest::display = nullptr;
@@ -103,8 +118,25 @@ TEST_F(MediaScreenShareLoopbackTest, TheOtherRoomReceivesTheSharedScreensFrames)
         return received && received->frameCount() >= 5;
     }, 20'000)) << server.state().dump() << "\n" << server.errors().toStdString();
     EXPECT_EQ(received->frameSize(), QSize(640, 360));
+    // The media server's own decoder (another WebRTC stack) reads the published stream as
+    // frames of the same size, so the size is what was sent, not what the receiver made of it.
+    const QList<MediaTrackPublication> published =
+        anna.room->localParticipant()->videoPublications();
+    ASSERT_EQ(published.size(), 1);
+    const QString sid = published.first().sid;
+    ASSERT_TRUE(runUntil([&] { return serverFramesOfShare(sid).value("count", 0) >= 5; }, 10'000))
+        << server.state().dump();
+    const Json frames = serverFramesOfShare(sid);
+    EXPECT_EQ(QSize(frames.value("width", 0), frames.value("height", 0)), QSize(640, 360));
     EXPECT_GE(boris.count(Kind::trackSubscribed), 1);
     EXPECT_GE(share->video()->frameCount(), 1u); // the local preview shows the share too
+
+    // Stopped, the share leaves the other room (its section of the offer goes inactive).
+    test::waitFor(anna.room->switchScreenShareOff());
+    ASSERT_TRUE(runUntil([&] {
+        const auto remote = boris.remote(QStringLiteral("u-anna"));
+        return remote && remote->videoPublications().isEmpty();
+    }, 10'000)) << server.state().dump();
     expectNoSecretsLogged();
 }
 

@@ -125,9 +125,23 @@ QVariantMap presentMessageBubble(const MessageBubbleInputs &in, TextMeasurer &me
     style.highlighted = in.highlighted;
     out[QStringLiteral("style")] = styleMap(bubbleStyleOf(style));
 
-    // The metadata row and the room the text keeps for it.
+    // The metadata row and the room the text keeps for it. An album's row is its newest item's
+    // time with the state of the whole batch: failed when any item failed, pending while any is
+    // on its way, else the newest item's receipt; so a batch that did not go out says so.
+    MessageDelivery delivery = m.delivery;
+    Instant shownAt = m.createdAt;
+    if (in.album.size() > 1) {
+        shownAt = in.album.back().createdAt;
+        delivery = in.album.back().delivery;
+        for (const Message &item : in.album) {
+            if (item.delivery == MessageDelivery::Failed)
+                delivery = MessageDelivery::Failed;
+            else if (item.delivery == MessageDelivery::Pending && delivery != MessageDelivery::Failed)
+                delivery = MessageDelivery::Pending;
+        }
+    }
     const bool edited = m.editedAt.has_value() && !deleted;
-    const QString time = formatMessageTime(m.createdAt, in.zone);
+    const QString time = formatMessageTime(shownAt, in.zone);
     const QSizeF reserve =
         metaReserve(measurer, {time, edited, in.isMine, in.isDeleting}, in.textScale);
     QVariantMap meta{
@@ -138,10 +152,10 @@ QVariantMap presentMessageBubble(const MessageBubbleInputs &in, TextMeasurer &me
         {QStringLiteral("reserveWidth"), reserve.width()},
         {QStringLiteral("reserveHeight"), reserve.height()},
         {QStringLiteral("opensReceipts"),
-         in.isMine && in.showsReceipts && m.delivery == MessageDelivery::Stored},
+         in.isMine && in.showsReceipts && delivery == MessageDelivery::Stored},
     };
     if (in.isMine) {
-        const DeliveryMark mark = deliveryMarkOf(m.delivery, in.receipt);
+        const DeliveryMark mark = deliveryMarkOf(delivery, in.receipt);
         meta[QStringLiteral("markGlyph")] = mark.glyph;
         meta[QStringLiteral("markSize")] = mark.size;
         meta[QStringLiteral("markColor")] = mark.colorRole;

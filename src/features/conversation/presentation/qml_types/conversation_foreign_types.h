@@ -1,6 +1,8 @@
 #pragma once
 // The conversation view's models as QML sees them: made by the open-chat pane, never from QML.
 
+#include "features/conversation/presentation/actions/forward_dialog_model.h"
+#include "features/conversation/presentation/actions/receipt_sheet_model.h"
 #include "features/conversation/presentation/bubble/live_emoji_controller.h"
 #include "features/conversation/presentation/conversation_header_model.h"
 #include "features/conversation/presentation/conversation_view_model.h"
@@ -22,6 +24,20 @@ struct ConversationViewModelForeign {
     QML_FOREIGN(quillora::ConversationViewModel)
     QML_NAMED_ELEMENT(ConversationViewModel)
     QML_UNCREATABLE("made by the open-chat pane")
+};
+
+struct ReceiptSheetModelForeign {
+    Q_GADGET
+    QML_FOREIGN(quillora::ReceiptSheetModel)
+    QML_NAMED_ELEMENT(ReceiptSheetModel)
+    QML_UNCREATABLE("made by the conversation for one message")
+};
+
+struct ForwardDialogModelForeign {
+    Q_GADGET
+    QML_FOREIGN(quillora::ForwardDialogModel)
+    QML_NAMED_ELEMENT(ForwardDialogModel)
+    QML_UNCREATABLE("made by the forward opener")
 };
 
 struct ConversationHeaderModelForeign {

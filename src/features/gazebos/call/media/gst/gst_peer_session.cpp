@@ -264,6 +264,19 @@ void GstPeerSession::removeTrack(const QString &cid)
         // transport, and an end of stream that reaches it while this is its only stream (a
         // new track not yet added) ends the transport, so the track that replaces this one
         // would never be sent.
+        // A stopped video (a screen share) is also marked inactive in the next offer: that is
+        // how the media server learns it was unpublished, so the others stop showing it. (A
+        // microphone switched on again is replaced by its new track instead, and the audio
+        // section keeps the bundle's transport in use while the new one is negotiated.)
+        if (published->track->kind() == MediaTrackKind::video && published->webrtcPad) {
+            GstWebRTCRTPTransceiver *transceiver = nullptr;
+            g_object_get(published->webrtcPad, "transceiver", &transceiver, nullptr);
+            if (transceiver) {
+                g_object_set(transceiver, "direction",
+                             GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_INACTIVE, nullptr);
+                gst_object_unref(transceiver);
+            }
+        }
         return;
     }
 }

@@ -6,8 +6,6 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
-#include <cstring>
-
 namespace quillora {
 
 QVideoFrame videoFrameOf(GstSample *sample)
@@ -18,27 +16,44 @@ QVideoFrame videoFrameOf(GstSample *sample)
     if (!caps || !buffer || !gst_video_info_from_caps(&info, caps)
         || GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_I420)
         return {};
-    GstVideoFrame source;
-    if (!gst_video_frame_map(&source, &info, buffer, GST_MAP_READ))
-        return {};
     const QSize size(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
-    QVideoFrame frame(QVideoFrameFormat(size, QVideoFrameFormat::Format_YUV420P));
-    if (frame.map(QVideoFrame::WriteOnly)) {
-        for (int plane = 0; plane < 3; ++plane) {
-            const int rows = GST_VIDEO_FRAME_COMP_HEIGHT(&source, plane);
-            const int width = GST_VIDEO_FRAME_COMP_WIDTH(&source, plane);
-            const int sourceStride = GST_VIDEO_FRAME_PLANE_STRIDE(&source, plane);
-            const auto *from = static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&source, plane));
-            uchar *to = frame.bits(plane);
-            const int stride = frame.bytesPerLine(plane);
-            for (int row = 0; row < rows; ++row)
-                std::memcpy(to + row * stride, from + row * sourceStride,
-                            size_t(std::min(width, std::min(stride, sourceStride))));
+    QVideoFrame frame(QVideoFrameFormat(size, QVideoFrameFormat::Format_BGRX8888));
+    if (!frame.map(QVideoFrame::WriteOnly))
+        return {};
+
+    // The converter writes straight into the frame's memory, with the frame's row stride.
+    GstVideoInfo outInfo;
+    gst_video_info_set_format(&outInfo, GST_VIDEO_FORMAT_BGRx, guint(size.width()),
+                              guint(size.height()));
+    // The converter takes only a change of format: rate, shape and interlacing stay.
+    outInfo.fps_n = info.fps_n;
+    outInfo.fps_d = info.fps_d;
+    outInfo.par_n = info.par_n;
+    outInfo.par_d = info.par_d;
+    outInfo.interlace_mode = info.interlace_mode;
+    outInfo.stride[0] = frame.bytesPerLine(0);
+    outInfo.size = gsize(frame.mappedBytes(0));
+    GstBuffer *target = gst_buffer_new_wrapped_full(GstMemoryFlags(0), frame.bits(0),
+                                                     gsize(frame.mappedBytes(0)), 0,
+                                                     gsize(frame.mappedBytes(0)), nullptr,
+                                                     nullptr);
+    GstVideoFrame from;
+    GstVideoFrame to;
+    bool converted = false;
+    if (gst_video_frame_map(&from, &info, buffer, GST_MAP_READ)) {
+        if (gst_video_frame_map(&to, &outInfo, target, GST_MAP_WRITE)) {
+            if (GstVideoConverter *converter = gst_video_converter_new(&info, &outInfo, nullptr)) {
+                gst_video_converter_frame(converter, &from, &to);
+                gst_video_converter_free(converter);
+                converted = true;
+            }
+            gst_video_frame_unmap(&to);
         }
-        frame.unmap();
+        gst_video_frame_unmap(&from);
     }
-    gst_video_frame_unmap(&source);
-    return frame;
+    gst_buffer_unref(target);
+    frame.unmap();
+    return converted ? frame : QVideoFrame();
 }
 
 } // namespace quillora

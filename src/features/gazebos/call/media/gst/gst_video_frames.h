@@ -8,7 +8,9 @@ typedef struct _GstSample GstSample;
 
 namespace quillora {
 
-// An invalid frame when the sample is not raw I420 video.
+// The sample's picture as a BGRx frame, converted here on GStreamer's thread (with its own
+// optimised converter), so the thread that draws it only copies it. An invalid frame when the
+// sample is not raw I420 video.
 QVideoFrame videoFrameOf(GstSample *sample);
 
 } // namespace quillora

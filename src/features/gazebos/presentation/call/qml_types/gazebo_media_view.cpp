@@ -13,9 +13,11 @@ namespace {
 QImage::Format imageFormatOf(QVideoFrameFormat::PixelFormat format)
 {
     switch (format) {
+    // B, G, R, A (or an unused byte) in memory on little-endian machines.
     case QVideoFrameFormat::Format_BGRA8888:
+        return QImage::Format_ARGB32;
     case QVideoFrameFormat::Format_BGRX8888:
-        return QImage::Format_ARGB32; // B, G, R, A in memory on little-endian machines
+        return QImage::Format_RGB32;
     case QVideoFrameFormat::Format_RGBA8888:
         return QImage::Format_RGBA8888;
     case QVideoFrameFormat::Format_RGBX8888:
@@ -69,16 +71,22 @@ QImage imageOf(const QVideoFrame &source)
     const bool yuv420 = format == QVideoFrameFormat::Format_YUV420P;
     if ((direct == QImage::Format_Invalid && !yuv420) || !frame.map(QVideoFrame::ReadOnly))
         return frame.toImage();
-    QImage image;
     if (yuv420) {
-        image = imageOfYuv420(frame);
-    } else {
-        image = QImage(frame.bits(0), frame.width(), frame.height(), frame.bytesPerLine(0),
-                       direct)
-                    .copy();
+        QImage image = imageOfYuv420(frame);
+        frame.unmap();
+        return image;
     }
-    frame.unmap();
-    return image;
+    // The image reads the frame's own memory, which stays mapped while the image lives: a
+    // picture of a shared screen is megabytes, copied many times a second otherwise.
+    auto *held = new QVideoFrame(frame);
+    return QImage(
+        held->bits(0), held->width(), held->height(), held->bytesPerLine(0), direct,
+        [](void *data) {
+            auto *kept = static_cast<QVideoFrame *>(data);
+            kept->unmap();
+            delete kept;
+        },
+        held);
 }
 
 } // namespace
@@ -103,6 +111,8 @@ void GazeboMediaView::setTrack(GazeboVideoTrack *track)
     if (m_track)
         m_track->removeSink(&m_sink);
     m_track = track;
+    m_frame = QVideoFrame();
+    m_frameSize = QSize();
     m_image = QImage();
     m_imageChanged = true;
     if (m_track)
@@ -126,10 +136,13 @@ void GazeboMediaView::takeFrame(const QVideoFrame &frame)
     if (!frame.isValid())
         return;
     const bool hadFrame = hasFrame();
-    const QSize oldSize = m_image.size();
-    m_image = imageOf(frame);
+    const QSize oldSize = m_frameSize;
+    // Turned into an image only when drawn: frames that come faster than frames are drawn
+    // cost nothing.
+    m_frame = frame;
+    m_frameSize = frame.size();
     m_imageChanged = true;
-    if (!hadFrame || oldSize != m_image.size())
+    if (!hadFrame || oldSize != m_frameSize)
         emit frameChanged();
     update();
 }
@@ -145,7 +158,7 @@ QRectF GazeboMediaView::fitted(QSizeF frame, QRectF box)
 
 QRectF GazeboMediaView::paintedRect() const
 {
-    return fitted(m_image.size(), boundingRect());
+    return fitted(m_frameSize, boundingRect());
 }
 
 void GazeboMediaView::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
@@ -159,6 +172,10 @@ void GazeboMediaView::geometryChange(const QRectF &newGeometry, const QRectF &ol
 
 QSGNode *GazeboMediaView::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
+    if (m_imageChanged && m_frame.isValid()) {
+        m_image = imageOf(m_frame);
+        m_frame = QVideoFrame();
+    }
     const QRectF target = paintedRect();
     if (m_image.isNull() || target.isEmpty() || !window()) {
         delete old;

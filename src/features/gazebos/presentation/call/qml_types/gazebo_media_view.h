@@ -30,7 +30,7 @@ public:
     void setTrack(GazeboVideoTrack *track);
     bool mirrored() const { return m_mirrored; }
     void setMirrored(bool mirrored);
-    bool hasFrame() const { return !m_image.isNull(); }
+    bool hasFrame() const { return !m_frameSize.isEmpty(); }
     // Where the frame is drawn inside the item (empty without a frame).
     QRectF paintedRect() const;
 
@@ -51,7 +51,9 @@ private:
 
     QPointer<GazeboVideoTrack> m_track;
     QVideoSink m_sink;
-    QImage m_image;
+    QVideoFrame m_frame;  // the newest frame, until it is drawn
+    QSize m_frameSize;    // of the newest frame
+    QImage m_image;       // what is drawn
     bool m_imageChanged = false;
     bool m_mirrored = false;
 };

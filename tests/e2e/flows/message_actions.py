@@ -1,0 +1,193 @@
+"""Acting on messages: a reply from the hover bar, a reaction from the message menu, editing,
+pinning and deleting one from the menu, copying a message, forwarding one to another chat,
+deleting a selection of three and who read one's own message; each checked on the server (or,
+for the copy, by pasting it back)."""
+
+from harness import contains, flow, starts_with
+
+
+def message(state, chat, text):
+    found = [m for m in state.messages(chat) if m["text"] == text]
+    return found[-1] if found else None
+
+
+def message_with_id(state, chat, message_id):
+    found = [m for m in state.messages(chat) if m["id"] == message_id]
+    return found[0] if found else None
+
+
+def send_own(app, e2e, chat, text):
+    """Sends `text` from the composer and returns the server's id of the message."""
+    app.type_into("text", "Сообщение", text)
+    app.press("Return")
+    state = e2e.server.wait_for(lambda s: message(s, chat, text), f"{text!r} on the server")
+    return message(state, chat, text)["id"]
+
+
+@flow(seed="default", limit=240)
+def reply_from_the_hover_bar(e2e):
+    """Resting the pointer on a message shows its bar; "Ответить" there makes the next message a
+    reply to it on the server."""
+    app = e2e.start_client(open="chat:Команда")
+    app.expect("heading", "Команда", limit=30)
+    e2e.server.deliver_message("Команда", "Борис Иванов", "Who takes the review?")
+    app.hover("list item", starts_with("Борис Иванов: Who takes the review?"))
+    app.click("push button", "Ответить")
+    app.type_into("text", "Сообщение", "I will take it")
+    app.press("Return")
+    source = message(e2e.server.state(), "Команда", "Who takes the review?")["id"]
+    e2e.server.wait_for(
+        lambda s: (message(s, "Команда", "I will take it") or {}).get("replyTo") == source,
+        "the answer sent as a reply to the question")
+
+
+@flow(seed="default", limit=300)
+def edit_pin_and_delete_from_the_menu(e2e):
+    """"Изменить" from an own message's menu puts its text in the composer's editor, and Enter
+    saves the new text on the server; "Закрепить" pins it there; "Удалить" with its
+    confirmation deletes it."""
+    app = e2e.start_client(open="chat:Команда")
+    app.expect("heading", "Команда", limit=30)
+    sent = send_own(app, e2e, "Команда", "Release notes draft v1")
+    app.click("list item", starts_with("Release notes draft v1"), nth=0, button=3)
+    app.click("menu item", "Изменить")
+    app.wait_until(lambda a: a.read("text", "Сообщение") == "Release notes draft v1",
+                   "the message's text in the editor")
+    app.press("ctrl+a", "BackSpace")
+    app.type("Release notes final")
+    app.press("Return")
+    e2e.server.wait_for(
+        lambda s: (message_with_id(s, "Команда", sent) or {}).get("text") == "Release notes final",
+        "the new text saved on the server")
+    app.wait_until(lambda a: a.read("text", "Сообщение") == "", "the composer empty again")
+
+    app.click("list item", starts_with("Release notes final"), nth=0, button=3)
+    app.click("menu item", "Закрепить")
+    app.expect_gone("menu item", "Закрепить")
+    e2e.server.wait_for(lambda s: (message_with_id(s, "Команда", sent) or {}).get("pinned"),
+                        "the message pinned on the server")
+
+    app.click("list item", starts_with("Release notes final"), nth=0, button=3)
+    app.click("menu item", "Удалить")
+    app.expect("dialog", "Удалить сообщение?")
+    app.click("push button", "Удалить")
+    e2e.server.wait_for(
+        lambda s: (message_with_id(s, "Команда", sent) or {}).get("deleted")
+        or (message_with_id(s, "Команда", sent) or {}).get("type") == "tombstone",
+        "the message deleted on the server")
+
+
+@flow(seed="default", limit=240)
+def who_read_an_own_message(e2e):
+    """"Кто прочитал" in an own message's menu in a group opens the sheet of that name, which
+    asks the server for that message's receipts; Esc closes it."""
+    app = e2e.start_client(open="chat:Команда")
+    app.expect("heading", "Команда", limit=30)
+    sent = send_own(app, e2e, "Команда", "Read this, everyone")
+    chat = e2e.server.state().chat("Команда")["id"]
+    app.click("list item", starts_with("Read this, everyone"), nth=0, button=3)
+    app.click("menu item", "Кто прочитал")
+    app.expect("dialog", "Кто прочитал")
+    e2e.server.wait_until_requested(f"/v1/chats/{chat}/messages/{sent}/receipts")
+    app.press("Escape")
+    app.expect_gone("dialog", "Кто прочитал")
+
+
+@flow(seed="default", limit=240)
+def react_from_the_menu(e2e):
+    """A right click on a message opens its menu; an emoji of its strip reacts on the server."""
+    app = e2e.start_client(open="chat:Команда")
+    app.expect("heading", "Команда", limit=30)
+    e2e.server.deliver_message("Команда", "Борис Иванов", "Сборка 2.0 готова")
+    app.expect("list item", starts_with("Борис Иванов: Сборка 2.0 готова"))
+    app.click("list item", starts_with("Борис Иванов: Сборка 2.0 готова"), button=3)
+    app.expect("menu item", "Ответить")
+    app.click("push button", "👍")
+    app.expect_gone("menu item", "Ответить")
+    me = e2e.server.state().account(e2e.server.email)["id"]
+    e2e.server.wait_for(
+        lambda s: [me, "👍"] in (message(s, "Команда", "Сборка 2.0 готова") or {}).get("reactions", []),
+        "the demo person's 👍 on the message")
+
+
+@flow(seed="default", limit=240)
+def copy_a_message(e2e):
+    """"Скопировать" puts the message's text on the clipboard: pasted into the composer, it
+    reads the same."""
+    app = e2e.start_client(open="chat:Команда")
+    app.expect("heading", "Команда", limit=30)
+    e2e.server.deliver_message("Команда", "Борис Иванов", "Copy me please 42")
+    app.expect("list item", starts_with("Борис Иванов: Copy me please 42"))
+    app.click("list item", starts_with("Борис Иванов: Copy me please 42"), button=3)
+    app.click("menu item", "Скопировать")
+    app.expect_gone("menu item", "Скопировать")
+    app.click("text", "Сообщение")
+    app.press("ctrl+v")
+    app.wait_until(lambda a: a.read("text", "Сообщение") == "Copy me please 42",
+                   "the pasted text in the composer")
+
+
+@flow(seed="default", limit=240)
+def forward_to_another_chat(e2e):
+    """"Переслать" opens the dialog; the search finds "Релиз 1.0", and "Переслать" sends the
+    message there."""
+    app = e2e.start_client(open="chat:Команда")
+    app.expect("heading", "Команда", limit=30)
+    e2e.server.deliver_message("Команда", "Борис Иванов", "Forward this note")
+    app.expect("list item", starts_with("Борис Иванов: Forward this note"))
+    app.click("list item", starts_with("Борис Иванов: Forward this note"), button=3)
+    app.click("menu item", "Переслать")
+    app.expect("dialog", "Переслать сообщение")
+    app.expect_focus("text", "Поиск чата")
+    app.type("1.0")
+    app.click("list item", "Релиз 1.0")
+    app.click("push button", "Переслать")
+    app.expect_gone("dialog", "Переслать сообщение")
+    e2e.server.wait_for(
+        lambda s: (message(s, "Релиз 1.0", "Forward this note") or {}).get("forwarded") is True,
+        "the forwarded message in Релиз 1.0")
+
+
+@flow(seed="default", limit=300)
+def delete_a_selection(e2e):
+    """"Выбрать" starts a selection; two more rows join it, and "Удалить" with its confirmation
+    deletes all three on the server."""
+    app = e2e.start_client(open="chat:Команда")
+    app.expect("heading", "Команда", limit=30)
+    texts = ["first to delete", "second to delete", "third to delete"]
+    for text in texts:
+        app.type_into("text", "Сообщение", text)
+        app.press("Return")
+        e2e.server.wait_for(lambda s, t=text: message(s, "Команда", t) is not None,
+                            f"{text!r} on the server")
+    app.expect("list item", starts_with("third to delete"), nth=0)
+    app.click("list item", starts_with("first to delete"), nth=0, button=3)
+    app.click("menu item", "Выбрать")
+    app.expect("heading", "Выбрано: 1")
+    app.click("check box", "second to delete")
+    app.click("check box", "third to delete")
+    app.expect("heading", "Выбрано: 3")
+    app.click("push button", "Удалить")
+    app.expect("dialog", "Удалить сообщения (3)?")
+    app.click("push button", "Удалить", nth=1)
+    e2e.server.wait_for(
+        lambda s: all((message(s, "Команда", t) or {"deleted": True}).get("deleted")
+                      or (message(s, "Команда", t) or {}).get("type") == "tombstone" for t in texts),
+        "the three messages deleted on the server")
+
+
+@flow(seed="default", limit=240)
+def escape_leaves_a_selection_and_keeps_the_draft(e2e):
+    """The selection bar takes the keyboard when it shows; Esc ends the selection and leaves
+    the composer's half-written text as it was."""
+    app = e2e.start_client(open="chat:Команда")
+    app.expect("heading", "Команда", limit=30)
+    e2e.server.deliver_message("Команда", "Борис Иванов", "Pick this one")
+    app.type_into("text", "Сообщение", "half-written note")
+    app.click("list item", starts_with("Борис Иванов: Pick this one"), button=3)
+    app.click("menu item", "Выбрать")
+    app.expect("heading", "Выбрано: 1")
+    app.press("Escape")
+    app.expect_gone("heading", "Выбрано: 1")
+    app.wait_until(lambda a: a.read("text", "Сообщение") == "half-written note",
+                   "the composer's text kept")
