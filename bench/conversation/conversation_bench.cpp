@@ -265,21 +265,8 @@ QList<Message> withFivePhotoAlbums(int total, int albums)
             json["senderId"] = messageJson(first)["senderId"];
             json["sender"] = messageJson(first)["sender"];
             json.erase("replyTo");
-            json["content"] = {
-                {"type", "image"},
-                {"version", 2},
-                {"data",
-                 {{"attachmentId", "album-att-" + std::to_string(i)},
-                  {"fileName", "photo.jpg"},
-                  {"mimeType", "image/jpeg"},
-                  {"byteSize", 123456},
-                  {"url", "/v1/attachments/att/download"},
-                  {"previewStatus", "ready"},
-                  {"scanStatus", "ready"},
-                  {"width", 1280},
-                  {"height", 720},
-                  {"groupId", "album-" + std::to_string(first)}}},
-                {"fallback", "Photo"}};
+            json["content"] = bench::pictureContentJson("album-att-" + std::to_string(i));
+            json["content"]["data"]["groupId"] = "album-" + std::to_string(first);
         }
         messages.append(Message::fromJson(json));
     }

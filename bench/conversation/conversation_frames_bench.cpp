@@ -17,6 +17,8 @@
 //
 // Offscreen by default; under Xvfb: xvfb-run -a env QT_QPA_PLATFORM=xcb <program>.
 
+#include "features/attachments/presentation/attachment_image_provider.h"
+#include "features/attachments/presentation/avatar_image_provider.h"
 #include "features/messages/domain/code_snippet.h"
 #include "features/realtime/domain/socket_event.h"
 #include "../support/frame_bench.h"
@@ -89,6 +91,10 @@ struct Stage {
     {
         engine.addImportPath(QStringLiteral("qrc:/"));
         AppTheme::forEngine(engine)->showBrightness(Brightness::Light);
+        // The pictures the bubbles show come through the program's own providers; without a
+        // session every request fails (the avatars keep their initials), as offline.
+        installAvatarImages(engine, nullptr);
+        installAttachmentImages(engine, nullptr);
         component = std::make_unique<QQmlComponent>(&engine, kView);
         if (!bench::loaded(*component, state))
             return false;
@@ -107,6 +113,19 @@ struct Stage {
         }
         view->setParentItem(frames->window().contentItem());
         view->setSize(QSizeF(kWindow));
+        return view;
+    }
+    // A ready stage showing `chat` with `held` messages of the mix at its newest edge, drawn
+    // once; null (and the benchmark skipped) on failure.
+    std::unique_ptr<QQuickItem> showHeld(OpenConversation &chat, int held, benchmark::State &state)
+    {
+        if (!ready(state))
+            return nullptr;
+        TimelineStoreProbe::fill(*chat.store, mixOfKinds(held), held);
+        chat.show();
+        std::unique_ptr<QQuickItem> view = show(*chat.conversation, state);
+        if (view)
+            frames->nextFrame();
         return view;
     }
     QQuickItem *timeline() { return frames->find(QStringLiteral("message-timeline")); }
@@ -185,15 +204,10 @@ void BM_ScrollTenThousand(benchmark::State &state)
     constexpr int kFrames = 1200;
     constexpr double kStep = 120;
     Stage stage;
-    if (!stage.ready(state))
-        return;
     OpenConversation chat;
-    TimelineStoreProbe::fill(*chat.store, mixOfKinds(kHeld), kHeld);
-    chat.show();
-    std::unique_ptr<QQuickItem> view = stage.show(*chat.conversation, state);
+    std::unique_ptr<QQuickItem> view = stage.showHeld(chat, kHeld, state);
     if (!view)
         return;
-    stage.frames->nextFrame();
     TimelineViewport *viewport = chat.conversation->jumps()->viewport();
     if (!viewport) {
         state.SkipWithError("the list gave the conversation no viewport");
@@ -226,15 +240,10 @@ void BM_LiveMessageToDrawnRow(benchmark::State &state)
 {
     constexpr int kHeld = 10'000;
     Stage stage;
-    if (!stage.ready(state))
-        return;
     OpenConversation chat;
-    TimelineStoreProbe::fill(*chat.store, mixOfKinds(kHeld), kHeld);
-    chat.show();
-    std::unique_ptr<QQuickItem> view = stage.show(*chat.conversation, state);
+    std::unique_ptr<QQuickItem> view = stage.showHeld(chat, kHeld, state);
     if (!view)
         return;
-    stage.frames->nextFrame();
     qint64 sequence = kHeld;
     int missed = 0;
     for (auto _ : state) {

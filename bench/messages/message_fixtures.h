@@ -10,6 +10,24 @@ namespace quillora::bench {
 
 inline const std::string kBenchChat = "chat-42";
 
+// A 1280 x 720 JPEG picture's content, ready to show, without a caption.
+inline Json pictureContentJson(const std::string &attachmentId)
+{
+    return {{"type", "image"},
+            {"version", 2},
+            {"data",
+             {{"attachmentId", attachmentId},
+              {"fileName", "photo.jpg"},
+              {"mimeType", "image/jpeg"},
+              {"byteSize", 123456},
+              {"url", "/v1/attachments/att/download"},
+              {"previewStatus", "ready"},
+              {"scanStatus", "ready"},
+              {"width", 1280},
+              {"height", 720}}},
+            {"fallback", "Photo"}};
+}
+
 // The message with sequence i + 1 of the benchmark chat.
 inline Json messageJson(int i)
 {
@@ -26,21 +44,9 @@ inline Json messageJson(int i)
     message["sequence"] = i + 1;
     message["revision"] = i % 3;
     if (i % 10 == 7) {
-        message["content"] = {
-            {"type", "image"},
-            {"version", 2},
-            {"data",
-             {{"attachmentId", "att-" + std::to_string(i)},
-              {"fileName", "photo.jpg"},
-              {"mimeType", "image/jpeg"},
-              {"byteSize", 123456},
-              {"url", "/v1/attachments/att/download"},
-              {"previewStatus", "ready"},
-              {"scanStatus", "ready"},
-              {"width", 1280},
-              {"height", 720},
-              {"caption", {{"text", "Вот фото 📷"}}}}},
-            {"fallback", "Photo · Вот фото 📷"}};
+        message["content"] = pictureContentJson("att-" + std::to_string(i));
+        message["content"]["data"]["caption"] = {{"text", "Вот фото 📷"}};
+        message["content"]["fallback"] = "Photo · Вот фото 📷";
     } else {
         message["content"] = {
             {"type", "text"},
