@@ -1,5 +1,6 @@
 #include "ui/kit/qml_types/box_shadow_item.h"
 
+#include "ui/kit/shadow_blur.h"
 #include "ui/theme/paint_values.h"
 
 #include <QPainter>
@@ -13,61 +14,6 @@
 namespace quillora {
 
 namespace {
-
-// Blurs the alpha channel of a premultiplied ARGB image with a separable Gaussian.
-void blurAlpha(QImage &image, double sigma)
-{
-    if (sigma <= 0)
-        return;
-    const int radius = int(std::ceil(sigma * 3));
-    std::vector<float> kernel(size_t(2 * radius + 1));
-    float sum = 0;
-    for (int i = -radius; i <= radius; ++i) {
-        kernel[size_t(i + radius)] = float(std::exp(-(i * i) / (2 * sigma * sigma)));
-        sum += kernel[size_t(i + radius)];
-    }
-    for (float &k : kernel)
-        k /= sum;
-
-    const int w = image.width();
-    const int h = image.height();
-    std::vector<float> alpha(size_t(w) * size_t(h));
-    std::vector<float> tmp(alpha.size());
-    for (int y = 0; y < h; ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < w; ++x)
-            alpha[size_t(y) * size_t(w) + size_t(x)] = float(qAlpha(line[x]));
-    }
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            float acc = 0;
-            for (int k = -radius; k <= radius; ++k) {
-                const int sx = x + k;
-                if (sx >= 0 && sx < w)
-                    acc += alpha[size_t(y) * size_t(w) + size_t(sx)] * kernel[size_t(k + radius)];
-            }
-            tmp[size_t(y) * size_t(w) + size_t(x)] = acc;
-        }
-    }
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            float acc = 0;
-            for (int k = -radius; k <= radius; ++k) {
-                const int sy = y + k;
-                if (sy >= 0 && sy < h)
-                    acc += tmp[size_t(sy) * size_t(w) + size_t(x)] * kernel[size_t(k + radius)];
-            }
-            alpha[size_t(y) * size_t(w) + size_t(x)] = acc;
-        }
-    }
-    for (int y = 0; y < h; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int a = std::clamp(int(std::lround(alpha[size_t(y) * size_t(w) + size_t(x)])), 0, 255);
-            line[x] = qRgba(a, a, a, a); // white mask, premultiplied
-        }
-    }
-}
 
 // A BoxShadow gadget, or a plain object {color, dx, dy, blur, spread} written in QML.
 BoxShadow toShadow(const QVariant &value)
@@ -150,7 +96,7 @@ void BoxShadowItem::paint(QPainter *painter)
             path.addRoundedRect(QRectF(pad, pad, spreadShape.width(), spreadShape.height()), r, r);
             p.fillPath(path, Qt::white);
         }
-        blurAlpha(mask, sigma * dpr);
+        blurShadowMask(mask, sigma * dpr);
         // Colour the mask.
         {
             QPainter p(&mask);
