@@ -12,14 +12,18 @@ Item {
     property string avatarUrl: ""
     default property alias bubble: holder.data
     implicitHeight: holder.childrenRect.height
-    Avatar {
-        objectName: "group-row-avatar"
-        visible: root.showAvatar && (root.initials.length > 0 || root.avatarUrl.length > 0)
+    // Only the newest message of a run shows the avatar; the rows above it make none.
+    Loader {
+        active: root.showAvatar && (root.initials.length > 0 || root.avatarUrl.length > 0)
+        visible: active
         y: root.height - height - 8
-        size: 28
-        initials: root.initials
-        color: root.avatarColor
-        pictureUrl: root.avatarUrl
+        sourceComponent: Avatar {
+            objectName: "group-row-avatar"
+            size: 28
+            initials: root.initials
+            color: root.avatarColor
+            pictureUrl: root.avatarUrl
+        }
     }
     Item {
         id: holder

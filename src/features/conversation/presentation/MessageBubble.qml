@@ -61,53 +61,60 @@ Item {
         acceptedDevices: PointerDevice.Mouse
         acceptedButtons: Qt.LeftButton
     }
-    Item {
-        id: dragImage
-        objectName: "message-drag-image"
-        readonly property string messageId: root.messageId
-        readonly property string messageChatId: root.conversation ? root.conversation.chatId : ""
-        parent: dragOut.active && root.Window.window ? root.Window.window.contentItem : root
-        visible: dragOut.active
-        z: 10000
-        x: dragOut.active ? dragOut.centroid.scenePosition.x + 12 : 0
-        y: dragOut.active ? dragOut.centroid.scenePosition.y + 12 : 0
-        width: dragPill.width
-        height: dragPill.height
-        Drag.active: dragOut.active
-        Drag.dragType: Drag.Internal
-        Drag.keys: ["application/x-quillora-message"]
-        Drag.source: dragImage
-        Drag.hotSpot.x: -12
-        Drag.hotSpot.y: -12
-        Rectangle {
-            id: dragPill
-            width: pillRow.implicitWidth + 20
-            height: 30
-            radius: 10
-            color: Theme.colors.accent
-            Row {
-                id: pillRow
-                x: 10
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 6
-                Icon {
-                    glyph: 0xE12D
-                    size: 14
-                    color: "white"
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-                AppText {
-                    width: Math.min(implicitWidth, 220)
-                    // The file's name, else the content's own text; rows without text (a day
-                    // divider, a notice, the album's later items) carry none at all.
-                    text: root.values.attachment && (root.values.attachment.fileName || "").length > 0
-                          ? root.values.attachment.fileName : ((root.row && root.row.text) || "")
-                    textFormat: Text.PlainText
-                    font.pixelSize: 13
-                    color: "white"
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    anchors.verticalCenter: parent.verticalCenter
+    // The picture that follows the pointer while a file is dragged out: made only for a bubble
+    // that can be dragged.
+    Loader {
+        active: root.draggable
+        sourceComponent: Component {
+            Item {
+                id: dragImage
+                objectName: "message-drag-image"
+                readonly property string messageId: root.messageId
+                readonly property string messageChatId: root.conversation ? root.conversation.chatId : ""
+                parent: dragOut.active && root.Window.window ? root.Window.window.contentItem : root
+                visible: dragOut.active
+                z: 10000
+                x: dragOut.active ? dragOut.centroid.scenePosition.x + 12 : 0
+                y: dragOut.active ? dragOut.centroid.scenePosition.y + 12 : 0
+                width: dragPill.width
+                height: dragPill.height
+                Drag.active: dragOut.active
+                Drag.dragType: Drag.Internal
+                Drag.keys: ["application/x-quillora-message"]
+                Drag.source: dragImage
+                Drag.hotSpot.x: -12
+                Drag.hotSpot.y: -12
+                Rectangle {
+                    id: dragPill
+                    width: pillRow.implicitWidth + 20
+                    height: 30
+                    radius: 10
+                    color: Theme.colors.accent
+                    Row {
+                        id: pillRow
+                        x: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 6
+                        Icon {
+                            glyph: 0xE12D
+                            size: 14
+                            color: "white"
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        AppText {
+                            width: Math.min(implicitWidth, 220)
+                            // The file's name, else the content's own text; rows without text (a day
+                            // divider, a notice, the album's later items) carry none at all.
+                            text: root.values.attachment && (root.values.attachment.fileName || "").length > 0
+                                  ? root.values.attachment.fileName : ((root.row && root.row.text) || "")
+                            textFormat: Text.PlainText
+                            font.pixelSize: 13
+                            color: "white"
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
                 }
             }
         }
@@ -221,14 +228,14 @@ Item {
         }
     }
 
-    // --- header items: sender label, forwarded label, reply quote
+    // --- header items: sender label, forwarded label, reply quote (each made only when shown)
     Component {
         id: header
         Column {
             property real maxWidth: 400
             readonly property real naturalWidth: Math.max(senderLine.visible ? senderLine.implicitWidth : 0,
-                                                          forwarded.visible ? forwarded.implicitWidth : 0,
-                                                          quote.visible ? quote.implicitWidth : 0)
+                                                          forwarded.item ? forwarded.item.implicitWidth : 0,
+                                                          quoteSlot.item ? quoteSlot.item.implicitWidth : 0)
             width: maxWidth
             // The sender's name, and for a guest author the guest mark 6 px after it.
             Row {
@@ -249,49 +256,58 @@ Item {
                     maximumLineCount: 1
                     color: root.row && root.row.senderColor ? root.row.senderColor : Theme.colors.accentText
                 }
-                GuestMark {
+                Loader {
                     id: guestMark
-                    objectName: "bubble-guest-mark"
-                    visible: root.row !== null && root.row.guest === true
+                    active: root.row !== null && root.row.guest === true
+                    visible: active
                     anchors.verticalCenter: parent.verticalCenter
+                    sourceComponent: GuestMark {
+                        objectName: "bubble-guest-mark"
+                    }
                 }
             }
             Item { width: 1; height: senderLine.visible ? 2 : 0 }
-            Row {
+            Loader {
                 id: forwarded
-                objectName: "bubble-forwarded"
-                visible: (root.hd.forwarded || "").length > 0
-                spacing: 5
-                width: Math.min(implicitWidth, parent.maxWidth)
-                Icon {
-                    glyph: 0xE229
-                    size: 12
-                    color: root.mine ? Qt.rgba(1, 1, 1, 0.75) : Theme.colors.textMuted
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-                AppText {
-                    width: Math.min(implicitWidth, forwarded.parent.maxWidth - 17)
-                    text: root.hd.forwarded || ""
-                    textFormat: Text.PlainText
-                    font.pixelSize: 11
-                    font.italic: true
-                    lineHeight: Math.round(11 * 1.35)
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    color: root.mine ? Qt.rgba(1, 1, 1, 0.75) : Theme.colors.textMuted
+                active: (root.hd.forwarded || "").length > 0
+                visible: active
+                sourceComponent: Row {
+                    objectName: "bubble-forwarded"
+                    spacing: 5
+                    width: Math.min(implicitWidth, forwarded.parent.maxWidth)
+                    Icon {
+                        glyph: 0xE229
+                        size: 12
+                        color: root.mine ? Qt.rgba(1, 1, 1, 0.75) : Theme.colors.textMuted
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    AppText {
+                        width: Math.min(implicitWidth, forwarded.parent.maxWidth - 17)
+                        text: root.hd.forwarded || ""
+                        textFormat: Text.PlainText
+                        font.pixelSize: 11
+                        font.italic: true
+                        lineHeight: Math.round(11 * 1.35)
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        color: root.mine ? Qt.rgba(1, 1, 1, 0.75) : Theme.colors.textMuted
+                    }
                 }
             }
             Item { width: 1; height: forwarded.visible ? 4 : 0 }
-            ReplyQuote {
-                id: quote
-                visible: root.hd.hasQuote === true
-                quote: root.hd.quote || ({})
-                mine: root.mine
-                maxWidth: parent.maxWidth
-                width: Math.min(implicitWidth, parent.maxWidth)
-                onClicked: if (root.conversation) root.conversation.openOriginal(root.messageId)
+            Loader {
+                id: quoteSlot
+                active: root.hd.hasQuote === true
+                visible: active
+                sourceComponent: ReplyQuote {
+                    quote: root.hd.quote || ({})
+                    mine: root.mine
+                    maxWidth: quoteSlot.parent.maxWidth
+                    width: Math.min(implicitWidth, quoteSlot.parent.maxWidth)
+                    onClicked: if (root.conversation) root.conversation.openOriginal(root.messageId)
+                }
             }
-            Item { width: 1; height: quote.visible ? 6 : 0 }
+            Item { width: 1; height: quoteSlot.visible ? 6 : 0 }
         }
     }
 
@@ -369,7 +385,10 @@ Item {
         AttachmentBody {
             id: attachmentBody
             isMine: root.mine
-            body: AttachmentViews.newBody(root.values.attachment, attachmentBody)
+            // A recycled row may hand its new message's values to this body just before it is
+            // replaced by the new message's own: nothing is read from a value it lacks.
+            body: root.values.attachment ? AttachmentViews.newBody(root.values.attachment, attachmentBody)
+                                         : null
             width: implicitWidth
             height: implicitHeight
         }
@@ -498,13 +517,16 @@ Item {
                     onLoaded: item.maxWidthHint = Qt.binding(() => col.parent.innerMax)
                 }
                 Item { width: 1; height: trailing.visible ? 2 : 0 }
-                MessageMeta {
+                Loader {
                     id: trailing
-                    visible: root.placement === "trailingRow"
+                    active: root.placement === "trailingRow"
+                    visible: active
                     x: col.width - width + 4
-                    meta: root.meta
-                    conversation: root.conversation
-                    messageId: root.messageId
+                    sourceComponent: MessageMeta {
+                        meta: root.meta
+                        conversation: root.conversation
+                        messageId: root.messageId
+                    }
                 }
             }
         }

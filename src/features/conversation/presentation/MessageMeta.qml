@@ -21,21 +21,25 @@ Row {
     spacing: 4
     layoutDirection: Qt.LeftToRight
 
-    ProgressRing {
-        visible: root.meta.deleting === true
+    // The ring and its 2 px gap only while the message is being deleted.
+    Loader {
+        active: root.meta.deleting === true
+        visible: active
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 2
-        width: 10
-        height: 10
-        color: root.rowColor
-        strokeWidth: 1.5
-        start: 0
-        sweep: 270
-    }
-    Item {
-        visible: root.meta.deleting === true
-        width: 2
-        height: 1
+        // The ring, then 2 px and the row's spacing twice: as wide as ring and gap were.
+        sourceComponent: Item {
+            width: 10 + 4 + 2
+            height: 10
+            ProgressRing {
+                width: 10
+                height: 10
+                color: root.rowColor
+                strokeWidth: 1.5
+                start: 0
+                sweep: 270
+            }
+        }
     }
     AppText {
         objectName: "message-time"
@@ -46,14 +50,17 @@ Row {
         color: root.rowColor
         anchors.bottom: parent.bottom
     }
-    AppText {
-        visible: root.meta.edited === true && root.meta.deleting !== true
-        text: "изменено"
-        textFormat: Text.PlainText
-        font.pixelSize: 11
-        lineHeight: Math.round(11 * 1.35)
-        color: root.rowColor
+    Loader {
+        active: root.meta.edited === true && root.meta.deleting !== true
+        visible: active
         anchors.bottom: parent.bottom
+        sourceComponent: AppText {
+            text: "изменено"
+            textFormat: Text.PlainText
+            font.pixelSize: 11
+            lineHeight: Math.round(11 * 1.35)
+            color: root.rowColor
+        }
     }
     Loader {
         active: root.mine && root.meta.deleting !== true

@@ -28,9 +28,10 @@ Item {
                                 : BubbleText.layoutText(spans, maxWidth,
                                                         withMeta ? (meta.reserveWidth || 0) : 0)
 
-    implicitWidth: italicPlaceholder ? Math.min(maxWidth, deleted.implicitWidth + (withMeta ? (meta.reserveWidth || 0) + 8 : 0))
+    implicitWidth: italicPlaceholder ? Math.min(maxWidth, (deleted.item ? deleted.item.implicitWidth : 0)
+                                                          + (withMeta ? (meta.reserveWidth || 0) + 8 : 0))
                                      : (laid && laid.width !== undefined ? laid.width : 0)
-    implicitHeight: italicPlaceholder ? deleted.height
+    implicitHeight: italicPlaceholder ? (deleted.item ? deleted.item.height : 0)
                                       : (laid && laid.height !== undefined ? laid.height : 0)
 
     Text {
@@ -89,18 +90,22 @@ Item {
             }
         }
     }
-    AppText {
+    // The italic line of a deleted message; a text that is shown makes none.
+    Loader {
         id: deleted
-        objectName: "message-text"
-        visible: root.italicPlaceholder
-        text: root.placeholder
-        textFormat: Text.PlainText
-        font.pixelSize: 12
-        font.italic: true
-        lineHeight: Math.round(12 * 1.35)
-        color: root.mine ? Qt.rgba(1, 1, 1, 0.7) : Theme.colors.bubbleMeta
-        width: Math.min(implicitWidth, root.maxWidth)
-        wrapMode: Text.Wrap
+        active: root.italicPlaceholder
+        visible: active
+        sourceComponent: AppText {
+            objectName: "message-text"
+            text: root.placeholder
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            font.italic: true
+            lineHeight: Math.round(12 * 1.35)
+            color: root.mine ? Qt.rgba(1, 1, 1, 0.7) : Theme.colors.bubbleMeta
+            width: Math.min(implicitWidth, root.maxWidth)
+            wrapMode: Text.Wrap
+        }
     }
     MessageMeta {
         visible: root.withMeta

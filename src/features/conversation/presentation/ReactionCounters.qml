@@ -60,9 +60,17 @@ Flow {
                     }
                 }
             }
-            AppTooltip {
-                message: chip.modelData.tooltip
-                shown: chip.hovered
+            // The tooltip is made when the chip is first hovered, hidden, then bound, so it
+            // waits its delay as any tooltip does; chips never hovered make none.
+            onHoveredChanged: if (hovered) tip.active = true
+            Loader {
+                id: tip
+                active: false
+                sourceComponent: AppTooltip {
+                    parent: chip
+                    message: chip.modelData.tooltip
+                }
+                onLoaded: item.shown = Qt.binding(() => chip.hovered)
             }
             FocusRing { shown: chip.activeFocus; controlRadius: 13 }
         }

@@ -26,38 +26,44 @@ FocusScope {
     Accessible.onPressAction: if (active && selectable) root.toggled()
     Keys.onSpacePressed: if (active && selectable) root.toggled()
 
-    Item {
+    // The circles exist only while messages are picked: rows outside a selection make none.
+    Loader {
         id: lead
+        active: root.active
         width: root.active ? 34 : 0
         height: root.height
         visible: root.active && root.selectable
-        Rectangle {
-            objectName: "picked"
-            anchors.verticalCenter: parent.verticalCenter
-            width: 22
-            height: 22
-            radius: 11
-            color: Theme.colors.accent
-            opacity: root.selected ? 1 : 0
-            Behavior on opacity { NumberAnimation { duration: Kit.disableAnimations ? 0 : 180 } }
-            Icon {
-                anchors.centerIn: parent
-                glyph: 0xE06C
-                size: 14
-                color: "white"
+        sourceComponent: Item {
+            width: lead.width
+            height: lead.height
+            Rectangle {
+                objectName: "picked"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 22
+                height: 22
+                radius: 11
+                color: Theme.colors.accent
+                opacity: root.selected ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: Kit.disableAnimations ? 0 : 180 } }
+                Icon {
+                    anchors.centerIn: parent
+                    glyph: 0xE06C
+                    size: 14
+                    color: "white"
+                }
             }
-        }
-        Rectangle {
-            objectName: "empty"
-            anchors.verticalCenter: parent.verticalCenter
-            width: 22
-            height: 22
-            radius: 11
-            color: "transparent"
-            border.width: 1.5
-            border.color: Theme.colors.textTertiary
-            opacity: root.selected ? 0 : 1
-            Behavior on opacity { NumberAnimation { duration: Kit.disableAnimations ? 0 : 180 } }
+            Rectangle {
+                objectName: "empty"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 22
+                height: 22
+                radius: 11
+                color: "transparent"
+                border.width: 1.5
+                border.color: Theme.colors.textTertiary
+                opacity: root.selected ? 0 : 1
+                Behavior on opacity { NumberAnimation { duration: Kit.disableAnimations ? 0 : 180 } }
+            }
         }
     }
     Item {

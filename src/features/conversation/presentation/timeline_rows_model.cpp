@@ -284,7 +284,14 @@ std::vector<TimelineRowsModel::Row> TimelineRowsModel::plan() const
             row.authorName = *sender.title;
         else if (mine)
             row.authorName = QStringLiteral("Я");
-        row.initials = recordName ? initialsOf(*recordName) : sender.initials;
+        if (recordName) {
+            auto cached = m_initialsOfName.constFind(*recordName);
+            if (cached == m_initialsOfName.cend())
+                cached = m_initialsOfName.insert(*recordName, initialsOf(*recordName));
+            row.initials = cached.value();
+        } else {
+            row.initials = sender.initials;
+        }
         if (mine)
             row.receipt = store.receiptOf(m);
 

@@ -209,6 +209,9 @@ private:
     QStringList m_reactionChoices;
     InvitationProgress m_invitationProgress;
     std::unique_ptr<TextMeasurer> m_measurer;
+    // Initials by display name: every plan names each row's sender, and cutting a name into
+    // words (grapheme by grapheme) for 10,000 rows on each live message is most of a plan.
+    mutable QHash<QString, QString> m_initialsOfName;
 };
 
 } // namespace quillora

@@ -40,5 +40,16 @@ T.AbstractButton {
             opacity: control.enabled ? 1 : 0.38
         }
     }
-    AppTooltip { message: control.tooltip; shown: control.hovered }
+    // The tooltip is made when the button is first hovered, hidden and then bound, so it waits
+    // its delay as always; buttons never hovered (a list's rows hold many) make none.
+    onHoveredChanged: if (hovered && tooltip.length > 0) tip.active = true
+    Loader {
+        id: tip
+        active: false
+        sourceComponent: AppTooltip {
+            parent: control
+            message: control.tooltip
+        }
+        onLoaded: item.shown = Qt.binding(() => control.hovered)
+    }
 }
