@@ -52,7 +52,8 @@ struct ChangeCase {
 TEST(TimelineMessagesOrder, TheBuiltListFollowsEachChange)
 {
     const ChangeCase cases[] = {
-        {"a live message after the sequenced ones", [](TimelineMessages &t) { t.put(message("m9", 9)); },
+        {"a live message after the sequenced ones",
+         [](TimelineMessages &t) { t.put(message("m9", 9)); },
          {"m1@0", "m3@0", "m5@0", "m9@0", "local@0"}},
         {"an older message between two", [](TimelineMessages &t) { t.put(message("m2", 2)); },
          {"m1@0", "m2@0", "m3@0", "m5@0", "local@0"}},
