@@ -15,10 +15,8 @@ namespace quillora {
 // are taken in the same order as a plain pass would take them, so the result is the same to
 // the bit. This keeps a wide shadow (the composer's, a long bubble's) from costing the frame
 // that first shows it tens of milliseconds.
-void blurShadowMask(QImage &image, double sigma)
+std::vector<float> shadowKernel(double sigma)
 {
-    if (sigma <= 0)
-        return;
     const int radius = int(std::ceil(sigma * 3));
     std::vector<float> kernel(size_t(2 * radius + 1));
     float sum = 0;
@@ -28,6 +26,15 @@ void blurShadowMask(QImage &image, double sigma)
     }
     for (float &k : kernel)
         k /= sum;
+    return kernel;
+}
+
+void blurShadowMask(QImage &image, double sigma)
+{
+    if (sigma <= 0)
+        return;
+    const std::vector<float> kernel = shadowKernel(sigma);
+    const int radius = int(kernel.size() / 2);
 
     const int w = image.width();
     const int h = image.height();

@@ -5,7 +5,12 @@
 
 #include <QImage>
 
+#include <vector>
+
 namespace quillora {
+
+// The normalised Gaussian weights for `sigma`, from -3 sigma to +3 sigma (rounded up).
+std::vector<float> shadowKernel(double sigma);
 
 // Blurs `image` in place with a Gaussian of `sigma` pixels, its kernel cut at the image's edges.
 void blurShadowMask(QImage &image, double sigma);

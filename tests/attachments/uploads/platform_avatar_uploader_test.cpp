@@ -186,8 +186,11 @@ TEST_F(AvatarUploadTest, PickingNothingOrBackingOutOfTheFramingUploadsNothing)
     };
     EXPECT_FALSE(test::waitFor(uploader.pickAndUpload(keep, {})));
     ASSERT_EQ(dialogs.requests().size(), 1);
+    // A picture of a person: named after the profile's button, pictures only.
+    EXPECT_EQ(dialogs.requests().first().title, QStringLiteral("Изменить фото профиля"));
     EXPECT_EQ(dialogs.requests().first().nameFilters,
-              PlatformAttachmentPicker::nameFilters(AttachmentKind::media));
+              QStringList{QStringLiteral("PNG, JPEG или WebP (*.jpeg *.JPEG *.jpg *.JPG *.png "
+                                         "*.PNG *.webp *.WEBP)")});
 
     const PickedFile file = picture();
     dialogs.choose({QUrl::fromLocalFile(file.locator)});
@@ -202,6 +205,35 @@ TEST_F(AvatarUploadTest, PickingNothingOrBackingOutOfTheFramingUploadsNothing)
     ASSERT_TRUE(result);
     EXPECT_TRUE(result->attachmentId);
     EXPECT_EQ(result->file.name, QStringLiteral("avatar.png"));
+}
+
+TEST_F(AvatarUploadTest, AChosenFileThatIsNotAnAvatarPictureIsRefusedBeforeFraming)
+{
+    // Typed into the dialog's path field, which its filter does not stop.
+    const struct {
+        const char *name;
+        PickedFile file;
+    } cases[] = {
+        {"a video", picture(4000, QStringLiteral("video/mp4"), QStringLiteral("clip.mp4"))},
+        {"a GIF", picture(4000, QStringLiteral("image/gif"), QStringLiteral("cat.gif"))},
+        {"a document", picture(4000, QStringLiteral("application/pdf"), QStringLiteral("a.pdf"))},
+    };
+    int framed = 0;
+    const AvatarUploader::Frame keep = [&framed](PickedFile file)
+        -> QCoro::Task<std::optional<PickedFile>> {
+        ++framed;
+        co_return std::optional<PickedFile>(file);
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.choose({QUrl::fromLocalFile(c.file.locator)});
+        const std::optional<AvatarUpload> result = test::waitFor(uploader.pickAndUpload(keep, {}));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->error, avatar::kWrongType);
+        EXPECT_FALSE(result->attachmentId);
+    }
+    EXPECT_EQ(framed, 0) << "the crop editor never opens on them";
+    EXPECT_EQ(grants(), 0);
 }
 
 } // namespace

@@ -1,10 +1,19 @@
 // The edit-group form: what it closes with after photo changes, "Сохранить" by the title and
-// the upload, and the uploader's answers in the status line.
+// the upload, and the uploader's answers in the status line; with the real group uploader over
+// the loopback server's uploads routes, the picture dialog and its refusal of other files.
 
 #include "features/chats/presentation/edit_channel_view_model.h"
 
+#include "api_fixture.h"
 #include "core/async/completer.h"
 #include "event_loop.h"
+#include "fake_server_uploads.h"
+#include "features/attachments/data/http_uploads_api.h"
+#include "features/attachments/data/platform_attachment_picker.h"
+#include "features/attachments/data/platform_avatar_uploader.h"
+#include "features/attachments/data/qt_upload_transport.h"
+#include "scripted_file_dialog.h"
+#include "upload_files.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +170,70 @@ TEST(EditChannelForm, AnAnswerAfterTheFormClosedChangesNothing)
     uploader.gate->complete(true);
     test::waitFor(std::move(pick));
     EXPECT_FALSE(form->uploaded());
+}
+
+// The form with the group uploader of the application over the loopback server: the dialog it
+// opens and what reaches the server.
+class EditChannelPhotoTest : public ApiFixture {
+protected:
+    int grants() { return server.requestCount(QStringLiteral("/v1/uploads"), "POST"); }
+    QUrl fileNamed(const char *name)
+    {
+        return QUrl::fromLocalFile(
+            writePicked(dir, QString::fromLatin1(name), patternBytes(3000)).locator);
+    }
+    void pickTo(EditChannelViewModel &form)
+    {
+        form.pickPhoto();
+        ASSERT_TRUE(runUntil([&] { return !form.uploading(); }));
+    }
+
+    TempDir dir;
+    FakeUploadStorage storage;
+    FakeUploadsState &uploads = installUploadsRoutes(server, storage);
+    HttpUploadsApi uploadsApi{server.baseUrl(), client, clock};
+    ScriptedFileDialog dialogs;
+    PlatformAttachmentPicker picker{dialogs};
+    PlatformAvatarUploader uploader{uploadsApi,
+                                    kChatAvatarPurpose,
+                                    [this] { return std::optional<QString>(token); },
+                                    picker,
+                                    QtUploadTransport::factory(clock),
+                                    clock};
+    int framed = 0;
+    // The crop editor's stand-in: hands the chosen file on as framed.
+    AvatarUploader::Frame frame = [this](PickedFile picked)
+        -> QCoro::Task<std::optional<PickedFile>> {
+        ++framed;
+        co_return std::optional<PickedFile>(picked);
+    };
+    EditChannelViewModel form{QStringLiteral("Команда"), QString(), std::nullopt, &uploader, frame};
+};
+
+TEST_F(EditChannelPhotoTest, TheDialogOffersPicturesOnlyAndAnotherFileIsRefusedInTheStatusLine)
+{
+    dialogs.choose({fileNamed("clip.mp4")});
+    pickTo(form);
+    ASSERT_EQ(dialogs.requests().size(), 1);
+    EXPECT_EQ(dialogs.requests().first().title, QStringLiteral("Изменить фото"));
+    EXPECT_EQ(dialogs.requests().first().nameFilters, PlatformAttachmentPicker::pictureFilters());
+    for (const QString &offered : PlatformAttachmentPicker::pictureFilters())
+        EXPECT_FALSE(offered.contains(QStringLiteral("mp4"))) << offered.toStdString();
+    EXPECT_EQ(form.statusLine(), QStringLiteral("Подойдёт JPEG, PNG или WebP"));
+    EXPECT_TRUE(form.statusIsError());
+    EXPECT_FALSE(form.uploaded());
+    EXPECT_EQ(framed, 0) << "the crop editor is not opened on a video";
+    EXPECT_EQ(grants(), 0);
+    EXPECT_TRUE(form.canSave()) << "the rest of the form stays usable";
+
+    // A picture chosen next goes up as the group's photo and clears the error.
+    dialogs.choose({fileNamed("g.png")});
+    pickTo(form);
+    EXPECT_EQ(framed, 1);
+    EXPECT_EQ(form.statusLine(), QStringLiteral("Фото загружено — сохраните, чтобы применить"));
+    const std::optional<QString> id = form.resultValue().avatarAttachmentId;
+    ASSERT_TRUE(id);
+    EXPECT_EQ(uploads.uploads.value(*id).purpose, QStringLiteral("chat_avatar"));
 }
 
 } // namespace

@@ -189,6 +189,10 @@ TEST_F(GroupInfoScreenTest, MemberRowsReadTheDirectoryFirst)
         keys << action.toMap().value(QStringLiteral("key")).toString();
     EXPECT_EQ(keys, (QStringList{"takeAdmin", "makeOwner", "remove"}));
     EXPECT_TRUE(screen->actionsOf(QStringLiteral("u1")).isEmpty());
+    // The row's menu button follows the same entries.
+    EXPECT_TRUE(screen->hasActionsOf(QStringLiteral("u2")));
+    EXPECT_FALSE(screen->hasActionsOf(QStringLiteral("u1")));
+    EXPECT_FALSE(screen->hasActionsOf(QStringLiteral("nobody")));
 }
 
 } // namespace

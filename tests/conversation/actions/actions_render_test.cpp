@@ -10,10 +10,13 @@
 #include "features/conversation/presentation/actions/receipt_sheet_model.h"
 #include "features/messages/data/forward_store.h"
 #include "features/messages/data/timeline_store.h"
+#include "render_input.h"
 #include "ui/kit/overlay_host.h"
 
 #include <QAccessible>
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QQuickWindow>
 #include <QTest>
@@ -292,6 +295,78 @@ TEST_F(ActionsRender, TheSelectionBarWithSomeoneElsesMessage)
                                                          : QStringLiteral("В наборе есть чужие сообщения"));
                    EXPECT_EQ(accessibleName(findItem(root, "conversation-selection-close")), QStringLiteral("Отмена"));
                    EXPECT_EQ(accessibleName(findItem(root, "selection-copy")), QStringLiteral("Скопировать"));
+               });
+}
+
+// The bar takes the keyboard when it shows: Delete asks about one's own messages with the
+// kit's confirmation (drawn), and Ctrl+C copies them and ends the selection.
+TEST_F(ActionsRender, TheSelectionBarsKeys)
+{
+    signInLive();
+    makeHome();
+    overlays.holdAnswers(true);
+    const auto pickOwn = [&](ConversationViewModel &vm) {
+        // Kept from the scene before when there is one (a copy ends it).
+        if (!vm.selecting()) {
+            vm.startSelection(idOf("Согласна, поправлю к вечеру"));
+            vm.toggleSelection(idOf("Выложила новую версию в папку проекта"));
+        }
+        ASSERT_EQ(vm.selectedCount(), 2);
+        ASSERT_TRUE(vm.canDeleteSelection());
+    };
+    // The bar, once it holds the keyboard.
+    const auto barOf = [](QQuickItem &root) {
+        QQuickItem *bar = findItem(root, "conversation-selection-bar");
+        EXPECT_NE(bar, nullptr);
+        EXPECT_TRUE(bar && runUntil([&] { return bar->hasActiveFocus(); }));
+        return bar;
+    };
+    const QString title = QStringLiteral("Удалить сообщения (2)?");
+    shootScene(QStringLiteral("selection-bar-delete-key"), QSize(1280, 720),
+               [&](QQuickItem &root, ConversationViewModel &vm) {
+                   pickOwn(vm);
+                   drainEventLoop();
+                   ASSERT_NE(barOf(root), nullptr);
+                   const qsizetype asked = overlays.confirms().size();
+                   sendKey(*root.window(), Qt::Key_Delete);
+                   ASSERT_TRUE(runUntil([&] { return overlays.confirms().size() == asked + 1; }));
+                   // The pane's overlays took the confirmation; the window's host draws it.
+                   const ConfirmRequest request = overlays.confirms().last();
+                   EXPECT_EQ(request.title, title);
+                   spawn([](OverlayHost &h, ConfirmRequest r) -> QCoro::Task<> { co_await h.confirm(std::move(r)); }(host, request), "confirm");
+                   ASSERT_TRUE(runUntil([&] {
+                       for (QQuickItem *item : allItems(root))
+                           if (item->isVisible() && accessibleName(item) == title)
+                               return true;
+                       return false;
+                   }));
+               },
+               [&](QQuickItem &root) {
+                   // Nothing is deleted until the person confirms.
+                   ConversationViewModel *vm = conversationOf(root);
+                   ASSERT_NE(vm, nullptr);
+                   EXPECT_TRUE(vm->selecting());
+                   overlays.dismissAll();
+               });
+    shootScene(QStringLiteral("selection-bar-own"), QSize(1280, 720),
+               [&](QQuickItem &root, ConversationViewModel &vm) {
+                   pickOwn(vm);
+                   drainEventLoop();
+                   ASSERT_NE(barOf(root), nullptr);
+                   // The picture is of the settled bar: the rows' checks fade in over 180 ms.
+                   QTest::qWait(400);
+               },
+               [&](QQuickItem &root) {
+                   QQuickItem *remove = findItem(root, "selection-delete");
+                   ASSERT_NE(remove, nullptr);
+                   EXPECT_EQ(accessibleName(remove), QStringLiteral("Удалить"));
+                   ConversationViewModel *vm = conversationOf(root);
+                   ASSERT_NE(vm, nullptr);
+                   sendKey(*root.window(), Qt::Key_C, Qt::ControlModifier);
+                   ASSERT_TRUE(runUntil([&] { return !vm->selecting(); }));
+                   EXPECT_EQ(QGuiApplication::clipboard()->text(),
+                             QStringLiteral("Анна:\nСогласна, поправлю к вечеру\n\n"
+                                            "Анна:\nВыложила новую версию в папку проекта"));
                });
 }
 

@@ -1,7 +1,8 @@
 // What acts on messages through the conversation view model, against the loopback server: the
 // actionable rule that gates the menu and the hover bar, the menu's rows and strip, copying
 // (text, snippet, picture, file, a file still scanned) through a recording clipboard, the failed
-// mark's sheet, and the receipt sheet on the fake clock.
+// mark's sheet (an album's retried through the account's outbox), and the receipt sheet on the
+// fake clock.
 
 #include "conversation_fixture.h"
 #include "core/async/spawn.h"
@@ -12,6 +13,8 @@
 #include "features/conversation/presentation/actions/failure_sheet.h"
 #include "features/conversation/presentation/actions/receipt_sheet_model.h"
 #include "features/conversation/presentation/composer/conversation_composer.h"
+#include "features/messages/data/message_outbox_runtime.h"
+#include "features/outbox/data/durable_outbox_store.h"
 #include "message_samples.h"
 #include "recording_text_clipboard.h"
 #include "temp_dir.h"
@@ -87,6 +90,78 @@ struct MessageActions : ConversationFixture {
         return std::make_unique<ConversationViewModel>(std::move(in));
     }
     TimelineStore &store() { return *pane->timeline(); }
+    static QString createPath() { return QStringLiteral("/v1/chats/g3/messages"); }
+    // The copy of one item of an album that is about to be sent, as the composer shows it.
+    QString beginAlbumItem(const QString &attachmentId, const QString &album)
+    {
+        return store().beginAttachmentSend(pictureOf(attachmentId), {}, {}, album, false,
+                                           attachmentId);
+    }
+    // One item of an album handed to the outbox.
+    QString sendAlbumItem(const QString &attachmentId, const QString &album)
+    {
+        const QString shown = beginAlbumItem(attachmentId, album);
+        spawn(store().sendAttachment({.attachment = pictureOf(attachmentId),
+                                      .groupId = album,
+                                      .clientId = shown,
+                                      .legacyClientId = attachmentId}),
+              "album item");
+        return shown;
+    }
+    static Attachment pictureOf(const QString &attachmentId)
+    {
+        Attachment attachment;
+        attachment.id = attachmentId;
+        attachment.fileName = attachmentId + QStringLiteral(".png");
+        attachment.mimeType = QStringLiteral("image/png");
+        return attachment;
+    }
+    bool allIn(const QStringList &ids, MessageDelivery delivery)
+    {
+        for (const QString &id : ids) {
+            const Message *m = store().messageById(id);
+            if (!m || m->delivery != delivery)
+                return false;
+        }
+        return true;
+    }
+    // The album's one mark under the row of `id`.
+    bool markFailed(ConversationViewModel &vm, const QString &id)
+    {
+        TimelineRowsModel &rows = *vm.rows();
+        const QVariantMap bubble =
+            rows.data(rows.index(rows.rowOfMessage(id)), TimelineRowsModel::BubbleRole).toMap();
+        return bubble.value(QStringLiteral("meta")).toMap().value(QStringLiteral("markFailed")).toBool();
+    }
+    // The server's messages in g3 that carry the attachment `attachmentId`.
+    QList<const FakeMessage *> serverCopiesOf(const QString &attachmentId)
+    {
+        QList<const FakeMessage *> found;
+        for (const FakeMessage &m : h.messagesState.chat(g3())->messages) {
+            const Json *data = findMember(m.content, "data");
+            const Json *attachment = data ? findMember(*data, "attachmentId") : nullptr;
+            if (attachment && attachment->is_string()
+                && QString::fromStdString(attachment->get<std::string>()) == attachmentId)
+                found << &m;
+        }
+        return found;
+    }
+    // The outbox keeps these failed operations as ones that may be retried, and says so.
+    void letTheOutboxRetry(const QStringList &ids)
+    {
+        auto database = h.openedCache();
+        test::waitFor(database->database()->run([ids](SqliteConnection &c) {
+            for (const QString &id : ids)
+                c.execute(QStringLiteral("UPDATE durable_outbox_operations SET "
+                                         "last_failure_retryable = 1 WHERE resource_id = ? "
+                                         "AND state = 'permanent_failure'"),
+                          {SqlValue(id)});
+            return 0;
+        }));
+        MessageOutboxRuntime *runtime = h.app->outboxRuntime();
+        emit runtime->changes(
+            {test::waitFor(runtime->store().listUnfinished(runtime->partition())), {}});
+    }
     bool actionableRow(ConversationViewModel &vm, const QString &id)
     {
         TimelineRowsModel &rows = *vm.rows();
@@ -180,27 +255,12 @@ TEST_F(MessageActions, AnAlbumsMarkStandsForItsFailedItemsAndAPendingItemHasNoMe
     signInLive();
     makeHome();
     auto vm = conversationOf(g3());
-    const QString create = QStringLiteral("/v1/chats/g3/messages");
-    auto sendItem = [&](const char *id, const char *name, const QString &album) {
-        Attachment attachment;
-        attachment.id = QString::fromLatin1(id);
-        attachment.fileName = QString::fromLatin1(name);
-        attachment.mimeType = QStringLiteral("image/png");
-        const QString shown =
-            store().beginAttachmentSend(attachment, {}, {}, album, false, QString::fromLatin1(id));
-        spawn(store().sendAttachment({.attachment = attachment,
-                                      .groupId = album,
-                                      .clientId = shown,
-                                      .legacyClientId = QString::fromLatin1(id)}),
-              "album item");
-        return shown;
-    };
-
+    const QString create = createPath();
     // Both items of a batch refused: the album's one mark opens the sheet for both, and "Убрать"
     // removes each once the sheet has closed.
     h.server.failNext(create, 422, QStringLiteral("message_rejected"), 2);
-    const QString first = sendItem("a1", "one.png", QStringLiteral("album-failed"));
-    const QString second = sendItem("a2", "two.png", QStringLiteral("album-failed"));
+    const QString first = sendAlbumItem(QStringLiteral("a1"), QStringLiteral("album-failed"));
+    const QString second = sendAlbumItem(QStringLiteral("a2"), QStringLiteral("album-failed"));
     ASSERT_TRUE(runUntil([&] {
         const Message *a = store().messageById(first);
         const Message *b = store().messageById(second);
@@ -219,7 +279,7 @@ TEST_F(MessageActions, AnAlbumsMarkStandsForItsFailedItemsAndAPendingItemHasNoMe
 
     // An item still on its way has no menu: neither the rows nor the strip.
     h.server.hold(create);
-    const QString pending = sendItem("a3", "three.png", QStringLiteral("album-pending"));
+    const QString pending = sendAlbumItem(QStringLiteral("a3"), QStringLiteral("album-pending"));
     ASSERT_TRUE(runUntil([&] { return store().messageById(pending) != nullptr; }));
     drainEventLoop();
     EXPECT_TRUE(labelsOf(vm->albumItemCallbacksFor(pending)).isEmpty());
@@ -228,6 +288,77 @@ TEST_F(MessageActions, AnAlbumsMarkStandsForItsFailedItemsAndAPendingItemHasNoMe
     drainEventLoop();
     EXPECT_EQ(int(overlays.actionMenus().size()), menus);
     h.server.release();
+    vm->dispose();
+}
+
+// "Повторить" under an album's failed mark sends each failed item again through the account's
+// outbox: one the outbox holds as failed but retryable under its own operation, one that never
+// reached the outbox (its file was not handed over) as a new operation under its shown id. The
+// server gets each item once, in its album, and the mark clears.
+TEST_F(MessageActions, AFailedAlbumRetriedFromItsMarkGoesOutOnceAndItsMarkClears)
+{
+    for (const char *id : {"r1", "r2", "r3", "r4"})
+        h.messagesState.addAttachment(QString::fromLatin1(id), QStringLiteral("%1.png").arg(id),
+                                      QStringLiteral("image/png"));
+    signInLive();
+    makeHome();
+    auto vm = conversationOf(g3());
+    ASSERT_TRUE(h.app->outboxRuntime());
+    struct Case {
+        const char *name;
+        QString album;
+        QStringList files;
+        bool inTheOutbox;
+    };
+    const std::vector<Case> cases = {
+        {"held by the outbox", QStringLiteral("album-held"),
+         {QStringLiteral("r1"), QStringLiteral("r2")}, true},
+        {"never handed to the outbox", QStringLiteral("album-lost"),
+         {QStringLiteral("r3"), QStringLiteral("r4")}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList items;
+        if (c.inTheOutbox) {
+            h.server.failNext(createPath(), 422, QStringLiteral("message_rejected"), 2);
+            for (const QString &file : c.files)
+                items << sendAlbumItem(file, c.album);
+            ASSERT_TRUE(runUntil([&] { return allIn(items, MessageDelivery::Failed); }));
+            letTheOutboxRetry(items);
+        } else {
+            for (const QString &file : c.files)
+                items << beginAlbumItem(file, c.album);
+            for (const QString &item : items)
+                store().markSendFailed(item);
+        }
+        ASSERT_TRUE(runUntil([&] {
+            return allIn(items, MessageDelivery::Failed)
+                && store().canRetry(*store().messageById(items[0]))
+                && store().canRetry(*store().messageById(items[1]));
+        }));
+        drainEventLoop();
+        EXPECT_TRUE(markFailed(*vm, items.first()));
+        const int creates = h.server.requestCount(createPath(), "POST");
+
+        // The mark stands for the whole batch, whichever of its items it is asked for.
+        overlays.scriptModal(QVariant(QStringLiteral("retry")));
+        vm->showFailure(items.last());
+        ASSERT_TRUE(runUntil([&] { return allIn(items, MessageDelivery::Stored); }));
+        EXPECT_TRUE(overlays.modals().last().properties.value(QStringLiteral("retry")).toBool());
+        drainEventLoop();
+        EXPECT_FALSE(markFailed(*vm, items.first()));
+        EXPECT_EQ(h.server.requestCount(createPath(), "POST"), creates + 2);
+        for (const QString &file : c.files) {
+            const QList<const FakeMessage *> copies = serverCopiesOf(file);
+            ASSERT_EQ(copies.size(), 1) << file.toStdString();
+            EXPECT_EQ(QString::fromStdString(copies[0]->content["data"].value("groupId", "")),
+                      c.album);
+        }
+        // A second "Повторить" finds nothing failed and sends nothing more.
+        vm->showFailure(items.first());
+        drainEventLoop();
+        EXPECT_EQ(h.server.requestCount(createPath(), "POST"), creates + 2);
+    }
     vm->dispose();
 }
 

@@ -1,7 +1,7 @@
 // The selection bar's actions through the conversation view model, against the loopback server:
 // the copied block (names outside direct chats, snippets and captions, empty parts left out),
 // whether delete is offered, and deleting several messages one after another, failures told
-// once, also when the view has gone half way.
+// once, also when the view has gone half way; and the bar's keys.
 
 #include "conversation_fixture.h"
 #include "message_samples.h"
@@ -111,64 +111,123 @@ TEST_F(SelectionActions, DeleteIsOfferedOnlyForWhatOneMayDelete)
     vm->dispose();
 }
 
-TEST_F(SelectionActions, FiveDeletionsWithTwoFailingAreToldOnce)
+TEST_F(SelectionActions, DeletionsGoOneAfterAnotherAndTheirFailuresAreToldOnce)
 {
-    QStringList ids;
-    for (int i = 1; i <= 5; ++i) {
-        const QString id = QStringLiteral("x-%1").arg(i);
-        h.messagesState.addText(g3(), h.ann, QStringLiteral("Текст %1").arg(i), id);
-        ids << id;
-    }
+    struct Case {
+        const char *name;
+        const char *prefix;
+        int count;
+        QList<int> failing;
+        // The view goes while the first deletion is still on its way.
+        bool leaveHalfWay;
+        const char *toast;
+    };
+    const std::vector<Case> cases = {
+        {"five with two failing", "x", 5, {2, 4}, false, "Не удалось удалить: 2"},
+        {"the view gone half way", "y", 3, {3}, true, "Не удалось удалить: 1"},
+    };
+    const auto idOf = [](const Case &c, int i) { return QStringLiteral("%1-%2").arg(c.prefix).arg(i); };
+    for (const Case &c : cases)
+        for (int i = 1; i <= c.count; ++i)
+            h.messagesState.addText(g3(), h.ann, QStringLiteral("Текст %1").arg(i), idOf(c, i));
     signInLive();
     makeHome();
-    auto vm = conversationOf(g3());
-    pick(*vm, ids);
-    h.server.failNext(QStringLiteral("/v1/chats/g3/messages/x-2"), 500);
-    h.server.failNext(QStringLiteral("/v1/chats/g3/messages/x-4"), 500);
-    overlays.scriptConfirm(true);
-    vm->deleteSelection();
-    ASSERT_TRUE(runUntil([&] { return !overlays.toasts().isEmpty(); }));
-    ASSERT_EQ(overlays.confirms().size(), 1);
-    EXPECT_EQ(overlays.confirms()[0].title, QStringLiteral("Удалить сообщения (5)?"));
-    EXPECT_EQ(overlays.confirms()[0].message,
-              QStringLiteral("Их больше не увидит никто в этом чате, и вернуть будет нельзя."));
-    EXPECT_EQ(overlays.confirms()[0].confirmLabel, QStringLiteral("Удалить"));
-    EXPECT_TRUE(overlays.confirms()[0].destructive);
-    EXPECT_FALSE(vm->selecting());
-    drainEventLoop();
-    EXPECT_EQ(overlays.toasts().size(), 1);
-    EXPECT_EQ(overlays.lastToast()->message, QStringLiteral("Не удалось удалить: 2"));
-    for (const QString &id : ids)
-        EXPECT_EQ(deletedOnServer(g3(), id), id != QStringLiteral("x-2") && id != QStringLiteral("x-4"))
-            << id.toStdString();
-    vm->dispose();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        overlays.scriptConfirm(true);
+        QStringList ids;
+        for (int i = 1; i <= c.count; ++i)
+            ids << idOf(c, i);
+        auto vm = conversationOf(g3());
+        pick(*vm, ids);
+        for (const int i : c.failing)
+            h.server.failNext(QStringLiteral("/v1/chats/g3/messages/") + idOf(c, i), 500);
+        if (c.leaveHalfWay)
+            h.server.hold(QStringLiteral("/v1/chats/g3/messages/") + ids.first());
+        const qsizetype confirms = overlays.confirms().size();
+        const qsizetype toasts = overlays.toasts().size();
+        vm->deleteSelection();
+        ASSERT_TRUE(runUntil([&] { return !vm->selecting(); }));
+        ASSERT_EQ(overlays.confirms().size(), confirms + 1);
+        const auto &asked = overlays.confirms().last();
+        EXPECT_EQ(asked.title, QStringLiteral("Удалить сообщения (%1)?").arg(c.count));
+        EXPECT_EQ(asked.message,
+                  QStringLiteral("Их больше не увидит никто в этом чате, и вернуть будет нельзя."));
+        EXPECT_EQ(asked.confirmLabel, QStringLiteral("Удалить"));
+        EXPECT_TRUE(asked.destructive);
+        if (c.leaveHalfWay) {
+            drainEventLoop();
+            vm->dispose();
+            vm.reset();
+            h.server.release();
+        }
+        ASSERT_TRUE(runUntil([&] { return overlays.toasts().size() > toasts; }));
+        drainEventLoop();
+        EXPECT_EQ(overlays.toasts().size(), toasts + 1);
+        EXPECT_EQ(overlays.lastToast()->message, QString::fromUtf8(c.toast));
+        for (int i = 1; i <= c.count; ++i)
+            EXPECT_EQ(deletedOnServer(g3(), idOf(c, i)), !c.failing.contains(i)) << i;
+        if (vm)
+            vm->dispose();
+    }
 }
 
-TEST_F(SelectionActions, LeavingTheChatHalfWayStillDeletesTheRestAndTells)
+TEST_F(SelectionActions, TheBarsKeysCopyAskToDeleteOrLeaveOnlyWhenOffered)
 {
-    QStringList ids;
-    for (int i = 1; i <= 3; ++i) {
-        const QString id = QStringLiteral("y-%1").arg(i);
-        h.messagesState.addText(g3(), h.ann, QStringLiteral("Текст %1").arg(i), id);
-        ids << id;
-    }
+    h.messagesState.addText(g1(), h.ann, QStringLiteral("Моё"), QStringLiteral("k-own"));
+    h.messagesState.addText(g1(), QStringLiteral("u2"), QStringLiteral("Чужое"), QStringLiteral("k-his"));
+    h.messagesState.addText(g1(), h.ann, QString(), QStringLiteral("k-empty"))
+        .content = Json{{"type", "text"}, {"version", 1}, {"data", {{"text", ""}}}, {"fallback", ""}};
     signInLive();
     makeHome();
-    auto vm = conversationOf(g3());
-    pick(*vm, ids);
-    h.server.hold(QStringLiteral("/v1/chats/g3/messages/y-1"));
-    h.server.failNext(QStringLiteral("/v1/chats/g3/messages/y-3"), 500);
-    overlays.scriptConfirm(true);
-    vm->deleteSelection();
-    ASSERT_TRUE(runUntil([&] { return !vm->selecting(); }));
-    drainEventLoop();
+    // The confirmation is answered "Отмена": nothing is deleted, and the selection stays.
+    overlays.scriptConfirm(false);
+    const int ctrl = int(Qt::ControlModifier);
+    struct Case {
+        const char *name;
+        QStringList picked;
+        int key;
+        int modifiers;
+        bool taken;
+        std::optional<QString> copied;
+        bool asksToDelete;
+        bool stillSelecting;
+    };
+    const std::vector<Case> cases = {
+        {"Ctrl+C copies and ends the selection", {QStringLiteral("k-own")}, Qt::Key_C, ctrl, true,
+         QStringLiteral("Анна:\nМоё"), false, false},
+        {"Delete asks to delete one's own", {QStringLiteral("k-own")}, Qt::Key_Delete, 0, true,
+         std::nullopt, true, true},
+        {"Delete with someone else's message picked", {QStringLiteral("k-own"), QStringLiteral("k-his")},
+         Qt::Key_Delete, 0, false, std::nullopt, false, true},
+        {"Ctrl+C with nothing to copy", {QStringLiteral("k-empty")}, Qt::Key_C, ctrl, false,
+         std::nullopt, false, true},
+        {"a plain C", {QStringLiteral("k-own")}, Qt::Key_C, 0, false, std::nullopt, false, true},
+        {"Escape leaves", {QStringLiteral("k-own"), QStringLiteral("k-his")}, Qt::Key_Escape, 0, true,
+         std::nullopt, false, false},
+    };
+    // As for a member who moderates nothing: someone else's message keeps delete disabled.
+    ConversationInputs in = open(g1()).conversationInputs();
+    in.clipboard = &clipboard;
+    in.canModerate = false;
+    auto vm = std::make_unique<ConversationViewModel>(std::move(in));
+    EXPECT_FALSE(vm->selectionBarKey(Qt::Key_Escape, 0)) << "nothing is selected";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        pick(*vm, c.picked);
+        const qsizetype copies = clipboard.written().size();
+        const qsizetype confirms = overlays.confirms().size();
+        EXPECT_EQ(vm->selectionBarKey(c.key, c.modifiers), c.taken);
+        drainEventLoop();
+        EXPECT_EQ(clipboard.written().size(), copies + (c.copied ? 1 : 0));
+        if (c.copied && clipboard.written().size() > copies)
+            EXPECT_EQ(clipboard.written().last(), *c.copied);
+        EXPECT_EQ(overlays.confirms().size(), confirms + (c.asksToDelete ? 1 : 0));
+        EXPECT_EQ(vm->selecting(), c.stillSelecting);
+        vm->exitSelection();
+    }
+    EXPECT_FALSE(deletedOnServer(g1(), QStringLiteral("k-own")));
     vm->dispose();
-    vm.reset();
-    h.server.release();
-    ASSERT_TRUE(runUntil([&] { return !overlays.toasts().isEmpty(); }));
-    EXPECT_EQ(overlays.lastToast()->message, QStringLiteral("Не удалось удалить: 1"));
-    EXPECT_TRUE(deletedOnServer(g3(), QStringLiteral("y-1")));
-    EXPECT_TRUE(deletedOnServer(g3(), QStringLiteral("y-2")));
 }
 
 TEST_F(SelectionActions, ForwardingEndsTheSelectionAndHandsOverThePickedInOrder)

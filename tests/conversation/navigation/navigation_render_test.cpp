@@ -137,11 +137,12 @@ TEST_F(NavigationRender, TheViewportAdapterCountsFromTheNewestEdge)
               EXPECT_TRUE(viewport.isRowBuilt(top()));
               EXPECT_FALSE(viewport.isRowBuilt(0));
               EXPECT_GT(viewport.offset(), viewport.viewportHeight());
-              for (int i = 0; i < 16 && std::abs(viewport.offset()) > 0.5; ++i) {
-                  viewport.jumpTo(0);
-                  QCoro::waitFor(viewport.nextFrame());
-                  settle();
-              }
+              // One End from the top of the history lands on the newest edge itself, though
+              // the animation set out for an estimate of it.
+              vm.goToNewest();
+              EXPECT_TRUE(runUntil([&] {
+                  return viewport.isRowBuilt(0) && std::abs(viewport.offset()) <= 0.5;
+              }, 5'000));
               EXPECT_NEAR(viewport.offset(), 0, 0.5);
               EXPECT_TRUE(viewport.isRowBuilt(0));
               // A taller composer block (a reply strip, three lines typed) keeps the list at

@@ -139,7 +139,7 @@ def _change_the_picture(e2e, picture):
     app.click("push button", "Изменить фото")
     # The file dialog: Ctrl+L gives its path field (the folder's path, selected), whose Enter
     # opens the file named there.
-    app.expect("dialog", "Фото или видео")
+    app.expect("dialog", "Изменить фото")
     app.press("ctrl+l", "BackSpace")
     app.type(picture)
     app.press("Return")

@@ -1,7 +1,8 @@
 """Acting on messages: a reply from the hover bar, a reaction from the message menu, editing,
 pinning and deleting one from the menu, copying a message, forwarding one to another chat,
-deleting a selection of three and who read one's own message; each checked on the server (or,
-for the copy, by pasting it back)."""
+deleting a selection of three and who read one's own message; the forward dialog and the
+selection bar with the keyboard alone; each checked on the server (or, for a copy, by pasting
+it back)."""
 
 from harness import contains, flow, starts_with
 
@@ -191,3 +192,85 @@ def escape_leaves_a_selection_and_keeps_the_draft(e2e):
     app.expect_gone("heading", "Выбрано: 1")
     app.wait_until(lambda a: a.read("text", "Сообщение") == "half-written note",
                    "the composer's text kept")
+
+
+def forwarded_copies(state, chat, text):
+    return [m for m in state.messages(chat) if m["text"] == text and m.get("forwarded")]
+
+
+@flow(seed="default", limit=300)
+def forward_with_the_keyboard_alone(e2e):
+    """The forward dialog with the keyboard alone: Esc closes it and nothing is sent; then Tab
+    goes from "Поиск чата" to the chats, Space chooses one, Tab goes on through the modes and
+    "Отмена" to "Переслать", and Enter there forwards the message once."""
+    app = e2e.start_client(open="chat:Команда")
+    app.expect("heading", "Команда", limit=30)
+    e2e.server.deliver_message("Команда", "Борис Иванов", "Keyboard forward note")
+    row = starts_with("Борис Иванов: Keyboard forward note")
+    app.expect("list item", row)
+
+    app.click("list item", row, button=3)
+    app.click("menu item", "Переслать")
+    app.expect("dialog", "Переслать сообщение")
+    app.expect_focus("text", "Поиск чата")
+    app.press("Escape")
+    app.expect_gone("dialog", "Переслать сообщение")
+
+    app.click("list item", row, button=3)
+    app.click("menu item", "Переслать")
+    app.expect("dialog", "Переслать сообщение")
+    app.expect_focus("text", "Поиск чата")
+    app.type("1.0")
+    app.expect("list item", "Релиз 1.0")
+    app.press("Tab")
+    app.expect_focus("list item", "Релиз 1.0")
+    app.press("space")
+    app.wait_until(lambda a: "selected" in a.expect("list item", "Релиз 1.0").states,
+                   "Релиз 1.0 chosen")
+    app.press("Tab")
+    app.expect_focus("radio button", "Без автора")
+    app.press("Tab")
+    app.expect_focus("radio button", "Как своё")
+    app.press("Tab")
+    app.expect_focus("push button", "Отмена")
+    app.press("Tab")
+    app.expect_focus("push button", "Переслать")
+    assert not forwarded_copies(e2e.server.state(), "Релиз 1.0", "Keyboard forward note"), \
+        "nothing is forwarded before Enter"
+    app.press("Return")
+    app.expect_gone("dialog", "Переслать сообщение")
+    e2e.server.wait_for(
+        lambda s: len(forwarded_copies(s, "Релиз 1.0", "Keyboard forward note")) == 1,
+        "the message forwarded once to Релиз 1.0")
+
+
+@flow(seed="default", limit=300)
+def copy_and_delete_a_selection_with_keys(e2e):
+    """The selection bar's keys: Ctrl+C copies the picked message and ends the selection (pasted
+    into the composer, it reads the same), and Delete asks about one's own message, whose
+    confirmation deletes it on the server."""
+    app = e2e.start_client(open="chat:Команда")
+    app.expect("heading", "Команда", limit=30)
+    e2e.server.deliver_message("Команда", "Борис Иванов", "Copy me with keys")
+    app.click("list item", starts_with("Борис Иванов: Copy me with keys"), button=3)
+    app.click("menu item", "Выбрать")
+    app.expect("heading", "Выбрано: 1")
+    app.press("ctrl+c")
+    app.expect_gone("heading", "Выбрано: 1")
+    app.click("text", "Сообщение")
+    app.press("ctrl+v")
+    app.wait_until(lambda a: "Copy me with keys" in a.read("text", "Сообщение"),
+                   "the copied message pasted into the composer")
+    app.press("ctrl+a", "BackSpace")
+
+    sent = send_own(app, e2e, "Команда", "Delete me with keys")
+    app.click("list item", starts_with("Delete me with keys"), nth=0, button=3)
+    app.click("menu item", "Выбрать")
+    app.expect("heading", "Выбрано: 1")
+    app.press("Delete")
+    app.expect("dialog", "Удалить сообщения (1)?")
+    app.click("push button", "Удалить", nth=1)
+    e2e.server.wait_for(
+        lambda s: (message_with_id(s, "Команда", sent) or {}).get("deleted")
+        or (message_with_id(s, "Команда", sent) or {}).get("type") == "tombstone",
+        "the message deleted on the server")

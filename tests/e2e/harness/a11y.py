@@ -8,6 +8,7 @@ the name.
 """
 
 import difflib
+import os
 import re
 import warnings
 
@@ -20,7 +21,7 @@ warnings.filterwarnings("ignore", category=DeprecationWarning)
 import gi  # noqa: E402
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
+from gi.repository import Atspi, Gio, GLib  # noqa: E402
 
 _STATES = {
     Atspi.StateType.SHOWING: "showing",
@@ -74,17 +75,119 @@ def application_of(pid):
     return None
 
 
+# --- the accessibility bus, spoken to directly
+
+# A snapshot asks the client the same few questions about every element. Asked one after the
+# other (as the AT-SPI library does), each question waits for the client's answer: a tree of
+# a couple of hundred elements took seconds, more on a busy machine. Here all the questions
+# about one level of the tree go out at once and the client answers them in one go.
+_BUS_TIMEOUT_MS = 3000
+# An action waits longer: a client still loading its screens answers late, but it answers.
+_ACTION_TIMEOUT_MS = 15000
+_ATSPI = "org.a11y.atspi."
+_ACCESSIBLE = _ATSPI + "Accessible"
+_PROPERTIES = "org.freedesktop.DBus.Properties"
+_connection = None
+
+
+def _bus():
+    """The accessibility bus (its address comes from the launcher on the session bus)."""
+    global _connection
+    if _connection is None or _connection.is_closed():
+        flags = (Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+                 | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)
+        session = Gio.DBusConnection.new_for_address_sync(
+            os.environ["DBUS_SESSION_BUS_ADDRESS"], flags, None, None)
+        address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+                                    None, GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE,
+                                    _BUS_TIMEOUT_MS, None).unpack()[0]
+        _connection = Gio.DBusConnection.new_for_address_sync(address, flags, None, None)
+    return _connection
+
+
+def _ask_all(questions, timeout_ms=_BUS_TIMEOUT_MS):
+    """Sends every question (bus name, path, interface, method, arguments) at once and waits for
+    all the answers: the unpacked reply of each, or the GLib.Error it failed with."""
+    connection = _bus()
+    answers = [None] * len(questions)
+    waiting = [len(questions)]
+
+    def answered(source, result, index):
+        try:
+            answers[index] = source.call_finish(result).unpack()
+        except GLib.Error as error:
+            answers[index] = error
+        waiting[0] -= 1
+
+    for index, (bus_name, path, interface, method, arguments) in enumerate(questions):
+        connection.call(bus_name, path, interface, method, arguments, None,
+                        Gio.DBusCallFlags.NONE, timeout_ms, None, answered, index)
+    context = GLib.MainContext.default()
+    while waiting[0] > 0:
+        context.iteration(True)
+    return answers
+
+
+def _ask(bus_name, path, interface, method, arguments=None, timeout_ms=_ACTION_TIMEOUT_MS):
+    """One question; raises GLib.Error when it fails."""
+    answer = _ask_all([(bus_name, path, interface, method, arguments)], timeout_ms)[0]
+    if isinstance(answer, GLib.Error):
+        raise answer
+    return answer
+
+
+class Remote:
+    """One accessible object of the client, addressed on the accessibility bus."""
+
+    def __init__(self, bus_name, path):
+        self.bus_name = bus_name
+        self.path = path
+
+    def _ask(self, interface, method, arguments=None):
+        return _ask(self.bus_name, self.path, _ATSPI + interface, method, arguments)
+
+    def _property(self, interface, name):
+        return _ask(self.bus_name, self.path, _PROPERTIES, "Get",
+                    GLib.Variant("(ss)", (_ATSPI + interface, name)))[0]
+
+    def grab_focus(self):
+        return self._ask("Component", "GrabFocus")[0]
+
+    def action_count(self):
+        return self._property("Action", "NActions")
+
+    def do_action(self, index):
+        return self._ask("Action", "DoAction", GLib.Variant("(i)", (index,)))[0]
+
+    def character_count(self):
+        return self._property("Text", "CharacterCount")
+
+    def text(self):
+        return self._ask("Text", "GetText", GLib.Variant("(ii)", (0, -1)))[0]
+
+    def caret_offset(self):
+        return self._property("Text", "CaretOffset")
+
+    def insert_text(self, position, text):
+        return self._ask("EditableText", "InsertText",
+                         GLib.Variant("(isi)", (position, text, len(text))))[0]
+
+    def description(self):
+        return self._property("Accessible", "Description")
+
+
 class Element:
     """One accessible element as it was when the snapshot was taken."""
 
     def __init__(self, obj, role, name, states, extents, depth, interfaces):
-        self.obj = obj
+        self.obj = obj  # a Remote
         self.role = role
         self.name = name
         self.states = states
         self.extents = extents  # (x, y, width, height) on the screen, or None
         self.depth = depth
         self.interfaces = interfaces
+        self.children = []
 
     @property
     def showing(self):
@@ -109,8 +212,7 @@ class Element:
         if "Text" not in self.interfaces:
             return self.name
         try:
-            count = Atspi.Text.get_character_count(self.obj)
-            return Atspi.Text.get_text(self.obj, 0, count)
+            return self.obj.text()
         except GLib.Error:
             return self.name
 
@@ -118,7 +220,7 @@ class Element:
     def description(self):
         """The accessible description (a bubble lists its links and mentions there)."""
         try:
-            return self.obj.get_description() or ""
+            return self.obj.description() or ""
         except GLib.Error:
             return ""
 
@@ -141,30 +243,59 @@ class Element:
         return " ".join(parts)
 
 
-def _states_of(obj):
-    state_set = obj.get_state_set()
-    return {name for state, name in _STATES.items() if state_set.contains(state)}
+def _states_of(bits):
+    """The state names of GetState's answer: two 32-bit words, bit n for state n."""
+    value = bits[0] | (bits[1] << 32)
+    return {name for state, name in _STATES.items() if value & (1 << int(state))}
 
 
-def _element(obj, depth):
-    """The element, or None when it is not on screen (one call for a hidden one)."""
-    states = _states_of(obj)
-    if depth > 0 and "showing" not in states:
-        return None
-    role = obj.get_role_name() or ""
-    name = obj.get_name() or ""
+def _role_name(number):
     try:
-        interfaces = set(obj.get_interfaces())
-    except GLib.Error:
-        interfaces = set()
-    extents = None
-    if "Component" in interfaces:
-        try:
-            rect = obj.get_extents(Atspi.CoordType.SCREEN)
-            extents = (rect.x, rect.y, rect.width, rect.height)
-        except GLib.Error:
-            extents = None
-    return Element(obj, role, name, states, extents, depth, interfaces)
+        return Atspi.role_get_name(Atspi.Role(number)) or ""
+    except ValueError:
+        return ""
+
+
+def _read_level(nodes):
+    """Reads the elements of one level of the tree, `nodes` being (Remote, depth) pairs: first
+    their states, then everything else of those on screen. Returns (element or None) per node:
+    None for one off screen or gone."""
+    states = _ask_all([(node.bus_name, node.path, _ACCESSIBLE, "GetState", None)
+                       for node, _depth in nodes])
+    shown = []
+    for (node, depth), answer in zip(nodes, states):
+        if isinstance(answer, GLib.Error):
+            if depth == 0:
+                raise answer  # the application itself does not answer
+            continue
+        names = _states_of(answer[0])
+        if depth == 0 or "showing" in names:
+            shown.append((node, depth, names))
+    questions = []
+    for node, _depth, _names in shown:
+        at = (node.bus_name, node.path)
+        questions += [at + (_ACCESSIBLE, "GetRole", None),
+                      at + (_PROPERTIES, "Get", GLib.Variant("(ss)", (_ACCESSIBLE, "Name"))),
+                      at + (_ACCESSIBLE, "GetInterfaces", None),
+                      at + (_ACCESSIBLE, "GetChildren", None),
+                      at + (_ATSPI + "Component", "GetExtents", GLib.Variant("(u)", (0,)))]
+    answers = _ask_all(questions)
+    elements = {}
+    for index, (node, depth, names) in enumerate(shown):
+        role, name, interfaces, children, extents = answers[5 * index:5 * index + 5]
+        if any(isinstance(answer, GLib.Error) for answer in (role, name, interfaces, children)):
+            if depth == 0:
+                raise next(a for a in (role, name, interfaces, children) if isinstance(a, GLib.Error))
+            continue
+        short = {interface[len(_ATSPI):] if interface.startswith(_ATSPI) else interface
+                 for interface in interfaces[0]}
+        box = None
+        if "Component" in short and not isinstance(extents, GLib.Error):
+            box = tuple(extents[0])
+        element = Element(node, _role_name(role[0]), name[0] or "", names, box, depth, short)
+        element.children = [Remote(bus_name, path) for bus_name, path in children[0]]
+        elements[node.path] = element
+    return elements
 
 
 def snapshot(app, limit=5000):
@@ -173,32 +304,35 @@ def snapshot(app, limit=5000):
     Raises GLib.Error when the application does not answer.
     """
     pump()
+    root = Remote(app.app.bus_name, app.path)
+    read = {}
+    level = [(root, 0)]
+    while level and len(read) < limit:
+        elements = _read_level(level)
+        read.update(elements)
+        level = [(child, element.depth + 1)
+                 for node, _depth in level if (element := elements.get(node.path))
+                 for child in element.children]
+    # Tree order: a parent, then each of its children's subtrees in turn.
     found = []
-    stack = [(app, 0)]
+    stack = [read[root.path]] if root.path in read else []
     while stack and len(found) < limit:
-        obj, depth = stack.pop()
-        if obj is None:
-            continue
-        element = _element(obj, depth)
-        if element is None:
-            continue  # hidden: nothing beneath it is on screen either
-        if depth > 0:
+        element = stack.pop()
+        if element.depth > 0:
             found.append(element)
-        count = obj.get_child_count()
-        for index in reversed(range(count)):
-            stack.append((obj.get_child_at_index(index), depth + 1))
+        stack.extend(read[child.path] for child in reversed(element.children)
+                     if child.path in read)
     return found
 
 
 def windows(app):
     """The application's windows on screen (its top-level children), without walking beneath
     them: a window full of controls takes seconds to walk whole."""
-    found = []
-    for index in range(app.get_child_count()):
-        element = _element(app.get_child_at_index(index), 1)
-        if element is not None and element.role == "frame":
-            found.append(element)
-    return found
+    root = Remote(app.app.bus_name, app.path)
+    top = _read_level([(root, 0)])[root.path]
+    shown = _read_level([(child, 1) for child in top.children])
+    return [shown[child.path] for child in top.children
+            if child.path in shown and shown[child.path].role == "frame"]
 
 
 def matching(elements, role, name):

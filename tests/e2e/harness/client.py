@@ -6,10 +6,11 @@ Every public call is a step with a time limit. A control that does not show up i
 the flow with a message that names it and lists what is on screen, the most alike first.
 """
 
+import os
 import re
 
 from . import a11y, keys
-from .a11y import Atspi, GLib
+from .a11y import GLib
 from .failures import FlowFailure
 from .steps import poll
 from .windows import close_windows_of
@@ -39,6 +40,9 @@ class Client:
                    # Still patterns and no transitions: steps do not wait on animations, and
                    # several clients drawing at once stay light on the processor.
                    QUILLORA_REDUCE_MOTION="1",
+                   # The test build leaves QML to be compiled when loaded; every flow's client
+                   # shares the compiled files, as one person's client keeps them between starts.
+                   QML_DISK_CACHE_PATH=os.path.join(session.options.out_dir, ".qml-cache"),
                    # The display's libraries keep memory that the leak checker cannot trace
                    # once they are unloaded; the client's own leaks are the unit tests' business.
                    ASAN_OPTIONS=":".join(filter(None, [session.desktop.env.get("ASAN_OPTIONS"),
@@ -69,7 +73,7 @@ class Client:
                 self.app = a11y.application_of(self.process.pid)
                 if self.app is None:
                     return None
-                return a11y.windows(self.app)
+                return a11y.windows(self.app) or None  # registered, not yet drawn
             frames = poll(registered, deadline, interval=0.1)
             if not frames:
                 raise FlowFailure(f"the client's window did not reach the accessibility tree within "
@@ -77,7 +81,7 @@ class Client:
             # The window takes the keyboard, as it would when a person clicks into it.
             x, y = frames[0].centre
             keys.move_to(x, y)
-            Atspi.Component.grab_focus(frames[0].obj)
+            frames[0].obj.grab_focus()
 
     def stop(self):
         """Closes the window, as a person does, and checks that the client then quits cleanly.
@@ -232,10 +236,10 @@ class Client:
         """Runs the element's default accessibility action, as a screen reader does."""
         with self.steps.step(f"activate {a11y.wanted_text(role, name)}", limit) as deadline:
             element = self._settle(role, name, deadline, ready=_enabled, nth=nth)
-            count = Atspi.Action.get_n_actions(element.obj)
+            count = element.obj.action_count()
             if count == 0:
                 raise FlowFailure(f"{element.describe()} offers no accessibility action")
-            Atspi.Action.do_action(element.obj, 0)
+            element.obj.do_action(0)
             return element
 
     def type_into(self, role, name, text, *, nth=None, limit=None):
@@ -283,8 +287,8 @@ class Client:
 
     def _insert(self, field, run):
         try:
-            caret = Atspi.Text.get_caret_offset(field.obj)
-            Atspi.EditableText.insert_text(field.obj, max(caret, 0), run, len(run))
+            caret = field.obj.caret_offset()
+            field.obj.insert_text(max(caret, 0), run)
         except GLib.Error as error:
             raise FlowFailure(f"{field.describe()} did not take the text {run!r}: {error.message}") from None
 
@@ -327,7 +331,7 @@ def _enabled(element):
 def _character_count(field):
     """How many characters the field holds; None once it is gone or holds no text."""
     try:
-        return Atspi.Text.get_character_count(field.obj)
+        return field.obj.character_count()
     except GLib.Error:
         return None
 

@@ -29,17 +29,21 @@ class Deadline:
 
 
 def poll(check, deadline, interval=0.05):
-    """Calls `check` until it returns something other than None or False, or the deadline
-    passes; returns the last result. An AT-SPI error counts as "not yet" (the client may be busy
-    or replacing the element)."""
+    """Calls `check` until it returns a true value (an empty list of requests is "not yet"), or
+    the deadline passes; returns the last result. An AT-SPI error counts as "not yet" (the
+    client may be busy or replacing the element). The pause between two checks is `interval`
+    or, when longer, as long as the last check took."""
     while True:
+        began = time.monotonic()
         try:
             result = check()
         except _TRANSIENT:
             result = None
-        if result not in (None, False) or deadline.expired():
+        if result or deadline.expired():
             return result
-        time.sleep(interval)
+        # A check that reads the client's tree keeps the client busy answering: rest at least
+        # as long as it took, so the client has half its time left to move on.
+        time.sleep(max(interval, time.monotonic() - began))
 
 
 class Steps:

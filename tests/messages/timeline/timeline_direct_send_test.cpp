@@ -103,6 +103,12 @@ TEST_F(TimelineDirectSend, ARowWhoseMessageTheCacheHoldsIsForgottenNotSentAgain)
     ASSERT_TRUE(test::waitFor(store->send(QStringLiteral("уже дошло"), clientId)));
     settle();
     ASSERT_TRUE(entries().isEmpty());
+    // The server's copy reaches the cached window on the database's own thread.
+    ASSERT_TRUE(runUntil([&] {
+        const auto cached = test::waitFor(cache->read(kChat));
+        return cached && std::any_of(cached->messages.cbegin(), cached->messages.cend(),
+                                     [&](const Message &m) { return m.clientId == clientId; });
+    }));
     // The row of that send is still in the file, as a run that ended before it was forgotten
     // leaves it; the cached window holds the server's copy with the same client id.
     const Message copy = Message::pending(std::nullopt, kChat, clientId, clock.now(),

@@ -192,11 +192,15 @@ TEST_F(TimelineSendBeforeTheCacheAttaches, AGifAndASnippetGoThroughTheOutboxThat
     EXPECT_FALSE(test::waitFor(store->sendGif(QStringLiteral("g0"), QStringLiteral("кот"),
                                               QStringLiteral("klipy"))));
     startOutbox();
+    // Held at the server, so both are still the outbox's when counted.
+    server.hold(kCreate);
     ASSERT_TRUE(test::waitFor(store->sendGif(QStringLiteral("g1"), QStringLiteral("кот"),
                                              QStringLiteral("klipy"))));
     ASSERT_TRUE(test::waitFor(store->sendSnippet(
         CodeSnippet{QStringLiteral("main.sql"), QStringLiteral("sql"), QStringLiteral("select 1;")})));
     EXPECT_EQ(openOperations().size(), 2);
+    server.stopHolding(kCreate);
+    server.release();
     pump();
     ASSERT_TRUE(runUntil([&] {
         return std::count_if(store->messages().cbegin(), store->messages().cend(), [](const Message &m) {
@@ -231,7 +235,11 @@ TEST_F(TimelineSend, RefusedSendsAnswerFalseWithoutTouchingTheReplyTarget)
     EXPECT_TRUE(store->replyingTo());
     // A deleted message is not forwarded.
     messages.deleteMessage(kChat, serverIdAt(3));
-    settle();
+    // The deletion reaches the store as a live event; forward once the store holds it.
+    ASSERT_TRUE(runUntil([&] {
+        const Message *deleted = held(serverIdAt(3));
+        return deleted && deleted->isDeleted();
+    }));
     EXPECT_FALSE(test::waitFor(store->forward(*held(serverIdAt(3)), ForwardMode::Copy)));
     EXPECT_TRUE(openOperations().isEmpty());
 }

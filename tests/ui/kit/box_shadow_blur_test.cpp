@@ -21,15 +21,8 @@ namespace {
 // Every pixel summed over the whole kernel, the kernel cut at the image's edges.
 void plainBlur(QImage &image, double sigma)
 {
-    const int radius = int(std::ceil(sigma * 3));
-    std::vector<float> kernel(size_t(2 * radius + 1));
-    float sum = 0;
-    for (int i = -radius; i <= radius; ++i) {
-        kernel[size_t(i + radius)] = float(std::exp(-(i * i) / (2 * sigma * sigma)));
-        sum += kernel[size_t(i + radius)];
-    }
-    for (float &k : kernel)
-        k /= sum;
+    const std::vector<float> kernel = shadowKernel(sigma);
+    const int radius = int(kernel.size() / 2);
     const int w = image.width();
     const int h = image.height();
     std::vector<float> alpha(size_t(w) * size_t(h));

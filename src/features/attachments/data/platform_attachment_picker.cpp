@@ -46,15 +46,40 @@ const QStringList &PlatformAttachmentPicker::mediaExtensions()
     return extensions;
 }
 
+const QStringList &PlatformAttachmentPicker::pictureExtensions()
+{
+    static const QStringList extensions = {
+        QStringLiteral("jpeg"),
+        QStringLiteral("jpg"),
+        QStringLiteral("png"),
+        QStringLiteral("webp"),
+    };
+    return extensions;
+}
+
+namespace {
+
+QString filterOf(const QString &label, const QStringList &extensions)
+{
+    // Both letter cases: the dialog's filter compares exactly on some platforms.
+    QStringList patterns;
+    for (const QString &extension : extensions)
+        patterns << QStringLiteral("*.") + extension << QStringLiteral("*.") + extension.toUpper();
+    return QStringLiteral("%1 (%2)").arg(label, patterns.join(u' '));
+}
+
+} // namespace
+
 QStringList PlatformAttachmentPicker::nameFilters(AttachmentKind kind)
 {
     if (kind != AttachmentKind::media)
         return {};
-    // Both letter cases: the dialog's filter compares exactly on some platforms.
-    QStringList patterns;
-    for (const QString &extension : mediaExtensions())
-        patterns << QStringLiteral("*.") + extension << QStringLiteral("*.") + extension.toUpper();
-    return {QStringLiteral("Фото и видео (%1)").arg(patterns.join(u' '))};
+    return {filterOf(QStringLiteral("Фото и видео"), mediaExtensions())};
+}
+
+QStringList PlatformAttachmentPicker::pictureFilters()
+{
+    return {filterOf(QStringLiteral("PNG, JPEG или WebP"), pictureExtensions())};
 }
 
 PlatformAttachmentPicker::PlatformAttachmentPicker(FileDialogPort &dialogs) : m_dialogs(dialogs) {}
@@ -63,7 +88,18 @@ QCoro::Task<QList<PickedFile>> PlatformAttachmentPicker::pick(AttachmentKind kin
 {
     const QString title = kind == AttachmentKind::media ? QStringLiteral("Фото или видео")
                                                         : QStringLiteral("Файл");
-    const QList<QUrl> chosen = co_await m_dialogs.chooseFiles(title, nameFilters(kind));
+    return choose(title, nameFilters(kind));
+}
+
+QCoro::Task<QList<PickedFile>> PlatformAttachmentPicker::pickPicture(QString title)
+{
+    return choose(std::move(title), pictureFilters());
+}
+
+QCoro::Task<QList<PickedFile>> PlatformAttachmentPicker::choose(QString title,
+                                                                QStringList filters)
+{
+    const QList<QUrl> chosen = co_await m_dialogs.chooseFiles(title, filters);
     if (chosen.isEmpty())
         co_return QList<PickedFile>();
     auto describe = [chosen] {

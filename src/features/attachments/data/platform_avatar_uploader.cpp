@@ -35,6 +35,14 @@ bool isReady(const Attachment &attachment)
     return attachment.status == UploadStatus::ready && attachment.scanStatus == ScanStatus::ready;
 }
 
+// The dialog is named by the button that opens it: the group form's "Изменить фото", the
+// profile's "Изменить фото профиля".
+QString dialogTitleFor(const QString &purpose)
+{
+    return purpose == kChatAvatarPurpose ? QStringLiteral("Изменить фото")
+                                         : QStringLiteral("Изменить фото профиля");
+}
+
 } // namespace
 
 PlatformAvatarUploader::PlatformAvatarUploader(UploadsApi &api, QString purpose,
@@ -49,9 +57,14 @@ PlatformAvatarUploader::PlatformAvatarUploader(UploadsApi &api, QString purpose,
 QCoro::Task<std::optional<AvatarUpload>> PlatformAvatarUploader::pickAndUpload(Frame frame,
                                                                                Progress onProgress)
 {
-    const QList<PickedFile> picked = co_await m_picker.pick(AttachmentKind::media);
+    const QList<PickedFile> picked = co_await m_picker.pickPicture(dialogTitleFor(m_purpose));
     if (picked.isEmpty())
         co_return std::nullopt;
+    // The dialog offers pictures only, but a path typed into it (or a platform dialog's "all
+    // files") can still bring a video or a document. The framing step would turn whatever it
+    // could decode into a PNG and so hide the type, so it is checked here, before framing.
+    if (!isAllowedType(picked.first().mimeType))
+        co_return std::optional<AvatarUpload>(failed(avatar_texts::kWrongType));
     const std::optional<PickedFile> framed = co_await frame(picked.first());
     if (!framed)
         co_return std::nullopt;

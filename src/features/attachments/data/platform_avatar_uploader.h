@@ -44,6 +44,8 @@ public:
                            PlatformAttachmentPicker &picker, UploadTransportFactory transports,
                            Clock &clock);
 
+    // The dialog offers JPEG, PNG and WebP only; a chosen file of another type is refused with
+    // "Подойдёт JPEG, PNG или WebP" before the framing step sees it.
     QCoro::Task<std::optional<AvatarUpload>> pickAndUpload(Frame frame,
                                                            Progress onProgress) override;
     // Never raises for the failures of the uploads service, the transport or the scan: they

@@ -33,6 +33,9 @@ Item {
     Component.onCompleted: askPicture()
     onAttachmentIdChanged: askPicture()
 
+    // The muted square only until the picture has arrived. The picture covers the cell itself
+    // (the crop is its own source rectangle, decoded at the cell's size so it is drawn 1:1), so
+    // nothing clips, and a shown tile is a single picture for the scene graph to draw.
     Rectangle {
         id: cell
         x: tile.gap / 2
@@ -40,25 +43,36 @@ Item {
         width: tile.width - tile.gap
         height: tile.height - tile.gap
         color: Theme.colors.mutedSurface
-        clip: true
-        Image {
-            anchors.fill: parent
-            asynchronous: true
-            cache: false
-            fillMode: Image.PreserveAspectCrop
-            sourceSize: Qt.size(Math.ceil(cell.width), Math.ceil(cell.height))
-            source: tile.thumbnail
-            visible: status === Image.Ready
-        }
-        Rectangle {
-            anchors.fill: parent
-            color: Theme.colors.textPrimary
-            opacity: tap.pressed ? 0.12 : hover.hovered ? 0.05 : 0
-        }
-        Rectangle {
-            visible: tile.video
-            x: 6
-            y: parent.height - height - 6
+        visible: picture.status !== Image.Ready
+    }
+    Image {
+        id: picture
+        x: cell.x
+        y: cell.y
+        width: cell.width
+        height: cell.height
+        asynchronous: true
+        cache: false
+        fillMode: Image.PreserveAspectCrop
+        sourceSize: Qt.size(Math.ceil(cell.width), Math.ceil(cell.height))
+        source: tile.thumbnail
+        visible: status === Image.Ready
+    }
+    Rectangle {
+        x: cell.x
+        y: cell.y
+        width: cell.width
+        height: cell.height
+        visible: tap.pressed || hover.hovered
+        color: Theme.colors.textPrimary
+        opacity: tap.pressed ? 0.12 : 0.05
+    }
+    // Made for videos only: most tiles are pictures.
+    Loader {
+        active: tile.video
+        x: cell.x + 6
+        y: cell.y + cell.height - 20 - 6
+        sourceComponent: Rectangle {
             height: 20
             width: badgeRow.implicitWidth + 10
             radius: 10
@@ -87,12 +101,17 @@ Item {
                 }
             }
         }
-        Rectangle {
-            anchors.fill: parent
-            color: "transparent"
-            border.width: tile.GridView.isCurrentItem && tile.GridView.view.activeFocus ? 2 : 0
-            border.color: Theme.colors.accent
-        }
+    }
+    Rectangle {
+        x: cell.x
+        y: cell.y
+        width: cell.width
+        height: cell.height
+        readonly property bool focused: tile.GridView.isCurrentItem && tile.GridView.view.activeFocus
+        visible: focused
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.colors.accent
     }
     HoverHandler { id: hover }
     TapHandler {

@@ -19,7 +19,7 @@ Item {
     property bool busy: false
     property real sideInset: 0
     readonly property int revision: screen ? screen.revision : 0
-    readonly property var actions: screen && userId.length > 0 ? (revision, screen.actionsOf(userId)) : []
+    readonly property bool hasActions: screen && userId.length > 0 ? (revision, screen.hasActionsOf(userId)) : false
     readonly property bool opensProfile: screen && userId.length > 0
                                          ? (revision, screen.avatarOpensProfileOf(userId)) : false
     readonly property string nameLine: screen && userId.length > 0 ? (revision, screen.nameLineOf(userId)) : displayName
@@ -40,7 +40,7 @@ Item {
     }
 
     function openMenu() {
-        if (busy || actions.length === 0 || !screen)
+        if (busy || !hasActions || !screen)
             return
         const p = menuButton.mapToItem(null, menuButton.width / 2, menuButton.height)
         screen.openMemberMenu(userId, p.x, p.y)
@@ -100,7 +100,7 @@ Item {
             spacing: 6
             AppText {
                 id: name
-                width: Math.min(implicitWidth, parent.width - (guestMark.visible ? guestMark.width + 6 : 0))
+                width: Math.min(implicitWidth, parent.width - (guestSlot.active ? guestSlot.width + 6 : 0))
                 text: row.nameLine
                 textFormat: Text.PlainText
                 font.pixelSize: 14
@@ -109,11 +109,14 @@ Item {
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-            GuestMark {
-                id: guestMark
-                objectName: "member-guest-" + row.userId
-                visible: row.guest
+            // Made only for guests, as the spinner below only while busy: a reused row keeps
+            // no hidden items, and every item of a row moves on every scrolled frame.
+            Loader {
+                id: guestSlot
+                active: row.guest
+                visible: active
                 anchors.verticalCenter: name.verticalCenter
+                sourceComponent: GuestMark { objectName: "member-guest-" + row.userId }
             }
         }
         AppText {
@@ -132,17 +135,18 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: row.sideInset
         anchors.verticalCenter: parent.verticalCenter
-        width: row.busy || row.actions.length > 0 ? 40 : 0
+        width: row.busy || row.hasActions ? 40 : 0
         height: 40
-        ProgressSpinner {
+        Loader {
             anchors.centerIn: parent
-            visible: row.busy
+            active: row.busy
+            sourceComponent: ProgressSpinner {}
         }
         AppIconAction {
             id: menuButton
             objectName: "member-actions-" + row.userId
             anchors.centerIn: parent
-            visible: !row.busy && row.actions.length > 0
+            visible: !row.busy && row.hasActions
             glyph: 0xE0B7 // ellipsis-vertical
             tooltip: "Действия"
             onClicked: row.openMenu()

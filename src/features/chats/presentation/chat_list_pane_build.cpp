@@ -39,14 +39,18 @@ std::optional<QString> senderNameOf(const ChatListPaneInputs &in, const ChatList
     return std::nullopt;
 }
 
+// A row's inputs at the build's instant, in its zone. The zone is given as the inputs are made:
+// the member's default asks the system for its zone (a file check and a new zone object), which
+// cost more than everything else a row that did not change costs a rebuild.
+ChatRowInputs rowInputs(const Context &c, const ChatListItemPtr &item)
+{
+    return ChatRowInputs{.chat = item, .now = c.now, .zone = c.zone, .dense = c.wide};
+}
+
 ChatListPaneRowPtr chatRow(Context &c, const ChatListItemPtr &chat)
 {
     const ChatListPaneInputs &in = c.in;
-    ChatRowInputs ri;
-    ri.chat = chat;
-    ri.now = c.now;
-    ri.zone = c.zone;
-    ri.dense = c.wide;
+    ChatRowInputs ri = rowInputs(c, chat);
     if (chat->kind == ChatKind::direct) {
         const auto peer = in.colleagues.constFind(chat->id);
         if (peer != in.colleagues.constEnd())
@@ -74,11 +78,7 @@ ChatListPaneRowPtr chatRow(Context &c, const ChatListItemPtr &chat)
 ChatListPaneRowPtr threadRow(Context &c, const ChatListItemPtr &thread, bool saysGroup)
 {
     const ChatListPaneInputs &in = c.in;
-    ChatRowInputs ri;
-    ri.chat = thread;
-    ri.now = c.now;
-    ri.zone = c.zone;
-    ri.dense = c.wide;
+    ChatRowInputs ri = rowInputs(c, thread);
     ri.senderName = senderNameOf(in, *thread);
     ri.selected = in.selectedChatId == thread->id;
     if (const std::optional<QString> parent = thread->parentChatId()) {
@@ -111,10 +111,7 @@ ChatListPaneRow groupHeader(Context &c, const ThreadGroup &group, bool first)
     row.count = static_cast<int>(group.threads.size());
     row.first = first;
     // The group's picture follows the thread picture's rule at 20 px.
-    ChatRowInputs ri;
-    ri.chat = group.threads.first();
-    ri.now = c.now;
-    ri.zone = c.zone;
+    ChatRowInputs ri{.chat = group.threads.first(), .now = c.now, .zone = c.zone};
     ri.parentTitle = stored;
     ri.parentChat = row.chat;
     const ChatRowValues pic = presentChatRow(ri);
@@ -193,11 +190,14 @@ ChatListPaneRowPtr ChatListPaneMemo::chatRow(const ChatRowInputs &in, const QDat
                                              const ChatRowShape &shape)
 {
     const bool mutedNow = in.chat->mutedAt(in.now);
-    Entry &entry = m_rows[in.chat->id];
-    entry.used = true;
-    if (entry.row && entry.shape == shape && entry.today == today && entry.mutedNow == mutedNow
-        && sameInputs(entry.inputs, in))
-        return entry.row;
+    const auto found = m_rows.find(in.chat->id);
+    if (found != m_rows.end()) {
+        Entry &entry = found.value();
+        entry.used = true;
+        if (entry.shape == shape && entry.today == today && entry.mutedNow == mutedNow
+            && sameInputs(entry.inputs, in))
+            return entry.row;
+    }
     auto row = std::make_shared<ChatListPaneRow>();
     row->key = QStringLiteral("chat-row-") + in.chat->id;
     row->type = shape.type;
@@ -206,12 +206,16 @@ ChatListPaneRowPtr ChatListPaneMemo::chatRow(const ChatRowInputs &in, const QDat
     row->hasMenu = shape.hasMenu;
     row->swipe = shape.swipe;
     row->dropTarget = shape.dropTarget;
-    entry.inputs = in;
-    entry.today = today;
-    entry.mutedNow = mutedNow;
-    entry.shape = shape;
-    entry.row = std::move(row);
-    return entry.row;
+    // Made whole rather than default-made and assigned: a default entry's inputs would ask the
+    // system for its time zone once per new chat.
+    ChatListPaneRowPtr shown = row;
+    Entry entry{.inputs = in, .today = today, .mutedNow = mutedNow, .shape = shape,
+                .row = std::move(row), .used = true};
+    if (found != m_rows.end())
+        found.value() = std::move(entry);
+    else
+        m_rows.insert(in.chat->id, std::move(entry));
+    return shown;
 }
 
 const std::vector<WorkspaceUser> &ChatListPaneMemo::sortedPeople(

@@ -250,6 +250,13 @@ QVariantList GroupInfoViewModel::actionsOf(const QString &userId) const
     return list;
 }
 
+bool GroupInfoViewModel::hasActionsOf(const QString &userId) const
+{
+    const std::optional<ChatMember> member = memberOf(userId);
+    return member && m_inputs.store
+           && !memberActionsOf(*member, m_inputs.store->isSelf(userId), capabilities()).isEmpty();
+}
+
 bool GroupInfoViewModel::avatarOpensProfileOf(const QString &userId) const
 {
     const std::optional<ChatMember> member = memberOf(userId);

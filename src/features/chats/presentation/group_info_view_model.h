@@ -120,6 +120,9 @@ public:
     // --- per member row
     // [{"key", "label", "danger"}] in the menu's order; empty: no menu button.
     Q_INVOKABLE QVariantList actionsOf(const QString &userId) const;
+    // Whether the row has its menu button: the rows ask this on every reuse, without building
+    // the menu's entries.
+    Q_INVOKABLE bool hasActionsOf(const QString &userId) const;
     Q_INVOKABLE bool avatarOpensProfileOf(const QString &userId) const;
     // The directory's picture, else the member's; "" for none.
     Q_INVOKABLE QString avatarUrlOf(const QString &userId) const;

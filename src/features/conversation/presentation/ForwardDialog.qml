@@ -68,7 +68,7 @@ AppModal {
             hint: "Поиск чата"
             autofocus: true
             onChanged: (text) => { if (dialog.model) dialog.model.search = text }
-            KeyNavigation.tab: chats.count > 0 ? chats : (modes.count > 0 ? modes.itemAt(0) : cancel)
+            tabTarget: chats.count > 0 ? chats : (modes.count > 0 ? modes.itemAt(0) : cancel)
         }
 
         Item {
@@ -167,7 +167,9 @@ AppModal {
             Repeater {
                 id: modes
                 model: dialog.model ? dialog.model.modes : []
-                delegate: T.AbstractButton {
+                // The radio template, so screen readers hear a radio button (Qt 6.4 puts back a
+                // plain button's role over one set in QML); the store decides which is checked.
+                delegate: T.RadioButton {
                     id: modeRow
                     required property var modelData
                     required property int index
@@ -177,11 +179,10 @@ AppModal {
                     hoverEnabled: true
                     focusPolicy: Qt.StrongFocus
                     checkable: false
-                    Accessible.role: Accessible.RadioButton
+                    autoExclusive: false
+                    checked: modelData.chosen === true
                     Accessible.name: modelData.label
                     Accessible.description: modelData.hint
-                    Accessible.checkable: true
-                    Accessible.checked: modelData.chosen === true
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
                     Keys.onDownPressed: if (index + 1 < modes.count) modes.itemAt(index + 1).forceActiveFocus()

@@ -18,19 +18,8 @@ AppNavBar {
 
     Component.onCompleted: forceActiveFocus()
     Keys.onPressed: (event) => {
-        if (!bar.conversation)
-            return
-        if (event.key === Qt.Key_Escape) {
-            bar.conversation.exitSelection()
-            event.accepted = true
-        } else if (event.key === Qt.Key_C && (event.modifiers & Qt.ControlModifier)
-                   && bar.conversation.canCopySelection) {
-            bar.conversation.copySelection()
-            event.accepted = true
-        } else if (event.key === Qt.Key_Delete && bar.conversation.canDeleteSelection) {
-            bar.conversation.deleteSelection()
-            event.accepted = true
-        }
+        if (bar.conversation)
+            event.accepted = bar.conversation.selectionBarKey(event.key, event.modifiers)
     }
 
     leading: Component {

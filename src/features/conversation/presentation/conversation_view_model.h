@@ -239,6 +239,9 @@ public:
     Q_INVOKABLE void forwardSelection();
     Q_INVOKABLE void deleteSelection();
     QCoro::Task<> deleteSelectionNow();
+    // The selection bar's keys: Escape ends the selection, Ctrl+C copies and Delete asks to
+    // delete, the last two only when the bar offers them. True when the key was used.
+    Q_INVOKABLE bool selectionBarKey(int key, int modifiers);
 
     QCoro::Task<> actOnThreadNow(QString choice);
     // The message-context screen around a message; completes when it has closed.

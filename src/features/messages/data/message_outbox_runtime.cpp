@@ -126,20 +126,23 @@ QCoro::Task<> MessageOutboxRuntime::drain()
             // finds every slot taken claims nothing although more is due: once the running
             // operations have ended, one more pass looks again, so a backlog goes out at the
             // speed of the server instead of four operations per timer wake.
+            //
+            // A pass that left slots free took everything that was due then: another pass
+            // right away finds more only when something was written since (which wakes the
+            // pump), so without a wake it waits for the running operations instead. A burst in
+            // one chat, whose messages go one at a time, then costs one pass per message.
             for (;;) {
+                const int freeSlots = OutboxScheduler::kMaxRunning - scheduler.running();
                 const int claimed = co_await pass();
                 if (!self)
                     co_return;
-                if (claimed == 0) {
+                if (claimed == 0 || (claimed < freeSlots && !m_wokenDuringDrain)) {
                     if (scheduler.running() == 0)
                         break;
                     co_await scheduler.waitForIdle();
                     if (!self)
                         co_return;
-                    if (co_await pass() == 0)
-                        break;
-                    if (!self)
-                        co_return;
+                    continue;
                 }
                 co_await EventLoopTurn();
                 if (!self)

@@ -361,6 +361,10 @@ private:
     // --- sending without the durable outbox (timeline_store_direct_send.cpp)
     QCoro::Task<bool> sendDirect(Message copy);
     QCoro::Task<bool> deliver(Message message);
+    // A failed copy that the durable outbox never took (its file was not handed over, or the
+    // write was refused): it goes into the outbox now, under its own id.
+    bool neverReachedTheOutbox(const Message &message) const;
+    QCoro::Task<bool> enqueueFailedFile(Message message);
     void markFailed(const QString &id);
     void rememberSend(const Message &message);
     void forgetSend(const QString &clientId);

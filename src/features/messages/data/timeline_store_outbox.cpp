@@ -10,6 +10,7 @@
 #include "features/messages/data/message_outbox_runtime.h"
 #include "features/messages/data/message_sound_player.h"
 #include "features/messages/data/timeline_chat_list_hooks.h"
+#include "features/messages/domain/message_annotations.h"
 #include "features/messages/domain/message_outbox_payload.h"
 #include "features/outbox/data/durable_outbox_store.h"
 
@@ -242,8 +243,19 @@ std::optional<Message> TimelineStore::rebuiltCopy(const DurableOutboxOperation &
 
 bool TimelineStore::canRetry(const Message &message) const
 {
+    // Of failed copies the outbox never took, only a file can be put into it from its copy.
+    if (message.delivery == MessageDelivery::Failed && neverReachedTheOutbox(message)
+        && !message.content.isAttachment())
+        return false;
     const auto failure = m_failures.constFind(message.id);
     return failure == m_failures.cend() || failure->retryable;
+}
+
+bool TimelineStore::neverReachedTheOutbox(const Message &message) const
+{
+    // A copy with a client id was made for the direct road (before the outbox attached) and
+    // is retried there.
+    return m_durableOutbox && !message.clientId && !m_operationIds.contains(message.id);
 }
 
 std::optional<QString> TimelineStore::failureReason(const Message &message) const
@@ -256,6 +268,8 @@ QCoro::Task<bool> TimelineStore::retry(Message message)
 {
     if (message.delivery != MessageDelivery::Failed || m_disposed || !canRetry(message))
         co_return false;
+    if (neverReachedTheOutbox(message))
+        co_return co_await enqueueFailedFile(std::move(message));
     const auto operationId = m_operationIds.constFind(message.id);
     if (!m_durableOutbox || operationId == m_operationIds.cend()) {
         const Message *held = m_messages.find(message.id);
@@ -285,6 +299,39 @@ QCoro::Task<bool> TimelineStore::retry(Message message)
     }
     runtime->wake();
     co_return true;
+}
+
+QCoro::Task<bool> TimelineStore::enqueueFailedFile(Message message)
+{
+    const Message *held = m_messages.find(message.id);
+    const std::optional<Attachment> attachment =
+        held && held->content.isAttachment() ? held->content.attachment() : std::nullopt;
+    if (!attachment)
+        co_return false;
+    AttachmentSendRequest request;
+    request.attachment = *attachment;
+    if (const std::optional<MessageCaption> caption = held->content.caption()) {
+        const Json *annotations = caption->annotations ? &*caption->annotations : nullptr;
+        request.caption = caption->text;
+        request.mentions = mentionsIn(caption->text, annotations);
+        request.linkPreviewSuppressed = linkPreviewSuppressedIn(annotations);
+    }
+    request.groupId = held->content.groupId();
+    request.clientId = held->id;
+    request.legacyClientId = held->id;
+    const QString id = held->id;
+    m_messages.put(held->copyWith(MessageDelivery::Pending));
+    notify();
+    QPointer<TimelineStore> self(this);
+    const bool taken = co_await sendAttachment(std::move(request));
+    // Refused before the outbox took it (no session, or the write failed): failed again, not
+    // left pending with nothing behind it.
+    if (!taken && self && !m_disposed && !m_operationIds.contains(id)) {
+        if (const Message *now = m_messages.find(id);
+            now && now->delivery == MessageDelivery::Pending)
+            markFailed(id);
+    }
+    co_return taken;
 }
 
 void TimelineStore::discard(const Message &message)

@@ -233,6 +233,32 @@ QCoro::Task<QList<DurableOutboxOperation>> DurableOutboxStore::claim(int freeAtt
     co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
 }
 
+QCoro::Task<QList<DurableOutboxOperation>> DurableOutboxStore::claimDue(int freeAttachmentSlots,
+                                                                        int freeSlots, Instant now,
+                                                                        QString leaseOwner,
+                                                                        OutboxPartition partition)
+{
+    const OutboxClaimRequest request{freeAttachmentSlots, freeSlots, now.millis(), leaseOwner,
+                                     partition};
+    auto work = [request](SqliteConnection &c, OutboxTouched &touched) {
+        QList<DurableOutboxOperation> claimed;
+        if (!isLatestPartition(c, request.partition))
+            return claimed;
+        for (const QString &id : recoverExpiredOutboxLeases(c, request.partition, request.nowMs))
+            touched.add(id);
+        if (request.freeSlots <= 0 || request.freeAttachmentSlots < 0)
+            return claimed;
+        QStringList failed;
+        claimed = claimOutboxOperations(c, request, &failed);
+        for (const QString &id : std::as_const(failed))
+            touched.add(id);
+        for (const DurableOutboxOperation &operation : std::as_const(claimed))
+            touched.add(operation.operationId);
+        return claimed;
+    };
+    co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
+}
+
 QCoro::Task<int> DurableOutboxStore::releaseClaims(OutboxPartition partition,
                                                    QList<DurableOutboxOperation> claimed,
                                                    QString leaseOwner, Instant now)

@@ -90,6 +90,12 @@ public:
     QCoro::Task<QList<DurableOutboxOperation>> claim(int freeAttachmentSlots, int freeSlots,
                                                      Instant now, QString leaseOwner,
                                                      OutboxPartition partition);
+    // A scheduling pass as one transaction: nothing when the partition is no longer the
+    // latest; else the lapsed leases taken back (as recoverExpiredLeases), then the claim (as
+    // `claim`). One round trip to the database worker instead of three.
+    QCoro::Task<QList<DurableOutboxOperation>> claimDue(int freeAttachmentSlots, int freeSlots,
+                                                        Instant now, QString leaseOwner,
+                                                        OutboxPartition partition);
     // Puts claimed operations that were not started back as the claim found them (state,
     // attempt count, no lease); those no longer held by `leaseOwner` stay as they are.
     QCoro::Task<int> releaseClaims(OutboxPartition partition, QList<DurableOutboxOperation> claimed,

@@ -93,17 +93,13 @@ QCoro::Task<int> OutboxScheduler::tick()
     DurableOutboxStore &store = m_store;
     const OutboxPartition partition = m_partition;
 
-    const bool latest = co_await store.isLatest(partition);
-    if (!self || !latest)
-        co_return 0;
     const Instant now = m_clock.now();
-    co_await store.recoverExpiredLeases(partition, now);
-    if (!self)
-        co_return 0;
     const int freeAttachmentSlots = std::max(0, kMaxAttachmentsRunning - m_attachmentsRunning);
     const int freeSlots = std::max(0, kMaxRunning - m_running);
+    // The partition check, the lease recovery and the claim in one transaction: a pass costs
+    // one round trip to the database worker, which a burst of sends pays once per message.
     const auto claimed =
-        co_await store.claim(freeAttachmentSlots, freeSlots, now, m_leaseOwner, partition);
+        co_await store.claimDue(freeAttachmentSlots, freeSlots, now, m_leaseOwner, partition);
     if (!self)
         co_return 0; // what it claimed stays held until its lease lapses
     if (m_paused) {

@@ -16,6 +16,9 @@ Rectangle {
     property string hint: ""
     property real contentOpacity: 1
     property bool autofocus: false
+    // Where Tab goes from the input, when the owner lays out its own order (the clear button
+    // stays a pointer control then); none: the window's focus chain.
+    property Item tabTarget: null
     // The field's own text controller (the owner's `value` is the query to show).
     readonly property TextEditingController query: TextEditingController {}
     readonly property string text: root.query.text
@@ -62,6 +65,7 @@ Rectangle {
             selectByMouse: true
             cursorDelegate: TextCursor {}
             activeFocusOnTab: true
+            KeyNavigation.tab: root.tabTarget
             Accessible.name: root.hint
 
             AppText {

@@ -256,7 +256,7 @@ QCoro::Task<> ConversationViewModel::showFailureNow(QString messageId)
     // The failed message itself, or an album's failed items (its mark stands for the batch).
     QStringList failed;
     QStringList candidates{messageId};
-    const int row = m_rows->rowOfMessage(messageId);
+    const int row = m_rows->rowShowing(messageId);
     if (row >= 0) {
         const QStringList album =
             m_rows->data(m_rows->index(row), TimelineRowsModel::AlbumIdsRole).toStringList();

@@ -100,6 +100,28 @@ void ConversationViewModel::forwardSelection()
     spawn(m_inputs.onForwardMany(std::move(picked)), "conversation forward selection");
 }
 
+bool ConversationViewModel::selectionBarKey(int key, int modifiers)
+{
+    if (m_disposed || !selecting())
+        return false;
+    const Qt::KeyboardModifiers held =
+        Qt::KeyboardModifiers(modifiers) & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
+    if (key == Qt::Key_Escape && held == Qt::NoModifier) {
+        exitSelection();
+        return true;
+    }
+    // Ctrl+C with nothing to copy is left to whatever else takes it.
+    if (key == Qt::Key_C && held == Qt::ControlModifier && canCopySelection()) {
+        copySelection();
+        return true;
+    }
+    if (key == Qt::Key_Delete && held == Qt::NoModifier && canDeleteSelection()) {
+        deleteSelection();
+        return true;
+    }
+    return false;
+}
+
 void ConversationViewModel::deleteSelection()
 {
     spawn(deleteSelectionNow(), "conversation delete selection");

@@ -18,6 +18,8 @@ namespace {
 
 // A frame that never comes (a hidden window) must not hold a jump for ever.
 constexpr int kFrameFallbackMs = 100;
+// Frames an animated scroll may take to land on its exact edge once the rows there are built.
+constexpr int kSettleFrames = 6;
 
 QEasingCurve easeOut()
 {
@@ -152,6 +154,7 @@ void TimelineViewportAdapter::jumpTo(double offset)
 {
     if (!m_list)
         return;
+    ++m_moves;
     if (m_animation)
         m_animation->stop();
     m_list->setProperty("contentY", newestContentY() - offset);
@@ -161,8 +164,27 @@ void TimelineViewportAdapter::animateTo(double offset, std::chrono::milliseconds
 {
     if (!m_list)
         return;
+    const quint64 move = ++m_moves;
     // Detached: the animation ends with the list or the next jump.
-    spawn(animateContentY(newestContentY() - offset, duration), "timeline scroll");
+    spawnCall(
+        [self = QPointer(this), offset, duration, move]() -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            co_await self->animateContentY(self->newestContentY() - offset, duration);
+            // Far from the view the rows are only estimated, so the animation may stop short of
+            // (or past) the edge it aimed at. Its end has built the rows there: settle on the
+            // exact edge unless the person or another jump has moved the list since.
+            for (int frame = 0; frame < kSettleFrames; ++frame) {
+                if (!self || !self->m_list || self->m_moves != move)
+                    co_return;
+                const double target = self->newestContentY() - offset;
+                if (std::abs(self->number("contentY") - target) < 0.5)
+                    co_return;
+                self->m_list->setProperty("contentY", target);
+                co_await self->nextFrame();
+            }
+        },
+        "timeline scroll");
 }
 
 QCoro::Task<> TimelineViewportAdapter::animateContentY(double to, std::chrono::milliseconds duration)
@@ -213,6 +235,7 @@ QCoro::Task<> TimelineViewportAdapter::ensureVisibleCentred(int row)
     QQuickItem *item = itemAt(row);
     if (!item || !m_list)
         co_return;
+    ++m_moves;
     // The item's y is in the content's coordinates, as contentY is.
     const double centre = item->y() + item->height() / 2 - number("height") / 2;
     const double to = std::clamp(centre, oldestContentY(), newestContentY());
@@ -228,6 +251,7 @@ void TimelineViewportAdapter::listScrolled()
 
 void TimelineViewportAdapter::userMoved()
 {
+    ++m_moves;
     if (m_animation)
         m_animation->stop();
     if (m_bound && m_conversation == m_bound)

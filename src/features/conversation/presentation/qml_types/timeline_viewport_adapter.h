@@ -71,6 +71,9 @@ private:
     QPointer<ConversationViewModel> m_conversation;
     ConversationViewModel *m_bound = nullptr;
     QPointer<QPropertyAnimation> m_animation;
+    // Counts the list's moves (jumps, animations, the person's own), so a finished animation
+    // knows whether it may still settle the list.
+    quint64 m_moves = 0;
 };
 
 } // namespace quillora
