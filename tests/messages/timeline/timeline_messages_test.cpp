@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 using namespace quillora;
 
@@ -64,6 +65,23 @@ TEST(TimelineMessagesOrder, TheBuiltListFollowsEachChange)
          {"m1@0", "m3@0", "local@1", "m5@0"}},
         {"a removal", [](TimelineMessages &t) { t.remove(QStringLiteral("m3")); },
          {"m1@0", "m5@0", "local@0"}},
+        {"a pending copy replaced by the server's copy under its own id",
+         [](TimelineMessages &t) {
+             t.remove(QStringLiteral("local"));
+             t.put(message("srv", 6));
+         },
+         {"m1@0", "m3@0", "m5@0", "srv@0"}},
+        {"older messages, the newest page again, then a live message",
+         [](TimelineMessages &t) {
+             t.put(message("o0", 0));
+             (void)t.ordered();
+             for (const char *id : {"m1", "m3", "m5"})
+                 t.put(message(id, QString(id).mid(1).toLongLong(), 1));
+             t.put(message("m7", 7));
+             (void)t.ordered();
+             t.put(message("m8", 8));
+         },
+         {"o0@0", "m1@1", "m3@1", "m5@1", "m7@0", "m8@0", "local@0"}},
         {"a page of older messages that drops the list",
          [](TimelineMessages &t) {
              for (int i = -40; i < 0; ++i)
@@ -83,5 +101,40 @@ TEST(TimelineMessagesOrder, TheBuiltListFollowsEachChange)
         if (!c.expected.isEmpty())
             EXPECT_EQ(read(held.ordered()), c.expected);
         EXPECT_EQ(read(held.ordered()), fresh(held));
+    }
+}
+
+// Any mix of puts (new, replaced, moved, with equal keys) and removals, read now and then: the
+// kept list always holds each message once, where the order has it, in its latest version.
+TEST(TimelineMessagesOrder, TheBuiltListMatchesTheOrderAfterAnyMixOfChanges)
+{
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const auto below = [&random](unsigned n) { return static_cast<qint64>(random() % n); };
+        TimelineMessages held;
+        QHash<QString, qint64> latest;
+        for (int step = 0; step < 300; ++step) {
+            const QString id = QStringLiteral("m%1").arg(below(40));
+            const qint64 kind = below(10);
+            if (kind < 6) {
+                // Few distinct keys, so that equal keys are common; a quarter unsequenced.
+                Message m = message(id, below(4) == 0 ? std::nullopt : std::optional(below(25)),
+                                    step, below(4));
+                held.put(m);
+                latest.insert(id, step);
+            } else if (kind < 8) {
+                held.remove(id);
+                latest.remove(id);
+            } else {
+                const QList<Message> &list = held.ordered();
+                ASSERT_EQ(list.size(), latest.size());
+                ASSERT_EQ(static_cast<std::size_t>(list.size()), held.order().size());
+                for (qsizetype i = 0; i < list.size(); ++i) {
+                    ASSERT_EQ(list[i].id, held.order().at(static_cast<std::size_t>(i)).id);
+                    ASSERT_EQ(list[i].revision, latest.value(list[i].id));
+                }
+            }
+        }
     }
 }

@@ -21,19 +21,28 @@ void TimelineMessages::put(Message message)
         if (keepOrdered(at))
             m_ordered->insert(static_cast<qsizetype>(at), message);
         m_byId.insert(id, std::move(message));
+        checkOrdered(at, id);
     } else {
         const TimelineOrderKey before = TimelineOrderKey::of(held.value());
         if (before != key) {
             const std::size_t from = m_order.remove(before, id);
+            Q_ASSERT(m_order.size() + 1 == static_cast<std::size_t>(m_byId.size()));
             const std::size_t to = m_order.insert(key, id);
             if (keepOrdered(std::min(from, to))) {
                 m_ordered->removeAt(static_cast<qsizetype>(from));
                 m_ordered->insert(static_cast<qsizetype>(to), message);
             }
+            held.value() = std::move(message);
+            checkOrdered(to, id);
         } else if (m_ordered) {
-            (*m_ordered)[static_cast<qsizetype>(m_order.indexOf(key, id))] = message;
+            const std::size_t at = m_order.indexOf(key, id);
+            Q_ASSERT(at < m_order.size());
+            (*m_ordered)[static_cast<qsizetype>(at)] = message;
+            held.value() = std::move(message);
+            checkOrdered(at, id);
+        } else {
+            held.value() = std::move(message);
         }
-        held.value() = std::move(message);
     }
     m_touched.insert(id);
     m_unsaved.insert(id);
@@ -45,9 +54,11 @@ bool TimelineMessages::remove(const QString &id)
     if (held == m_byId.end())
         return false;
     const std::size_t at = m_order.remove(TimelineOrderKey::of(held.value()), id);
+    Q_ASSERT(m_order.size() + 1 == static_cast<std::size_t>(m_byId.size()));
     if (keepOrdered(at))
         m_ordered->removeAt(static_cast<qsizetype>(at));
     m_byId.erase(held);
+    checkOrdered(m_order.size(), QString());
     m_touched.insert(id);
     m_unsaved.insert(id);
     return true;
@@ -78,6 +89,18 @@ bool TimelineMessages::keepOrdered(std::size_t at)
         return false;
     }
     return true;
+}
+
+void TimelineMessages::checkOrdered([[maybe_unused]] std::size_t at,
+                                    [[maybe_unused]] const QString &id) const
+{
+    // Debug builds only, and O(1): the kept list has one entry per held message, and the entry
+    // just changed sits where the order says. A mismatch here is what would show a message twice.
+    Q_ASSERT(m_order.size() == static_cast<std::size_t>(m_byId.size()));
+    if (!m_ordered)
+        return;
+    Q_ASSERT(m_ordered->size() == static_cast<qsizetype>(m_order.size()));
+    Q_ASSERT(id.isEmpty() || (*m_ordered)[static_cast<qsizetype>(at)].id == id);
 }
 
 const QList<Message> &TimelineMessages::ordered() const

@@ -75,6 +75,8 @@ public:
 private:
     // Whether the built ordered list takes a change at index `at` in place (else it is dropped).
     bool keepOrdered(std::size_t at);
+    // Asserts (in debug builds) that the kept list matches the order after a change at `at`.
+    void checkOrdered(std::size_t at, const QString &id) const;
 
     QHash<QString, Message> m_byId;
     TimelineOrder m_order;
