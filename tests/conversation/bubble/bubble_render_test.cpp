@@ -433,7 +433,8 @@ TEST_F(BubbleRender, Albums)
     add("ba", kBoris, albumItem("video", "w2", "video/mp4", picture(0), "D", nullptr, 3725000));
     signInLive();
     makeHome();
-    shootChat("ba", QStringLiteral("message-album"), QSize(1280, 720), {}, [&](QQuickItem &root) {
+    // Tall enough for all four albums: rows scrolled out of view wait for reuse hidden.
+    shootChat("ba", QStringLiteral("message-album"), QSize(1280, 1600), {}, [&](QQuickItem &root) {
         QStringList names = listItems(root);
         EXPECT_EQ(names.filter(QStringLiteral("Альбом: ")).size(), 4)
             << names.join(QLatin1Char('\n')).toStdString();

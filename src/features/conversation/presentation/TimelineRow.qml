@@ -83,7 +83,15 @@ Item {
     }
     onArrivingChanged: if (arriving) startArrival()
     Component.onCompleted: startArrival()
-    ListView.onReused: startArrival()
+    // A pooled row is only culled from drawing: hidden, so screen readers do not hear a row
+    // that left the list (back at the same place it would read as a second copy of the row).
+    property bool pooled: false
+    visible: !pooled
+    ListView.onPooled: pooled = true
+    ListView.onReused: {
+        pooled = false
+        startArrival()
+    }
 
     objectName: growing ? "message-arrival-" + messageId : ""
     width: ListView.view ? ListView.view.width : 0
