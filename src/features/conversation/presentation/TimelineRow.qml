@@ -61,6 +61,8 @@ Item {
     property Component bubble: null
     readonly property bool selecting: conversation !== null && conversation.selecting
     readonly property bool isMessage: kind === "message" || kind === "album"
+    // This row, for the bubble made inside it (whose own `row` would shadow the id).
+    readonly property Item self: row
 
     // The arrival: the height grows from the bottom (clipped) with an ease-out-cubic of t, the
     // opacity follows min(t / 0.75, 1), and the row slides 6 px into place.
@@ -82,8 +84,16 @@ Item {
         duration: 240
     }
     onArrivingChanged: if (arriving) startArrival()
-    Component.onCompleted: startArrival()
-    ListView.onReused: startArrival()
+    // The row's height is the list's to place it: the columns inside it lay out now rather than
+    // at the next frame, so a row made (or given a new message) stands at its real height.
+    Component.onCompleted: {
+        Kit.settleLayout(row)
+        startArrival()
+    }
+    ListView.onReused: {
+        Kit.settleLayout(row)
+        startArrival()
+    }
 
     objectName: growing ? "message-arrival-" + messageId : ""
     width: ListView.view ? ListView.view.width : 0
@@ -192,8 +202,10 @@ Item {
             onOpen: if (row.conversation) row.conversation.openRoot()
         }
     }
+    // The row is bound while the bubble is made, not handed over once it is loaded: the
+    // bubble's bindings are then worked out once, with their row, instead of twice.
     Component {
         id: plainBubble
-        MessageBubble {}
+        MessageBubble { row: row.self }
     }
 }
