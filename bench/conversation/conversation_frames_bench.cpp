@@ -192,9 +192,12 @@ void BM_OpenThousandToFirstFrame(benchmark::State &state)
             state.ResumeTiming();
         return drawn;
     };
-    // The first view compiles what the running program has compiled long before.
+    // The first view loads the view's types, which the running program has loaded long before
+    // (reported apart as `cold_open_ms`: the CPU time of that first open and its closing).
+    const double coldStart = bench::threadCpuMs();
     if (!open(false))
         return;
+    state.counters["cold_open_ms"] = bench::threadCpuMs() - coldStart;
     for (auto _ : state) {
         if (!open(true)) {
             state.SkipWithError("the first frame drew no rows");
