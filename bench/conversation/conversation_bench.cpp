@@ -226,10 +226,12 @@ void scrollUpThrough(benchmark::State &state, const QList<Message> &all)
             viewport.position = std::min(viewport.maxExtent(),
                                          viewport.position + 0.9 * viewport.height);
             chat.conversation->jumps()->onScroll();
-            // The page the scroll asked for arrives (the store has no server here).
+            // The page the scroll asked for arrives (the store has no server here): only the
+            // page's messages are adopted, as a loaded older page is.
             if (viewport.maxExtent() - viewport.position <= 400 && held < kTotal) {
-                held = std::min(kTotal, held + kPage);
-                TimelineStoreProbe::fill(*chat.store, all.mid(kTotal - held), kTotal);
+                const int page = std::min(kPage, kTotal - held);
+                held += page;
+                TimelineStoreProbe::fill(*chat.store, all.mid(kTotal - held, page), kTotal);
                 viewport.rows = rows.count();
             }
             const double ms = std::chrono::duration<double, std::milli>(

@@ -305,3 +305,59 @@ TEST_F(ConversationRender, ACompactDirectChat)
 
 } // namespace
 } // namespace quillora::test
+
+namespace quillora::test {
+namespace {
+
+// The rows of `list` that are drawn and heard (visible), and the rows it shows at its indexes.
+std::pair<QSet<QQuickItem *>, QSet<QQuickItem *>> rowsOf(QQuickItem *list)
+{
+    QSet<QQuickItem *> visible;
+    auto *content = qvariant_cast<QQuickItem *>(list->property("contentItem"));
+    for (QQuickItem *child : content->childItems()) {
+        if (child->property("rowKey").isValid() && child->isVisible())
+            visible.insert(child);
+    }
+    QSet<QQuickItem *> shown;
+    for (int i = 0; i < list->property("count").toInt(); ++i) {
+        QQuickItem *item = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item),
+                                  Q_ARG(int, i));
+        if (item)
+            shown.insert(item);
+    }
+    return {visible, shown};
+}
+
+} // namespace
+
+TEST_F(ConversationRender, RowsTheListKeepsForReuseAreNeitherDrawnNorHeard)
+{
+    // Scrolled to the top and back, the rows that left the view wait for reuse at their old
+    // places: a screen reader must not read them as a second copy of the rows shown there.
+    h.messagesState.addTexts(g1(), QStringLiteral("u2"), 60);
+    signInLive();
+    makeHome();
+    home->selectChat(g1());
+    shoot(QStringLiteral("conversation-after-scrolling"), QSize(1280, 720), g1(), false,
+          [&](QQuickItem &root) {
+              waitFor(root, QStringLiteral("list"));
+              QQuickItem *list = findItem(root, "message-timeline");
+              ASSERT_NE(list, nullptr);
+              const double newest = list->property("contentY").toDouble();
+              list->setProperty("contentY", list->property("originY").toDouble()
+                                                - list->property("topMargin").toDouble());
+              drainEventLoop();
+              list->setProperty("contentY", newest);
+              drainEventLoop();
+          },
+          [](QQuickItem &root) {
+              QQuickItem *list = findItem(root, "message-timeline");
+              ASSERT_NE(list, nullptr);
+              const auto [visible, shown] = rowsOf(list);
+              EXPECT_FALSE(shown.isEmpty());
+              EXPECT_EQ(visible, shown);
+          });
+}
+
+} // namespace quillora::test

@@ -434,13 +434,14 @@ TEST_F(BubbleRender, Albums)
     signInLive();
     makeHome();
     // The list builds only the rows within its cache buffer of the viewport: a buffer of a few
-    // viewports takes in the albums above the screen too, so all four are checked.
+    // viewports takes in every album, so all four are checked (rows scrolled out of view wait
+    // for reuse hidden).
     const auto buildEveryAlbum = [](QQuickItem &root) {
         QQuickItem *list = findItem(root, "message-timeline");
         ASSERT_NE(list, nullptr);
         list->setProperty("cacheBuffer", 2400);
     };
-    shootChat("ba", QStringLiteral("message-album"), QSize(1280, 720), buildEveryAlbum, [&](QQuickItem &root) {
+    shootChat("ba", QStringLiteral("message-album"), QSize(1280, 1600), buildEveryAlbum, [&](QQuickItem &root) {
         QStringList names = listItems(root);
         EXPECT_EQ(names.filter(QStringLiteral("Альбом: ")).size(), 4)
             << names.join(QLatin1Char('\n')).toStdString();

@@ -251,3 +251,47 @@ TEST_F(TimelineHistory, FreshArrivalsAreTakenOnceAndOwnCopiesHaveNoVisibleSequen
     EXPECT_EQ(store->senderNameOf(kOther), QStringLiteral("Борис"));
     EXPECT_FALSE(store->senderNameOf(QStringLiteral("nobody")));
 }
+
+TEST_F(TimelineHistory, EveryMessageIsHeldOnceThroughTheCacheOlderPagesARefreshAndLiveMessages)
+{
+    // What a person does on a long chat: it opens from the cache while the newest page loads,
+    // older pages come in while scrolling up, the newest page is read again, messages arrive
+    // live, and the view goes back to the newest message.
+    messages.addTexts(kChat, kOther, 200);
+    attachCache();
+    rememberWindow(151, 190);
+    connectRealtime();
+    makeStore();
+    QStringList problems;
+    QObject::connect(store.get(), &TimelineStore::changed, [&] {
+        const QList<Message> &held = store->messages();
+        QSet<QString> seen;
+        for (qsizetype i = 0; i < held.size(); ++i) {
+            if (seen.contains(held[i].id))
+                problems << QStringLiteral("twice: ") + held[i].id;
+            seen.insert(held[i].id);
+            if (i > 0 && TimelineOrderKey::of(held[i]) < TimelineOrderKey::of(held[i - 1]))
+                problems << QStringLiteral("out of order: ") + held[i].id;
+        }
+    });
+
+    Pending<> hydrating(store->hydrate());
+    Pending<> loading(store->load());
+    ASSERT_TRUE(hydrating.waitDone());
+    (void)store->messages();
+    ASSERT_TRUE(loading.waitDone());
+    messages.addText(kChat, kOther, QStringLiteral("пока листали"));
+    Pending<> older(store->loadOlder());
+    messages.addText(kChat, kOther, QStringLiteral("во время страницы"));
+    ASSERT_TRUE(older.waitDone());
+    test::waitFor(store->load());
+    test::waitFor(store->loadOlder());
+    const QString last = messages.addText(kChat, kOther, QStringLiteral("последнее")).id;
+    ASSERT_TRUE(runUntil([&] { return position() == 203; }));
+    settle();
+
+    EXPECT_EQ(problems, QStringList());
+    EXPECT_EQ(heldIds(), serverIds(51));
+    EXPECT_EQ(store->messages().last().id, last);
+    expectModelMirrorsStore();
+}

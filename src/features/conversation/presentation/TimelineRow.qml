@@ -90,7 +90,13 @@ Item {
         Kit.settleLayout(row)
         startArrival()
     }
+    // A pooled row is only culled from drawing: hidden, so screen readers do not hear a row
+    // that left the list (back at the same place it would read as a second copy of the row).
+    property bool pooled: false
+    visible: !pooled
+    ListView.onPooled: pooled = true
     ListView.onReused: {
+        pooled = false
         Kit.settleLayout(row)
         startArrival()
     }

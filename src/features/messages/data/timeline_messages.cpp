@@ -1,5 +1,6 @@
 #include "features/messages/data/timeline_messages.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace quillora {
@@ -16,17 +17,33 @@ void TimelineMessages::put(Message message)
     const QString id = message.id;
     auto held = m_byId.find(id);
     if (held == m_byId.end()) {
-        m_order.insert(key, id);
+        const std::size_t at = m_order.insert(key, id);
+        if (keepOrdered(at))
+            m_ordered->insert(static_cast<qsizetype>(at), message);
         m_byId.insert(id, std::move(message));
+        checkOrdered(at, id);
     } else {
         const TimelineOrderKey before = TimelineOrderKey::of(held.value());
         if (before != key) {
-            m_order.remove(before, id);
-            m_order.insert(key, id);
+            const std::size_t from = m_order.remove(before, id);
+            Q_ASSERT(m_order.size() + 1 == static_cast<std::size_t>(m_byId.size()));
+            const std::size_t to = m_order.insert(key, id);
+            if (keepOrdered(std::min(from, to))) {
+                m_ordered->removeAt(static_cast<qsizetype>(from));
+                m_ordered->insert(static_cast<qsizetype>(to), message);
+            }
+            held.value() = std::move(message);
+            checkOrdered(to, id);
+        } else if (m_ordered) {
+            const std::size_t at = m_order.indexOf(key, id);
+            Q_ASSERT(at < m_order.size());
+            (*m_ordered)[static_cast<qsizetype>(at)] = message;
+            held.value() = std::move(message);
+            checkOrdered(at, id);
+        } else {
+            held.value() = std::move(message);
         }
-        held.value() = std::move(message);
     }
-    m_ordered.reset();
     m_touched.insert(id);
     m_unsaved.insert(id);
 }
@@ -36,9 +53,12 @@ bool TimelineMessages::remove(const QString &id)
     const auto held = m_byId.find(id);
     if (held == m_byId.end())
         return false;
-    m_order.remove(TimelineOrderKey::of(held.value()), id);
+    const std::size_t at = m_order.remove(TimelineOrderKey::of(held.value()), id);
+    Q_ASSERT(m_order.size() + 1 == static_cast<std::size_t>(m_byId.size()));
+    if (keepOrdered(at))
+        m_ordered->removeAt(static_cast<qsizetype>(at));
     m_byId.erase(held);
-    m_ordered.reset();
+    checkOrdered(m_order.size(), QString());
     m_touched.insert(id);
     m_unsaved.insert(id);
     return true;
@@ -55,8 +75,37 @@ void TimelineMessages::clear()
     m_ordered.reset();
 }
 
+bool TimelineMessages::keepOrdered(std::size_t at)
+{
+    if (!m_ordered)
+        return false;
+    // Every message after `at` moves by one. Between two reads this may cost at most what
+    // building the list again would (a batch of older messages, a trim, moves every message
+    // many times over): past that the list is dropped and built again on the next read.
+    const auto size = static_cast<std::size_t>(m_ordered->size());
+    m_shifted += size - std::min(at, size);
+    if (m_shifted > size) {
+        m_ordered.reset();
+        return false;
+    }
+    return true;
+}
+
+void TimelineMessages::checkOrdered([[maybe_unused]] std::size_t at,
+                                    [[maybe_unused]] const QString &id) const
+{
+    // Debug builds only, and O(1): the kept list has one entry per held message, and the entry
+    // just changed sits where the order says. A mismatch here is what would show a message twice.
+    Q_ASSERT(m_order.size() == static_cast<std::size_t>(m_byId.size()));
+    if (!m_ordered)
+        return;
+    Q_ASSERT(m_ordered->size() == static_cast<qsizetype>(m_order.size()));
+    Q_ASSERT(id.isEmpty() || (*m_ordered)[static_cast<qsizetype>(at)].id == id);
+}
+
 const QList<Message> &TimelineMessages::ordered() const
 {
+    m_shifted = 0;
     if (!m_ordered) {
         QList<Message> list;
         list.reserve(static_cast<qsizetype>(m_order.size()));

@@ -1,8 +1,10 @@
 #pragma once
 // The messages a timeline holds, by id, with their message order kept up to date as they
-// change. Every change clears the ordered list (built again on the next read) and is noted in a
-// journal of touched ids, which the timeline hands to its list model with each notification, so
-// the model follows with row inserts, moves, removals and changed roles instead of a reset.
+// change. The ordered list is built on the first read and then follows each change in place (a
+// live message on a long chat inserts one copy instead of copying the whole chat again); every
+// change is noted in a journal of touched ids, which the timeline hands to its list model with
+// each notification, so the model follows with row inserts, moves, removals and changed roles
+// instead of a reset.
 //
 // Pointers from find() stay valid only until the next change.
 
@@ -43,7 +45,7 @@ public:
             remove(id);
     }
 
-    // In message order; built on the first read after a change.
+    // In message order; built on the first read, then kept in step with every change.
     const QList<Message> &ordered() const;
     const TimelineOrder &order() const { return m_order; }
     // The newest message that `match` accepts, searching from the end of the order.
@@ -71,9 +73,16 @@ public:
     QSet<QString> takeUnsaved();
 
 private:
+    // Whether the built ordered list takes a change at index `at` in place (else it is dropped).
+    bool keepOrdered(std::size_t at);
+    // Asserts (in debug builds) that the kept list matches the order after a change at `at`.
+    void checkOrdered(std::size_t at, const QString &id) const;
+
     QHash<QString, Message> m_byId;
     TimelineOrder m_order;
     mutable std::optional<QList<Message>> m_ordered;
+    // Messages moved in the ordered list by changes since it was last read.
+    mutable std::size_t m_shifted = 0;
     QSet<QString> m_touched;
     QSet<QString> m_unsaved;
 };
