@@ -7,7 +7,9 @@
 //
 //  - BM_OpenThousandToFirstFrame: a chat of 1,000 messages read from its cache file into its
 //    store, the conversation and its view made, until the first frame that draws its rows
-//    (the engine and its compiled QML are warm, as in the running program). Goal: under 100 ms.
+//    (the engine and its compiled QML are warm, as in the running program: the first view,
+//    not timed, loads the types). `rows_built`: the message rows alive at that frame.
+//    Goal: under 100 ms.
 //  - BM_ScrollTenThousand: a timeline of 10,000 messages scrolled from the newest edge up,
 //    120 px a frame for 1,200 frames: the GUI thread's CPU per frame (median, 95th and 99th
 //    percentile, worst; goals: under 8 ms, none over 16 ms) and the most message delegates
@@ -106,7 +108,10 @@ struct Stage {
     std::unique_ptr<QQuickItem> show(ConversationViewModel &conversation, benchmark::State &state)
     {
         std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(component->createWithInitialProperties(
-            {{QStringLiteral("conversation"), QVariant::fromValue<QObject *>(&conversation)}})));
+            {{QStringLiteral("conversation"), QVariant::fromValue<QObject *>(&conversation)},
+             // Sized as it is made, as the open-chat pane's anchors size it.
+             {QStringLiteral("width"), kWindow.width()},
+             {QStringLiteral("height"), kWindow.height()}})));
         if (!view) {
             bench::skipWith(state, component->errorString());
             return nullptr;
@@ -166,6 +171,7 @@ void BM_OpenThousandToFirstFrame(benchmark::State &state)
     auto cache = file.timelineCache(kCount);
     QCoro::waitFor(cache->remember(bench::kBenchChatId, mixOfKinds(kCount), QString("ev:1000"),
                                    file.clock.now(), kCount));
+    int rowsBuilt = 0;
     const auto open = [&](bool timed) {
         auto chat = std::make_unique<OpenConversation>(cache);
         QCoro::waitFor(chat->store->hydrate());
@@ -174,7 +180,8 @@ void BM_OpenThousandToFirstFrame(benchmark::State &state)
         if (!view)
             return false;
         stage.frames->nextFrame();
-        const bool drawn = stage.liveDelegates() > 0;
+        rowsBuilt = stage.liveDelegates();
+        const bool drawn = rowsBuilt > 0;
         // Closing the chat is not part of opening it.
         if (timed)
             state.PauseTiming();
@@ -185,15 +192,20 @@ void BM_OpenThousandToFirstFrame(benchmark::State &state)
             state.ResumeTiming();
         return drawn;
     };
-    // The first view compiles what the running program has compiled long before.
+    // The first view loads the view's types, which the running program has loaded long before
+    // (reported apart as `cold_open_ms`: the CPU time of that first open and its closing).
+    const double coldStart = bench::threadCpuMs();
     if (!open(false))
         return;
+    state.counters["cold_open_ms"] = bench::threadCpuMs() - coldStart;
     for (auto _ : state) {
         if (!open(true)) {
             state.SkipWithError("the first frame drew no rows");
             break;
         }
     }
+    // About one viewport's worth: more means rows were built from heights not yet laid out.
+    state.counters["rows_built"] = rowsBuilt;
     state.counters["goal_ms"] = 100;
 }
 BENCHMARK(BM_OpenThousandToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -8,6 +8,9 @@
 #include <QAccessible>
 #include <QQuickItem>
 
+#include <algorithm>
+#include <chrono>
+
 namespace quillora::test {
 namespace {
 
@@ -94,6 +97,57 @@ TEST_F(ConversationRender, AGroupWithDaysNoticesAndRuns)
               EXPECT_EQ(lock->text(QAccessible::Name), QStringLiteral("Закрытая группа"));
               QQuickItem *top = root.window()->contentItem();
               EXPECT_GE(visibleNamed(top, QStringLiteral("bubble-guest-mark")), 1);
+          });
+}
+
+// The heights of the rows the list has built.
+QList<double> builtRowHeights(QQuickItem &root)
+{
+    QQuickItem *list = findItem(root, "message-timeline");
+    auto *content = list ? list->property("contentItem").value<QQuickItem *>() : nullptr;
+    QList<double> heights;
+    if (!content)
+        return heights;
+    for (QQuickItem *row : content->childItems()) {
+        if (row->isVisible())
+            heights.append(row->height());
+    }
+    return heights;
+}
+
+// A long history opens with rows for about one viewport: each row stands at its real height
+// when the list places it, not only once the frame lays its bubble out (the list used to see
+// every new row 8 px high and built rows for several viewports, all drawn off screen).
+TEST_F(ConversationRender, ALongHistoryOpensWithRowsForItsViewport)
+{
+    for (int i = 0; i < 150; ++i) {
+        const QString sender = i % 3 == 0 ? h.ann : QStringLiteral("u2");
+        const QString text = i % 7 == 0
+                                 ? QStringLiteral("Длинное сообщение о сроках и планах. ").repeated(6)
+                                 : QStringLiteral("Сообщение %1").arg(i);
+        h.messagesState.addText(g1(), sender, text).createdAt =
+            utc("2026-03-10T09:50:00Z") + std::chrono::seconds(i * 40);
+    }
+    signInLive();
+    makeHome();
+    home->selectChat(g1());
+    shoot(QStringLiteral("conversation-long-history"), QSize(1280, 720), g1(), false,
+          [&](QQuickItem &root) { waitFor(root, QStringLiteral("list")); },
+          [&](QQuickItem &root) {
+              QQuickItem *list = findItem(root, "message-timeline");
+              ASSERT_NE(list, nullptr);
+              const QList<double> heights = builtRowHeights(root);
+              double covered = 0;
+              double tallest = 0;
+              for (double height : heights) {
+                  covered += height;
+                  tallest = std::max(tallest, height);
+              }
+              const double shown = list->height() - list->property("topMargin").toDouble()
+                                   - list->property("bottomMargin").toDouble();
+              const double reach = list->height() + 2 * list->property("cacheBuffer").toDouble();
+              EXPECT_GE(covered, shown);
+              EXPECT_LE(covered, reach + tallest) << heights.size() << " rows";
           });
 }
 

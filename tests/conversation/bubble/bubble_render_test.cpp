@@ -433,8 +433,15 @@ TEST_F(BubbleRender, Albums)
     add("ba", kBoris, albumItem("video", "w2", "video/mp4", picture(0), "D", nullptr, 3725000));
     signInLive();
     makeHome();
-    // Tall enough for all four albums: rows scrolled out of view wait for reuse hidden.
-    shootChat("ba", QStringLiteral("message-album"), QSize(1280, 1600), {}, [&](QQuickItem &root) {
+    // The list builds only the rows within its cache buffer of the viewport: a buffer of a few
+    // viewports takes in every album, so all four are checked (rows scrolled out of view wait
+    // for reuse hidden).
+    const auto buildEveryAlbum = [](QQuickItem &root) {
+        QQuickItem *list = findItem(root, "message-timeline");
+        ASSERT_NE(list, nullptr);
+        list->setProperty("cacheBuffer", 2400);
+    };
+    shootChat("ba", QStringLiteral("message-album"), QSize(1280, 1600), buildEveryAlbum, [&](QQuickItem &root) {
         QStringList names = listItems(root);
         EXPECT_EQ(names.filter(QStringLiteral("Альбом: ")).size(), 4)
             << names.join(QLatin1Char('\n')).toStdString();

@@ -61,6 +61,8 @@ Item {
     property Component bubble: null
     readonly property bool selecting: conversation !== null && conversation.selecting
     readonly property bool isMessage: kind === "message" || kind === "album"
+    // This row, for the bubble made inside it (whose own `row` would shadow the id).
+    readonly property Item self: row
 
     // The arrival: the height grows from the bottom (clipped) with an ease-out-cubic of t, the
     // opacity follows min(t / 0.75, 1), and the row slides 6 px into place.
@@ -82,7 +84,12 @@ Item {
         duration: 240
     }
     onArrivingChanged: if (arriving) startArrival()
-    Component.onCompleted: startArrival()
+    // The row's height is the list's to place it: the columns inside it lay out now rather than
+    // at the next frame, so a row made (or given a new message) stands at its real height.
+    Component.onCompleted: {
+        Kit.settleLayout(row)
+        startArrival()
+    }
     // A pooled row is only culled from drawing: hidden, so screen readers do not hear a row
     // that left the list (back at the same place it would read as a second copy of the row).
     property bool pooled: false
@@ -90,6 +97,7 @@ Item {
     ListView.onPooled: pooled = true
     ListView.onReused: {
         pooled = false
+        Kit.settleLayout(row)
         startArrival()
     }
 
@@ -200,8 +208,10 @@ Item {
             onOpen: if (row.conversation) row.conversation.openRoot()
         }
     }
+    // The row is bound while the bubble is made, not handed over once it is loaded: the
+    // bubble's bindings are then worked out once, with their row, instead of twice.
     Component {
         id: plainBubble
-        MessageBubble {}
+        MessageBubble { row: row.self }
     }
 }

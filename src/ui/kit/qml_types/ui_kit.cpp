@@ -106,6 +106,18 @@ void UiKit::answer(QPointer<UiKit> kit, QJSValue callback, const std::optional<Q
     callback.call({result && engine ? engine->toScriptValue(*result) : QJSValue()});
 }
 
+void UiKit::settleLayout(QQuickItem *item) const
+{
+    if (!item)
+        return;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        settleLayout(child);
+    // Both place their children in their polish, which does nothing when nothing changed.
+    if (item->inherits("QQuickBasePositioner") || item->inherits("QQuickLayout"))
+        item->ensurePolished();
+}
+
 namespace {
 QList<MenuEntry> entriesFrom(const QVariantList &list)
 {

@@ -101,6 +101,12 @@ public:
     Q_INVOKABLE QVariantMap presenceMark(const QString &presence, bool online, bool showOffline) const;
     Q_INVOKABLE QUrl avatarSource(const QString &avatarUrl) const;
 
+    // Lays out now, innermost first, every positioner (Column, Row, Grid, Flow) and layout at or
+    // under `item` whose children changed since it last placed them. They otherwise wait for
+    // the next frame's polish, so a list delegate made with content measured by them reports a
+    // stale height to its list, which then builds rows for far more than its viewport.
+    Q_INVOKABLE void settleLayout(QQuickItem *item) const;
+
     // The one-time-code field: its active cell (-1 without focus) and the shake's offset.
     Q_INVOKABLE int otpActiveCell(int typedCharacters, bool focused) const;
     Q_INVOKABLE double otpShakeOffset(double progress) const;
