@@ -75,16 +75,44 @@ def copy_the_id_and_rename_the_group(e2e):
 @flow(seed="default")
 def add_two_colleagues_and_a_bot(e2e):
     """The add dialog picks two colleagues and the bot; the people are added first, then the
-    bot."""
+    bot. Escape closes it with nothing sent; by keyboard, Tab goes from the search (with text
+    typed) to the candidates, Space picks the focused one, Tab goes on through "Отмена" to
+    "Добавить", and Enter adds."""
     app = start_at(e2e, "info:" + GROUP)
     app.click("push button", "Участники", limit=45)
+    before = set(member_ids(e2e.server.state()))
     app.click("push button", "Добавить участников")
     app.expect("dialog", "Добавить участников")
-    app.click("check box", "Глеб Орлов")
+    app.expect_focus("text", "Найти коллегу или бота")
+    app.press("Escape")
+    app.expect_gone("dialog", "Добавить участников")
+    assert set(member_ids(e2e.server.state())) == before, "Escape adds nobody"
+
+    app.click("push button", "Добавить участников")
+    app.expect("dialog", "Добавить участников")
+    app.expect_focus("text", "Найти коллегу или бота")
+    app.type("Глеб")
+    app.expect_gone("check box", "Дарья Морозова")
+    app.press("Tab")
+    app.expect_focus("check box", "Глеб Орлов")
+    app.press("space")
+    app.expect("label", "Выбрано: 1")
+
+    app.click("text", "Найти коллегу или бота")
+    app.press("ctrl+a", "BackSpace")
     app.click("check box", "Дарья Морозова")
     app.click("check box", "Сборщик")
     app.expect("label", "Выбрано: 3")
-    app.click("push button", "Добавить")
+    app.click("text", "Найти коллегу или бота")
+    app.press("Tab")
+    app.expect_focus("check box", "Сборщик")  # the list's first row, the bot
+    app.press("Tab")
+    app.expect_focus("push button", "Отмена")
+    app.press("Tab")
+    app.expect_focus("push button", "Добавить")
+    assert set(member_ids(e2e.server.state())) == before, "nothing is added before Enter"
+    app.press("Return")
+    app.expect_gone("dialog", "Добавить участников")
     e2e.server.wait_for(lambda s: {"u4", "u5", "b-deploy"} <= set(member_ids(s)),
                         "Глеб, Дарья and the bot are members")
 

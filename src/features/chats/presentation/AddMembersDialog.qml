@@ -95,7 +95,8 @@ AppModal {
                     autofocus: picker.visible
                     value: dialog.model ? dialog.model.query : ""
                     onChanged: (text) => dialog.model.query = text
-                    KeyNavigation.tab: candidates
+                    // Past the clear button, which shows once something is typed.
+                    tabTarget: candidates
                 }
                 Flow {
                     id: chips
