@@ -1,6 +1,7 @@
 // Sends through a chat's timeline store with the durable outbox on a real cache file (memory-
 // backed storage when the machine has it) to the loopback fake server over real HTTP, on the
-// system clock (retry waits and the pump's one-second wake run in real time):
+// system clock (retry waits and the pump's one-second wake run in real time). The server runs on
+// a thread of its own, as a real one answers from elsewhere: its work is not the client's.
 //   - 1,000 (and 2,000) texts sent one after another until the outbox has recorded every one as
 //     sent
 //     (sends per second, end to end: the store, the outbox write, the pump, HTTP, the server's
@@ -10,6 +11,7 @@
 // The copy appears once the outbox row is written on the database worker; the network is never
 // waited for.
 
+#include "../support/server_thread.h"
 #include "bench_cache_file.h"
 #include "core/net/qt_http_client.h"
 #include "fake_server.h"
@@ -48,15 +50,16 @@ namespace {
 // One run that has not settled by then is reported as a failure, not waited for.
 constexpr qint64 kSettleDeadlineMs = 120'000;
 
-// The cache file, the fake server and an unstarted realtime connection, shared by every run.
+// The cache file, the fake server (on a thread of its own) and an unstarted realtime
+// connection, shared by every run.
 struct Bench {
     QTemporaryDir dir{bench_support::folderTemplate(QStringLiteral("timeline-send-bench"))};
     SystemClock clock;
     std::shared_ptr<CacheDatabase> cache;
     std::unique_ptr<DurableOutboxStore> store;
-    test::FakeWorkspaceServer server;
-    test::FakeMessagesState &state = test::installMessagesRoutes(server, clock);
-    QString token = state.issueSession(QStringLiteral("u1"), QStringLiteral("Ann"));
+    bench_support::ServerThread server;
+    test::FakeMessagesState *state = nullptr; // touched on the server's thread only
+    QString token;
     QtHttpClient http;
     MessagesApi api{server.baseUrl(), http, clock};
     std::unique_ptr<RealtimeConnection> realtime;
@@ -64,6 +67,10 @@ struct Bench {
 
     Bench()
     {
+        server.run([this] {
+            state = &test::installMessagesRoutes(server.server(), clock);
+            token = state->issueSession(QStringLiteral("u1"), QStringLiteral("Ann"));
+        });
         cache = bench_support::openCache(dir, clock);
         store = std::make_unique<DurableOutboxStore>(*cache, clock);
         RealtimeEnvironment environment;
@@ -121,7 +128,7 @@ struct Chat {
     {
         Bench &b = bench();
         chatId = QStringLiteral("chat-%1").arg(b.nextChat++);
-        b.state.addChat(chatId, {QStringLiteral("u1")});
+        b.server.run([&b, this] { b.state->addChat(chatId, {QStringLiteral("u1")}); });
         const auto partition = QCoro::waitFor(
             b.store->resume(chatId, QStringLiteral("u1"), QStringLiteral("w1")));
         transport = std::make_unique<MessageOutboxTransport>(
@@ -159,6 +166,20 @@ struct Chat {
         }
         return pending;
     }
+    // Whether every copy is the server's. A chat's sends go out in order, so the copies become
+    // the server's in order too: each look goes on from the first that was not yet, instead of
+    // looking at every send again every few milliseconds (a cost that grew with the square of
+    // the number of sends and was counted in their time).
+    bool allCopiesStored()
+    {
+        for (; storedUpTo < sent.size(); ++storedUpTo) {
+            const Message *message = store->messageById(sent.at(storedUpTo));
+            if (!message || message->delivery != MessageDelivery::Stored)
+                return false;
+        }
+        return pendingCopies() == 0;
+    }
+    qsizetype storedUpTo = 0;
     int openOperations() const
     {
         return int(QCoro::waitFor(runtime->pendingForChat(chatId)).size());
@@ -169,7 +190,7 @@ struct Chat {
     {
         QElapsedTimer elapsed;
         elapsed.start();
-        if (!runUntil([this] { return pendingCopies() == 0; }, deadlineMs))
+        if (!runUntil([this] { return allCopiesStored(); }, deadlineMs))
             return false;
         // The commit reaches the store before the scheduler records the send.
         while (elapsed.elapsed() < deadlineMs) {
@@ -235,8 +256,11 @@ void BM_SendThroughTheStore(benchmark::State &state)
         const int rows = chat->model->rowCount();
         const int pending = chat->pendingCopies();
         const int open = chat->openOperations();
-        const auto *served = bench().state.chat(chat->chatId);
-        const int onServer = served ? int(served->messages.size()) : 0;
+        int onServer = 0;
+        bench().server.run([&] {
+            if (const auto *served = bench().state->chat(chat->chatId))
+                onServer = int(served->messages.size());
+        });
         const bool copiesMissing = !startedNs.isEmpty();
         chat.reset();
         state.ResumeTiming();

@@ -13,6 +13,12 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <string>
 
 namespace quillora::test {
 
@@ -84,6 +90,47 @@ inline qint64 countRows(SqliteDatabase &database, const QString &sql,
         return std::get<qint64>(c.scalar(sql, values));
     }));
 }
+
+// Counts, while it lives, the statements run on `database` whose text contains `marker`
+// (SQLite's statement trace on the worker's connection).
+class StatementCounter {
+public:
+    StatementCounter(SqliteDatabase &database, const char *marker)
+        : m_database(database), m_state(std::make_shared<State>(marker))
+    {
+        ::quillora::test::waitFor(m_database.run([state = m_state](SqliteConnection &c) {
+            sqlite3_trace_v2(c.handle(), SQLITE_TRACE_STMT, &StatementCounter::seen, state.get());
+        }));
+    }
+    ~StatementCounter()
+    {
+        ::quillora::test::waitFor(m_database.run([state = m_state](SqliteConnection &c) {
+            sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr);
+        }));
+    }
+    StatementCounter(const StatementCounter &) = delete;
+    StatementCounter &operator=(const StatementCounter &) = delete;
+
+    int count() const { return m_state->count.load(); }
+    void reset() { m_state->count = 0; }
+
+private:
+    struct State {
+        explicit State(const char *text) : marker(text) { }
+        std::string marker;
+        std::atomic<int> count = 0;
+    };
+    static int seen(unsigned, void *state, void *, void *sql)
+    {
+        auto *counted = static_cast<State *>(state);
+        if (std::strstr(static_cast<const char *>(sql), counted->marker.c_str()))
+            ++counted->count;
+        return 0;
+    }
+
+    SqliteDatabase &m_database;
+    std::shared_ptr<State> m_state;
+};
 
 inline void writeBytes(const QString &path, const QByteArray &bytes)
 {

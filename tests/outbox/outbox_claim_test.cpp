@@ -2,11 +2,6 @@
 
 #include "features/outbox/data/outbox_claims.h"
 
-#include <sqlite3.h>
-
-#include <atomic>
-#include <cstring>
-
 using namespace quillora;
 using namespace quillora::test;
 using namespace std::chrono_literals;
@@ -30,15 +25,6 @@ protected:
     }
 };
 
-// Counts the statements run on a connection that look for the chats' heads (each seeks every
-// chat with unfinished operations in the partition).
-int countHeadWalks(unsigned, void *counter, void *, void *sql)
-{
-    if (std::strstr(static_cast<const char *>(sql), "heads AS"))
-        ++*static_cast<std::atomic<int> *>(counter);
-    return 0;
-}
-
 } // namespace
 
 TEST_F(OutboxClaimTest, AClaimWalksTheChatsHeadsAtMostOnce)
@@ -60,10 +46,9 @@ TEST_F(OutboxClaimTest, AClaimWalksTheChatsHeadsAtMostOnce)
         {"messages after the attachments", 2, 4, 5, 1, 1, 4, 1},
         {"attachments take every slot", 2, 2, 3, 1, 3, 2, 0},
     };
-    std::atomic<int> walks = 0;
-    test::waitFor(db().run([&walks](SqliteConnection &c) {
-        sqlite3_trace_v2(c.handle(), SQLITE_TRACE_STMT, countHeadWalks, &walks);
-    }));
+    // The statements that look for the chats' heads (each seeks every chat with unfinished
+    // operations in the partition).
+    StatementCounter walks(db(), "heads AS");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         test::waitFor(store->fence(partition));
@@ -75,13 +60,10 @@ TEST_F(OutboxClaimTest, AClaimWalksTheChatsHeadsAtMostOnce)
             for (int i = 0; i < c.chats; ++i)
                 message(QStringLiteral("chat%1").arg(i));
         }
-        walks = 0;
+        walks.reset();
         EXPECT_EQ(claim(c.attachmentSlots, c.freeSlots).size(), c.claimed);
-        EXPECT_EQ(walks.load(), c.walks);
+        EXPECT_EQ(walks.count(), c.walks);
     }
-    test::waitFor(db().run([](SqliteConnection &c) {
-        sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr);
-    }));
 }
 
 TEST_F(OutboxClaimTest, AClaimTakesMessagesThenAttachmentsThenMoreMessages)

@@ -367,6 +367,42 @@ TEST_F(MessageOutboxRuntimeTest, ABacklogInOneChatLetsASendInAnotherGoOutAtOnce)
     EXPECT_EQ(runtime->scheduler().running(), 0);
 }
 
+TEST_F(MessageOutboxRuntimeTest, ASendQueuedBehindARunningOneOfItsChatCostsNoPassAndFollowsIt)
+{
+    // The statements that look for the chats' heads: one per scheduling pass or hand-over.
+    StatementCounter walks(*cache->database(), "heads AS");
+    state.addChat(QStringLiteral("c2"), {QStringLiteral("u1")});
+    start();
+    enqueue(text("first"));
+    ASSERT_TRUE(wakeWithSendsHeld());
+
+    // Nothing of the chat can be claimed while its first message runs: no pass looks.
+    walks.reset();
+    for (const char *body : {"second", "third", "fourth"}) {
+        enqueue(text(body));
+        runtime->wakeAfterEnqueue(QStringLiteral("c1"));
+    }
+    test::waitFor(store->listUnfinished(partition)); // after any pass the wakes started
+    EXPECT_EQ(walks.count(), 0);
+    // A send in a chat with nothing running does wake a pass, and goes out meanwhile.
+    enqueue(text("elsewhere"), {}, QStringLiteral("c2"));
+    runtime->wakeAfterEnqueue(QStringLiteral("c2"));
+    ASSERT_TRUE(runUntil([&] { return state.chat(QStringLiteral("c2"))->messages.size() == 1; }));
+    EXPECT_GE(walks.count(), 1);
+
+    // Once the first is recorded, each of the rest takes the slot its predecessor leaves, in
+    // order, once each.
+    server.stopHolding(kCreatePath);
+    server.release(kCreatePath);
+    settleDrain();
+    QStringList texts;
+    for (const FakeMessage &message : state.chat(QStringLiteral("c1"))->messages)
+        texts << message.plainText();
+    EXPECT_EQ(texts, (QStringList{"first", "second", "third", "fourth"}));
+    EXPECT_EQ(createRequests(), 4);
+    EXPECT_TRUE(test::waitFor(store->listUnfinished(partition)).isEmpty());
+}
+
 TEST_F(MessageOutboxRuntimeTest, AnIdleWakePublishesNothing)
 {
     start();

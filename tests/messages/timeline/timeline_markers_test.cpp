@@ -104,6 +104,25 @@ TEST_F(TimelineMarkers, DeliveredIsReportedOncePerNewestMessageOfSomebodyElse)
     EXPECT_EQ(sounds.receivedIds.size(), 1);
 }
 
+TEST_F(TimelineMarkers, DeliveredLooksPastOwnCopiesTheServerHasNotYetTaken)
+{
+    const QString create = QStringLiteral("/v1/chats/c1/messages");
+    server.hold(create);
+    Pending<bool> first(store->send(QStringLiteral("моё"), store->newClientId()));
+    Pending<bool> second(store->send(QStringLiteral("и ещё"), store->newClientId()));
+    ASSERT_TRUE(server.waitForHeld(1, create));
+    // The copies without a sequence come after the newest message of the server.
+    messages.addText(kChat, kOther, QStringLiteral("новое"));
+    ASSERT_TRUE(runUntil([&] { return server.requestCount(kDelivered) == 2; }));
+    EXPECT_EQ(sequencesSent(server, kDelivered), (QList<qint64>{12, 13}));
+
+    server.stopHolding(create);
+    server.release(create);
+    ASSERT_TRUE(first.waitDone() && second.waitDone());
+    settle();
+    EXPECT_EQ(sequencesSent(server, kDelivered), (QList<qint64>{12, 13})) << "own, no report";
+}
+
 TEST_F(TimelineMarkers, AFailedDeliveredReportWaitsForTheNextConnection)
 {
     server.failNext(kDelivered, 500);

@@ -76,22 +76,25 @@ QCoro::Task<DurableOutboxOperation> MessageOutboxRuntime::enqueue(QString chatId
     const OutboxEnqueueOptions options{.chatId = chatId, .dependencies = dependencies, .now = now};
     const DurableOutboxOperation operation = co_await m_store.enqueue(
         fingerprint, OutboxKind::Message, m_partition, text, resourceId, options);
-    if (self) {
-        // The write gave the operation as stored: when it is all that changed since the last
-        // publication and no publication is under way (whose outcome this one must not
-        // precede), it goes out as it is, without reading it back.
-        if (self->publishWritten(operation))
-            co_return operation;
-        // The operation is written: a failure to read the list back must not make the caller
-        // believe otherwise (a send reported as refused would be sent anyway).
-        try {
-            co_await self->publish();
-        } catch (const std::exception &error) {
-            qCWarning(lcMessageOutbox, "publishing the outbox after an enqueue failed: %s",
-                      error.what());
-        }
-    }
+    // The write gave the operation as stored: when it is all that changed since the last
+    // publication and no publication is under way (whose outcome this one must not precede),
+    // it goes out as it is, without reading it back. Otherwise (the sends a burst recorded
+    // meanwhile, say) the changes are read back and published without the caller waiting for
+    // the read: the caller waits for its own row only.
+    if (self && !self->publishWritten(operation))
+        spawn(self->publishInBackground(), "publish the outbox after an enqueue");
     co_return operation;
+}
+
+QCoro::Task<> MessageOutboxRuntime::publishInBackground()
+{
+    // The operation is written: a failure to read the list back is no failure of the enqueue.
+    try {
+        co_await publish();
+    } catch (const std::exception &error) {
+        qCWarning(lcMessageOutbox, "publishing the outbox after an enqueue failed: %s",
+                  error.what());
+    }
 }
 
 void MessageOutboxRuntime::wake()
@@ -106,6 +109,13 @@ void MessageOutboxRuntime::wake()
     }
     m_draining = true;
     m_lastDrain = SharedTask<>(drain());
+}
+
+void MessageOutboxRuntime::wakeAfterEnqueue(const QString &chatId)
+{
+    if (m_draining && m_scheduler->handsOnFreedSlots() && m_scheduler->runsMessageOf(chatId))
+        return;
+    wake();
 }
 
 void MessageOutboxRuntime::sessionRenewed()

@@ -67,14 +67,20 @@ public:
 
     // Writes a queued message operation (payload text, its SHA-256 fingerprint, the chat, the
     // client-chosen message id as resource id, the dependencies) and publishes (the new
-    // operation, and whatever else changed meanwhile). Does not wake
-    // the pump: the caller wakes it once its pending copy shows. The store's failures (a fenced
+    // operation, and whatever else changed meanwhile): at once when the new operation is all
+    // there is to publish, else without the caller waiting for the read. Does not wake the
+    // pump: the caller wakes it once its pending copy shows. The store's failures (a fenced
     // partition, a database error, a resource id that is no version-7 UUID) reach the caller.
     QCoro::Task<DurableOutboxOperation> enqueue(QString chatId, QString resourceId, Instant now,
                                                 MessageOutboxPayload payload,
                                                 QStringList dependencies = {});
     // Starts a drain unless one runs (or the runtime is disposed).
     void wake();
+    // Wakes for a message just enqueued in `chatId`, unless an earlier message of that chat
+    // runs here: a pass could not take the new one before that one is recorded, and the write
+    // that records it hands its slot to what is due then. A burst in one chat then costs no
+    // pass per message.
+    void wakeAfterEnqueue(const QString &chatId);
     // Ends the scheduler's pause for a session renewal and wakes.
     void sessionRenewed();
     // The chat's message operations that are neither sent nor cancelled, oldest first.
@@ -109,6 +115,8 @@ private:
     // Publishes an operation just written, as the write gave it, when nothing else waits to be
     // published and no publication runs; whether it did.
     bool publishWritten(const DurableOutboxOperation &operation);
+    // Publishes what waits, for an enqueue that does not wait for it; a failure is logged.
+    QCoro::Task<> publishInBackground();
     QCoro::Task<> purgeIfDue();
     // Until no operation runs or a wake comes, whichever is first.
     QCoro::Task<> runningEndsOrWake();

@@ -455,6 +455,9 @@ private:
     };
     QHash<QString, QString> m_operationIds;
     QHash<QString, SendFailure> m_failures;
+    // Own sends whose operation is being written: each shows its own copy once its write is
+    // done, so the outbox's publication of that write is not rebuilt into a copy first.
+    QSet<QString> m_enqueuingOwn;
     // Uploads the server refused, as the outbox's publications named them: their messages show
     // a failed scan, also when the message's own change comes in a later publication.
     QSet<QString> m_refusedFiles;

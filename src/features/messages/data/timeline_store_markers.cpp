@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <limits>
+
 namespace quillora {
 
 QCoro::Task<> TimelineStore::markReadUpTo(qint64 sequence)
@@ -77,9 +79,14 @@ void TimelineStore::reportDelivered()
 {
     if (m_disposed || m_deliveryUnsupported || m_deliveryInFlight)
         return;
-    const Message *newest =
-        m_messages.newest([](const Message &message) { return message.sequence.has_value(); });
-    if (!newest)
+    // Messages with a sequence come first in the order, the unsent copies after them: the
+    // newest with a sequence is found by a search of the order instead of a walk over every
+    // copy a burst of sends has queued, which each of their commits would repeat.
+    const TimelineOrder &order = m_messages.order();
+    const std::size_t sequenced = order.insertionIndex(
+        TimelineOrderKey{false, std::numeric_limits<qint64>::max()});
+    const Message *newest = sequenced > 0 ? m_messages.find(order.at(sequenced - 1).id) : nullptr;
+    if (!newest || !newest->sequence)
         return;
     const qint64 sequence = *newest->sequence;
     if (sequence <= m_deliveredUpTo || sequence == m_deliveryFailedAt)

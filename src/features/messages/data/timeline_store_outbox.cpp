@@ -140,7 +140,7 @@ void TimelineStore::restoreDurableOperations(const QList<DurableOutboxOperation>
             continue;
         const std::optional<QString> id =
             operation.resourceId ? operation.resourceId : operation.legacyIdentity;
-        if (!id)
+        if (!id || m_enqueuingOwn.contains(*id))
             continue;
         seen.insert(*id);
         const Message *held = m_messages.find(*id);

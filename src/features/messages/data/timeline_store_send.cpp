@@ -17,6 +17,7 @@
 #include "features/messages/domain/message_outbox_payload.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace quillora {
 
@@ -124,11 +125,14 @@ QCoro::Task<bool> TimelineStore::send(QString text, QString clientId, QList<Ment
     const std::shared_ptr<MessageOutboxRuntime> runtime = m_durableOutbox;
     std::optional<DurableOutboxOperation> operation;
     std::exception_ptr refused;
+    m_enqueuingOwn.insert(clientId);
     try {
         operation = co_await runtime->enqueue(m_chatId, clientId, m_clock.now(), payload);
     } catch (...) {
         refused = std::current_exception();
     }
+    if (self)
+        m_enqueuingOwn.remove(clientId);
     if (refused) {
         reportWriteRefused(refused);
         if (self && !m_disposed) {
@@ -143,7 +147,7 @@ QCoro::Task<bool> TimelineStore::send(QString text, QString clientId, QList<Ment
         m_chatId, operation->createdAt, clientId, reply, localSender(), currentUserId(),
         {.annotations = localAnnotations, .text = trimmed});
     showOwn(clientId, std::move(copy), operation->operationId);
-    runtime->wake();
+    runtime->wakeAfterEnqueue(m_chatId);
     co_return true;
 }
 
@@ -228,7 +232,7 @@ QCoro::Task<bool> TimelineStore::sendAttachment(AttachmentSendRequest request)
                                                   .text = request.caption});
         holdOwn(clientId, std::move(copy), operation.operationId);
         notify();
-        runtime->wake();
+        runtime->wakeAfterEnqueue(m_chatId);
         co_return true;
     } catch (...) {
     }
@@ -274,6 +278,11 @@ QCoro::Task<bool> TimelineStore::enqueueAndShow(QString id, MessageOutboxPayload
 {
     QPointer<TimelineStore> self(this);
     const std::shared_ptr<MessageOutboxRuntime> runtime = m_durableOutbox;
+    m_enqueuingOwn.insert(id);
+    const auto written = qScopeGuard([self, id] {
+        if (self)
+            self->m_enqueuingOwn.remove(id);
+    });
     const DurableOutboxOperation operation =
         co_await runtime->enqueue(m_chatId, id, m_clock.now(), std::move(payload));
     if (!self || m_disposed)
@@ -282,7 +291,7 @@ QCoro::Task<bool> TimelineStore::enqueueAndShow(QString id, MessageOutboxPayload
             Message::pendingCanonical(m_chatId, operation.createdAt, id, replyReferenceTo(target),
                                       localSender(), currentUserId(), {.content = content}),
             operation.operationId);
-    runtime->wake();
+    runtime->wakeAfterEnqueue(m_chatId);
     co_return true;
 }
 
@@ -326,7 +335,7 @@ QCoro::Task<bool> TimelineStore::forward(Message source, ForwardMode mode)
         co_return false;
     holdOwn(id, std::move(copy), operation.operationId);
     notify();
-    runtime->wake();
+    runtime->wakeAfterEnqueue(m_chatId);
     co_return true;
 }
 

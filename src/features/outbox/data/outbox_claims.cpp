@@ -72,7 +72,7 @@ QString blockingStates()
 // without a chat. The chats with unfinished operations are found one after another by seeking
 // the index past the previous one, and each head by seeking that chat's lowest ordinal: the
 // cost grows with the number of chats, not with the length of their queues.
-QString eligibleMessagesSql()
+QString buildEligibleMessagesSql()
 {
     return QStringLiteral("WITH RECURSIVE chats(chat_id) AS ("
                           " SELECT (SELECT min(f.chat_id) FROM ")
@@ -110,7 +110,7 @@ QString eligibleMessagesSql()
 }
 
 // ?5: how many. Attachment operations carry no chat (their chat travels in their payload).
-QString eligibleAttachmentsSql()
+QString buildEligibleAttachmentsSql()
 {
     return QStringLiteral("SELECT a.operation_id, a.state FROM ") + openRowsOf(QStringLiteral("a"))
         + QStringLiteral(" WHERE ") + openInPartition(QStringLiteral("a"))
@@ -123,7 +123,7 @@ QString eligibleAttachmentsSql()
 // The unfinished operations that depend on a cancelled or permanently failed one, found from
 // the failed ones (few) through the dependencies by the operation depended on, not by walking
 // every unfinished row. An operation only ever depends on operations of its own partition.
-QString failBrokenDependenciesSql()
+QString buildFailBrokenDependenciesSql()
 {
     return QStringLiteral(
                "UPDATE durable_outbox_operations AS b SET state = %1,"
@@ -146,7 +146,25 @@ QString failBrokenDependenciesSql()
                                    S::RetryWait, S::CancelRequested}));
 }
 
-QString recoverExpiredLeasesSql()
+// Whether an unfinished operation depends on a cancelled or permanently failed one: nearly
+// always not, and this read answers that from the index of failed operations, where the
+// update above would build its list of dependents first on every claim.
+QString buildBrokenDependencyExistsSql()
+{
+    return QStringLiteral("SELECT 1 FROM durable_outbox_operations AS p"
+                          " INDEXED BY durable_outbox_due"
+                          " JOIN durable_outbox_dependencies AS d INDEXED BY durable_outbox_dependents"
+                          " ON d.depends_on_operation_id = p.operation_id"
+                          " JOIN durable_outbox_operations AS b ON b.operation_id = d.operation_id"
+                          " WHERE %1 AND p.state IN (%3) AND %2 AND b.state IN (%4) LIMIT 1")
+        .arg(partitionOf(QStringLiteral("p")), partitionOf(QStringLiteral("b")),
+             OutboxStateSql::list({S::Cancelled, S::PermanentFailure}),
+             OutboxStateSql::list({S::Queued, S::WaitingAttachments, S::Ready, S::Sending,
+                                   S::Granting, S::Uploading, S::Completing, S::Processing,
+                                   S::RetryWait, S::CancelRequested}));
+}
+
+QString buildRecoverExpiredLeasesSql()
 {
     return QStringLiteral("UPDATE durable_outbox_operations AS r INDEXED BY durable_outbox_due"
                           " SET state = %1, lease_owner = NULL,"
@@ -158,6 +176,34 @@ QString recoverExpiredLeasesSql()
                           " AND r.lease_expires_at <= ?4 RETURNING operation_id")
         .arg(OutboxStateSql::literal(S::RetryWait), partitionOf(QStringLiteral("r")),
              OutboxStateSql::active());
+}
+
+// The statements' texts, built once: each claim runs them, and the connection finds its
+// prepared statements by text.
+const QString &eligibleMessagesSql()
+{
+    static const QString sql = buildEligibleMessagesSql();
+    return sql;
+}
+const QString &eligibleAttachmentsSql()
+{
+    static const QString sql = buildEligibleAttachmentsSql();
+    return sql;
+}
+const QString &failBrokenDependenciesSql()
+{
+    static const QString sql = buildFailBrokenDependenciesSql();
+    return sql;
+}
+const QString &brokenDependencyExistsSql()
+{
+    static const QString sql = buildBrokenDependencyExistsSql();
+    return sql;
+}
+const QString &recoverExpiredLeasesSql()
+{
+    static const QString sql = buildRecoverExpiredLeasesSql();
+    return sql;
 }
 
 struct Candidate {
@@ -202,6 +248,8 @@ std::vector<SqlValue> values(const OutboxPartition &partition, qint64 nowMs,
 QStringList failBrokenDependencies(SqliteConnection &c, const OutboxPartition &partition,
                                    qint64 nowMs)
 {
+    if (c.query(brokenDependencyExistsSql(), partitionValues(partition)).empty())
+        return {};
     return firstColumn(c, failBrokenDependenciesSql(), values(partition, nowMs));
 }
 
@@ -310,6 +358,8 @@ int releaseOutboxClaims(SqliteConnection &c, const OutboxPartition &partition,
 std::vector<OutboxStatement> outboxClaimStatements(const OutboxPartition &partition, qint64 nowMs)
 {
     return {
+        {QStringLiteral("broken dependencies"), brokenDependencyExistsSql(),
+         partitionValues(partition)},
         {QStringLiteral("fail broken dependencies"), failBrokenDependenciesSql(),
          values(partition, nowMs)},
         {QStringLiteral("eligible messages"), eligibleMessagesSql(),

@@ -119,6 +119,8 @@ void OutboxScheduler::start(const QList<DurableOutboxOperation> &claimed)
         ++m_running;
         if (operation.kind == OutboxKind::Attachment)
             ++m_attachmentsRunning;
+        if (operation.kind == OutboxKind::Message && operation.chatId)
+            ++m_runningChats[*operation.chatId];
         spawn(execute(operation), "outbox execution");
     }
 }
@@ -142,11 +144,16 @@ void OutboxScheduler::resumeAfterSessionRenewal()
     m_paused = false;
 }
 
-void OutboxScheduler::release(OutboxKind kind)
+void OutboxScheduler::release(OutboxKind kind, const std::optional<QString> &chatId)
 {
     --m_running;
     if (kind == OutboxKind::Attachment)
         --m_attachmentsRunning;
+    if (kind == OutboxKind::Message && chatId) {
+        const auto chat = m_runningChats.find(*chatId);
+        if (chat != m_runningChats.end() && --chat.value() <= 0)
+            m_runningChats.erase(chat);
+    }
     if (m_running > 0)
         return;
     auto waiters = std::move(m_idleWaiters);
@@ -170,18 +177,17 @@ QCoro::Task<> OutboxScheduler::execute(DurableOutboxOperation operation)
 {
     QPointer<OutboxScheduler> self(this);
     // The slot is released on every way out, so the next claim can use it.
-    const auto releaseSlot = qScopeGuard([self, kind = operation.kind] {
+    const auto releaseSlot = qScopeGuard([self, kind = operation.kind, chatId = operation.chatId] {
         if (self)
-            self->release(kind);
+            self->release(kind, chatId);
     });
     try {
-        bool withdrawn = m_stopped;
-        if (!withdrawn && !m_paused) {
-            const bool latest = co_await m_store.isLatest(m_partition);
-            if (!self)
-                co_return;
-            withdrawn = !latest;
-        }
+        // Every operation starts straight from the write that claimed it, and that write found
+        // the partition still the latest: asking again here would cost each send a round trip
+        // to the database without closing the gap (a fence may still come just after the
+        // answer). A send that goes out as the account closes is answered, when repeated later,
+        // with the message the server already has.
+        const bool withdrawn = m_stopped;
         if (!withdrawn && m_paused) {
             // Paused for a session renewal before it started: back as it was claimed from.
             DurableOutboxStore &store = m_store;

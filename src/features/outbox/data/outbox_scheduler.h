@@ -20,6 +20,7 @@
 #include "core/time/clock.h"
 #include "features/outbox/domain/outbox_transport.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -71,6 +72,10 @@ public:
     // at once instead of waiting for the next pass. The slots stay busy while a backlog goes
     // out, so whoever waits for idleness between passes must also listen for new work.
     void handOnFreedSlots() { m_handOnFreedSlots = true; }
+    bool handsOnFreedSlots() const { return m_handOnFreedSlots; }
+    // Whether a message of `chatId` runs here: a later message of that chat cannot be claimed
+    // before it has been recorded.
+    bool runsMessageOf(const QString &chatId) const { return m_runningChats.contains(chatId); }
 
     bool isStopped() const { return m_stopped; }
     bool isPaused() const { return m_paused; }
@@ -96,7 +101,7 @@ private:
     // Records a failed attempt: pause, restage, retry after a backoff, or a permanent failure.
     QCoro::Task<> retry(DurableOutboxOperation operation, OutboxFailed failure);
     void renewLease(const QString &operationId, const std::shared_ptr<bool> &leaseLost);
-    void release(OutboxKind kind);
+    void release(OutboxKind kind, const std::optional<QString> &chatId);
 
     std::function<void()> m_onSessionInvalid;
     OutboxPartition m_partition;
@@ -112,6 +117,8 @@ private:
     bool m_handOnFreedSlots = false;
     int m_running = 0;
     int m_attachmentsRunning = 0;
+    // How many messages of each chat run (at most one while the outbox keeps chat order).
+    QHash<QString, int> m_runningChats;
     std::vector<Completer<>> m_idleWaiters;
 };
 
