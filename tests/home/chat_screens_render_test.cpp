@@ -333,6 +333,22 @@ TEST_F(ChatScreensRender, AttachmentsPage)
               EXPECT_FALSE(tile->property("thumbnail").toString().isEmpty());
               // The picture whose download answers 404 left the grid.
               EXPECT_EQ(findItem(root, "chat-media-p04"), nullptr);
+              // The keys walk the tiles over the grid's rows and stop at its start.
+              QQuickItem *grid = findItem(root, "chat-media-grid");
+              ASSERT_NE(grid, nullptr);
+              QQuickWindow &window = *root.window();
+              window.show();
+              ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+              grid->forceActiveFocus(Qt::TabFocusReason);
+              const int columns = grid->property("columns").toInt();
+              sendKey(window, Qt::Key_Right);
+              sendKey(window, Qt::Key_Down);
+              EXPECT_EQ(grid->property("currentTile").toInt(), 1 + columns);
+              sendKey(window, Qt::Key_Up);
+              sendKey(window, Qt::Key_Left);
+              sendKey(window, Qt::Key_Left);
+              EXPECT_EQ(grid->property("currentTile").toInt(), 0);
+              EXPECT_TRUE(tile->property("current").toBool());
           });
     shoot(QStringLiteral("chat-attachments-media-compact"), source, kNarrow, properties, waitMedia);
     shoot(QStringLiteral("chat-attachments-files"), source, kWide, properties, [&](QQuickItem &root) {
