@@ -86,7 +86,7 @@ void BM_MediaGridScroll(benchmark::State &state)
     std::vector<QByteArray> pictures;
     for (int n = 0; n < kPictures; ++n)
         pictures.push_back(photo(n));
-    bench::ServerThread host;
+    bench_support::ServerThread host;
     QString token;
     host.run([&] {
         FakeWorkspaceServer &server = host.server();
@@ -104,7 +104,7 @@ void BM_MediaGridScroll(benchmark::State &state)
         }
         token = fakeSessions(server).issue(QStringLiteral("u1"));
     });
-    const QUrl serverUrl = host.server().baseUrl();
+    const QUrl serverUrl = host.baseUrl();
     QtHttpClient http;
     WorkspaceScopedClient client(http, serverUrl, [] { return QStringLiteral("w1"); });
     const auto tokenOf = [token] { return std::optional<QString>(token); };

@@ -1,32 +1,26 @@
 #pragma once
-// A loopback workspace server on a thread of its own, for benchmarks that time the GUI thread:
-// reading requests and writing answers is the test's support, not the program's work, so it stays
-// out of the frames the benchmark measures (the program's own network traffic still reaches its
-// GUI thread as it does in the application).
-//
-//     bench::ServerThread host;
-//     host.run([&] { chats = &installChatsRoutes(host.server(), clock); ... });
-//     HttpChatsApi api(host.server().baseUrl(), ...);
-//
-// Routes and seeded state are made on the server's thread through run(), before the program
-// asks anything, and are not touched from the GUI thread afterwards.
+// The loopback fake server on a thread of its own, for benchmarks that time the client: a real
+// server answers from another machine, so its work belongs on none of the client's threads and
+// is not counted in the client's time. Whatever touches the server or its state goes through
+// `run`, which waits until it has run there.
 
 #include "fake_server.h"
 
 #include <QObject>
 #include <QThread>
 
+#include <functional>
 #include <memory>
-#include <utility>
 
-namespace quillora::bench {
+namespace quillora::bench_support {
 
 class ServerThread {
 public:
     ServerThread()
     {
+        m_thread.setObjectName(QStringLiteral("fake server"));
+        m_context->moveToThread(&m_thread);
         m_thread.start();
-        m_anchor.moveToThread(&m_thread);
         run([this] { m_server = std::make_unique<test::FakeWorkspaceServer>(); });
     }
     ~ServerThread()
@@ -38,19 +32,19 @@ public:
     ServerThread(const ServerThread &) = delete;
     ServerThread &operator=(const ServerThread &) = delete;
 
-    // Runs `work` on the server's thread and returns once it has finished.
-    template<typename Work>
-    void run(Work &&work)
+    // Runs `work` on the server's thread and waits for it.
+    void run(const std::function<void()> &work)
     {
-        QMetaObject::invokeMethod(&m_anchor, std::forward<Work>(work), Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(m_context.get(), work, Qt::BlockingQueuedConnection);
     }
-
+    // Its routes and state only from `run`; its address from anywhere.
     test::FakeWorkspaceServer &server() { return *m_server; }
+    QUrl baseUrl() const { return m_server->baseUrl(); }
 
 private:
     QThread m_thread;
-    QObject m_anchor;
+    std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
     std::unique_ptr<test::FakeWorkspaceServer> m_server;
 };
 
-} // namespace quillora::bench
+} // namespace quillora::bench_support
