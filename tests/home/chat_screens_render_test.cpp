@@ -325,6 +325,16 @@ TEST_F(ChatScreensRender, AttachmentsPage)
             polishAll(root);
             drainEventLoop();
         }
+        // The first picture is decoded and drawn.
+        ASSERT_TRUE(runUntil([&] {
+            polishAll(root);
+            QQuickItem *first = findItem(root, "chat-media-p01");
+            for (QQuickItem *child : first ? first->childItems() : QList<QQuickItem *>()) {
+                if (child->inherits("QQuickImage") && child->property("status").toInt() == 1)
+                    return true;
+            }
+            return false;
+        }));
     };
     shoot(QStringLiteral("chat-attachments-media"), source, kWide, properties, waitMedia,
           [&](QQuickItem &root) {
