@@ -343,6 +343,30 @@ TEST_F(MessageOutboxRuntimeTest, ABacklogGoesOutInOneDrain)
     EXPECT_EQ(state.chat(QStringLiteral("c1"))->messages.size(), 12);
 }
 
+TEST_F(MessageOutboxRuntimeTest, ABacklogInOneChatLetsASendInAnotherGoOutAtOnce)
+{
+    state.addChat(QStringLiteral("c2"), {QStringLiteral("u1")});
+    start();
+    for (int i = 0; i < 3; ++i)
+        enqueue(text("backlog"));
+    ASSERT_TRUE(wakeWithSendsHeld());
+    // The backlog's first send waits for the server; a send in another chat does not wait for
+    // it, nor for the rest of the backlog.
+    enqueue(text("elsewhere"), {}, QStringLiteral("c2"));
+    runtime->wake();
+    ASSERT_TRUE(runUntil([&] { return state.chat(QStringLiteral("c2"))->messages.size() == 1; }));
+    EXPECT_EQ(server.heldCount(kCreatePath), 1);
+    EXPECT_TRUE(state.chat(QStringLiteral("c1"))->messages.empty());
+
+    // Released, the backlog goes out in order within the same drain.
+    server.stopHolding(kCreatePath);
+    server.release(kCreatePath);
+    settleDrain();
+    EXPECT_EQ(state.chat(QStringLiteral("c1"))->messages.size(), 3);
+    EXPECT_TRUE(test::waitFor(runtime->pendingForChat(QStringLiteral("c1"))).isEmpty());
+    EXPECT_EQ(runtime->scheduler().running(), 0);
+}
+
 TEST_F(MessageOutboxRuntimeTest, AnIdleWakePublishesNothing)
 {
     start();

@@ -56,6 +56,9 @@ MessageOutboxRuntime::MessageOutboxRuntime(std::function<void()> onSessionInvali
     m_unpublished = m_store.followChanges();
     m_commitForwarding += connect(&transport, &MessageOutboxTransport::commits, this,
                                   &MessageOutboxRuntime::commits, Qt::DirectConnection);
+    // A burst goes out message after message without a pass between them; new work elsewhere
+    // still reaches a free slot, because the drain listens for wakes while it waits.
+    m_scheduler->handOnFreedSlots();
     m_wakeTimer = m_clock.periodic(kWakePeriod, this, [this] { wake(); });
     wake();
 }
@@ -97,6 +100,8 @@ void MessageOutboxRuntime::wake()
         return;
     if (m_draining) {
         m_wokenDuringDrain = true;
+        if (m_drainResume)
+            m_drainResume->complete();
         return;
     }
     m_draining = true;
@@ -139,7 +144,8 @@ QCoro::Task<> MessageOutboxRuntime::drain()
                 if (claimed == 0 || (claimed < freeSlots && !m_wokenDuringDrain)) {
                     if (scheduler.running() == 0)
                         break;
-                    co_await scheduler.waitForIdle();
+                    if (!m_wokenDuringDrain)
+                        co_await runningEndsOrWake();
                     if (!self)
                         co_return;
                     continue;
@@ -166,6 +172,29 @@ QCoro::Task<> MessageOutboxRuntime::drain()
     }
     if (self)
         m_draining = false;
+}
+
+QCoro::Task<> MessageOutboxRuntime::runningEndsOrWake()
+{
+    Completer<> resume;
+    m_drainResume = resume;
+    if (!m_watchingIdle) {
+        m_watchingIdle = true;
+        spawn(watchForIdle(), "outbox idle watch");
+    }
+    co_await resume.future();
+}
+
+QCoro::Task<> MessageOutboxRuntime::watchForIdle()
+{
+    QPointer<MessageOutboxRuntime> self(this);
+    // The scheduler completes its idle waiters when it is destroyed, too.
+    co_await m_scheduler->waitForIdle();
+    if (!self)
+        co_return;
+    m_watchingIdle = false;
+    if (m_drainResume)
+        m_drainResume->complete();
 }
 
 bool MessageOutboxRuntime::publishWritten(const DurableOutboxOperation &operation)

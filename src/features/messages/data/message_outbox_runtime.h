@@ -21,6 +21,7 @@
 // "app-outbox-worker-<n>" (the lease owner), calls `sessionRenewed` after every renewal of the
 // same session and awaits `dispose` before the partition goes.
 
+#include "core/async/completer.h"
 #include "core/async/shared_task.h"
 #include "core/async/subscriptions.h"
 #include "core/time/clock.h"
@@ -109,6 +110,9 @@ private:
     // published and no publication runs; whether it did.
     bool publishWritten(const DurableOutboxOperation &operation);
     QCoro::Task<> purgeIfDue();
+    // Until no operation runs or a wake comes, whichever is first.
+    QCoro::Task<> runningEndsOrWake();
+    QCoro::Task<> watchForIdle();
 
     OutboxPartition m_partition;
     DurableOutboxStore &m_store;
@@ -119,6 +123,9 @@ private:
     bool m_draining = false;
     // A wake came after the running drain's latest pass had begun.
     bool m_wokenDuringDrain = false;
+    // The drain waiting for the running operations (or a wake), and whether an idle watch runs.
+    std::optional<Completer<>> m_drainResume;
+    bool m_watchingIdle = false;
     bool m_disposed = false;
     bool m_changesClosed = false;
     SharedTask<> m_lastDrain;

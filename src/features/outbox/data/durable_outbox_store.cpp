@@ -311,6 +311,31 @@ QCoro::Task<> DurableOutboxStore::transition(OutboxPartition partition, QString 
     co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
 }
 
+QCoro::Task<QList<DurableOutboxOperation>> DurableOutboxStore::transitionAndClaim(
+    OutboxPartition partition, QString operationId, OutboxState next,
+    OutboxTransitionOptions options, int freeAttachmentSlots, int freeSlots, QString leaseOwner)
+{
+    const qint64 now = options.now.value_or(m_clock.now()).millis();
+    const OutboxClaimRequest request{freeAttachmentSlots, freeSlots, now, leaseOwner, partition};
+    auto work = [operationId, next, options, request](SqliteConnection &c,
+                                                      OutboxTouched &touched) {
+        transitionOutboxOperation(c, request.partition, operationId, next, options,
+                                  request.nowMs);
+        touched.add(operationId);
+        QList<DurableOutboxOperation> claimed;
+        if (request.freeSlots <= 0 || request.freeAttachmentSlots < 0)
+            return claimed;
+        QStringList failed;
+        claimed = claimOutboxOperations(c, request, &failed);
+        for (const QString &id : std::as_const(failed))
+            touched.add(id);
+        for (const DurableOutboxOperation &operation : std::as_const(claimed))
+            touched.add(operation.operationId);
+        return claimed;
+    };
+    co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
+}
+
 QCoro::Task<> DurableOutboxStore::updateProgress(OutboxPartition partition, QString operationId,
                                                  QString leaseOwner, Instant leaseExpiresAt,
                                                  Instant now, double progress)

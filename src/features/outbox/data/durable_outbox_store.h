@@ -96,6 +96,14 @@ public:
     QCoro::Task<QList<DurableOutboxOperation>> claimDue(int freeAttachmentSlots, int freeSlots,
                                                         Instant now, QString leaseOwner,
                                                         OutboxPartition partition);
+    // A message's end state recorded by `leaseOwner` and, in the same transaction, the claim of
+    // what may take the slot it leaves (as `claim` with these slots): the next message of a
+    // burst starts without a scheduling pass of its own. Nothing is claimed when the
+    // transition is refused.
+    QCoro::Task<QList<DurableOutboxOperation>> transitionAndClaim(
+        OutboxPartition partition, QString operationId, OutboxState next,
+        OutboxTransitionOptions options, int freeAttachmentSlots, int freeSlots,
+        QString leaseOwner);
     // Puts claimed operations that were not started back as the claim found them (state,
     // attempt count, no lease); those no longer held by `leaseOwner` stay as they are.
     QCoro::Task<int> releaseClaims(OutboxPartition partition, QList<DurableOutboxOperation> claimed,

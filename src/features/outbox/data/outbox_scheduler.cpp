@@ -109,13 +109,18 @@ QCoro::Task<int> OutboxScheduler::tick()
         co_await store.releaseClaims(partition, claimed, m_leaseOwner, now);
         co_return 0;
     }
+    start(claimed);
+    co_return static_cast<int>(claimed.size());
+}
+
+void OutboxScheduler::start(const QList<DurableOutboxOperation> &claimed)
+{
     for (const DurableOutboxOperation &operation : claimed) {
         ++m_running;
         if (operation.kind == OutboxKind::Attachment)
             ++m_attachmentsRunning;
         spawn(execute(operation), "outbox execution");
     }
-    co_return static_cast<int>(claimed.size());
 }
 
 QCoro::Task<> OutboxScheduler::waitForIdle()
@@ -205,7 +210,13 @@ QCoro::Task<> OutboxScheduler::execute(DurableOutboxOperation operation)
         // Gone, or another worker has the operation now: the outcome is dropped.
         if (!self || *leaseLost)
             co_return;
-        co_await record(operation, std::move(result));
+        const QList<DurableOutboxOperation> successors =
+            co_await record(operation, std::move(result));
+        // Started before this one lets its slot go, so the scheduler never looks idle between
+        // them. What a scheduler that is gone claimed stays held until its lease lapses; a stop
+        // or pause since is handled as each starts.
+        if (self)
+            start(successors);
     } catch (const OutboxLeaseLostException &) {
     } catch (const OutboxFencedException &) {
     } catch (const std::exception &error) {
@@ -216,14 +227,14 @@ QCoro::Task<> OutboxScheduler::execute(DurableOutboxOperation operation)
     }
 }
 
-QCoro::Task<> OutboxScheduler::record(DurableOutboxOperation operation,
-                                      OutboxTransportResult result)
+QCoro::Task<QList<DurableOutboxOperation>> OutboxScheduler::record(
+    DurableOutboxOperation operation, OutboxTransportResult result)
 {
     if (std::holds_alternative<OutboxManagedSuccess>(result))
-        co_return;
+        co_return {};
     if (auto *failure = std::get_if<OutboxFailed>(&result)) {
         co_await retry(std::move(operation), std::move(*failure));
-        co_return;
+        co_return {};
     }
     // Nothing below touches the scheduler after an await.
     DurableOutboxStore &store = m_store;
@@ -232,8 +243,15 @@ QCoro::Task<> OutboxScheduler::record(DurableOutboxOperation operation,
     const Instant now = m_clock.now();
     if (operation.kind == OutboxKind::Message) {
         const OutboxTransitionOptions byOwner{.expectedLeaseOwner = owner, .now = now};
+        if (m_handOnFreedSlots && !m_stopped && !m_paused) {
+            const int freeAttachmentSlots =
+                std::max(0, kMaxAttachmentsRunning - m_attachmentsRunning);
+            co_return co_await store.transitionAndClaim(partition, operation.operationId,
+                                                        OutboxState::Sent, byOwner,
+                                                        freeAttachmentSlots, 1, owner);
+        }
         co_await store.transition(partition, operation.operationId, OutboxState::Sent, byOwner);
-        co_return;
+        co_return {};
     }
     // An attachment the executor left to the scheduler walks the rest of its road; each active
     // step keeps the lease it holds.
@@ -253,6 +271,7 @@ QCoro::Task<> OutboxScheduler::record(DurableOutboxOperation operation,
             throw OutboxLeaseLostException(); // taken away meanwhile
         expiry = stored->leaseExpiresAt;
     }
+    co_return {};
 }
 
 QCoro::Task<> OutboxScheduler::retry(DurableOutboxOperation operation, OutboxFailed failure)

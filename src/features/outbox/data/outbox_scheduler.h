@@ -66,6 +66,11 @@ public:
     void stop();
     // Ends a pause for a session renewal; the caller wakes its pump.
     void resumeAfterSessionRenewal();
+    // From now on a message that went out hands its slot on: the write that records it sent
+    // also claims what is due for that slot (the next message of its chat, say), which starts
+    // at once instead of waiting for the next pass. The slots stay busy while a backlog goes
+    // out, so whoever waits for idleness between passes must also listen for new work.
+    void handOnFreedSlots() { m_handOnFreedSlots = true; }
 
     bool isStopped() const { return m_stopped; }
     bool isPaused() const { return m_paused; }
@@ -83,7 +88,11 @@ public:
 private:
     // Runs one claimed operation and records its outcome; holds one slot until it ends.
     QCoro::Task<> execute(DurableOutboxOperation operation);
-    QCoro::Task<> record(DurableOutboxOperation operation, OutboxTransportResult result);
+    // Records the outcome; what it claimed for the freed slot, when it handed the slot on.
+    QCoro::Task<QList<DurableOutboxOperation>> record(DurableOutboxOperation operation,
+                                                      OutboxTransportResult result);
+    // Runs operations claimed outside a pass (each holds a slot from here on).
+    void start(const QList<DurableOutboxOperation> &claimed);
     // Records a failed attempt: pause, restage, retry after a backoff, or a permanent failure.
     QCoro::Task<> retry(DurableOutboxOperation operation, OutboxFailed failure);
     void renewLease(const QString &operationId, const std::shared_ptr<bool> &leaseLost);
@@ -100,6 +109,7 @@ private:
     bool m_paused = false;
     bool m_stopped = false;
     bool m_ticking = false;
+    bool m_handOnFreedSlots = false;
     int m_running = 0;
     int m_attachmentsRunning = 0;
     std::vector<Completer<>> m_idleWaiters;

@@ -1,0 +1,118 @@
+// A message recorded as sent hands its slot on in the same write: the claim that follows the
+// record must take what a scheduling pass would have taken for that slot, in chat order, and a
+// worker that dies after that write leaves nothing lost and nothing sent twice.
+
+#include "outbox_test_support.h"
+
+#include "features/outbox/data/outbox_claims.h"
+
+using namespace quillora;
+using namespace quillora::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class OutboxHandOnTest : public OutboxTest {
+protected:
+    // Records `operationId` as sent by `owner` and claims for `freeSlots` in the same write.
+    QList<DurableOutboxOperation> sentAndHandOn(const QString &operationId, int freeSlots,
+                                                const QString &owner = kOwner)
+    {
+        const OutboxTransitionOptions byOwner{.expectedLeaseOwner = owner, .now = clock.now()};
+        return test::waitFor(store->transitionAndClaim(partition, operationId, OutboxState::Sent,
+                                                       byOwner, 0, freeSlots, kOwner));
+    }
+};
+
+} // namespace
+
+TEST_F(OutboxHandOnTest, TheFreedSlotGoesToWhatIsDueNextInChatOrder)
+{
+    struct Case {
+        const char *name;
+        QStringList enqueued; // "<chat><n>": the chat is the first letter, in creation order
+        int freeSlots;        // of the write that records the first one as sent
+        QStringList handedOn;
+    };
+    const Case cases[] = {
+        {"the chat's next message, not the one after it", {"a1", "a2", "a3"}, 1, {"a2"}},
+        {"an older message of another chat first", {"a1", "b1", "a2"}, 1, {"b1"}},
+        {"two slots: each chat's head", {"a1", "b1", "a2", "b2"}, 2, {"b1", "a2"}},
+        {"no slot: only the record", {"a1", "a2"}, 0, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::waitFor(store->fence(partition));
+        test::waitFor(store->deletePartition(partition));
+        partition = test::waitFor(store->resume("s1", "u1", "w1"));
+        QMap<QString, QString> names;
+        QMap<QString, QString> ids;
+        for (const QString &name : c.enqueued) {
+            clock.advance(1ms); // creation order is claim order
+            const QString id = message(QStringLiteral("chat-") + name.left(1)).operationId;
+            names.insert(id, name);
+            ids.insert(name, id);
+        }
+        // Only the first one runs: the others wait for a slot.
+        ASSERT_EQ(idsOf(claim(0, 1)), QStringList{ids.value(c.enqueued.first())});
+
+        QStringList handedOn;
+        for (const DurableOutboxOperation &operation : sentAndHandOn(ids.value(c.enqueued.first()),
+                                                                     c.freeSlots)) {
+            handedOn << names.value(operation.operationId);
+            EXPECT_EQ(operation.state, OutboxState::Sending);
+            EXPECT_EQ(operation.leaseOwner, kOwner);
+            EXPECT_EQ(operation.attempt, 1);
+        }
+        EXPECT_EQ(handedOn, c.handedOn);
+        EXPECT_EQ(get(ids.value(c.enqueued.first())).state, OutboxState::Sent);
+        for (const QString &name : c.enqueued.mid(1)) {
+            if (!c.handedOn.contains(name))
+                EXPECT_EQ(get(ids.value(name)).state, OutboxState::Queued) << name.toStdString();
+        }
+    }
+}
+
+TEST_F(OutboxHandOnTest, ARecordTheOutboxRefusesHandsNothingOn)
+{
+    const auto first = message("c1");
+    const auto next = message("c1");
+    ASSERT_EQ(claim(0, 1).size(), 1);
+    // Another worker holds the first one now: its outcome is not ours to record.
+    EXPECT_EQ(failureOf(store->transitionAndClaim(
+                  partition, first.operationId, OutboxState::Sent,
+                  {.expectedLeaseOwner = QStringLiteral("app-outbox-worker-9"), .now = clock.now()},
+                  0, 1, kOwner)),
+              "lease lost");
+    EXPECT_EQ(get(first.operationId).state, OutboxState::Sending);
+    EXPECT_EQ(get(next.operationId).state, OutboxState::Queued);
+}
+
+TEST_F(OutboxHandOnTest, AClaimHandedOnWhoseWorkerDiedIsDueAgainOnceItsLeaseLapses)
+{
+    const auto first = message("c1");
+    const auto next = message("c1");
+    ASSERT_EQ(claim(0, 1).size(), 1);
+    ASSERT_EQ(idsOf(sentAndHandOn(first.operationId, 1)), QStringList{next.operationId});
+
+    // The worker dies before the handed-on message goes out; the next run opens the same file.
+    store.reset();
+    test::waitFor(cache->close());
+    cache = test::waitFor(CacheDatabase::open(folder.locator(), clock));
+    ASSERT_TRUE(cache);
+    store = std::make_unique<DurableOutboxStore>(*cache, clock);
+    partition = test::waitFor(store->resume("s1", "u1", "w1"));
+    // Held by the dead worker's lease until it lapses: nobody sends it meanwhile.
+    EXPECT_TRUE(claim(0, 4).isEmpty());
+
+    clock.advance(std::chrono::milliseconds(kOutboxLeaseMillis));
+    partition = test::waitFor(store->resume("s1", "u1", "w1"));
+    EXPECT_EQ(get(next.operationId).state, OutboxState::RetryWait);
+    // Due again exactly once, and the message recorded as sent never comes back.
+    const auto again = claim(0, 4);
+    ASSERT_EQ(idsOf(again), QStringList{next.operationId});
+    EXPECT_EQ(again.first().attempt, 2);
+    EXPECT_EQ(get(first.operationId).state, OutboxState::Sent);
+    EXPECT_TRUE(sentAndHandOn(next.operationId, 4).isEmpty());
+    EXPECT_TRUE(claim(0, 4).isEmpty());
+}
