@@ -7,7 +7,8 @@
 // per frame (median, 95th and 99th percentile, the worst; goal: every frame under 8 ms), the
 // tiles whose picture arrived, the width the last one was decoded at, and how much the resident
 // memory grew over the scroll (pictures that left the screen should not stay decoded) beside the
-// downloader's byte cache, which holds fetched files up to its budget.
+// downloader's byte cache, which holds fetched files up to its budget. The server answers on a
+// thread of its own: its work is the test's, not the program's.
 
 #include "core/net/qt_http_client.h"
 #include "core/net/workspace_scoped_client.h"
@@ -28,6 +29,7 @@
 #include "../attachments/resident_memory.h"
 #include "../support/frame_bench.h"
 #include "../support/offline_realtime.h"
+#include "../support/server_thread.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -80,29 +82,34 @@ int readyPictures(QQuickItem *item, QSize &size)
 
 void BM_MediaGridScroll(benchmark::State &state)
 {
-    FakeWorkspaceServer server;
     SystemClock clock;
-    FakeChatsState &chats = installChatsRoutes(server, clock);
-    FakeAttachmentsState &files = installAttachmentRoutes(server, nullptr);
-    chats.addChat(QStringLiteral("g1"), QStringLiteral("group"), QStringLiteral("Фотографии"),
-                  {{QStringLiteral("u1"), QStringLiteral("Анна"), QStringLiteral("owner")}});
     std::vector<QByteArray> pictures;
     for (int n = 0; n < kPictures; ++n)
         pictures.push_back(photo(n));
-    for (int n = 0; n < kEntries; ++n) {
-        const QString id = QStringLiteral("p%1").arg(n, 4, 10, QChar(u'0'));
-        Json &entry = chats.addAttachment(QStringLiteral("g1"), QStringLiteral("media"), id,
-                                          id + QStringLiteral(".jpg"), QStringLiteral("image/jpeg"));
-        // No preview: the tile fetches the picture itself, the heavier case.
-        entry["previewStatus"] = "pending";
-        files.files.insert(id, pictures[std::size_t(n % kPictures)]);
-    }
+    bench_support::ServerThread host;
+    QString token;
+    host.run([&] {
+        FakeWorkspaceServer &server = host.server();
+        FakeChatsState &chats = installChatsRoutes(server, clock);
+        FakeAttachmentsState &files = installAttachmentRoutes(server, nullptr);
+        chats.addChat(QStringLiteral("g1"), QStringLiteral("group"), QStringLiteral("Фотографии"),
+                      {{QStringLiteral("u1"), QStringLiteral("Анна"), QStringLiteral("owner")}});
+        for (int n = 0; n < kEntries; ++n) {
+            const QString id = QStringLiteral("p%1").arg(n, 4, 10, QChar(u'0'));
+            Json &entry = chats.addAttachment(QStringLiteral("g1"), QStringLiteral("media"), id,
+                                              id + QStringLiteral(".jpg"), QStringLiteral("image/jpeg"));
+            // No preview: the tile fetches the picture itself, the heavier case.
+            entry["previewStatus"] = "pending";
+            files.files.insert(id, pictures[std::size_t(n % kPictures)]);
+        }
+        token = fakeSessions(server).issue(QStringLiteral("u1"));
+    });
+    const QUrl serverUrl = host.baseUrl();
     QtHttpClient http;
-    WorkspaceScopedClient client(http, server.baseUrl(), [] { return QStringLiteral("w1"); });
-    const QString token = fakeSessions(server).issue(QStringLiteral("u1"));
+    WorkspaceScopedClient client(http, serverUrl, [] { return QStringLiteral("w1"); });
     const auto tokenOf = [token] { return std::optional<QString>(token); };
-    HttpChatsApi api(server.baseUrl(), client, clock);
-    AttachmentDownloader downloader(server.baseUrl(), client, clock);
+    HttpChatsApi api(serverUrl, client, clock);
+    AttachmentDownloader downloader(serverUrl, client, clock);
     QTemporaryDir folder;
     const AppPaths paths = AppPaths::underRoot(folder.path());
     std::unique_ptr<AttachmentSaver> saver = createAttachmentSaver(paths, clock);
@@ -136,6 +143,7 @@ void BM_MediaGridScroll(benchmark::State &state)
     }
     const QSize size(790, 600);
     bench::FrameWindow window(*view, size, QSizeF(size));
+    window.incubateBetweenFrames(engine);
     window.nextFrame();
     QQuickItem *grid = window.find(QStringLiteral("chat-media-grid"));
     if (!grid) {
@@ -145,6 +153,10 @@ void BM_MediaGridScroll(benchmark::State &state)
     QSize decoded;
     // The first screen's pictures arrive before the clock starts.
     runUntil([&] { window.nextFrame(); return readyPictures(grid, decoded) >= 15; }, 10'000);
+    // What building the first screen left behind (objects given up, the script engine's
+    // garbage) is cleared before the clock starts.
+    bench::deleteReleasedObjects();
+    engine.collectGarbage();
 
     std::vector<double> frames;
     int arrived = 0;

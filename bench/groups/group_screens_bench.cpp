@@ -122,7 +122,12 @@ void BM_MembersTabScroll(benchmark::State &state)
     }
     const QSize size(790, 600);
     bench::FrameWindow window(*tab, size, QSizeF(size));
+    window.incubateBetweenFrames(engine);
     window.nextFrame();
+    // What building the first screen left behind (objects given up, the script engine's
+    // garbage) is cleared before the clock starts.
+    bench::deleteReleasedObjects();
+    engine.collectGarbage();
     std::vector<double> frames;
     for (auto _ : state) {
         tab->setProperty("contentY", tab->property("originY").toDouble());

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSurfaceFormat>
@@ -110,6 +111,14 @@ public:
         m_window.update();
         while (!m_swapped)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
+    // Lets `engine` finish asynchronous creations (a list's rows made ahead of the view, in its
+    // cache buffer) a few milliseconds at a time between frames, as the application's window
+    // does for its engine; without it they are finished at once when first needed.
+    void incubateBetweenFrames(QQmlEngine &engine)
+    {
+        engine.setIncubationController(m_window.incubationController());
     }
 
     QQuickWindow &window() { return m_window; }

@@ -325,6 +325,16 @@ TEST_F(ChatScreensRender, AttachmentsPage)
             polishAll(root);
             drainEventLoop();
         }
+        // The first picture is decoded and drawn.
+        ASSERT_TRUE(runUntil([&] {
+            polishAll(root);
+            QQuickItem *first = findItem(root, "chat-media-p01");
+            for (QQuickItem *child : first ? first->childItems() : QList<QQuickItem *>()) {
+                if (child->inherits("QQuickImage") && child->property("status").toInt() == 1)
+                    return true;
+            }
+            return false;
+        }));
     };
     shoot(QStringLiteral("chat-attachments-media"), source, kWide, properties, waitMedia,
           [&](QQuickItem &root) {
@@ -333,6 +343,22 @@ TEST_F(ChatScreensRender, AttachmentsPage)
               EXPECT_FALSE(tile->property("thumbnail").toString().isEmpty());
               // The picture whose download answers 404 left the grid.
               EXPECT_EQ(findItem(root, "chat-media-p04"), nullptr);
+              // The keys walk the tiles over the grid's rows and stop at its start.
+              QQuickItem *grid = findItem(root, "chat-media-grid");
+              ASSERT_NE(grid, nullptr);
+              QQuickWindow &window = *root.window();
+              window.show();
+              ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+              grid->forceActiveFocus(Qt::TabFocusReason);
+              const int columns = grid->property("columns").toInt();
+              sendKey(window, Qt::Key_Right);
+              sendKey(window, Qt::Key_Down);
+              EXPECT_EQ(grid->property("currentTile").toInt(), 1 + columns);
+              sendKey(window, Qt::Key_Up);
+              sendKey(window, Qt::Key_Left);
+              sendKey(window, Qt::Key_Left);
+              EXPECT_EQ(grid->property("currentTile").toInt(), 0);
+              EXPECT_TRUE(tile->property("current").toBool());
           });
     shoot(QStringLiteral("chat-attachments-media-compact"), source, kNarrow, properties, waitMedia);
     shoot(QStringLiteral("chat-attachments-files"), source, kWide, properties, [&](QQuickItem &root) {

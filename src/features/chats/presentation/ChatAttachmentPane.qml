@@ -99,38 +99,82 @@ FocusScope {
         }
     }
 
+    // The media grid is a list of rows of tiles: a recycled row keeps its tiles and hands them
+    // the entries of its new place (Qt 6.4's GridView builds every cell that scrolls in anew,
+    // reuseItems or not).
     AppScrollbar {
         anchors.fill: parent
         topPadding: pane.topInset
         visible: pane.media && pane.body === "items"
-        GridView {
+        ListView {
             id: grid
             objectName: "chat-media-grid"
             anchors.fill: parent
             focus: pane.media
             activeFocusOnTab: pane.media && pane.body === "items"
             readonly property int columns: pane.model ? pane.model.columnsFor(width) : 2
-            cellWidth: Math.floor(width / columns)
-            cellHeight: cellWidth
-            model: pane.media && pane.model ? pane.model.entries : null
+            readonly property real cellWidth: Math.floor(width / columns)
+            readonly property real cellHeight: cellWidth
+            // The entry the keyboard is on.
+            property int currentTile: 0
+            model: pane.media && pane.model ? pane.model.mediaRows(columns) : null
             reuseItems: true
             cacheBuffer: cellHeight * 2
             boundsBehavior: Flickable.StopAtBounds
-            keyNavigationEnabled: true
+            keyNavigationEnabled: false
             header: topSpace
             footer: footNote
             Accessible.role: Accessible.List
             Accessible.name: "Медиа"
-            delegate: ChatMediaTile {
-                width: grid.cellWidth
+            delegate: Item {
+                id: mediaRow
+                required property int index
+                width: grid.width
                 height: grid.cellHeight
-                paneModel: pane.model
+                function activate(slot) {
+                    const tile = tiles.itemAt(slot)
+                    if (tile)
+                        tile.activate()
+                }
+                Repeater {
+                    id: tiles
+                    model: ChatMediaRow {
+                        entries: pane.model ? pane.model.entries : null
+                        columns: grid.columns
+                        row: mediaRow.index
+                    }
+                    delegate: ChatMediaTile {
+                        required property int index
+                        x: index * grid.cellWidth
+                        width: grid.cellWidth
+                        height: grid.cellHeight
+                        paneModel: pane.model
+                        current: grid.activeFocus && entryIndex === grid.currentTile
+                        onTapped: grid.currentTile = entryIndex
+                    }
+                }
+            }
+            function moveTile(step) {
+                const next = currentTile + step
+                if (!pane.model || next < 0 || next >= pane.model.entries.rowCount())
+                    return
+                currentTile = next
+                positionViewAtIndex(Math.floor(next / columns), ListView.Contain)
+            }
+            function activateCurrent() {
+                const row = itemAtIndex(Math.floor(currentTile / columns))
+                if (row)
+                    row.activate(currentTile % columns)
             }
             onContentYChanged: pane.report(grid)
             onContentHeightChanged: pane.report(grid)
-            Keys.onReturnPressed: if (currentItem) currentItem.activate()
-            Keys.onEnterPressed: if (currentItem) currentItem.activate()
-            Keys.onSpacePressed: if (currentItem) currentItem.activate()
+            Keys.onLeftPressed: moveTile(-1)
+            Keys.onRightPressed: moveTile(1)
+            Keys.onUpPressed: moveTile(-columns)
+            Keys.onDownPressed: moveTile(columns)
+            Keys.onReturnPressed: activateCurrent()
+            Keys.onEnterPressed: activateCurrent()
+            Keys.onSpacePressed: activateCurrent()
         }
     }
     AppScrollbar {

@@ -4,17 +4,23 @@ import Quillora
 // One square tile of the media grid: the muted background until the picture is fetched (once
 // per attachment, by the pane's model), then the picture decoded at the cell's size off the UI
 // thread and cropped to the square; a video carries a dark badge with the play icon and its
-// duration. A click, Enter or Space opens the viewer or the player.
+// duration. A click, Enter or Space opens the viewer or the player. The tiles of a row of the
+// grid (ChatMediaRow) stay with the row when the list recycles it and take the entries of its
+// new place.
 Item {
     id: tile
-    required property int index
     required property string attachmentId
     required property string fileName
     required property string thumbnail
     required property string duration
     required property bool video
+    // The entry's place in the pane's entries.
+    required property int entryIndex
+    // The grid's keyboard is on this tile.
+    property bool current: false
     property QtObject paneModel: null
     property real gap: 2
+    signal tapped()
 
     objectName: "chat-media-" + attachmentId
     activeFocusOnTab: false
@@ -107,8 +113,7 @@ Item {
         y: cell.y
         width: cell.width
         height: cell.height
-        readonly property bool focused: tile.GridView.isCurrentItem && tile.GridView.view.activeFocus
-        visible: focused
+        visible: tile.current
         color: "transparent"
         border.width: 2
         border.color: Theme.colors.accent
@@ -117,7 +122,7 @@ Item {
     TapHandler {
         id: tap
         onTapped: {
-            tile.GridView.view.currentIndex = tile.index
+            tile.tapped()
             tile.activate()
         }
     }

@@ -9,6 +9,7 @@
 #include "ui/kit/overlays.h"
 
 #include <QFileInfo>
+#include <QJSEngine>
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +57,14 @@ int ChatAttachmentPaneViewModel::columnsFor(double width)
 {
     const int columns = width > 0 ? static_cast<int>(std::floor(width / kCellTarget)) : 0;
     return std::clamp(columns, 2, 8);
+}
+
+QAbstractItemModel *ChatAttachmentPaneViewModel::mediaRows(int columns)
+{
+    // Handed to QML by a call, which would otherwise make it the script engine's to delete.
+    QJSEngine::setObjectOwnership(&m_mediaRows, QJSEngine::CppOwnership);
+    m_mediaRows.setColumns(columns);
+    return &m_mediaRows;
 }
 
 const CatalogueTab &ChatAttachmentPaneViewModel::tab() const

@@ -21,6 +21,7 @@
 #include "features/chats/domain/chat_attachment_entry.h"
 #include "features/chats/domain/chat_enums.h"
 #include "features/chats/presentation/chat_attachment_pane_model.h"
+#include "features/chats/presentation/chat_media_rows_model.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -74,6 +75,9 @@ public:
     bool isMedia() const { return m_category == ChatAttachmentCategory::media; }
     bool canSave() const { return m_scope != nullptr; }
     QAbstractItemModel *entries() { return &m_model; }
+    // The media grid's rows of `columns` entries: one model for the pane's life, regrouped when
+    // the count changes (owned here, never by the caller).
+    Q_INVOKABLE QAbstractItemModel *mediaRows(int columns);
     ChatAttachmentPaneModel &model() { return m_model; }
     // Whether a viewer or player opened from this pane is still open.
     bool viewerOpen() const { return m_openViewers > 0; }
@@ -113,6 +117,7 @@ private:
     OpenViewer m_openViewer;
     RevealFolder m_revealFolder;
     ChatAttachmentPaneModel m_model;
+    ChatMediaRowsModel m_mediaRows{m_model};
     QSet<QString> m_fetched; // attachment ids whose tile fetch has started
     int m_openViewers = 0;
     bool m_disposed = false;
