@@ -21,6 +21,24 @@ DurableOutboxStore::DurableOutboxStore(CacheDatabase &cache, Clock &clock)
 {
 }
 
+namespace {
+
+// Claims what is due for the free slots and names every operation the claim changed (taken, or
+// failed on a broken dependency) so the write publishes them.
+QList<DurableOutboxOperation> claimAndTouch(SqliteConnection &c, const OutboxClaimRequest &request,
+                                            OutboxTouched &touched)
+{
+    QStringList failed;
+    QList<DurableOutboxOperation> claimed = claimOutboxOperations(c, request, &failed);
+    for (const QString &id : std::as_const(failed))
+        touched.add(id);
+    for (const DurableOutboxOperation &operation : std::as_const(claimed))
+        touched.add(operation.operationId);
+    return claimed;
+}
+
+} // namespace
+
 QCoro::Task<OutboxPartition> DurableOutboxStore::resume(QString accountSubject, QString userId,
                                                         QString workspaceId,
                                                         std::optional<GuardScope> scope)
@@ -222,13 +240,7 @@ QCoro::Task<QList<DurableOutboxOperation>> DurableOutboxStore::claim(int freeAtt
     const OutboxClaimRequest request{freeAttachmentSlots, freeSlots, now.millis(), leaseOwner,
                                      partition};
     auto work = [request](SqliteConnection &c, OutboxTouched &touched) {
-        QStringList failed;
-        auto claimed = claimOutboxOperations(c, request, &failed);
-        for (const QString &id : std::as_const(failed))
-            touched.add(id);
-        for (const DurableOutboxOperation &operation : std::as_const(claimed))
-            touched.add(operation.operationId);
-        return claimed;
+        return claimAndTouch(c, request, touched);
     };
     co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
 }
@@ -241,20 +253,13 @@ QCoro::Task<QList<DurableOutboxOperation>> DurableOutboxStore::claimDue(int free
     const OutboxClaimRequest request{freeAttachmentSlots, freeSlots, now.millis(), leaseOwner,
                                      partition};
     auto work = [request](SqliteConnection &c, OutboxTouched &touched) {
-        QList<DurableOutboxOperation> claimed;
         if (!isLatestPartition(c, request.partition))
-            return claimed;
+            return QList<DurableOutboxOperation>{};
         for (const QString &id : recoverExpiredOutboxLeases(c, request.partition, request.nowMs))
             touched.add(id);
         if (request.freeSlots <= 0 || request.freeAttachmentSlots < 0)
-            return claimed;
-        QStringList failed;
-        claimed = claimOutboxOperations(c, request, &failed);
-        for (const QString &id : std::as_const(failed))
-            touched.add(id);
-        for (const DurableOutboxOperation &operation : std::as_const(claimed))
-            touched.add(operation.operationId);
-        return claimed;
+            return QList<DurableOutboxOperation>{};
+        return claimAndTouch(c, request, touched);
     };
     co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
 }
@@ -322,16 +327,9 @@ QCoro::Task<QList<DurableOutboxOperation>> DurableOutboxStore::transitionAndClai
         transitionOutboxOperation(c, request.partition, operationId, next, options,
                                   request.nowMs);
         touched.add(operationId);
-        QList<DurableOutboxOperation> claimed;
         if (request.freeSlots <= 0 || request.freeAttachmentSlots < 0)
-            return claimed;
-        QStringList failed;
-        claimed = claimOutboxOperations(c, request, &failed);
-        for (const QString &id : std::as_const(failed))
-            touched.add(id);
-        for (const DurableOutboxOperation &operation : std::as_const(claimed))
-            touched.add(operation.operationId);
-        return claimed;
+            return QList<DurableOutboxOperation>{};
+        return claimAndTouch(c, request, touched);
     };
     co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
 }
