@@ -302,6 +302,18 @@ bool SqliteConnection::inTransaction() const
     return sqlite3_get_autocommit(m_db) == 0;
 }
 
+const QString &SqliteConnection::beginImmediate()
+{
+    static const QString sql = QStringLiteral("BEGIN IMMEDIATE");
+    return sql;
+}
+
+const QString &SqliteConnection::commit()
+{
+    static const QString sql = QStringLiteral("COMMIT");
+    return sql;
+}
+
 void SqliteConnection::rollbackQuietly()
 {
     if (inTransaction())

@@ -73,17 +73,19 @@ public:
     bool inTransaction() const;
 
     // Runs `work` in one transaction (BEGIN IMMEDIATE); an exception rolls back and passes on.
+    // BEGIN and COMMIT run as kept statements: parsing them for every write of a burst cost
+    // more than running them.
     template<typename F>
     auto transaction(F &&work) -> decltype(work())
     {
-        exec(QStringLiteral("BEGIN IMMEDIATE"));
+        execute(beginImmediate());
         try {
             if constexpr (std::is_void_v<decltype(work())>) {
                 work();
-                exec(QStringLiteral("COMMIT"));
+                execute(commit());
             } else {
                 auto result = work();
-                exec(QStringLiteral("COMMIT"));
+                execute(commit());
                 return result;
             }
         } catch (...) {
@@ -96,6 +98,8 @@ public:
     const QString &path() const { return m_path; }
 
 private:
+    static const QString &beginImmediate();
+    static const QString &commit();
     void rollbackQuietly();
     // A kept statement of that text (taken out while in use) or a newly prepared one.
     SqliteStatement prepareKept(const QString &sql);
