@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <concepts>
+#include <iterator>
 #include <cstddef>
 #include <vector>
 
@@ -88,8 +89,18 @@ protected:
     template<typename KeyOf>
     void syncByKey(std::vector<Row> next, KeyOf keyOf)
     {
+        syncRangeByKey(0, m_rows.size(), std::move(next), keyOf);
+    }
+
+    // Rows [first, end) become `next`, announced by key as syncByKey does, while the rows
+    // outside stay as they are (a change near one end of a long list costs what it touches).
+    template<typename KeyOf>
+    void syncRangeByKey(std::size_t first, std::size_t end, std::vector<Row> next, KeyOf keyOf)
+    {
+        Q_ASSERT(first <= end && end <= m_rows.size());
         // One row per key.
         QSet<QString> nextKeys;
+        nextKeys.reserve(static_cast<qsizetype>(next.size()));
         std::vector<Row> unique;
         unique.reserve(next.size());
         for (Row &row : next) {
@@ -101,60 +112,68 @@ protected:
         }
 
         // Rows whose key left, in runs from the end.
-        for (int last = static_cast<int>(m_rows.size()) - 1; last >= 0;) {
+        const auto start = static_cast<std::ptrdiff_t>(first);
+        for (auto last = static_cast<std::ptrdiff_t>(end) - 1; last >= start;) {
             if (nextKeys.contains(keyOf(m_rows[static_cast<std::size_t>(last)]))) {
                 --last;
                 continue;
             }
-            int first = last;
-            while (first > 0 && !nextKeys.contains(keyOf(m_rows[static_cast<std::size_t>(first - 1)])))
-                --first;
-            beginRemoveRows(QModelIndex(), first, last);
-            m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+            std::ptrdiff_t from = last;
+            while (from > start
+                   && !nextKeys.contains(keyOf(m_rows[static_cast<std::size_t>(from - 1)])))
+                --from;
+            beginRemoveRows(QModelIndex(), static_cast<int>(from), static_cast<int>(last));
+            m_rows.erase(m_rows.begin() + from, m_rows.begin() + last + 1);
             endRemoveRows();
-            last = first - 1;
+            end -= static_cast<std::size_t>(last - from + 1);
+            last = from - 1;
         }
 
         QSet<QString> shownKeys;
-        for (const Row &row : m_rows)
-            shownKeys.insert(keyOf(row));
+        shownKeys.reserve(static_cast<qsizetype>(end - first));
+        for (std::size_t k = first; k < end; ++k)
+            shownKeys.insert(keyOf(m_rows[k]));
 
         std::size_t i = 0;
         while (i < unique.size()) {
+            const std::size_t at = first + i;
             const QString key = keyOf(unique[i]);
-            if (i < m_rows.size() && keyOf(m_rows[i]) == key) {
-                update(i, std::move(unique[i]));
+            if (at < end && keyOf(m_rows[at]) == key) {
+                update(at, std::move(unique[i]));
                 ++i;
                 continue;
             }
             if (shownKeys.contains(key)) {
-                std::size_t from = i + 1;
-                while (from < m_rows.size() && keyOf(m_rows[from]) != key)
+                std::size_t from = at + 1;
+                while (from < end && keyOf(m_rows[from]) != key)
                     ++from;
                 // The model's move target is the row before which the moved row lands.
                 beginMoveRows(QModelIndex(), static_cast<int>(from), static_cast<int>(from),
-                              QModelIndex(), static_cast<int>(i));
+                              QModelIndex(), static_cast<int>(at));
                 Row moved = std::move(m_rows[from]);
                 m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(from));
-                m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(i), std::move(moved));
+                m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(at), std::move(moved));
                 endMoveRows();
-                update(i, std::move(unique[i]));
+                update(at, std::move(unique[i]));
                 ++i;
                 continue;
             }
             // A run of new keys goes in as one insert.
-            std::size_t end = i + 1;
-            while (end < unique.size() && !shownKeys.contains(keyOf(unique[end])))
-                ++end;
-            beginInsertRows(QModelIndex(), static_cast<int>(i), static_cast<int>(end - 1));
-            for (std::size_t k = i; k < end; ++k) {
+            std::size_t stop = i + 1;
+            while (stop < unique.size() && !shownKeys.contains(keyOf(unique[stop])))
+                ++stop;
+            beginInsertRows(QModelIndex(), static_cast<int>(at),
+                            static_cast<int>(first + stop - 1));
+            for (std::size_t k = i; k < stop; ++k)
                 shownKeys.insert(keyOf(unique[k]));
-                m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(k), std::move(unique[k]));
-            }
+            m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(at),
+                          std::make_move_iterator(unique.begin() + static_cast<std::ptrdiff_t>(i)),
+                          std::make_move_iterator(unique.begin() + static_cast<std::ptrdiff_t>(stop)));
+            end += stop - i;
             endInsertRows();
-            i = end;
+            i = stop;
         }
-        removeTail(unique.size());
+        removeRange(first + unique.size(), end);
     }
 
     // Another source altogether (another chat): the views start over.
@@ -197,12 +216,15 @@ protected:
     }
 
 private:
-    void removeTail(std::size_t size)
+    void removeTail(std::size_t size) { removeRange(size, m_rows.size()); }
+
+    void removeRange(std::size_t first, std::size_t end)
     {
-        if (m_rows.size() <= size)
+        if (end <= first)
             return;
-        beginRemoveRows(QModelIndex(), static_cast<int>(size), static_cast<int>(m_rows.size()) - 1);
-        m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(size), m_rows.end());
+        beginRemoveRows(QModelIndex(), static_cast<int>(first), static_cast<int>(end) - 1);
+        m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(first),
+                     m_rows.begin() + static_cast<std::ptrdiff_t>(end));
         endRemoveRows();
     }
 

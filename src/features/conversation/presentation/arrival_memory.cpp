@@ -24,26 +24,27 @@ QSet<QString> ArrivalMemory::remember(const QList<Message> &messages, bool ready
     const std::optional<QString> newest =
         messages.isEmpty() ? std::nullopt : std::optional<QString>(messages.constLast().id);
     if (!m_primed) {
+        m_known.reserve(messages.size());
         for (const Message &message : messages)
             m_known.insert(message.id);
         m_newestId = newest;
+        if (newest)
+            m_newestKey = TimelineOrderKey::of(messages.constLast());
         m_primed = true;
         return started;
     }
-    // When the newest so far is already the newest held, only older history can have come in.
-    if (m_newestId && newest == m_newestId && m_known.contains(*m_newestId)) {
-        QSet<QString> held;
-        held.reserve(messages.size());
-        for (const Message &message : messages)
-            held.insert(message.id);
-        m_known = std::move(held);
+    // When the newest so far is still the newest held, only older history can have come in,
+    // and older history never arrives: nothing to look at (a long chat costs nothing here).
+    if (newest == m_newestId)
         return started;
-    }
+    // What follows the previous newest is new, looked for from the end.
     qsizetype after = -1;
+    bool foundNewest = false;
     if (m_newestId) {
         for (qsizetype i = messages.size() - 1; i >= 0; --i) {
             if (messages[i].id == *m_newestId) {
                 after = i;
+                foundNewest = true;
                 break;
             }
         }
@@ -52,6 +53,11 @@ QSet<QString> ArrivalMemory::remember(const QList<Message> &messages, bool ready
         const QString &id = messages[i].id;
         if (m_known.contains(id))
             continue;
+        // The previous newest is gone: only what stands after where it stood is new (older
+        // history paged in since is not).
+        if (!foundNewest && m_newestKey && !(*m_newestKey < TimelineOrderKey::of(messages[i])))
+            continue;
+        m_known.insert(id);
         m_arriving.insert(id);
         started.insert(id);
         m_timers[id] = m_clock.singleShot(kArrival, this, [this, id] {
@@ -65,12 +71,9 @@ QSet<QString> ArrivalMemory::remember(const QList<Message> &messages, bool ready
             emit ended(id);
         });
     }
-    QSet<QString> held;
-    held.reserve(messages.size());
-    for (const Message &message : messages)
-        held.insert(message.id);
-    m_known = std::move(held);
     m_newestId = newest;
+    if (newest)
+        m_newestKey = TimelineOrderKey::of(messages.constLast());
     return started;
 }
 

@@ -5,6 +5,7 @@
 // above never animates; local copies appended at the newest end do.
 
 #include "core/time/clock.h"
+#include "features/messages/data/timeline_order.h"
 #include "features/messages/domain/message.h"
 
 #include <QList>
@@ -39,11 +40,13 @@ signals:
 
 private:
     Clock &m_clock;
+    // Every message seen at the newest end (and all held when primed); it only grows.
     QSet<QString> m_known;
     QSet<QString> m_arriving;
     std::map<QString, Timer> m_timers;
     bool m_primed = false;
     std::optional<QString> m_newestId;
+    std::optional<TimelineOrderKey> m_newestKey;
     bool m_disposed = false;
 };
 

@@ -43,7 +43,8 @@ ConversationViewModel::ConversationViewModel(ConversationInputs inputs, QObject 
     m_composer = new ConversationComposer(
         m_inputs, [self] { return self && !self->m_disposed; }, this);
     // Rows of the message open in the editor offer no second edit.
-    connect(m_composer, &ConversationComposer::composerChanged, this, [this] { refreshRows(false); });
+    connect(m_composer, &ConversationComposer::composerChanged, this,
+            [this] { refreshRows(RowsRefresh::context); });
     TimelineJumpController::Hooks hooks;
     hooks.timeline = [this] { return m_inputs.timeline; };
     hooks.lifecycle = [this] { return m_inputs.lifecycle; };
@@ -52,7 +53,8 @@ ConversationViewModel::ConversationViewModel(ConversationInputs inputs, QObject 
     hooks.openContext = [this](QString id) { return openContext(std::move(id)); };
     m_jumps = new TimelineJumpController(*m_inputs.clock, std::move(hooks), this);
     connect(m_jumps, &TimelineJumpController::changed, this, &ConversationViewModel::notify);
-    connect(m_jumps, &TimelineJumpController::highlightChanged, this, [this] { refreshRows(); });
+    connect(m_jumps, &TimelineJumpController::highlightChanged, this,
+            [this] { refreshRows(RowsRefresh::context); });
     InChatSearchModel::Hooks search;
     search.makeStore = [this]() -> MessageSearchStore * {
         if (!m_inputs.messages)
@@ -198,7 +200,7 @@ void ConversationViewModel::update(ConversationInputs next)
     if (newTimeline || newDirectory)
         m_rows->rebind(m_inputs.timeline, m_inputs.directory, m_selection, m_arrivals);
     // Other inputs reach the rows only through their rights and kind.
-    refreshRows(/*always=*/false);
+    refreshRows(RowsRefresh::context);
     refreshPins();
     rebuildHeader();
     resolveMissingSenders();
@@ -220,7 +222,7 @@ void ConversationViewModel::onTimelineChanged()
     step("reconcileSelection");
     if (m_inputs.timeline)
         m_selection->reconcile(m_inputs.timeline->messages());
-    refreshRows();
+    refreshRows(RowsRefresh::touched);
     refreshPins();
     rebuildHeader(); // the timeline names typists too
     m_composer->timelineChanged();
@@ -461,7 +463,7 @@ void ConversationViewModel::rebuildHeader()
         m_thread->update(controls->joined, controls->notify, bool(controls->rename));
 }
 
-void ConversationViewModel::refreshRows(bool always)
+void ConversationViewModel::refreshRows(RowsRefresh reach)
 {
     if (m_disposed)
         return;
@@ -486,7 +488,9 @@ void ConversationViewModel::refreshRows(bool always)
         m_arrivals->remember(timeline->messages(), timeline->phase() == TimelinePhase::Ready);
     if (context != m_rows->context())
         m_rows->setContext(context);
-    else if (always)
+    else if (reach == RowsRefresh::touched)
+        m_rows->follow();
+    else if (reach == RowsRefresh::every)
         m_rows->refresh();
 }
 

@@ -278,7 +278,10 @@ private:
                              QString id);
     void rebuildHeader();
     void refreshPins();
-    void refreshRows(bool always = true);
+    // How far a refresh of the rows reaches besides a change of their context: nothing more,
+    // the rows around what the timeline touched, or every row.
+    enum class RowsRefresh { context, touched, every };
+    void refreshRows(RowsRefresh reach = RowsRefresh::every);
     void step(const char *name);
     const Message *messageById(const QString &id) const;
     TextClipboard &textClipboard();

@@ -27,6 +27,7 @@ public:
     MessageDayLabeler(Instant now, QTimeZone zone);
     QDate dayOf(Instant time);
     QString labelOf(QDate day) const { return messageDayLabel(day, m_today); }
+    QDate today() const { return m_today; }
 
 private:
     QTimeZone m_zone;

@@ -173,9 +173,12 @@ void TimelineRowsModel::rebind(TimelineStore *store, UserDirectoryStore *directo
         return;
     }
     const int before = count();
-    resetRows(plan());
+    std::optional<Instant> editLapse;
+    resetRows(plan(&editLapse));
+    m_editLapse = editLapse;
     m_touched.clear();
-    reindexRows();
+    m_replan.clear();
+    rememberKeys();
     if (count() != before)
         emit countChanged();
 }
@@ -184,42 +187,80 @@ void TimelineRowsModel::setContext(const TimelineRowsContext &context)
 {
     if (context == m_context)
         return;
+    // The highlight and the message in the editor each reach one or two rows.
+    TimelineRowsContext others = context;
+    others.highlightedId = m_context.highlightedId;
+    others.editingId = m_context.editingId;
+    const bool onlyRows = others == m_context;
+    const auto replan = [this](const std::optional<QString> &id) {
+        if (id)
+            m_replan.insert(*id);
+    };
+    if (onlyRows) {
+        replan(m_context.highlightedId);
+        replan(m_context.editingId);
+        replan(context.highlightedId);
+        replan(context.editingId);
+    }
     m_context = context;
-    refresh();
-}
-
-void TimelineRowsModel::touch(const QSet<QString> &ids)
-{
-    m_touched.unite(ids);
-}
-
-void TimelineRowsModel::refresh()
-{
-    apply(plan());
+    if (onlyRows)
+        follow();
+    else
+        refresh();
 }
 
 void TimelineRowsModel::arrivalEnded(const QString &id)
 {
-    const auto found = m_rowOfKey.constFind(id);
-    if (found == m_rowOfKey.cend())
+    const int found = rowOfMessage(id);
+    if (found < 0)
         return;
-    Row next = rows()[static_cast<std::size_t>(found.value())];
+    Row next = rows()[static_cast<std::size_t>(found)];
     next.flags &= ~quint32(kArriving);
-    update(static_cast<std::size_t>(found.value()), std::move(next));
+    update(static_cast<std::size_t>(found), std::move(next));
 }
 
-std::vector<TimelineRowsModel::Row> TimelineRowsModel::plan() const
+TimelineRowsModel::Row TimelineRowsModel::topRow() const
+{
+    Row top;
+    top.kind = TimelineRowKind::top;
+    top.key = QStringLiteral("top");
+    if (!m_store)
+        return top;
+    top.label = m_store->loadingOlder() ? QStringLiteral("loadingOlder")
+                : m_store->hasOlder()   ? QStringLiteral("more")
+                : m_context.hasRootCard ? QStringLiteral("root")
+                                        : QStringLiteral("start");
+    return top;
+}
+
+std::vector<TimelineRowsModel::Row> TimelineRowsModel::plan(std::optional<Instant> *editLapse) const
 {
     std::vector<Row> rows;
     if (!m_store)
         return rows;
-    const TimelineStore &store = *m_store;
-    const QList<Message> &messages = store.messages();
-    const Instant now = m_clock.now();
-    MessageDayLabeler days(now, m_zone);
+    const QList<Message> &messages = m_store->messages();
+    MessageDayLabeler days(m_clock.now(), m_zone);
     const std::vector<TimelineRowPlan> plans = planTimelineRows(messages, days);
     if (plans.empty())
         return rows;
+    Built built = build(plans, std::nullopt, std::nullopt);
+    if (editLapse)
+        *editLapse = built.editLapse;
+    built.rows.push_back(topRow());
+    return std::move(built.rows);
+}
+
+TimelineRowsModel::Built TimelineRowsModel::build(const std::vector<TimelineRowPlan> &plans,
+                                                  const std::optional<QString> &before,
+                                                  const std::optional<QString> &after) const
+{
+    Built built;
+    std::vector<Row> &rows = built.rows;
+    if (!m_store)
+        return built;
+    const TimelineStore &store = *m_store;
+    const QList<Message> &messages = store.messages();
+    const Instant now = m_clock.now();
 
     const TimelineRowsContext &c = m_context;
     const bool selecting = m_selection && m_selection->active();
@@ -237,11 +278,13 @@ std::vector<TimelineRowsModel::Row> TimelineRowsModel::plan() const
         }
         return senders.insert(id, sender).value();
     };
-    const auto sameAuthor = [&](std::size_t at, std::size_t other) {
-        const TimelineRowPlan &a = plans[at];
-        const TimelineRowPlan &b = plans[other];
-        return a.kind == TimelineRowKind::message && b.kind == TimelineRowKind::message
-               && messages[a.first()].senderId == messages[b.first()].senderId;
+    // The run sender of plan `k`, and of the rows around the plans.
+    const auto runSender = [&](std::ptrdiff_t k) -> std::optional<QString> {
+        if (k < 0)
+            return before;
+        if (k >= static_cast<std::ptrdiff_t>(plans.size()))
+            return after;
+        return runSenderOf(plans[static_cast<std::size_t>(k)], messages);
     };
 
     rows.reserve(plans.size() + 1);
@@ -249,13 +292,21 @@ std::vector<TimelineRowsModel::Row> TimelineRowsModel::plan() const
         const TimelineRowPlan &p = plans[k];
         Row row;
         row.kind = p.kind;
+        row.day = p.day;
         if (p.kind == TimelineRowKind::day) {
-            row.key = QStringLiteral("day:") + p.label;
             row.label = p.label;
+            // A divider stands where the first message of its day does, and is known by it:
+            // a label can stand twice (an own copy written before midnight and sent after it).
+            if (k + 1 < plans.size()) {
+                const Message &first = messages[plans[k + 1].first()];
+                row.orderKey = TimelineOrderKey::of(first);
+                row.key = QStringLiteral("day:") + first.id;
+            }
             rows.push_back(std::move(row));
             continue;
         }
         const Message &m = messages[p.first()];
+        row.orderKey = TimelineOrderKey::of(m);
         row.key = m.id;
         row.messageId = m.id;
         row.senderId = m.senderId;
@@ -270,9 +321,13 @@ std::vector<TimelineRowsModel::Row> TimelineRowsModel::plan() const
             for (int index : p.messages)
                 row.albumIds.append(messages[index].id);
         }
+        if (const std::optional<QString> album = albumKeyOf(m))
+            row.albumKey = *album;
         const bool mine = store.isMine(m);
-        const bool joinsPrevious = k > 0 && sameAuthor(k, k - 1);
-        const bool joinsNext = k + 1 < plans.size() && sameAuthor(k, k + 1);
+        const auto at = static_cast<std::ptrdiff_t>(k);
+        const std::optional<QString> run = runSender(at);
+        const bool joinsPrevious = run && run == runSender(at - 1);
+        const bool joinsNext = run && run == runSender(at + 1);
         const std::optional<QString> recordName =
             m.sender ? std::optional<QString>(m.sender->displayName) : std::nullopt;
         const KnownSender &sender = known(m.senderId);
@@ -308,7 +363,13 @@ std::vector<TimelineRowsModel::Row> TimelineRowsModel::plan() const
         set(kShowAvatar, c.showsSenders && !mine && !joinsNext);
         set(kCanRetry, m.delivery == MessageDelivery::Failed && store.canRetry(m));
         set(kCanDelete, !m.isSystem() && (mine || c.canModerate));
-        set(kCanEdit, c.selfId && m.canBeEditedBy(*c.selfId, now));
+        const bool canEdit = c.selfId && m.canBeEditedBy(*c.selfId, now);
+        set(kCanEdit, canEdit);
+        if (canEdit) {
+            const Instant lapse = m.createdAt + Message::kEditWindow;
+            if (!built.editLapse || lapse < *built.editLapse)
+                built.editLapse = lapse;
+        }
         set(kShowsReceipts, c.showsSenders && mine);
         set(kCanPin, c.canPin);
         set(kSelectable, pickable);
@@ -328,15 +389,7 @@ std::vector<TimelineRowsModel::Row> TimelineRowsModel::plan() const
         row.flags = f;
         rows.push_back(std::move(row));
     }
-    Row top;
-    top.kind = TimelineRowKind::top;
-    top.key = QStringLiteral("top");
-    top.label = store.loadingOlder() ? QStringLiteral("loadingOlder")
-                : store.hasOlder()   ? QStringLiteral("more")
-                : c.hasRootCard      ? QStringLiteral("root")
-                                     : QStringLiteral("start");
-    rows.push_back(std::move(top));
-    return rows;
+    return built;
 }
 
 QList<int> TimelineRowsModel::changedRoles(const Row &a, const Row &b) const
@@ -390,35 +443,9 @@ void TimelineRowsModel::apply(std::vector<Row> next)
     const int before = count();
     syncByKey(std::move(next), [](const Row &row) { return row.key; });
     m_touched.clear();
-    reindexRows();
+    m_replan.clear();
     if (count() != before)
         emit countChanged();
-}
-
-void TimelineRowsModel::reindexRows()
-{
-    m_rowOfKey.clear();
-    m_rowOfKey.reserve(count());
-    m_albumRowOf.clear();
-    for (int r = 0; r < count(); ++r) {
-        const Row &row = rows()[static_cast<std::size_t>(r)];
-        m_rowOfKey.insert(row.key, r);
-        // Every item of an album is found in the album's row, which carries the first one's key.
-        for (const QString &member : row.albumIds)
-            if (member != row.key)
-                m_albumRowOf.insert(member, r);
-    }
-}
-
-int TimelineRowsModel::rowOfMessage(const QString &id) const
-{
-    return m_rowOfKey.value(id, -1);
-}
-
-int TimelineRowsModel::rowShowing(const QString &id) const
-{
-    const int row = m_rowOfKey.value(id, -1);
-    return row >= 0 ? row : m_albumRowOf.value(id, -1);
 }
 
 QString TimelineRowsModel::rowMessageOf(const QString &id) const

@@ -5,15 +5,19 @@
 // the run flags, the sender label and colour, and the gating of the message actions. Delegates
 // keep no state of their own, so the list may recycle them.
 //
-// `refresh` plans the rows again from the held messages and applies the difference by key:
-// a live message is one insert, an edit one dataChanged naming its roles, older history one
-// insert above; only rows whose fingerprint (id, revision, delivery, run and gating flags,
-// names) changed, or whose message the store touched, are announced. `rebind` to another chat's
-// store resets.
+// `follow` plans again only the rows around the messages the store touched (their neighbours
+// decide day dividers, albums and runs) and applies the difference by key: a live message is
+// one insert, an edit one dataChanged naming its roles, an older page one insert above, each
+// costing what it touches, not the length of the chat. `refresh` plans every row again (a
+// change that reaches every row: the directory, the selection, receipts, rights). Only rows
+// whose fingerprint (id, revision, delivery, run and gating flags, names) changed, or whose
+// message the store touched, are announced. `rebind` to another chat's store resets. Debug
+// builds (and tests) check every followed change against a plan of every row.
 
 #include "core/util/row_list_model.h"
 #include "features/conversation/presentation/timeline_rows.h"
 #include "features/gazebos/presentation/gazebo_invitation_card_state.h"
+#include "features/messages/data/timeline_order.h"
 #include "features/messages/domain/message_delivery.h"
 #include "features/messages/domain/message_receipt.h"
 
@@ -71,6 +75,11 @@ struct TimelineListRow {
     MessageDelivery delivery = MessageDelivery::Stored;
     MessageReceipt receipt = MessageReceipt::None;
     quint32 flags = 0;
+    // Where the row stands: its first message's place in the message order (a divider shares
+    // its first message's), its local day, and the album key of a message or album row.
+    TimelineOrderKey orderKey;
+    QDate day;
+    QString albumKey;
 };
 
 class TimelineRowsModel : public RowListModel<TimelineListRow> {
@@ -143,15 +152,23 @@ public:
     // Messages the store changed since the last refresh: their rows are announced even when
     // their fingerprint stayed.
     void touch(const QSet<QString> &ids);
-    // Plans the rows again and announces the difference.
+    // Plans again the rows around the touched messages and announces the difference.
+    void follow();
+    // Plans every row again and announces the difference.
     void refresh();
+    // Whether the rows are what planning every row from the store gives (tests, debug checks).
+    bool matchesFullPlan() const;
+    // Checks every followed change against a plan of every row and stops the program on a
+    // difference: on in debug builds, and in tests that turn it on.
+    static void checkEveryFollow(bool on);
     // The row of a message that arrived has stopped growing.
     void arrivalEnded(const QString &id);
 
     QHash<int, QByteArray> roleNames() const override;
 
     int count() const { return static_cast<int>(rows().size()); }
-    Q_INVOKABLE int rowOfMessage(const QString &id) const;
+    // The row of a message, or of any row by its key (a divider's, the top's).
+    Q_INVOKABLE int rowOfMessage(const QString &rowKey) const;
     // The row that shows a message: its own, or its album's for any item of an album.
     int rowShowing(const QString &id) const;
     // The message id of that row (an album's first item); "" when no row shows it.
@@ -190,9 +207,33 @@ protected:
     QList<int> changedRoles(const Row &before, const Row &after) const override;
 
 private:
-    std::vector<Row> plan() const;
+    struct Built {
+        std::vector<Row> rows; // newest first
+        std::optional<Instant> editLapse;
+    };
+    // The rows of `plans` (oldest first) over the store's messages, newest first; `before` and
+    // `after` are the run senders of the rows around them (none: not a message row).
+    Built build(const std::vector<TimelineRowPlan> &plans, const std::optional<QString> &before,
+                const std::optional<QString> &after) const;
+    Row topRow() const;
+    std::vector<Row> plan(std::optional<Instant> *editLapse = nullptr) const;
     void apply(std::vector<Row> next);
-    void reindexRows();
+    void applyFullPlan();
+    bool followTouched();
+    // Plans rows [first, last] (oldest first) again and on until the plan meets the rows; the
+    // first row it replaced, or -1 when it cannot tell (then every row is planned). It never
+    // reaches down to `floor` or below.
+    int replanAround(int first, int last, int floor, MessageDayLabeler &days);
+    void rememberKeys();
+    void checkFollowed() const;
+    // Rows by age: 0 is the oldest row, timelineRowCount() - 1 the newest.
+    const Row &byAge(int index) const
+    {
+        return rows()[static_cast<std::size_t>(timelineRowCount() - 1 - index)];
+    }
+    // The ages of the rows whose order key is below `key`, and not above it.
+    int rowsBelow(const TimelineOrderKey &key) const;
+    int rowsUpTo(const TimelineOrderKey &key) const;
 
     Clock &m_clock;
     QPointer<TimelineStore> m_store;
@@ -201,9 +242,16 @@ private:
     QPointer<ArrivalMemory> m_arrivals;
     TimelineRowsContext m_context;
     QTimeZone m_zone = QTimeZone::systemTimeZone();
-    QHash<QString, int> m_rowOfKey; // valid after each apply
-    QHash<QString, int> m_albumRowOf; // the later items of albums
+    // The order key of each planned message as it was planned: finds a message's row by binary
+    // search, and where a touched message stood before its change.
+    QHash<QString, TimelineOrderKey> m_plannedKeys;
+    // The local date the day labels were planned against: a new day labels every divider anew.
+    std::optional<QDate> m_plannedToday;
+    // The first moment a row that offers an edit stops offering it.
+    std::optional<Instant> m_editLapse;
     QSet<QString> m_touched;
+    // Messages whose rows are planned again without their content announced (highlight, editor).
+    QSet<QString> m_replan;
     QSet<QString> m_expanded;
     double m_windowWidth = 1280;
     QStringList m_reactionChoices;

@@ -66,7 +66,11 @@ public:
             visit(it.value());
     }
 
-    // The ids put or removed since the last take: for the list model, at each notification.
+    // Journals a change of how a held message is shown (being deleted, pinned, failed) for the
+    // list model only: the cache has nothing to write for it.
+    void touch(const QString &id) { m_touched.insert(id); }
+    // The ids put, removed or touched since the last take: for the list model, at each
+    // notification.
     QSet<QString> takeTouched();
     bool hasTouched() const { return !m_touched.isEmpty(); }
     // The same journal kept apart for the cache, at each write of the window.

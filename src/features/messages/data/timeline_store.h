@@ -172,6 +172,8 @@ public:
     const QString &chatId() const { return m_chatId; }
     // Every held message in message order. Valid until the next change.
     const QList<Message> &messages() const { return m_messages.ordered(); }
+    // The message order behind messages(): an index of messages() in O(log n).
+    const TimelineOrder &order() const { return m_messages.order(); }
     // The sequence of the newest held message that has one; 0 when none has.
     qint64 lastVisibleSequence() const;
     // The held message with that id; null when none. Valid until the next change.

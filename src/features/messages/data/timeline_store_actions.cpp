@@ -103,6 +103,7 @@ QCoro::Task<EditOutcome> TimelineStore::editMessage(Message message, QList<Menti
     if (m_editing.contains(id))
         co_return EditOutcome{};
     m_editing.insert(id);
+    m_messages.touch(id);
     notify();
 
     const QString editId = editIdFor(id, editFingerprint(message.revision, trimmed, mentions));
@@ -151,6 +152,7 @@ QCoro::Task<EditOutcome> TimelineStore::editMessage(Message message, QList<Menti
     }
     if (alive()) {
         m_editing.remove(id);
+        m_messages.touch(id);
         notify();
     }
     if (passOn)
@@ -168,6 +170,7 @@ QCoro::Task<std::optional<QString>> TimelineStore::deleteMessage(Message message
         || m_deleting.contains(id))
         co_return std::nullopt;
     m_deleting.insert(id);
+    m_messages.touch(id);
     notify();
 
     QPointer<TimelineStore> self(this);
@@ -195,6 +198,7 @@ QCoro::Task<std::optional<QString>> TimelineStore::deleteMessage(Message message
     }
     if (alive()) {
         m_deleting.remove(id);
+        m_messages.touch(id);
         notify();
     }
     if (passOn)

@@ -43,6 +43,11 @@ bool TimelineStore::applyMembership(const ChatEvent &event)
             return true;
         if (!m_knownMembers.contains(*userId)) {
             m_knownMembers.insert(*userId);
+            // The guest mark leaves every message of theirs.
+            m_messages.forEach([&](const Message &message) {
+                if (message.senderId == *userId)
+                    m_messages.touch(message.id);
+            });
             notify();
         }
     } else if (event.type == QLatin1String("member.role_changed")) {
@@ -69,8 +74,10 @@ bool TimelineStore::applyPin(const ChatEvent &event)
             return true;
         if (m_loadingPins && m_pinsTouched)
             m_pinsTouched->insert(*messageId);
-        if (m_pins.remove(*messageId))
+        if (m_pins.remove(*messageId)) {
+            m_messages.touch(*messageId);
             notify();
+        }
         return true;
     }
     const Json *pinJson = findMember(event.data, "pin");
@@ -83,6 +90,7 @@ bool TimelineStore::applyPin(const ChatEvent &event)
     if (!pin)
         return true;
     m_pins.insert(pin->messageId, *pin);
+    m_messages.touch(pin->messageId);
     if (m_loadingPins && m_pinsTouched)
         m_pinsTouched->insert(pin->messageId);
     notify();

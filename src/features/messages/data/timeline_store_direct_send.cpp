@@ -122,6 +122,7 @@ QCoro::Task<bool> TimelineStore::deliver(Message message)
         m_legacyForwards.remove(clientId);
         m_legacyAttachmentIds.remove(clientId);
         m_failures.remove(message.id);
+        m_messages.touch(message.id);
         forgetSend(clientId);
         m_messages.remove(message.id);
         adopt({stored});
@@ -141,6 +142,7 @@ QCoro::Task<bool> TimelineStore::deliver(Message message)
         // message than the one the person sent, so the copy stays failed without a retry.
         if (self && !m_disposed) {
             m_failures.insert(message.id, SendFailure{error.message(), false});
+            m_messages.touch(message.id);
             m_error = error.message();
             markFailed(message.id);
         }

@@ -238,6 +238,12 @@ void TimelineStore::closeRecovery()
 
 void TimelineStore::hardResetConfirmed()
 {
+    for (const QString &id : std::as_const(m_deleting))
+        m_messages.touch(id);
+    for (const QString &id : std::as_const(m_editing))
+        m_messages.touch(id);
+    for (auto pin = m_pins.cbegin(); pin != m_pins.cend(); ++pin)
+        m_messages.touch(pin.key());
     m_deleting.clear();
     m_editing.clear();
     m_editIds.clear();

@@ -92,6 +92,7 @@ void TimelineStore::onCommit(const MessageOutboxCommit &commit)
     const QString id = commit.message.id;
     m_operationIds.remove(id);
     m_failures.remove(id);
+    m_messages.touch(id);
     adopt({commit.message});
     if (m_chatList)
         m_chatList->onChatActivity();
@@ -149,6 +150,7 @@ void TimelineStore::restoreDurableOperations(const QList<DurableOutboxOperation>
         if (held && held->delivery == MessageDelivery::Stored) {
             m_operationIds.remove(*id);
             m_failures.remove(*id);
+            m_messages.touch(*id);
             continue;
         }
         m_operationIds.insert(*id, operation.operationId);
@@ -157,6 +159,7 @@ void TimelineStore::restoreDurableOperations(const QList<DurableOutboxOperation>
             m_failures.insert(*id, SendFailure{operation.lastFailureMessage, false});
         else
             m_failures.remove(*id);
+        m_messages.touch(*id);
         const MessageDelivery delivery = failed ? MessageDelivery::Failed : MessageDelivery::Pending;
 
         if (!held) {
@@ -342,6 +345,7 @@ void TimelineStore::discard(const Message &message)
     const QString clientId = held->clientId.value_or(held->id);
     m_messages.remove(message.id);
     m_failures.remove(message.id);
+    m_messages.touch(message.id);
     const std::optional<QString> operationId = m_operationIds.contains(message.id)
         ? std::optional<QString>(m_operationIds.take(message.id))
         : std::nullopt;

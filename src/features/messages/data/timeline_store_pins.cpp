@@ -82,6 +82,11 @@ QCoro::Task<> TimelineStore::loadPins()
                 else
                     collected.remove(id);
             }
+            // Rows of messages pinned before or after the load show the change.
+            for (auto pin = m_pins.cbegin(); pin != m_pins.cend(); ++pin)
+                m_messages.touch(pin.key());
+            for (auto pin = collected.cbegin(); pin != collected.cend(); ++pin)
+                m_messages.touch(pin.key());
             m_pins = std::move(collected);
             notify();
         }
@@ -135,8 +140,10 @@ QCoro::Task<std::optional<QString>> TimelineStore::setPinned(QString messageId, 
         record.sequence = message->sequence.value_or(0);
         record.preview = message->content.display();
         m_pins.insert(messageId, record);
+        m_messages.touch(messageId);
     } else {
         m_pins.remove(messageId);
+        m_messages.touch(messageId);
     }
     if (m_loadingPins && m_pinsTouched)
         m_pinsTouched->insert(messageId);
@@ -150,8 +157,10 @@ QCoro::Task<std::optional<QString>> TimelineStore::setPinned(QString messageId, 
             const std::optional<PinnedMessage> recorded = co_await m_api.pin(command, *token);
             if (!current())
                 co_return std::nullopt;
-            if (recorded)
+            if (recorded) {
                 m_pins.insert(recorded->messageId, *recorded);
+                m_messages.touch(recorded->messageId);
+            }
         } else {
             co_await m_api.unpin(command, *token);
             if (!current())
@@ -179,6 +188,7 @@ void TimelineStore::restorePin(const QString &messageId, const std::optional<Pin
         m_pins.insert(messageId, *previous);
     else
         m_pins.remove(messageId);
+    m_messages.touch(messageId);
     notify();
 }
 

@@ -76,9 +76,11 @@ void TimelineStore::holdOwn(const QString &id, Message copy, const QString &oper
     if (const Message *held = m_messages.find(id);
         held && held->delivery == MessageDelivery::Stored) {
         m_operationIds.remove(id);
+        m_messages.touch(id);
         return;
     }
     m_operationIds.insert(id, operationId);
+    m_messages.touch(id);
     m_messages.put(std::move(copy));
 }
 

@@ -6,8 +6,6 @@ namespace quillora {
 
 namespace {
 
-constexpr Duration kEditWindow = std::chrono::hours(48);
-
 // "key" as an ISO-8601 time: none when absent or not a string; an unreadable string fails.
 std::optional<Instant> readTime(const Json &json, std::string_view key, const char *failure)
 {

@@ -114,6 +114,8 @@ struct Message {
 
     bool isSystem() const;
     bool isDeleted() const;
+    // How long after it was written the author may edit a message.
+    static constexpr Duration kEditWindow = std::chrono::hours(48);
     bool canBeEditedBy(const QString &userId, Instant now) const;
 
     // "Message(<id>, seq: <sequence>, <delivery>)", for diagnostics only.
