@@ -6,6 +6,7 @@
 include_guard(GLOBAL)
 
 set(QUILLORA_TEST_ENVIRONMENT "")
+set(QUILLORA_TEST_CODE_FLAGS "")
 if(NOT QUILLORA_SANITIZE)
   return()
 endif()
@@ -20,6 +21,11 @@ endif()
 foreach(lang C CXX)
   set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "-O1 -gline-tables-only -DNDEBUG")
 endforeach()
+# The tests' own code (test bodies, scripted fakes, the benchmarks the test build only compiles)
+# is not optimised: it is about half of what the build compiles, the optimiser takes most of each
+# of its compiler runs, and the tests spend their time elsewhere, in the product's libraries and
+# the fake server, which stay at -O1. The sanitizers report as exactly at -O0.
+set(QUILLORA_TEST_CODE_FLAGS -O0)
 add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
                     -fno-omit-frame-pointer)
 add_link_options(-fsanitize=address,undefined)
