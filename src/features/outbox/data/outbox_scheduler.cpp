@@ -100,7 +100,7 @@ QCoro::Task<int> OutboxScheduler::tick()
     // one round trip to the database worker, which a burst of sends pays once per message.
     const auto claimed =
         co_await store.claimDue(freeAttachmentSlots, freeSlots, now, m_leaseOwner, partition);
-    if (!self)
+    if (!self || self->m_abandoned)
         co_return 0; // what it claimed stays held until its lease lapses
     if (m_paused) {
         // An operation asked for a session renewal while this pass was claiming: nothing more
@@ -139,6 +139,12 @@ void OutboxScheduler::stop()
     m_stopped = true;
 }
 
+void OutboxScheduler::abandon()
+{
+    m_stopped = true;
+    m_abandoned = true;
+}
+
 void OutboxScheduler::resumeAfterSessionRenewal()
 {
     m_paused = false;
@@ -165,7 +171,7 @@ void OutboxScheduler::release(OutboxKind kind, const std::optional<QString> &cha
 void OutboxScheduler::renewLease(const QString &operationId,
                                  const std::shared_ptr<bool> &leaseLost)
 {
-    if (*leaseLost)
+    if (*leaseLost || m_abandoned)
         return;
     const Instant now = m_clock.now();
     spawn(renewLeaseOf(m_store, m_partition, operationId, m_leaseOwner, now + kLeaseLength, now,
@@ -213,15 +219,16 @@ QCoro::Task<> OutboxScheduler::execute(DurableOutboxOperation operation)
         } catch (...) {
             result = OutboxFailed::transportError();
         }
-        // Gone, or another worker has the operation now: the outcome is dropped.
-        if (!self || *leaseLost)
+        // Gone, let go by an owner that did not wait (whose clock may be gone), or another
+        // worker has the operation now: the outcome is dropped.
+        if (!self || self->m_abandoned || *leaseLost)
             co_return;
         const QList<DurableOutboxOperation> successors =
             co_await record(operation, std::move(result));
         // Started before this one lets its slot go, so the scheduler never looks idle between
         // them. What a scheduler that is gone claimed stays held until its lease lapses; a stop
         // or pause since is handled as each starts.
-        if (self)
+        if (self && !self->m_abandoned)
             start(successors);
     } catch (const OutboxLeaseLostException &) {
     } catch (const OutboxFencedException &) {
