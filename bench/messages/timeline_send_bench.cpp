@@ -218,6 +218,7 @@ void BM_SendThroughTheStore(benchmark::State &state)
     const int sends = static_cast<int>(state.range(0));
     std::vector<double> copyUs;
     std::vector<double> heldUs;
+    std::vector<double> acknowledgedMs;
     copyUs.reserve(std::size_t(sends) * 3);
     heldUs.reserve(std::size_t(sends) * 3);
     for (auto _ : state) {
@@ -250,6 +251,7 @@ void BM_SendThroughTheStore(benchmark::State &state)
             heldUs.push_back(double(clock.nsecsElapsed() - started) / 1e3);
             refused = !QCoro::waitFor(std::move(send)) || refused;
         }
+        acknowledgedMs.push_back(double(clock.nsecsElapsed()) / 1e6);
         const bool settled = !refused && chat->settle(kSettleDeadlineMs);
 
         state.PauseTiming();
@@ -284,6 +286,9 @@ void BM_SendThroughTheStore(benchmark::State &state)
     state.counters["copy_max_us"] = copyMax;
     state.counters["held_median_us"] = heldMedian;
     state.counters["held_max_us"] = heldMax;
+    // When the last send was acknowledged (its row committed): the sends' own pace, apart from
+    // the network's.
+    state.counters["acknowledged_ms"] = medianAndMax(acknowledgedMs).first;
 }
 BENCHMARK(BM_SendThroughTheStore)
     ->Arg(1'000)

@@ -526,3 +526,89 @@ TEST_F(OutboxSchedulerTest, WaitingForIdleWithNothingRunningCompletesAtOnce)
     idle();
     EXPECT_EQ(scheduler->running(), 0);
 }
+
+namespace {
+
+class OutboxPipelineTest : public OutboxSchedulerTest {
+protected:
+    void SetUp() override
+    {
+        OutboxSchedulerTest::SetUp();
+        scheduler->handOnFreedSlots();
+        scheduler->pipelineChats();
+        messages.holding = true;
+        for (int i = 0; i < 3; ++i) {
+            clock.advance(1ms);
+            chat << message(QStringLiteral("c1")).operationId;
+        }
+        EXPECT_EQ(tick(), 1);
+        waitHeld(messages);
+        // The claim of the next message, asked as the first went out, has come back.
+        test::waitFor(store->listUnfinished(partition));
+    }
+    QStringList executedIds() const { return idsOf(messages.executed); }
+
+    QStringList chat; // c1's three messages, oldest first
+};
+
+} // namespace
+
+TEST_F(OutboxPipelineTest, TheNextMessageWaitsClaimedAndGoesOutOnceTheOneBeforeIsDelivered)
+{
+    // Claimed, but not sent while the first is on its way.
+    EXPECT_EQ(get(chat[1]).state, OutboxState::Sending);
+    EXPECT_EQ(executedIds(), QStringList{chat[0]});
+    EXPECT_EQ(scheduler->running(), 2);
+
+    // Delivered: the second goes out at once, and the third is claimed behind it.
+    messages.releaseNext();
+    waitHeld(messages);
+    EXPECT_EQ(executedIds(), (QStringList{chat[0], chat[1]}));
+    test::waitFor(store->listUnfinished(partition));
+    EXPECT_EQ(get(chat[0]).state, OutboxState::Sent);
+    EXPECT_EQ(get(chat[2]).state, OutboxState::Sending);
+    EXPECT_EQ(executedIds().size(), 2);
+
+    messages.releaseNext();
+    waitHeld(messages);
+    messages.releaseNext();
+    idle();
+    // In order, each once.
+    EXPECT_EQ(executedIds(), chat);
+    for (const QString &id : chat)
+        EXPECT_EQ(get(id).state, OutboxState::Sent);
+}
+
+TEST_F(OutboxPipelineTest, WhenTheOneBeforeFailsTheNextGoesBackUnsentAndFollowsItLater)
+{
+    messages.releaseNext(failed("http_503", true));
+    idle();
+    EXPECT_EQ(executedIds(), QStringList{chat[0]});
+    EXPECT_EQ(get(chat[0]).state, OutboxState::RetryWait);
+    // Back as it was claimed from, its attempt not counted.
+    const auto second = get(chat[1]);
+    EXPECT_EQ(second.state, OutboxState::Queued);
+    EXPECT_EQ(second.attempt, 0);
+    EXPECT_FALSE(second.leaseOwner.has_value());
+    EXPECT_EQ(get(chat[2]).state, OutboxState::Queued);
+
+    // Once due, the first goes again and the rest follow it, in order, once each.
+    messages.holding = false;
+    clock.advance(10s);
+    EXPECT_EQ(tick(), 1);
+    idle();
+    EXPECT_EQ(executedIds(), (QStringList{chat[0], chat[0], chat[1], chat[2]}));
+    for (const QString &id : chat)
+        EXPECT_EQ(get(id).state, OutboxState::Sent);
+}
+
+TEST_F(OutboxPipelineTest, ASessionRenewalThatStopsTheFirstSendsNothingAfterIt)
+{
+    messages.releaseNext(failed("session_invalid", true));
+    idle();
+    EXPECT_TRUE(scheduler->isPaused());
+    EXPECT_EQ(sessionInvalidCalls, 1);
+    EXPECT_EQ(executedIds(), QStringList{chat[0]});
+    EXPECT_EQ(get(chat[1]).state, OutboxState::Queued);
+    EXPECT_EQ(get(chat[1]).attempt, 0);
+}

@@ -403,6 +403,42 @@ TEST_F(MessageOutboxRuntimeTest, ASendQueuedBehindARunningOneOfItsChatCostsNoPas
     EXPECT_TRUE(test::waitFor(store->listUnfinished(partition)).isEmpty());
 }
 
+TEST_F(MessageOutboxRuntimeTest, PipelinedSendsReachTheServerInOrderAndOnceAfterADroppedConnection)
+{
+    start();
+    const QStringList bodies{"1", "2", "3", "4", "5"};
+    QStringList ids;
+    for (const QString &body : bodies)
+        ids << enqueue(MessageOutboxPayload::ofText(body)).operationId;
+    ASSERT_TRUE(wakeWithSendsHeld());
+    // The second is claimed while the first waits for the server, but not sent before it.
+    test::waitFor(store->listUnfinished(partition));
+    EXPECT_EQ(get(ids[1]).state, OutboxState::Sending);
+    EXPECT_EQ(createRequests(), 1);
+
+    // The server takes the first; the connection of the second drops before any answer (twice:
+    // Qt sends a request again once by itself when a kept-alive connection drops).
+    server.dropNext(kCreatePath, 2);
+    server.stopHolding(kCreatePath);
+    server.release(kCreatePath);
+    settleDrain();
+    const auto texts = [this] {
+        QStringList texts;
+        for (const FakeMessage &message : state.chat(QStringLiteral("c1"))->messages)
+            texts << message.plainText();
+        return texts;
+    };
+    EXPECT_EQ(texts(), QStringList{"1"});
+    EXPECT_EQ(createRequests(), 3);
+
+    // Once its retry is due, the rest goes out after it: in order, each once.
+    clock.advance(1s);
+    pump();
+    EXPECT_EQ(texts(), bodies);
+    EXPECT_EQ(createRequests(), 7);
+    EXPECT_TRUE(test::waitFor(store->listUnfinished(partition)).isEmpty());
+}
+
 TEST_F(MessageOutboxRuntimeTest, AnIdleWakePublishesNothing)
 {
     start();

@@ -59,6 +59,9 @@ MessageOutboxRuntime::MessageOutboxRuntime(std::function<void()> onSessionInvali
     // A burst goes out message after message without a pass between them; new work elsewhere
     // still reaches a free slot, because the drain listens for wakes while it waits.
     m_scheduler->handOnFreedSlots();
+    // And the next message of a chat is ready to go out as soon as the server took the one
+    // before it, instead of after that one's record too.
+    m_scheduler->pipelineChats();
     m_wakeTimer = m_clock.periodic(kWakePeriod, this, [this] { wake(); });
     wake();
 }

@@ -318,18 +318,47 @@ QCoro::Task<> DurableOutboxStore::transition(OutboxPartition partition, QString 
 
 QCoro::Task<QList<DurableOutboxOperation>> DurableOutboxStore::transitionAndClaim(
     OutboxPartition partition, QString operationId, OutboxState next,
-    OutboxTransitionOptions options, int freeAttachmentSlots, int freeSlots, QString leaseOwner)
+    OutboxTransitionOptions options, int freeAttachmentSlots, int freeSlots, QString leaseOwner,
+    std::optional<QString> successorOf)
 {
     const qint64 now = options.now.value_or(m_clock.now()).millis();
     const OutboxClaimRequest request{freeAttachmentSlots, freeSlots, now, leaseOwner, partition};
-    auto work = [operationId, next, options, request](SqliteConnection &c,
-                                                      OutboxTouched &touched) {
+    auto work = [operationId, next, options, request, successorOf](SqliteConnection &c,
+                                                                   OutboxTouched &touched) {
         transitionOutboxOperation(c, request.partition, operationId, next, options,
                                   request.nowMs);
         touched.add(operationId);
         if (request.freeSlots <= 0 || request.freeAttachmentSlots < 0)
             return QList<DurableOutboxOperation>{};
-        return claimAndTouch(c, request, touched);
+        QList<DurableOutboxOperation> claimed;
+        OutboxClaimRequest rest = request;
+        if (successorOf) {
+            if (auto successor = claimOutboxSuccessor(c, request, *successorOf)) {
+                touched.add(successor->operationId);
+                claimed.append(*successor);
+                --rest.freeSlots;
+            }
+        }
+        if (rest.freeSlots > 0)
+            claimed.append(claimAndTouch(c, rest, touched));
+        return claimed;
+    };
+    co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
+}
+
+QCoro::Task<QList<DurableOutboxOperation>> DurableOutboxStore::claimSuccessor(
+    OutboxPartition partition, QString predecessorId, Instant now, QString leaseOwner)
+{
+    const OutboxClaimRequest request{0, 1, now.millis(), leaseOwner, partition};
+    auto work = [request, predecessorId](SqliteConnection &c, OutboxTouched &touched) {
+        QList<DurableOutboxOperation> claimed;
+        if (!isLatestPartition(c, request.partition))
+            return claimed;
+        if (auto successor = claimOutboxSuccessor(c, request, predecessorId)) {
+            touched.add(successor->operationId);
+            claimed.append(*successor);
+        }
+        return claimed;
     };
     co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
 }

@@ -100,10 +100,19 @@ public:
     // what may take the slot it leaves (as `claim` with these slots): the next message of a
     // burst starts without a scheduling pass of its own. Nothing is claimed when the
     // transition is refused.
+    // With `successorOf` (a message of this owner on its way out, or the one recorded here),
+    // the slot goes first to the message that follows it in its chat (as `claimSuccessor`).
     QCoro::Task<QList<DurableOutboxOperation>> transitionAndClaim(
         OutboxPartition partition, QString operationId, OutboxState next,
         OutboxTransitionOptions options, int freeAttachmentSlots, int freeSlots,
-        QString leaseOwner);
+        QString leaseOwner, std::optional<QString> successorOf = std::nullopt);
+    // Leases to `leaseOwner` the message that follows `predecessorId` in its chat while the
+    // predecessor is still being sent (see claimOutboxSuccessor): empty when there is none that
+    // is due, when a message ahead of it is not on its way out under this owner, or when the
+    // partition is no longer the latest.
+    QCoro::Task<QList<DurableOutboxOperation>> claimSuccessor(OutboxPartition partition,
+                                                              QString predecessorId, Instant now,
+                                                              QString leaseOwner);
     // Puts claimed operations that were not started back as the claim found them (state,
     // attempt count, no lease); those no longer held by `leaseOwner` stay as they are.
     QCoro::Task<int> releaseClaims(OutboxPartition partition, QList<DurableOutboxOperation> claimed,

@@ -120,6 +120,31 @@ QString buildEligibleAttachmentsSql()
                    dueWithSettledDependencies(QStringLiteral("a")));
 }
 
+// ?5: the chat; ?6: the ordinal of the message it follows. The chat's next message that still
+// holds back the later ones (a permanently failed one in between does not), through the same
+// index as the chat's head, and whether a claim could take it now.
+QString buildChatSuccessorSql()
+{
+    return QStringLiteral("SELECT s.operation_id, s.state, s.enqueue_ordinal, (")
+        + claimableMessage(QStringLiteral("s")) + QStringLiteral(") AS claimable FROM ")
+        + openRowsOf(QStringLiteral("s")) + QStringLiteral(" WHERE ")
+        + openInPartition(QStringLiteral("s"))
+        + QStringLiteral(" AND s.chat_id = ?5 AND s.enqueue_ordinal > ?6 AND s.state IN (%1)"
+                         " ORDER BY s.enqueue_ordinal LIMIT 1")
+              .arg(blockingStates());
+}
+
+// ?5: the chat; ?6: an ordinal; ?7: the lease owner. Whether a message of the chat before that
+// ordinal still holds back the later ones without being on its way out under this owner.
+QString buildChatAheadNotOursSql()
+{
+    return QStringLiteral("SELECT 1 FROM ") + openRowsOf(QStringLiteral("b"))
+        + QStringLiteral(" WHERE ") + openInPartition(QStringLiteral("b"))
+        + QStringLiteral(" AND b.chat_id = ?5 AND b.enqueue_ordinal < ?6 AND b.state IN (%1)"
+                         " AND NOT (b.state = %2 AND b.lease_owner IS ?7) LIMIT 1")
+              .arg(blockingStates(), OutboxStateSql::literal(S::Sending));
+}
+
 // The unfinished operations that depend on a cancelled or permanently failed one, found from
 // the failed ones (few) through the dependencies by the operation depended on, not by walking
 // every unfinished row. An operation only ever depends on operations of its own partition.
@@ -205,6 +230,16 @@ const QString &recoverExpiredLeasesSql()
     static const QString sql = buildRecoverExpiredLeasesSql();
     return sql;
 }
+const QString &chatSuccessorSql()
+{
+    static const QString sql = buildChatSuccessorSql();
+    return sql;
+}
+const QString &chatAheadNotOursSql()
+{
+    static const QString sql = buildChatAheadNotOursSql();
+    return sql;
+}
 
 struct Candidate {
     QString operationId;
@@ -241,6 +276,26 @@ std::vector<SqlValue> values(const OutboxPartition &partition, qint64 nowMs,
         rest.insert(rest.end(), more.begin(), more.end());
         return rest;
     }());
+}
+
+// Leases `candidate` to the request's owner in `leasedState` when its state is still the one
+// just read, and appends it to `claimed` as stored after the claim.
+void take(SqliteConnection &c, const OutboxClaimRequest &request, const Candidate &candidate,
+          OutboxState leasedState, QList<DurableOutboxOperation> &claimed)
+{
+    const qint64 now = request.nowMs;
+    const int changed = c.execute(
+        QStringLiteral("UPDATE durable_outbox_operations SET state = ?, attempt = attempt + 1, "
+                       "lease_owner = ?, lease_expires_at = ?, updated_at = ? "
+                       "WHERE operation_id = ? AND state = ?"),
+        {persistedName(leasedState), request.leaseOwner, now + kOutboxLeaseMillis, now,
+         candidate.operationId, candidate.state});
+    if (changed != 1)
+        return;
+    if (auto operation = readOperation(c, request.partition, candidate.operationId)) {
+        operation->claimedFrom = parseOutboxState(candidate.state);
+        claimed.append(*operation);
+    }
 }
 
 } // namespace
@@ -309,27 +364,46 @@ QList<DurableOutboxOperation> claimOutboxOperations(SqliteConnection &c,
     const int left = request.freeSlots - firstCount - static_cast<int>(attachments.size());
     const auto moreMessages = slice(firstCount, left);
 
-    auto take = [&](const Candidate &candidate, OutboxState leasedState) {
-        const int changed = c.execute(
-            QStringLiteral("UPDATE durable_outbox_operations SET state = ?, attempt = attempt + 1, "
-                           "lease_owner = ?, lease_expires_at = ?, updated_at = ? "
-                           "WHERE operation_id = ? AND state = ?"),
-            {persistedName(leasedState), request.leaseOwner, now + kOutboxLeaseMillis, now,
-             candidate.operationId, candidate.state});
-        if (changed != 1)
-            return;
-        if (auto operation = readOperation(c, request.partition, candidate.operationId)) {
-            operation->claimedFrom = parseOutboxState(candidate.state);
-            claimed.append(*operation);
-        }
-    };
     for (const Candidate &candidate : firstMessages)
-        take(candidate, OutboxState::Sending);
+        take(c, request, candidate, OutboxState::Sending, claimed);
     for (const Candidate &candidate : moreMessages)
-        take(candidate, OutboxState::Sending);
+        take(c, request, candidate, OutboxState::Sending, claimed);
     for (const Candidate &candidate : attachments)
-        take(candidate, OutboxState::Granting);
+        take(c, request, candidate, OutboxState::Granting, claimed);
     return claimed;
+}
+
+std::optional<DurableOutboxOperation> claimOutboxSuccessor(SqliteConnection &c,
+                                                           const OutboxClaimRequest &request,
+                                                           const QString &predecessorId)
+{
+    const auto predecessor = readOperation(c, request.partition, predecessorId);
+    if (!predecessor || predecessor->kind != OutboxKind::Message || !predecessor->chatId
+        || !predecessor->enqueueOrdinal)
+        return std::nullopt;
+    const QString chatId = *predecessor->chatId;
+    const auto next = c.query(chatSuccessorSql(),
+                              values(request.partition, request.nowMs,
+                                     {chatId, *predecessor->enqueueOrdinal}));
+    if (next.empty())
+        return std::nullopt;
+    const SqlRow &row = next.front();
+    // It is due itself, and everything ahead of it in its chat is on its way out under this
+    // owner (or finished): otherwise it waits to become its chat's head.
+    if (row.integer(QStringLiteral("claimable")).value_or(0) == 0)
+        return std::nullopt;
+    const Candidate candidate{row.text(QStringLiteral("operation_id")).value_or(QString()),
+                              row.text(QStringLiteral("state")).value_or(QString())};
+    const qint64 ordinal = row.integer(QStringLiteral("enqueue_ordinal")).value_or(0);
+    if (!c.query(chatAheadNotOursSql(),
+                 values(request.partition, request.nowMs, {chatId, ordinal, request.leaseOwner}))
+             .empty())
+        return std::nullopt;
+    QList<DurableOutboxOperation> claimed;
+    take(c, request, candidate, OutboxState::Sending, claimed);
+    if (claimed.isEmpty())
+        return std::nullopt;
+    return claimed.front();
 }
 
 int releaseOutboxClaims(SqliteConnection &c, const OutboxPartition &partition,
@@ -368,6 +442,10 @@ std::vector<OutboxStatement> outboxClaimStatements(const OutboxPartition &partit
          values(partition, nowMs, {qint64(2)})},
         {QStringLiteral("recover expired leases"), recoverExpiredLeasesSql(),
          values(partition, nowMs)},
+        {QStringLiteral("chat successor"), chatSuccessorSql(),
+         values(partition, nowMs, {QStringLiteral("c1"), qint64(1)})},
+        {QStringLiteral("chat ahead not ours"), chatAheadNotOursSql(),
+         values(partition, nowMs, {QStringLiteral("c1"), qint64(2), QStringLiteral("w1")})},
         {QStringLiteral("unfinished operations"), unfinishedOperationsSql(),
          partitionValues(partition)},
     };

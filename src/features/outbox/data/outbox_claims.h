@@ -9,6 +9,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace quillora {
@@ -32,6 +33,16 @@ struct OutboxClaimRequest {
 QList<DurableOutboxOperation> claimOutboxOperations(SqliteConnection &connection,
                                                     const OutboxClaimRequest &request,
                                                     QStringList *failedDependents = nullptr);
+
+// Leases to the request's owner the message that follows `predecessorId` in its chat, before
+// the predecessor is recorded: the next message of a burst is then ready to go out the moment
+// the server has taken the one before it. Only when every message ahead of it in the chat that
+// still holds it back is on its way out under the same owner (being sent, not yet recorded),
+// and it is due itself (as a claim would take it). The owner must not send it before the
+// predecessor has reached the server, nor at all when that failed: it puts the claim back then.
+std::optional<DurableOutboxOperation> claimOutboxSuccessor(SqliteConnection &connection,
+                                                           const OutboxClaimRequest &request,
+                                                           const QString &predecessorId);
 
 // Puts operations that `claimOutboxOperations` answered back as they were before the claim:
 // the state they were taken from, the attempt not counted, no lease. Only those still held

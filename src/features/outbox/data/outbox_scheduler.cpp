@@ -113,16 +113,86 @@ QCoro::Task<int> OutboxScheduler::tick()
     co_return static_cast<int>(claimed.size());
 }
 
-void OutboxScheduler::start(const QList<DurableOutboxOperation> &claimed)
+void OutboxScheduler::start(const QList<DurableOutboxOperation> &claimed,
+                            const std::optional<After> &after)
 {
     for (const DurableOutboxOperation &operation : claimed) {
         ++m_running;
         if (operation.kind == OutboxKind::Attachment)
             ++m_attachmentsRunning;
-        if (operation.kind == OutboxKind::Message && operation.chatId)
-            ++m_runningChats[*operation.chatId];
-        spawn(execute(operation), "outbox execution");
+        std::optional<After> waitFor;
+        if (operation.kind == OutboxKind::Message && operation.chatId) {
+            const QString &chatId = *operation.chatId;
+            ++m_runningChats[chatId];
+            if (m_pipelineChats) {
+                m_deliveries.insert(operation.operationId, Completer<bool>());
+                // A message of the chat whose successor was asked for is that successor: no
+                // other message of it can be claimed while its predecessor holds it back.
+                if (after && after->chatId == chatId)
+                    waitFor = after;
+                m_chains[chatId].tailId = operation.operationId;
+            }
+        }
+        spawn(execute(operation, std::move(waitFor)), "outbox execution");
     }
+}
+
+std::optional<OutboxScheduler::After> OutboxScheduler::tailOf(const std::optional<QString> &chatId)
+{
+    if (!m_pipelineChats || !chatId)
+        return std::nullopt;
+    const auto chain = m_chains.find(*chatId);
+    if (chain == m_chains.end())
+        return std::nullopt;
+    const auto delivery = m_deliveries.constFind(chain->tailId);
+    if (delivery == m_deliveries.cend())
+        return std::nullopt;
+    chain->successorAskedFor = chain->tailId;
+    return After{*chatId, chain->tailId, delivery->future()};
+}
+
+void OutboxScheduler::askForSuccessor(const DurableOutboxOperation &operation)
+{
+    if (!m_pipelineChats || m_stopped || m_paused || !operation.chatId
+        || m_running >= kMaxRunning)
+        return;
+    const auto chain = m_chains.find(*operation.chatId);
+    if (chain == m_chains.end() || chain->tailId != operation.operationId
+        || chain->successorAskedFor == operation.operationId)
+        return;
+    const auto delivery = m_deliveries.constFind(operation.operationId);
+    if (delivery == m_deliveries.cend())
+        return;
+    chain->successorAskedFor = operation.operationId;
+    // The slot is held from the ask on, so a pass meanwhile does not hand it out as well.
+    ++m_running;
+    spawn(claimSuccessorOf(operation, After{*operation.chatId, operation.operationId,
+                                            delivery->future()}),
+          "outbox successor claim");
+}
+
+QCoro::Task<> OutboxScheduler::claimSuccessorOf(DurableOutboxOperation operation, After after)
+{
+    QPointer<OutboxScheduler> self(this);
+    const auto releaseSlot = qScopeGuard([self] {
+        if (self)
+            self->release(OutboxKind::Message, std::nullopt);
+    });
+    DurableOutboxStore &store = m_store;
+    QList<DurableOutboxOperation> claimed;
+    try {
+        claimed = co_await store.claimSuccessor(m_partition, operation.operationId,
+                                                m_clock.now(), m_leaseOwner);
+    } catch (const std::exception &error) {
+        // Nothing was claimed: the message goes when its predecessor is recorded instead.
+        qCWarning(lcOutboxScheduler, "claiming the next message of a chat failed: %s",
+                  error.what());
+        co_return;
+    }
+    // Started before the reserved slot goes, so the scheduler never looks idle between them.
+    // What a scheduler that is gone claimed stays held until its lease lapses.
+    if (self)
+        start(claimed, after);
 }
 
 QCoro::Task<> OutboxScheduler::waitForIdle()
@@ -157,8 +227,10 @@ void OutboxScheduler::release(OutboxKind kind, const std::optional<QString> &cha
         --m_attachmentsRunning;
     if (kind == OutboxKind::Message && chatId) {
         const auto chat = m_runningChats.find(*chatId);
-        if (chat != m_runningChats.end() && --chat.value() <= 0)
+        if (chat != m_runningChats.end() && --chat.value() <= 0) {
             m_runningChats.erase(chat);
+            m_chains.remove(*chatId);
+        }
     }
     if (m_running > 0)
         return;
@@ -179,15 +251,49 @@ void OutboxScheduler::renewLease(const QString &operationId,
           "outbox lease renewal");
 }
 
-QCoro::Task<> OutboxScheduler::execute(DurableOutboxOperation operation)
+QCoro::Task<> OutboxScheduler::execute(DurableOutboxOperation operation,
+                                       std::optional<After> after)
 {
     QPointer<OutboxScheduler> self(this);
-    // The slot is released on every way out, so the next claim can use it.
-    const auto releaseSlot = qScopeGuard([self, kind = operation.kind, chatId = operation.chatId] {
-        if (self)
-            self->release(kind, chatId);
+    const QString operationId = operation.operationId;
+    // The slot is released on every way out, so the next claim can use it; a message that did
+    // not reach the server tells the one waiting after it so.
+    const auto releaseSlot = qScopeGuard([self, kind = operation.kind, chatId = operation.chatId,
+                                          operationId] {
+        if (!self)
+            return;
+        if (const auto delivery = self->m_deliveries.find(operationId);
+            delivery != self->m_deliveries.end()) {
+            delivery->complete(false);
+            self->m_deliveries.erase(delivery);
+        }
+        self->release(kind, chatId);
     });
     try {
+        auto leaseLost = std::make_shared<bool>(false);
+        const Timer renewal =
+            m_clock.periodic(kLeaseRenewalPeriod, this, [this, leaseLost, id = operationId] {
+                renewLease(id, leaseLost);
+            });
+        if (after) {
+            // Claimed while the message before it was being sent: it goes out only once the
+            // server has taken that one, so the server gets the chat's messages in order.
+            bool delivered = false;
+            try {
+                delivered = co_await after->delivered;
+            } catch (...) {
+                delivered = false;
+            }
+            if (!self)
+                co_return; // held until its lease lapses, then due again
+            if (!delivered) {
+                // Back as it was claimed, the attempt not counted: it waits for the one before it.
+                DurableOutboxStore &store = m_store;
+                const QList<DurableOutboxOperation> claimed{operation};
+                co_await store.releaseClaims(m_partition, claimed, m_leaseOwner, m_clock.now());
+                co_return;
+            }
+        }
         // Every operation starts straight from the write that claimed it, and that write found
         // the partition still the latest: asking again here would cost each send a round trip
         // to the database without closing the gap (a fence may still come just after the
@@ -208,28 +314,29 @@ QCoro::Task<> OutboxScheduler::execute(DurableOutboxOperation operation)
             co_return;
         }
 
-        auto leaseLost = std::make_shared<bool>(false);
-        const Timer renewal =
-            m_clock.periodic(kLeaseRenewalPeriod, this, [this, leaseLost, id = operation.operationId] {
-                renewLease(id, leaseLost);
-            });
+        askForSuccessor(operation);
         OutboxTransportResult result = OutboxFailed::transportError();
         try {
             result = co_await m_router.execute(operation);
         } catch (...) {
             result = OutboxFailed::transportError();
         }
-        // Gone, let go by an owner that did not wait (whose clock may be gone), or another
-        // worker has the operation now: the outcome is dropped.
-        if (!self || self->m_abandoned || *leaseLost)
+        // Gone, or let go by an owner that did not wait (whose clock may be gone): the outcome
+        // is dropped.
+        if (!self || self->m_abandoned)
             co_return;
-        const QList<DurableOutboxOperation> successors =
-            co_await record(operation, std::move(result));
+        // The next message of the chat goes out now, while this one is recorded.
+        if (const auto delivery = m_deliveries.find(operationId); delivery != m_deliveries.end())
+            delivery->complete(!std::holds_alternative<OutboxFailed>(result));
+        // Another worker has the operation now: the outcome is dropped.
+        if (*leaseLost)
+            co_return;
+        const Recorded recorded = co_await record(operation, std::move(result));
         // Started before this one lets its slot go, so the scheduler never looks idle between
         // them. What a scheduler that is gone claimed stays held until its lease lapses; a stop
         // or pause since is handled as each starts.
         if (self && !self->m_abandoned)
-            start(successors);
+            start(recorded.successors, recorded.after);
     } catch (const OutboxLeaseLostException &) {
     } catch (const OutboxFencedException &) {
     } catch (const std::exception &error) {
@@ -240,8 +347,8 @@ QCoro::Task<> OutboxScheduler::execute(DurableOutboxOperation operation)
     }
 }
 
-QCoro::Task<QList<DurableOutboxOperation>> OutboxScheduler::record(
-    DurableOutboxOperation operation, OutboxTransportResult result)
+QCoro::Task<OutboxScheduler::Recorded> OutboxScheduler::record(DurableOutboxOperation operation,
+                                                               OutboxTransportResult result)
 {
     if (std::holds_alternative<OutboxManagedSuccess>(result))
         co_return {};
@@ -259,9 +366,16 @@ QCoro::Task<QList<DurableOutboxOperation>> OutboxScheduler::record(
         if (m_handOnFreedSlots && !m_stopped && !m_paused) {
             const int freeAttachmentSlots =
                 std::max(0, kMaxAttachmentsRunning - m_attachmentsRunning);
-            co_return co_await store.transitionAndClaim(partition, operation.operationId,
-                                                        OutboxState::Sent, byOwner,
-                                                        freeAttachmentSlots, 1, owner);
+            // The freed slot goes first to the message after the chat's last claimed one.
+            Recorded recorded;
+            recorded.after = tailOf(operation.chatId);
+            std::optional<QString> successorOf;
+            if (recorded.after)
+                successorOf = recorded.after->predecessorId;
+            recorded.successors = co_await store.transitionAndClaim(
+                partition, operation.operationId, OutboxState::Sent, byOwner,
+                freeAttachmentSlots, 1, owner, successorOf);
+            co_return recorded;
         }
         co_await store.transition(partition, operation.operationId, OutboxState::Sent, byOwner);
         co_return {};

@@ -77,8 +77,15 @@ public:
     // out, so whoever waits for idleness between passes must also listen for new work.
     void handOnFreedSlots() { m_handOnFreedSlots = true; }
     bool handsOnFreedSlots() const { return m_handOnFreedSlots; }
-    // Whether a message of `chatId` runs here: a later message of that chat cannot be claimed
-    // before it has been recorded.
+    // From now on (with freed slots handed on) the next message of a chat is claimed while the
+    // one before it is being sent, and goes out the moment the server has taken that one, while
+    // the write that records it runs: a burst in one chat then waits for the server alone, not
+    // for the server and the database in turn. The server still gets a chat's messages one after
+    // another, each only after the one before it was accepted; when that one fails, the next
+    // goes back unsent (as claimed, the attempt not counted) and waits for it.
+    void pipelineChats() { m_pipelineChats = true; }
+    // Whether a message of `chatId` runs here: a pass cannot take a later message of that chat
+    // before it has been recorded, and the write that records it hands its slot on.
     bool runsMessageOf(const QString &chatId) const { return m_runningChats.contains(chatId); }
 
     bool isStopped() const { return m_stopped; }
@@ -96,13 +103,44 @@ public:
     static Duration retryDelay(qint64 attempt, double jitter, std::optional<Duration> retryAfter);
 
 private:
-    // Runs one claimed operation and records its outcome; holds one slot until it ends.
-    QCoro::Task<> execute(DurableOutboxOperation operation);
-    // Records the outcome; what it claimed for the freed slot, when it handed the slot on.
-    QCoro::Task<QList<DurableOutboxOperation>> record(DurableOutboxOperation operation,
-                                                      OutboxTransportResult result);
-    // Runs operations claimed outside a pass (each holds a slot from here on).
-    void start(const QList<DurableOutboxOperation> &claimed);
+    // Whether a message reached the server: what the message after it in its chat waits for.
+    using Delivered = Completer<bool>::Future;
+    // The message after which a claimed one of its chat may go: its id and whether it was
+    // delivered.
+    struct After {
+        QString chatId;
+        QString predecessorId;
+        Delivered delivered;
+    };
+    // The messages of one chat that run here, in order: the last one claimed, and the one whose
+    // successor was last asked for.
+    struct Chain {
+        QString tailId;
+        QString successorAskedFor;
+    };
+
+    // Runs one claimed operation and records its outcome; holds one slot until it ends. With
+    // `after`, it goes out only once that message was delivered, and goes back unsent if not.
+    QCoro::Task<> execute(DurableOutboxOperation operation, std::optional<After> after);
+    // What a record claimed for the freed slot, when it handed the slot on, and what a message
+    // of the chat among them waits for.
+    struct Recorded {
+        QList<DurableOutboxOperation> successors;
+        std::optional<After> after;
+    };
+    // Records the outcome and hands the freed slot on.
+    QCoro::Task<Recorded> record(DurableOutboxOperation operation, OutboxTransportResult result);
+    // Runs operations claimed outside a pass (each holds a slot from here on). A message of the
+    // chat `after` was asked for goes out after that predecessor.
+    void start(const QList<DurableOutboxOperation> &claimed,
+               const std::optional<After> &after = std::nullopt);
+    // Asks, in a write of its own, for the message that follows `operation` in its chat, when
+    // nothing has asked for it yet and a slot is free.
+    void askForSuccessor(const DurableOutboxOperation &operation);
+    QCoro::Task<> claimSuccessorOf(DurableOutboxOperation operation, After after);
+    // The chat's last claimed message whose successor a record should ask for, and what that
+    // successor waits for; none without pipelining.
+    std::optional<After> tailOf(const std::optional<QString> &chatId);
     // Records a failed attempt: pause, restage, retry after a backoff, or a permanent failure.
     QCoro::Task<> retry(DurableOutboxOperation operation, OutboxFailed failure);
     void renewLease(const QString &operationId, const std::shared_ptr<bool> &leaseLost);
@@ -121,10 +159,14 @@ private:
     bool m_abandoned = false;
     bool m_ticking = false;
     bool m_handOnFreedSlots = false;
+    bool m_pipelineChats = false;
     int m_running = 0;
     int m_attachmentsRunning = 0;
-    // How many messages of each chat run (at most one while the outbox keeps chat order).
+    // How many messages of each chat run (more than one only while pipelining).
     QHash<QString, int> m_runningChats;
+    // While pipelining: by chat, and each running message's delivery, by operation id.
+    QHash<QString, Chain> m_chains;
+    QHash<QString, Completer<bool>> m_deliveries;
     std::vector<Completer<>> m_idleWaiters;
 };
 
