@@ -574,6 +574,8 @@ TEST_F(MessageOutboxRuntimeTest, AnAbandonedRuntimeReadsNoClockWhenTheRunningSen
     const auto second = enqueue(text("следом"));
     ASSERT_TRUE(wakeWithSendsHeld());
     const auto held = get(op.operationId);
+    // Queued, or already claimed behind the first while that one is in flight.
+    const auto waiting = get(second.operationId);
     const auto published0 = published.size();
 
     runtime->abandon();
@@ -587,7 +589,7 @@ TEST_F(MessageOutboxRuntimeTest, AnAbandonedRuntimeReadsNoClockWhenTheRunningSen
         drain();
 
     EXPECT_EQ(get(op.operationId), held); // held until its lease lapses
-    EXPECT_EQ(get(second.operationId).state, OutboxState::Queued);
+    EXPECT_EQ(get(second.operationId), waiting);
     EXPECT_EQ(createRequests(), 1);
     EXPECT_EQ(published.size(), published0);
     EXPECT_EQ(runtime->scheduler().running(), 0);

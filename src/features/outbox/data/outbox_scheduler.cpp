@@ -190,8 +190,8 @@ QCoro::Task<> OutboxScheduler::claimSuccessorOf(DurableOutboxOperation operation
         co_return;
     }
     // Started before the reserved slot goes, so the scheduler never looks idle between them.
-    // What a scheduler that is gone claimed stays held until its lease lapses.
-    if (self)
+    // What a scheduler that is gone, or let go, claimed stays held until its lease lapses.
+    if (self && !self->m_abandoned)
         start(claimed, after);
 }
 
@@ -284,7 +284,7 @@ QCoro::Task<> OutboxScheduler::execute(DurableOutboxOperation operation,
             } catch (...) {
                 delivered = false;
             }
-            if (!self)
+            if (!self || m_abandoned)
                 co_return; // held until its lease lapses, then due again
             if (!delivered) {
                 // Back as it was claimed, the attempt not counted: it waits for the one before it.
