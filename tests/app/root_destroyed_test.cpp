@@ -5,10 +5,14 @@
 
 #include "root_harness.h"
 
+#include "core/identity/uuid_v7_generator.h"
+#include "features/messages/data/message_outbox_runtime.h"
+
 #include <gtest/gtest.h>
 
 using namespace quillora;
 using namespace quillora::test;
+using namespace std::chrono_literals;
 
 TEST(RootDestroyed, EachRequestOfASessionStartEndsWithoutTouchingTheRoot)
 {
@@ -36,4 +40,35 @@ TEST(RootDestroyed, EachRequestOfASessionStartEndsWithoutTouchingTheRoot)
         for (int round = 0; round < 8; ++round)
             drainEventLoop();
     }
+}
+
+// The root shut down as the program does at exit while a send of the account's outbox is on
+// its way and a screen's store still holds the outbox: the runtime outlives the root, but the
+// clock it reads is only promised to outlive the root. It stops with the root, so no later
+// answer, wake or drain reads that clock or sends again.
+TEST(RootDestroyed, TheOutboxRuntimeStopsWithTheRootWhileASendIsOnItsWay)
+{
+    RootHarness h;
+    const QString sends = QStringLiteral("/v1/chats/g1/messages");
+    h.signIn();
+    const std::shared_ptr<MessageOutboxRuntime> held = h.app->cacheScope().durableOutbox;
+    ASSERT_TRUE(held);
+    h.server.hold(sends);
+    test::waitFor(held->enqueue(QStringLiteral("g1"), newUuidV7(), h.clock.now(),
+                                MessageOutboxPayload::ofText(QStringLiteral("в пути"))));
+    held->wakeAfterEnqueue(QStringLiteral("g1"));
+    ASSERT_TRUE(h.server.waitForHeld(1, sends));
+
+    h.dropApp();
+    EXPECT_TRUE(held->isAbandoned());
+    EXPECT_TRUE(held->scheduler().isAbandoned());
+    h.server.stopHolding(sends);
+    h.server.release(sends);
+    for (int round = 0; round < 8; ++round)
+        drainEventLoop();
+    h.clock.advance(1min);
+    for (int round = 0; round < 8; ++round)
+        drainEventLoop();
+    EXPECT_FALSE(held->isDraining());
+    EXPECT_EQ(h.server.requestCount(sends, "POST"), 1);
 }

@@ -3,7 +3,10 @@
 #include "pending.h"
 #include "temp_dir.h"
 
+#include <QSemaphore>
 #include <QThread>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -165,6 +168,126 @@ TEST(SqliteDatabase, CallsInFlightKeepTheDatabaseUntilTheirResultsAreBack)
               })),
               1u);
     test::waitFor(reopened->close());
+}
+
+namespace {
+
+// Holds the worker busy until released, so the writes asked meanwhile queue up behind it.
+struct BusyWorker {
+    explicit BusyWorker(SqliteDatabase &db)
+        : busy(db.run([gate = gate](SqliteConnection &) { gate->acquire(); }))
+    {
+    }
+    void release()
+    {
+        gate->release();
+        EXPECT_TRUE(busy.waitDone());
+    }
+    std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>(0);
+    test::Pending<void> busy;
+};
+
+// How many transactions the connection has committed since this was made.
+std::shared_ptr<std::atomic<int>> countCommits(SqliteDatabase &db)
+{
+    auto commits = std::make_shared<std::atomic<int>>(0);
+    test::waitFor(db.run([commits](SqliteConnection &c) {
+        sqlite3_commit_hook(
+            c.handle(),
+            [](void *count) {
+                ++*static_cast<std::atomic<int> *>(count);
+                return 0;
+            },
+            commits.get());
+    }));
+    return commits;
+}
+
+QStringList idsIn(SqliteDatabase &db, const char *table)
+{
+    return test::waitFor(db.run([table](SqliteConnection &c) {
+        QStringList ids;
+        for (const SqlRow &row : c.query(QStringLiteral("SELECT id FROM %1 ORDER BY id")
+                                             .arg(QString::fromLatin1(table))))
+            ids << *row.text("id");
+        return ids;
+    }));
+}
+
+} // namespace
+
+TEST(SqliteDatabase, WritesThatQueueUpCommitTogetherAndAFailingOneUndoesOnlyItself)
+{
+    test::TempDir dir;
+    auto db = openIn(dir);
+    test::waitFor(db->run([](SqliteConnection &c) { c.exec("CREATE TABLE t (id TEXT PRIMARY KEY)"); }));
+    auto reader = test::waitFor(
+        SqliteDatabase::open(dir.filePath("test.db"), SqliteDatabase::Mode::ReadOnly));
+    const auto commits = countCommits(*db);
+
+    BusyWorker worker(*db);
+    const auto insert = [&](const char *id, bool fail) {
+        return db->write([id = QString::fromLatin1(id), fail](SqliteConnection &c) {
+            c.execute("INSERT INTO t VALUES (?)", {id});
+            if (fail)
+                throw std::runtime_error("refused");
+            return id;
+        });
+    };
+    test::Pending<QString> a(insert("a", false));
+    test::Pending<QString> b(insert("b", true));
+    test::Pending<QString> c(insert("c", false));
+    worker.release();
+
+    // The first is answered only once its row is on disk: another connection reads it then.
+    ASSERT_TRUE(a.waitDone());
+    ASSERT_TRUE(a.succeeded());
+    EXPECT_EQ(idsIn(*reader, "t"), (QStringList{"a", "c"}));
+    ASSERT_TRUE(c.waitDone());
+    EXPECT_TRUE(c.succeeded());
+    ASSERT_TRUE(b.waitDone());
+    EXPECT_TRUE(b.errorAs<std::runtime_error>());
+    EXPECT_EQ(idsIn(*db, "t"), (QStringList{"a", "c"}));
+    EXPECT_EQ(commits->load(), 1);
+
+    // A write alone, and a write after a run, commit at once.
+    EXPECT_EQ(test::waitFor(insert("d", false)), "d");
+    EXPECT_EQ(commits->load(), 2);
+    test::waitFor(reader->close());
+    test::waitFor(db->close());
+}
+
+TEST(SqliteDatabase, ACommitThatFailsFailsEveryWriteThatSharedIt)
+{
+    test::TempDir dir;
+    auto db = openIn(dir);
+    // A deferred reference is checked only at the commit: a dangling one fails the commit.
+    test::waitFor(db->run([](SqliteConnection &c) {
+        c.exec("CREATE TABLE p (id TEXT PRIMARY KEY);"
+               "CREATE TABLE k (id TEXT PRIMARY KEY, p TEXT REFERENCES p (id) "
+               "DEFERRABLE INITIALLY DEFERRED)");
+    }));
+
+    BusyWorker worker(*db);
+    test::Pending<void> parent(db->write([](SqliteConnection &c) {
+        c.execute("INSERT INTO p VALUES ('p1')");
+    }));
+    test::Pending<void> dangling(db->write([](SqliteConnection &c) {
+        c.execute("INSERT INTO k VALUES ('k1', 'nobody')");
+    }));
+    worker.release();
+    ASSERT_TRUE(parent.waitDone());
+    ASSERT_TRUE(dangling.waitDone());
+    // Neither was committed, so neither is acknowledged; the file holds neither.
+    EXPECT_EQ(parent.errorAs<SqliteException>()->code(), SQLITE_CONSTRAINT_FOREIGNKEY);
+    EXPECT_EQ(dangling.errorAs<SqliteException>()->code(), SQLITE_CONSTRAINT_FOREIGNKEY);
+    EXPECT_TRUE(idsIn(*db, "p").isEmpty());
+    EXPECT_TRUE(idsIn(*db, "k").isEmpty());
+
+    // The connection goes on with the next write.
+    test::waitFor(db->write([](SqliteConnection &c) { c.execute("INSERT INTO p VALUES ('p2')"); }));
+    EXPECT_EQ(idsIn(*db, "p"), QStringList{"p2"});
+    test::waitFor(db->close());
 }
 
 TEST(SqliteDatabase, OpenFailuresAndClosedDatabaseFail)

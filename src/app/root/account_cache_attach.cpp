@@ -193,7 +193,7 @@ void QuilloraApp::publishAccount(QString accountKey, std::shared_ptr<CacheDataba
     m_inviteLinkCache = inviteLinks;
     emit cacheScopeChanged();
     if (replaced)
-        spawn(replaced->close(false), "close the replaced outbox");
+        spawn(undoOutbox(std::move(replaced), false), "close the replaced outbox");
     spawn(workspaceInvites().useCache(inviteLinks), "invite links use the cache");
     spawn(gifs().useCache(std::make_shared<RecentGifsCache>(database->database(), accountKey,
                                                             m_env.clock)),

@@ -57,6 +57,10 @@ AccountOutbox::~AccountOutbox()
         std::move(database), std::move(store), std::move(transport), std::move(attachmentExecutor),
         std::move(attachmentQueue), std::move(router)});
     MessageOutboxRuntime *pump = runtime.release();
+    // Let go without `close`: its drain and running operations must not resume over a clock
+    // or a database that may go before the event loop deletes it.
+    if (!pump->isDisposed())
+        pump->abandon();
     QObject::connect(pump, &QObject::destroyed, [parts]() mutable { parts.reset(); });
     pump->deleteLater();
 }

@@ -20,6 +20,11 @@ QuilloraApp::QuilloraApp(AppEnvironment environment, QObject *parent)
 QuilloraApp::~QuilloraApp()
 {
     dispose();
+    // The environment (its clock above all) is only promised to outlive the root, while the
+    // account's outbox may outlive it: a screen's store holds it, and its runtime goes from the
+    // event loop. So the runtime stops here, before anything it reads can go.
+    if (m_outbox && m_outbox->runtime)
+        m_outbox->runtime->abandon();
 }
 
 // --- accessors -----------------------------------------------------------------------------

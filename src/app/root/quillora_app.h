@@ -81,7 +81,8 @@ public:
 
     // Wires the services in their order and restores the stored session last.
     void start();
-    // Tears the wiring down (once); the cache stays open and the outbox runtime is not disposed.
+    // Tears the wiring down (once); the cache stays open and the outbox runtime is not disposed
+    // (a send under way at exit may still record its outcome): the destructor abandons it.
     void dispose();
     // Ends the run: leaves a running call (reason disposed) and waits for that leave while the
     // session's services still work (the room's media client, the leave signal to the server),

@@ -314,6 +314,26 @@ const QString &SqliteConnection::commit()
     return sql;
 }
 
+const QString &SqliteConnection::savepoint()
+{
+    static const QString sql = QStringLiteral("SAVEPOINT part");
+    return sql;
+}
+
+const QString &SqliteConnection::releaseSavepoint()
+{
+    static const QString sql = QStringLiteral("RELEASE part");
+    return sql;
+}
+
+void SqliteConnection::rollbackToSavepointQuietly()
+{
+    // A failure that ended the whole transaction leaves no savepoint to go back to: the caller
+    // sees that the transaction is gone.
+    if (inTransaction())
+        sqlite3_exec(m_db, "ROLLBACK TO part; RELEASE part", nullptr, nullptr, nullptr);
+}
+
 void SqliteConnection::rollbackQuietly()
 {
     if (inTransaction())

@@ -74,10 +74,13 @@ public:
 
     // Runs `work` in one transaction (BEGIN IMMEDIATE); an exception rolls back and passes on.
     // BEGIN and COMMIT run as kept statements: parsing them for every write of a burst cost
-    // more than running them.
+    // more than running them. Inside a transaction already open (a write committed together
+    // with others), `work` runs in a savepoint of its own instead, with the same outcome for it.
     template<typename F>
     auto transaction(F &&work) -> decltype(work())
     {
+        if (inTransaction())
+            return inSavepoint(std::forward<F>(work));
         execute(beginImmediate());
         try {
             if constexpr (std::is_void_v<decltype(work())>) {
@@ -94,13 +97,41 @@ public:
         }
     }
 
+    // Runs `work` in a savepoint of the open transaction: an exception undoes what it wrote
+    // (and nothing else) and passes on.
+    template<typename F>
+    auto inSavepoint(F &&work) -> decltype(work())
+    {
+        execute(savepoint());
+        try {
+            if constexpr (std::is_void_v<decltype(work())>) {
+                work();
+                execute(releaseSavepoint());
+            } else {
+                auto result = work();
+                execute(releaseSavepoint());
+                return result;
+            }
+        } catch (...) {
+            rollbackToSavepointQuietly();
+            throw;
+        }
+    }
+
+    // The parts of a transaction that several writes share (see SqliteDatabase::write).
+    void beginTransaction() { execute(beginImmediate()); }
+    void commitTransaction() { execute(commit()); }
+    void rollbackQuietly();
+
     sqlite3 *handle() const { return m_db; }
     const QString &path() const { return m_path; }
 
 private:
     static const QString &beginImmediate();
     static const QString &commit();
-    void rollbackQuietly();
+    static const QString &savepoint();
+    static const QString &releaseSavepoint();
+    void rollbackToSavepointQuietly();
     // A kept statement of that text (taken out while in use) or a newly prepared one.
     SqliteStatement prepareKept(const QString &sql);
     // Resets the statement and keeps it for the next use of its text; the least recently used

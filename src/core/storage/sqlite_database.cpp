@@ -4,6 +4,8 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <utility>
+
 namespace quillora {
 
 namespace detail {
@@ -36,7 +38,11 @@ SqliteDatabase::~SqliteDatabase()
     if (m_thread) {
         if (m_connection) {
             // Not closed by its owner: close on the worker before it stops.
-            QMetaObject::invokeMethod(m_worker, [this] { m_connection.reset(); },
+            QMetaObject::invokeMethod(m_worker,
+                                      [this] {
+                                          commitWrites();
+                                          m_connection.reset();
+                                      },
                                       Qt::BlockingQueuedConnection);
         }
         m_thread->quit();
@@ -49,6 +55,75 @@ void SqliteDatabase::post(std::function<void()> job)
 {
     // After close() the worker still runs jobs; they fail with "database is closed".
     QMetaObject::invokeMethod(m_worker, std::move(job), Qt::QueuedConnection);
+}
+
+void SqliteDatabase::queueWrite(PendingWrite write)
+{
+    m_writes.push_back(std::move(write));
+    if (m_writes.size() >= kMaxWritesPerCommit) {
+        commitWrites();
+        return;
+    }
+    // The commit goes behind what is queued now: the writes among it join this transaction.
+    if (m_writes.size() == 1)
+        post([this] { commitWrites(); });
+}
+
+void SqliteDatabase::commitWrites()
+{
+    if (m_writes.empty())
+        return;
+    std::vector<PendingWrite> writes = std::exchange(m_writes, {});
+    std::vector<std::exception_ptr> lost(writes.size());
+    if (!m_connection) {
+        const auto closed = std::make_exception_ptr(
+            SqliteException(21 /* SQLITE_MISUSE */, QStringLiteral("database is closed")));
+        for (auto &failure : lost)
+            failure = closed;
+    } else {
+        SqliteConnection &c = *m_connection;
+        std::vector<char> wrote(writes.size(), 0);
+        // Those of writes [from, to) that went well, when their transaction did not last.
+        const auto loseSince = [&](std::size_t from, std::size_t to, std::exception_ptr why) {
+            for (std::size_t i = from; i < to; ++i) {
+                if (wrote[i])
+                    lost[i] = why;
+            }
+        };
+        std::size_t next = 0;
+        while (next < writes.size()) {
+            const std::size_t first = next;
+            try {
+                c.beginTransaction();
+            } catch (...) {
+                for (std::size_t i = first; i < writes.size(); ++i)
+                    lost[i] = std::current_exception();
+                break;
+            }
+            bool ended = false;
+            for (; next < writes.size() && !ended; ++next) {
+                wrote[next] = writes[next].run(c) ? 1 : 0;
+                // A failure that ended the whole transaction took the writes before it along;
+                // the rest start a transaction of their own.
+                ended = !c.inTransaction();
+            }
+            if (ended) {
+                loseSince(first, next,
+                          std::make_exception_ptr(SqliteException(
+                              4 /* SQLITE_ABORT */,
+                              QStringLiteral("the shared transaction was rolled back"))));
+                continue;
+            }
+            try {
+                c.commitTransaction();
+            } catch (...) {
+                c.rollbackQuietly();
+                loseSince(first, next, std::current_exception());
+            }
+        }
+    }
+    for (std::size_t i = 0; i < writes.size(); ++i)
+        writes[i].deliver(lost[i]);
 }
 
 SqliteConnection &SqliteDatabase::connection()
@@ -81,6 +156,7 @@ QCoro::Task<> SqliteDatabase::close()
     Completer<> closed;
     auto result = closed.future();
     post([this, closed = std::move(closed)]() mutable {
+        commitWrites();
         deliver<void>(std::move(closed), [&] { m_connection.reset(); });
     });
     m_closed = true;

@@ -17,7 +17,9 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <type_traits>
+#include <vector>
 
 class QThread;
 
@@ -75,8 +77,62 @@ public:
         Completer<R> completer;
         auto result = completer.future();
         post([this, work = std::move(work), completer = std::move(completer)]() mutable {
+            commitWrites(); // a run sees every write asked before it, committed
             deliver<R>(std::move(completer), [&]() -> R { return work(connection()); });
         });
+        co_return co_await result;
+    }
+
+    // Runs `work(SqliteConnection&)` on the worker as a write of its own: it commits or rolls
+    // back as a whole, and the caller hears of it only once it is committed. Writes that queue
+    // up behind each other while the worker is busy share one transaction (each in a savepoint
+    // of its own, so a failing one undoes only itself): one commit for all of them instead of
+    // one each. A commit that fails, or a failure that ends the shared transaction, fails every
+    // write of it that had gone well. Writes and runs keep the order they were asked in.
+    template<typename F>
+    auto write(F work) -> QCoro::Task<std::invoke_result_t<F, SqliteConnection &>>
+    {
+        using R = std::invoke_result_t<F, SqliteConnection &>;
+        using Stored = std::conditional_t<std::is_void_v<R>, int, R>;
+        const std::shared_ptr<SqliteDatabase> keep = shared_from_this();
+        Completer<R> completer;
+        auto result = completer.future();
+        struct Outcome {
+            std::optional<Stored> value;
+            std::exception_ptr error;
+        };
+        auto outcome = std::make_shared<Outcome>();
+        PendingWrite pending;
+        pending.run = [work = std::move(work), outcome](SqliteConnection &c) mutable {
+            try {
+                c.inSavepoint([&] {
+                    if constexpr (std::is_void_v<R>) {
+                        work(c);
+                        outcome->value.emplace(0);
+                    } else {
+                        outcome->value.emplace(work(c));
+                    }
+                });
+                return true;
+            } catch (...) {
+                outcome->error = std::current_exception();
+                return false;
+            }
+        };
+        pending.deliver = [owner = m_ownerContext.get(), outcome,
+                           completer = std::move(completer)](std::exception_ptr lost) mutable {
+            detail::postTo(owner, [completer, outcome, lost]() mutable {
+                if (lost)
+                    completer.completeError(lost);
+                else if (outcome->error)
+                    completer.completeError(outcome->error);
+                else if constexpr (std::is_void_v<R>)
+                    completer.complete();
+                else
+                    completer.complete(std::move(*outcome->value));
+            });
+        };
+        post([this, pending = std::move(pending)]() mutable { queueWrite(std::move(pending)); });
         co_return co_await result;
     }
 
@@ -89,8 +145,23 @@ private:
     SqliteDatabase(QString path, Mode mode);
     class Worker;
 
+    // A write waiting on the worker for its shared transaction: `run` does it (false when it
+    // failed and undid itself), `deliver` answers its caller, with `lost` when its part of the
+    // transaction did not last.
+    struct PendingWrite {
+        std::function<bool(SqliteConnection &)> run;
+        std::function<void(std::exception_ptr lost)> deliver;
+    };
+    // The most writes one transaction takes, so the first of a long queue is not kept waiting.
+    static constexpr std::size_t kMaxWritesPerCommit = 32;
+
     void post(std::function<void()> job);
     SqliteConnection &connection();
+    // On the worker: queues a write for the transaction the worker commits once it has taken
+    // what was queued meanwhile, or before the next run.
+    void queueWrite(PendingWrite write);
+    // On the worker: runs and commits the queued writes and answers their callers.
+    void commitWrites();
 
     // Runs `compute` (on the worker) and completes `completer` on the owner's thread.
     template<typename R, typename Compute>
@@ -107,6 +178,7 @@ private:
     QObject *m_worker = nullptr;             // lives on m_thread
     std::unique_ptr<QObject> m_ownerContext; // lives on the opening thread
     std::unique_ptr<SqliteConnection> m_connection; // touched only on m_thread
+    std::vector<PendingWrite> m_writes;             // touched only on m_thread
 };
 
 // Runs a blocking job (file renames, directory listings) on the shared thread pool and

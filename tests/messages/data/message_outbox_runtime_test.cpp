@@ -555,3 +555,44 @@ TEST_F(MessageOutboxRuntimeTest, APublicationNamesOnlyWhatChangedSinceTheLastOne
     settleDrain();
     EXPECT_EQ(published.last().finished, QStringList{waiting.operationId});
 }
+
+// An owner that goes without awaiting `dispose` (the composition root at its destruction) may
+// take the runtime's clock with it at once, while a send is still on its way and the drain
+// waits for it. Once abandoned, the answer resumes nothing that reads the clock (the sanitizers
+// of the test build catch any read of the freed one), its outcome is dropped, and neither a
+// pass nor a publication follows.
+TEST_F(MessageOutboxRuntimeTest, AnAbandonedRuntimeReadsNoClockWhenTheRunningSendAnswers)
+{
+    auto ownClock = std::make_unique<FakeClock>();
+    runtime = std::make_unique<MessageOutboxRuntime>(
+        [] {}, partition, router, *store, transport, QStringLiteral("app-outbox-worker-1"),
+        *ownClock, [] { return 0.5; });
+    QObject::connect(runtime.get(), &MessageOutboxRuntime::changes,
+                     [this](const OutboxChanges &changes) { published.append(changes); });
+    settleDrain();
+    const auto op = enqueue(text("в пути"));
+    const auto second = enqueue(text("следом"));
+    ASSERT_TRUE(wakeWithSendsHeld());
+    const auto held = get(op.operationId);
+    // Queued, or already claimed behind the first while that one is in flight.
+    const auto waiting = get(second.operationId);
+    const auto published0 = published.size();
+
+    runtime->abandon();
+    ownClock.reset();
+    EXPECT_TRUE(runtime->isDisposed());
+    server.stopHolding(kCreatePath);
+    server.release(kCreatePath);
+    settle();
+    EXPECT_NO_THROW(settleDrain());
+    for (int round = 0; round < 4; ++round)
+        drain();
+
+    EXPECT_EQ(get(op.operationId), held); // held until its lease lapses
+    EXPECT_EQ(get(second.operationId), waiting);
+    EXPECT_EQ(createRequests(), 1);
+    EXPECT_EQ(published.size(), published0);
+    EXPECT_EQ(runtime->scheduler().running(), 0);
+    // Disposing afterwards has nothing left to do.
+    EXPECT_NO_THROW(test::waitFor(runtime->dispose()));
+}

@@ -130,6 +130,14 @@ void MessageOutboxRuntime::sessionRenewed()
 QCoro::Task<> MessageOutboxRuntime::drain()
 {
     QPointer<MessageOutboxRuntime> self(this);
+    // Gone, or let go by an owner that did not wait: what the drain refers to (the clock above
+    // all) may be gone too, so it ends without another step.
+    const auto stopped = [&self] { return !self || self->m_abandoned; };
+    // On every way out, an early one included.
+    const auto ended = qScopeGuard([&self] {
+        if (self)
+            self->m_draining = false;
+    });
     OutboxScheduler &scheduler = *m_scheduler;
     // A pass sees every write that completed before it began, so only a wake after the start of
     // the latest pass asks for another round.
@@ -152,39 +160,35 @@ QCoro::Task<> MessageOutboxRuntime::drain()
             for (;;) {
                 const int freeSlots = OutboxScheduler::kMaxRunning - scheduler.running();
                 const int claimed = co_await pass();
-                if (!self)
+                if (stopped())
                     co_return;
                 if (claimed == 0 || (claimed < freeSlots && !m_wokenDuringDrain)) {
                     if (scheduler.running() == 0)
                         break;
                     if (!m_wokenDuringDrain)
                         co_await runningEndsOrWake();
-                    if (!self)
+                    if (stopped())
                         co_return;
                     continue;
                 }
                 co_await EventLoopTurn();
-                if (!self)
+                if (stopped())
                     co_return;
             }
             co_await scheduler.waitForIdle();
-            if (!self)
+            if (stopped())
                 co_return;
             co_await purgeIfDue();
-            if (!self)
+            if (stopped())
                 co_return;
             co_await publish();
-            if (!self)
+            if (stopped())
                 co_return;
         } while (m_wokenDuringDrain && !m_disposed);
     } catch (const std::exception &error) {
         qCWarning(lcMessageOutbox, "an outbox drain failed: %s", error.what());
-        if (self)
-            self->m_draining = false;
         throw;
     }
-    if (self)
-        m_draining = false;
 }
 
 QCoro::Task<> MessageOutboxRuntime::runningEndsOrWake()
@@ -327,6 +331,22 @@ QCoro::Task<> MessageOutboxRuntime::waitForDrain()
         co_return;
     const SharedTask<> last = m_lastDrain;
     co_await last;
+}
+
+void MessageOutboxRuntime::abandon()
+{
+    if (m_abandoned)
+        return;
+    m_abandoned = true;
+    m_disposed = true;
+    m_changesClosed = true;
+    m_wakeTimer.cancel();
+    m_scheduler->abandon();
+    m_consumption.clear();
+    m_commitForwarding.clear();
+    // A drain waiting for the running operations ends now instead of when they answer.
+    if (m_drainResume)
+        m_drainResume->complete();
 }
 
 QCoro::Task<> MessageOutboxRuntime::dispose()

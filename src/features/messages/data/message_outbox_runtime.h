@@ -92,8 +92,16 @@ public:
     // closes `changes` and the transport's commits. Every step runs; a failure of the last drain
     // reaches the caller at the end.
     QCoro::Task<> dispose();
+    // Stops at once, for an owner that goes without awaiting `dispose` (the composition root
+    // torn down, whose clock and database may go right after it): no wake, pass, purge or
+    // publication any more, the running drain ends at its next step, and the outcomes of the
+    // running operations are dropped (each stays held until its lease lapses and then goes out
+    // again; the server answers a repeated send with the message it already has). Nothing of
+    // the runtime reads the clock after this returns. Counts as disposed.
+    void abandon();
 
     bool isDisposed() const { return m_disposed; }
+    bool isAbandoned() const { return m_abandoned; }
     bool isDraining() const { return m_draining; }
     // Awaits the drain that runs or ran last (its failure included); at once when none ran.
     QCoro::Task<> waitForDrain();
@@ -135,6 +143,7 @@ private:
     std::optional<Completer<>> m_drainResume;
     bool m_watchingIdle = false;
     bool m_disposed = false;
+    bool m_abandoned = false;
     bool m_changesClosed = false;
     SharedTask<> m_lastDrain;
     // The operations written since the last publication, and those published as unfinished.

@@ -100,7 +100,7 @@ QCoro::Task<int> OutboxScheduler::tick()
     // one round trip to the database worker, which a burst of sends pays once per message.
     const auto claimed =
         co_await store.claimDue(freeAttachmentSlots, freeSlots, now, m_leaseOwner, partition);
-    if (!self)
+    if (!self || self->m_abandoned)
         co_return 0; // what it claimed stays held until its lease lapses
     if (m_paused) {
         // An operation asked for a session renewal while this pass was claiming: nothing more
@@ -190,8 +190,8 @@ QCoro::Task<> OutboxScheduler::claimSuccessorOf(DurableOutboxOperation operation
         co_return;
     }
     // Started before the reserved slot goes, so the scheduler never looks idle between them.
-    // What a scheduler that is gone claimed stays held until its lease lapses.
-    if (self)
+    // What a scheduler that is gone, or let go, claimed stays held until its lease lapses.
+    if (self && !self->m_abandoned)
         start(claimed, after);
 }
 
@@ -207,6 +207,12 @@ QCoro::Task<> OutboxScheduler::waitForIdle()
 void OutboxScheduler::stop()
 {
     m_stopped = true;
+}
+
+void OutboxScheduler::abandon()
+{
+    m_stopped = true;
+    m_abandoned = true;
 }
 
 void OutboxScheduler::resumeAfterSessionRenewal()
@@ -237,7 +243,7 @@ void OutboxScheduler::release(OutboxKind kind, const std::optional<QString> &cha
 void OutboxScheduler::renewLease(const QString &operationId,
                                  const std::shared_ptr<bool> &leaseLost)
 {
-    if (*leaseLost)
+    if (*leaseLost || m_abandoned)
         return;
     const Instant now = m_clock.now();
     spawn(renewLeaseOf(m_store, m_partition, operationId, m_leaseOwner, now + kLeaseLength, now,
@@ -278,7 +284,7 @@ QCoro::Task<> OutboxScheduler::execute(DurableOutboxOperation operation,
             } catch (...) {
                 delivered = false;
             }
-            if (!self)
+            if (!self || m_abandoned)
                 co_return; // held until its lease lapses, then due again
             if (!delivered) {
                 // Back as it was claimed, the attempt not counted: it waits for the one before it.
@@ -315,7 +321,9 @@ QCoro::Task<> OutboxScheduler::execute(DurableOutboxOperation operation,
         } catch (...) {
             result = OutboxFailed::transportError();
         }
-        if (!self)
+        // Gone, or let go by an owner that did not wait (whose clock may be gone): the outcome
+        // is dropped.
+        if (!self || self->m_abandoned)
             co_return;
         // The next message of the chat goes out now, while this one is recorded.
         if (const auto delivery = m_deliveries.find(operationId); delivery != m_deliveries.end())
@@ -327,7 +335,7 @@ QCoro::Task<> OutboxScheduler::execute(DurableOutboxOperation operation,
         // Started before this one lets its slot go, so the scheduler never looks idle between
         // them. What a scheduler that is gone claimed stays held until its lease lapses; a stop
         // or pause since is handled as each starts.
-        if (self)
+        if (self && !self->m_abandoned)
             start(recorded.successors, recorded.after);
     } catch (const OutboxLeaseLostException &) {
     } catch (const OutboxFencedException &) {

@@ -65,6 +65,10 @@ public:
     QCoro::Task<> waitForIdle();
     // Starts nothing more; running operations finish and record their outcome.
     void stop();
+    // Stops for an owner that goes without waiting (its clock may go right after): starts
+    // nothing more, and the running operations drop their outcome (each stays held until its
+    // lease lapses) instead of recording it. Nothing reads the clock after this returns.
+    void abandon();
     // Ends a pause for a session renewal; the caller wakes its pump.
     void resumeAfterSessionRenewal();
     // From now on a message that went out hands its slot on: the write that records it sent
@@ -85,6 +89,7 @@ public:
     bool runsMessageOf(const QString &chatId) const { return m_runningChats.contains(chatId); }
 
     bool isStopped() const { return m_stopped; }
+    bool isAbandoned() const { return m_abandoned; }
     bool isPaused() const { return m_paused; }
     int running() const { return m_running; }
     int attachmentsRunning() const { return m_attachmentsRunning; }
@@ -151,6 +156,7 @@ private:
 
     bool m_paused = false;
     bool m_stopped = false;
+    bool m_abandoned = false;
     bool m_ticking = false;
     bool m_handOnFreedSlots = false;
     bool m_pipelineChats = false;

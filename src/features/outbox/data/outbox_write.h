@@ -1,7 +1,8 @@
 #pragma once
 // The write discipline of the durable outbox: every write is one closure on the database
-// worker, run as one transaction inside the cache's guard, so it commits or rolls back as a
-// whole and is refused while the cache is sealed for an update. Reads bypass the guard.
+// worker, run as one write (SqliteDatabase::write) inside the cache's guard, so it commits or
+// rolls back as a whole, is answered only once committed, and is refused while the cache is
+// sealed for an update. Reads bypass the guard.
 //
 // A closure receives only what it captured by value; it must not touch objects of the UI
 // thread.
@@ -78,27 +79,27 @@ QCoro::Task<OutboxWorkResult<Work>> outboxWrite(CacheDatabase &cache,
     };
     auto action = [database = cache.database(), work = std::move(work),
                    revision](GuardScope) mutable -> QCoro::Task<Result> {
+        // A write of its own (see SqliteDatabase::write): the writes of a burst that queue up
+        // on the busy worker are committed together, and each caller hears only after that.
         auto inTransaction = [work](SqliteConnection &c) mutable {
             Outcome outcome;
             const qint64 before = totalChanges(c);
-            c.transaction([&] {
-                auto run = [&] {
-                    if constexpr (kNamesTouched<Work>)
-                        return work(c, outcome.touched);
-                    else
-                        return work(c);
-                };
-                if constexpr (std::is_void_v<Result>)
-                    run();
+            auto run = [&] {
+                if constexpr (kNamesTouched<Work>)
+                    return work(c, outcome.touched);
                 else
-                    outcome.result.emplace(run());
-            });
+                    return work(c);
+            };
+            if constexpr (std::is_void_v<Result>)
+                run();
+            else
+                outcome.result.emplace(run());
             if constexpr (!kNamesTouched<Work>)
                 outcome.touched.everything = true;
             outcome.changed = totalChanges(c) != before;
             return outcome;
         };
-        Outcome outcome = co_await database->run(std::move(inTransaction));
+        Outcome outcome = co_await database->write(std::move(inTransaction));
         if (outcome.changed && revision)
             revision->record(outcome.touched);
         if constexpr (!std::is_void_v<Result>)
