@@ -1,6 +1,7 @@
 // The held messages' ordered list, once built, follows each change in place: after any mix of
 // new, replaced, re-sequenced and removed messages (and after a batch large enough that the list
-// is dropped and built again) it reads exactly as a list built from scratch would.
+// stops following and is mended on the next read) it reads exactly as a list built from scratch
+// would.
 
 #include "features/messages/data/timeline_messages.h"
 
@@ -82,7 +83,7 @@ TEST(TimelineMessagesOrder, TheBuiltListFollowsEachChange)
              t.put(message("m8", 8));
          },
          {"o0@0", "m1@1", "m3@1", "m5@1", "m7@0", "m8@0", "local@0"}},
-        {"a page of older messages that drops the list",
+        {"a page of older messages that the list is mended after",
          [](TimelineMessages &t) {
              for (int i = -40; i < 0; ++i)
                  t.put(message(QStringLiteral("o%1").arg(i + 40, 2, 10, QLatin1Char('0')), i));

@@ -18,7 +18,7 @@ void TimelineMessages::put(Message message)
     auto held = m_byId.find(id);
     if (held == m_byId.end()) {
         const std::size_t at = m_order.insert(key, id);
-        if (keepOrdered(at))
+        if (keepOrdered(at, id))
             m_ordered->insert(static_cast<qsizetype>(at), message);
         m_byId.insert(id, std::move(message));
         checkOrdered(at, id);
@@ -28,19 +28,21 @@ void TimelineMessages::put(Message message)
             const std::size_t from = m_order.remove(before, id);
             Q_ASSERT(m_order.size() + 1 == static_cast<std::size_t>(m_byId.size()));
             const std::size_t to = m_order.insert(key, id);
-            if (keepOrdered(std::min(from, to))) {
+            if (keepOrdered(std::min(from, to), id)) {
                 m_ordered->removeAt(static_cast<qsizetype>(from));
                 m_ordered->insert(static_cast<qsizetype>(to), message);
             }
             held.value() = std::move(message);
             checkOrdered(to, id);
-        } else if (m_ordered) {
+        } else if (m_ordered && !m_stale) {
             const std::size_t at = m_order.indexOf(key, id);
             Q_ASSERT(at < m_order.size());
             (*m_ordered)[static_cast<qsizetype>(at)] = message;
             held.value() = std::move(message);
             checkOrdered(at, id);
         } else {
+            if (m_stale)
+                m_staleIds.insert(id);
             held.value() = std::move(message);
         }
     }
@@ -55,7 +57,7 @@ bool TimelineMessages::remove(const QString &id)
         return false;
     const std::size_t at = m_order.remove(TimelineOrderKey::of(held.value()), id);
     Q_ASSERT(m_order.size() + 1 == static_cast<std::size_t>(m_byId.size()));
-    if (keepOrdered(at))
+    if (keepOrdered(at, id))
         m_ordered->removeAt(static_cast<qsizetype>(at));
     m_byId.erase(held);
     checkOrdered(m_order.size(), QString());
@@ -73,21 +75,53 @@ void TimelineMessages::clear()
     m_byId.clear();
     m_order.clear();
     m_ordered.reset();
+    m_stale = false;
+    m_staleIds.clear();
 }
 
-bool TimelineMessages::keepOrdered(std::size_t at)
+bool TimelineMessages::keepOrdered(std::size_t at, const QString &id)
 {
     if (!m_ordered)
         return false;
+    if (m_stale) {
+        m_staleIds.insert(id);
+        return false;
+    }
     // Every message after `at` moves by one. Between two reads this may cost at most what
     // building the list again would (a batch of older messages, a trim, moves every message
-    // many times over): past that the list is dropped and built again on the next read.
+    // many times over): past that the list stops following changes and is mended on the next
+    // read, moving the messages nobody changed and copying only the changed ones.
     const auto size = static_cast<std::size_t>(m_ordered->size());
     m_shifted += size - std::min(at, size);
     if (m_shifted > size) {
-        m_ordered.reset();
+        m_stale = true;
+        m_staleIds = {id};
         return false;
     }
+    return true;
+}
+
+bool TimelineMessages::mendOrdered() const
+{
+    // Messages nobody changed keep their relative order: one pass over the old list in step
+    // with the order moves each of them, and the changed ones are copied from the map.
+    QList<Message> &old = *m_ordered;
+    QList<Message> list;
+    list.reserve(static_cast<qsizetype>(m_order.size()));
+    qsizetype next = 0;
+    for (const auto &entry : m_order) {
+        if (m_staleIds.contains(entry.id)) {
+            list.append(m_byId.value(entry.id));
+            continue;
+        }
+        while (next < old.size() && m_staleIds.contains(old.at(next).id))
+            ++next;
+        if (next >= old.size() || old.at(next).id != entry.id)
+            return false;
+        list.append(std::move(old[next]));
+        ++next;
+    }
+    m_ordered = std::move(list);
     return true;
 }
 
@@ -97,7 +131,7 @@ void TimelineMessages::checkOrdered([[maybe_unused]] std::size_t at,
     // Debug builds only, and O(1): the kept list has one entry per held message, and the entry
     // just changed sits where the order says. A mismatch here is what would show a message twice.
     Q_ASSERT(m_order.size() == static_cast<std::size_t>(m_byId.size()));
-    if (!m_ordered)
+    if (!m_ordered || m_stale)
         return;
     Q_ASSERT(m_ordered->size() == static_cast<qsizetype>(m_order.size()));
     Q_ASSERT(id.isEmpty() || (*m_ordered)[static_cast<qsizetype>(at)].id == id);
@@ -106,6 +140,12 @@ void TimelineMessages::checkOrdered([[maybe_unused]] std::size_t at,
 const QList<Message> &TimelineMessages::ordered() const
 {
     m_shifted = 0;
+    if (m_ordered && m_stale) {
+        if (!mendOrdered())
+            m_ordered.reset();
+        m_stale = false;
+        m_staleIds.clear();
+    }
     if (!m_ordered) {
         QList<Message> list;
         list.reserve(static_cast<qsizetype>(m_order.size()));

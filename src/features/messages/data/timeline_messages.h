@@ -77,8 +77,11 @@ public:
     QSet<QString> takeUnsaved();
 
 private:
-    // Whether the built ordered list takes a change at index `at` in place (else it is dropped).
-    bool keepOrdered(std::size_t at);
+    // Whether the built ordered list takes a change of `id` at index `at` in place (else it
+    // stops following changes until the next read mends it).
+    bool keepOrdered(std::size_t at, const QString &id);
+    // Brings a list that stopped following changes up to date; false when it cannot.
+    bool mendOrdered() const;
     // Asserts (in debug builds) that the kept list matches the order after a change at `at`.
     void checkOrdered(std::size_t at, const QString &id) const;
 
@@ -87,6 +90,9 @@ private:
     mutable std::optional<QList<Message>> m_ordered;
     // Messages moved in the ordered list by changes since it was last read.
     mutable std::size_t m_shifted = 0;
+    // The list stopped following changes: the messages changed since are in m_staleIds.
+    mutable bool m_stale = false;
+    mutable QSet<QString> m_staleIds;
     QSet<QString> m_touched;
     QSet<QString> m_unsaved;
 };
