@@ -6,6 +6,11 @@
 #include "conversation_fixture.h"
 
 #include "app/app_scope.h"
+#include "features/attachments/data/attachment_saver.h"
+#include "features/attachments/data/attachment_clipboard.h"
+#include "features/attachments/presentation/attachment_image_provider.h"
+#include "features/attachments/presentation/attachments_scope.h"
+#include "features/attachments/presentation/qml_types/attachment_views.h"
 #include "kit_render_support.h"
 #include "render_harness.h"
 #include "ui/kit/qml_types/app_theme.h"
@@ -24,9 +29,23 @@ inline Instant utc(const char *text)
 
 struct ConversationRenderFixture : ConversationFixture {
     RenderHarness harness;
+    // The window's attachment services, as the program hands them to its engine: message
+    // pictures, album tiles and file rows download through them (without them every picture
+    // would say "Файл недоступен").
+    std::unique_ptr<AttachmentSaver> saver = createAttachmentSaver(h.paths, h.clock);
+    PlatformAttachmentClipboard clipboard{h.paths};
+    AttachmentsScope attachments{h.app->attachments(), *saver, clipboard,
+                                 [this] { return h.app->sessionToken(); }};
 
+    ConversationRenderFixture()
+    {
+        installAttachmentImages(harness.engine(), &attachments);
+        AttachmentViews::forEngine(harness.engine())->setScope(&attachments);
+    }
     ~ConversationRenderFixture() override
     {
+        AttachmentViews::forEngine(harness.engine())->setScope(nullptr);
+        installAttachmentImages(harness.engine(), nullptr);
         if (pane)
             pane->dispose();
         pane.reset();

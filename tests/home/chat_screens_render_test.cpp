@@ -78,6 +78,12 @@ struct ChatScreensRender : HomeFixture {
     }
     ~ChatScreensRender() override
     {
+        // Pages still open close while their openers live: a page's push ends on the next turn
+        // of the event loop, and the opener then ends what it made for the page (the
+        // attachments page's catalogue, its thumbnails). Closed only by the fake stack's own
+        // end, they would wait for a turn that never comes.
+        pages.popToFirst();
+        drainEventLoop();
         AppScope::forEngine(harness.engine())->setAttachments(nullptr);
         AppScope::forEngine(harness.engine())->setRoot(nullptr, nullptr);
         rows.reset();

@@ -436,12 +436,59 @@ TEST_F(BubbleRender, Albums)
     // The list builds only the rows within its cache buffer of the viewport: a buffer of a few
     // viewports takes in every album, so all four are checked (rows scrolled out of view wait
     // for reuse hidden).
-    const auto buildEveryAlbum = [](QQuickItem &root) {
+    const auto isAlbumRow = [](const QString &name) { return name.startsWith(QLatin1String("album-row-")); };
+    // The pictures drawn in the albums' tiles and file rows: b1–b3, o0, o2 and o3 (o1 is still
+    // uploading, o4 hides behind "+1"), and Вера's photo in her stack.
+    const auto drawnPictures = [&](QQuickItem &root) {
+        QStringList drawn;
+        for (QQuickItem *item : allItems(root)) {
+            const QString name = item->objectName();
+            if (!item->isVisible() || !(name.startsWith(QLatin1String("album-tile-"))
+                                        || isAlbumRow(name)))
+                continue;
+            QList<QQuickItem *> todo = item->childItems();
+            while (!todo.isEmpty()) {
+                QQuickItem *child = todo.takeFirst();
+                if (child->isVisible() && child->inherits("QQuickImage")
+                    && child->property("status").toInt() == 1) {
+                    drawn << name;
+                    break;
+                }
+                todo << child->childItems();
+            }
+        }
+        return drawn;
+    };
+    const auto buildEveryAlbum = [&](QQuickItem &root) {
         QQuickItem *list = findItem(root, "message-timeline");
         ASSERT_NE(list, nullptr);
         list->setProperty("cacheBuffer", 2400);
+        runUntil([&] { return drawnPictures(root).size() >= 7; });
     };
     shootChat("ba", QStringLiteral("message-album"), QSize(1280, 1600), buildEveryAlbum, [&](QQuickItem &root) {
+        EXPECT_EQ(drawnPictures(root).size(), 7) << drawnPictures(root).join(QLatin1Char(' ')).toStdString();
+        // A picture in a stack is downloaded like any other, never "Файл недоступен".
+        for (QQuickItem *item : allItems(root))
+            EXPECT_FALSE(item->isVisible()
+                         && item->objectName() == QLatin1String("attachment-picture-fallback"));
+        // Each row of a stack is as high as its body and the 1 + 2 + 2 px around it: nothing
+        // else takes room in it.
+        for (QQuickItem *item : allItems(root)) {
+            if (!item->isVisible() || !isAlbumRow(item->objectName()))
+                continue;
+            QQuickItem *body = nullptr;
+            QList<QQuickItem *> todo = item->childItems();
+            while (!todo.isEmpty() && !body) {
+                QQuickItem *inner = todo.takeFirst();
+                if (inner->objectName() == QLatin1String("attachment-picture")
+                    || inner->objectName() == QLatin1String("attachment-file-row"))
+                    body = inner;
+                todo << inner->childItems();
+            }
+            ASSERT_NE(body, nullptr) << item->objectName().toStdString();
+            EXPECT_GT(body->height(), 40);
+            EXPECT_LE(item->height() - body->height(), 5) << item->objectName().toStdString();
+        }
         QStringList names = listItems(root);
         EXPECT_EQ(names.filter(QStringLiteral("Альбом: ")).size(), 4)
             << names.join(QLatin1Char('\n')).toStdString();
@@ -463,7 +510,12 @@ TEST_F(BubbleRender, Albums)
             rows += item->isVisible() && item->objectName().startsWith(QLatin1String("album-row-"));
         EXPECT_EQ(rows, 2);
     });
-    shootChat("ba", QStringLiteral("message-album-compact"), QSize(480, 800));
+    // The narrow window shows the end of the chat: Вера's stack with its photo drawn.
+    shootChat("ba", QStringLiteral("message-album-compact"), QSize(480, 800), [&](QQuickItem &root) {
+        runUntil([&] { return !drawnPictures(root).filter(QStringLiteral("album-row-")).isEmpty(); });
+    }, [&](QQuickItem &root) {
+        EXPECT_EQ(drawnPictures(root).filter(QStringLiteral("album-row-")).size(), 1);
+    });
 }
 
 TEST_F(BubbleRender, PendingAndFailedMessages)

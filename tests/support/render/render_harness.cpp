@@ -146,7 +146,17 @@ RenderHarness::RenderHarness() : m_engine(std::make_unique<QQmlEngine>())
     m_engine->setOutputWarningsToStandardError(false);
 }
 
-RenderHarness::~RenderHarness() = default;
+RenderHarness::~RenderHarness()
+{
+    // Pictures whose items go after their window's last frame leave their textures to be
+    // deleted by the next frame the scene graph draws. The last test of a program draws none,
+    // so one empty frame ends them here.
+    m_engine.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QQuickWindow last;
+    last.resize(1, 1);
+    drawOneFrame(last);
+}
 
 QQmlEngine &RenderHarness::engine()
 {

@@ -186,19 +186,24 @@ Column {
                         color: Theme.colors.border
                     }
                     Item { width: 1; height: 2 }
-                    AttachmentBody {
-                        id: file
-                        body: AttachmentViews.newBody(entry.modelData.attachment, file)
-                        width: implicitWidth
-                        height: implicitHeight
-                    }
-                    MouseArea {
+                    // The body and the secondary press over it share one place in the column:
+                    // the press area lies on the body, it takes no height of its own.
+                    Item {
+                        objectName: "album-item-body"
                         width: parent.width
                         height: file.height
-                        y: 3
-                        acceptedButtons: Qt.RightButton
-                        enabled: root.conversation !== null
-                        onPressed: (mouse) => root.openItemMenu(this, entry.modelData.messageId, mouse, false)
+                        AttachmentBody {
+                            id: file
+                            body: AttachmentViews.newBody(entry.modelData.attachment, file)
+                            width: implicitWidth
+                            height: implicitHeight
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            acceptedButtons: Qt.RightButton
+                            enabled: root.conversation !== null
+                            onPressed: (mouse) => root.openItemMenu(this, entry.modelData.messageId, mouse, false)
+                        }
                     }
                     ReactionCounters {
                         visible: chips.length > 0
