@@ -251,6 +251,8 @@ int runApplication(int argc, char **argv)
     // realtime connection follows it once the first frame is drawn.
     std::vector<QPointer<DeferredNetworkMonitor>> networkMonitors;
     bool firstFrameDrawn = false;
+    // Work of the root that waits for the first frame (AppEnvironment::afterFirstFrame).
+    std::vector<std::function<void()>> firstFrameWork;
 
     // 5. The root with the sound output, and no push registration or inbox.
     QuilloraApp root(AppEnvironment{
@@ -296,6 +298,13 @@ int runApplication(int argc, char **argv)
             return std::make_unique<ProductMediaClient>(services.clock);
         },
         .links = &messageLinks,
+        .afterFirstFrame =
+            [&firstFrameWork, &firstFrameDrawn](std::function<void()> work) {
+                if (firstFrameDrawn)
+                    work();
+                else
+                    firstFrameWork.push_back(std::move(work));
+            },
     });
     // The root makes its services in their order; screens' models come after them.
     root.start();
@@ -376,12 +385,14 @@ int runApplication(int argc, char **argv)
     // For the start-up measurement (bench/startup): the moment of the first drawn frame.
     if (qEnvironmentVariableIsSet("QUILLORA_REPORT_FIRST_FRAME"))
         reportFirstFrame(*window);
-    afterFirstFrame(*window, [&networkMonitors, &firstFrameDrawn] {
+    afterFirstFrame(*window, [&networkMonitors, &firstFrameDrawn, &firstFrameWork] {
         firstFrameDrawn = true;
         for (const QPointer<DeferredNetworkMonitor> &monitor : std::exchange(networkMonitors, {})) {
             if (monitor)
                 monitor->follow(createNetworkMonitor());
         }
+        for (const std::function<void()> &work : std::exchange(firstFrameWork, {}))
+            work();
     });
     if (opener) {
         QObject::connect(opener.get(), &OpenTargetRunner::shown, window,

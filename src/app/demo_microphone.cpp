@@ -1,15 +1,9 @@
 #include "app/demo_microphone.h"
 
-#include "features/gazebos/call/media/generated_voice_source.h"
-#include "features/gazebos/call/media/gst/gst_media_engine.h"
-#include "features/gazebos/call/media/qt_audio_playback_sink.h"
+#include "app/call_media/call_media_library.h"
+#include "features/gazebos/call/media/media_engine.h"
 
 namespace quillora {
-
-namespace {
-// Between the demo's headless participant (220 Hz) and the tests' voices.
-constexpr double kDemoVoicePitch = 330.0;
-} // namespace
 
 DemoMicrophoneHardware::DemoMicrophoneHardware(QObject *parent) : MediaHardware(parent)
 {
@@ -48,12 +42,7 @@ void DemoMicrophoneHardware::selectAudioOutput(const MediaDeviceInfo &device)
 ProductMediaClient::MakeEngine demoMicrophoneEngine()
 {
     return [](MediaHardware &hardware) -> std::unique_ptr<MediaEngine> {
-        auto playback = std::make_shared<QtAudioPlaybackSink>(hardware);
-        return std::make_unique<GstMediaEngine>(
-            [](const std::optional<QString> &) -> std::unique_ptr<AudioCaptureSource> {
-                return std::make_unique<GeneratedVoiceSource>(kDemoVoicePitch);
-            },
-            std::move(playback));
+        return loadCallMediaEngine(hardware, CallMediaEngineKind::demoVoice);
     };
 }
 

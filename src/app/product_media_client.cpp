@@ -2,7 +2,7 @@
 
 #include "app/deferred_media.h"
 
-#include "features/gazebos/call/media/gst/desktop_media_engine.h"
+#include "app/call_media/call_media_library.h"
 #include "features/gazebos/call/media/media_engine.h"
 #include "features/gazebos/call/qt_media_hardware.h"
 
@@ -11,7 +11,7 @@ namespace quillora {
 ProductMediaClient::MakeEngine ProductMediaClient::desktopEngine()
 {
     return [](MediaHardware &hardware) -> std::unique_ptr<MediaEngine> {
-        return makeDesktopMediaEngine(hardware);
+        return loadCallMediaEngine(hardware, CallMediaEngineKind::desktop);
     };
 }
 

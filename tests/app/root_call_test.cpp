@@ -4,6 +4,7 @@
 #include "root_harness.h"
 
 #include "../updates/updater_host.h"
+#include "features/gazebos/call/audio_device_manager.h"
 #include "features/gazebos/call/gazebo_call_controller.h"
 #include "features/gazebos/call/gazebo_media_failures.h"
 #include "features/gazebos/call/gazebo_recording_controller.h"
@@ -72,6 +73,26 @@ TEST_F(RootCall, TheCallPaneShowsThePresenceRowsOfTheShownGazebo)
 }
 
 // The host's channels (declared first) outlive the root that talks over them.
+// The program lists the machine's audio devices only once its first frame is drawn: listing
+// them loads the platform's media back end and connects to the sound server.
+TEST(RootCallDevices, TheDevicesAreListedOnlyAfterTheFirstFrame)
+{
+    RootHarness h;
+    std::vector<std::function<void()>> waiting;
+    h.afterFirstFrame = [&](std::function<void()> work) { waiting.push_back(std::move(work)); };
+    h.dropApp();
+    h.makeApp();
+    h.app->start();
+    drainEventLoop();
+    EXPECT_FALSE(h.app->audioDevices().loading());
+    ASSERT_EQ(waiting.size(), 1u);
+
+    for (const std::function<void()> &work : std::exchange(waiting, {}))
+        work();
+    EXPECT_TRUE(h.app->audioDevices().loading());
+    ASSERT_TRUE(runUntil([&] { return !h.app->audioDevices().loading(); }));
+}
+
 TEST(RootCallUpdater, TheUpdaterIsBusyWhileACallRuns)
 {
     UpdaterHost host;

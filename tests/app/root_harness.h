@@ -80,6 +80,8 @@ struct RootHarness {
     QString updateFeedUrl;
     // The media client of the call; none: the harness's fake rooms stand in for its rooms.
     std::function<std::unique_ptr<MediaClient>()> newMediaClient;
+    // The program's wait for the first frame; none: the root does that work as it starts.
+    std::function<void(std::function<void()>)> afterFirstFrame;
     QString ann;
     std::unique_ptr<QuilloraApp> app;
 
@@ -140,6 +142,7 @@ struct RootHarness {
                 return std::make_unique<SharedRoomFactory>(rooms);
             },
             .newMediaHardware = [] { return std::make_unique<FakeMediaHardware>(); },
+            .afterFirstFrame = afterFirstFrame,
         });
     }
     // Shuts the root down as the program does at exit (a running call is left first) and lets

@@ -70,6 +70,11 @@ struct AppEnvironment {
     std::function<std::unique_ptr<MediaHardware>()> newMediaHardware;
     // Opens the links of messages with the system's handler; none: link taps do nothing.
     UrlOpener *links = nullptr;
+    // Runs work the first screen does not need once the window has drawn its first frame (at
+    // once when it already has); none: the root does that work as it starts. The machine's
+    // audio devices are listed through it: asking for them loads the platform's media back end
+    // and connects to the sound server, which would hold up the first frame.
+    std::function<void(std::function<void()>)> afterFirstFrame;
 };
 
 } // namespace quillora

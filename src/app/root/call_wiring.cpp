@@ -6,6 +6,8 @@
 #include "core/async/spawn.h"
 #include "core/util/trim_unicode.h"
 
+#include <QPointer>
+
 namespace quillora {
 
 GazeboCallController &QuilloraApp::call() { return m_services->call.get(); }
@@ -17,7 +19,15 @@ BinaryMessenger &QuilloraApp::hostMessenger() { return m_services->messenger(m_e
 void QuilloraApp::startCall()
 {
     Services &s = *m_services;
-    spawn(s.audioDevices.get().start(), "start the audio devices");
+    QPointer<QuilloraApp> self(this);
+    auto listDevices = [self] {
+        if (self && !self->m_disposed)
+            spawn(self->m_services->audioDevices.get().start(), "start the audio devices");
+    };
+    if (m_env.afterFirstFrame)
+        m_env.afterFirstFrame(std::move(listDevices));
+    else
+        listDevices();
     s.microphonePermission.get();
     s.screenShare.get();
     s.call.get();
