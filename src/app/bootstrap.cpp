@@ -8,6 +8,7 @@
 #include "app/gallery.h"
 #include "app/open/open_target_runner.h"
 #include "app/process_secure_store.h"
+#include "app/deferred_media.h"
 #include "app/demo_file_dialog.h"
 #include "app/demo_microphone.h"
 #include "app/product_media_client.h"
@@ -290,7 +291,8 @@ int runApplication(int argc, char **argv)
             if (options.demo && qEnvironmentVariable("QUILLORA_DEMO_MICROPHONE") == u"1")
                 return std::make_unique<ProductMediaClient>(
                     services.clock, demoMicrophoneEngine(),
-                    std::make_unique<DemoMicrophoneHardware>());
+                    std::make_unique<DeferredMediaHardware>(
+                        [] { return std::make_unique<DemoMicrophoneHardware>(); }));
             return std::make_unique<ProductMediaClient>(services.clock);
         },
         .links = &messageLinks,

@@ -1,5 +1,7 @@
 #include "app/product_media_client.h"
 
+#include "app/deferred_media.h"
+
 #include "features/gazebos/call/media/gst/desktop_media_engine.h"
 #include "features/gazebos/call/media/media_engine.h"
 #include "features/gazebos/call/qt_media_hardware.h"
@@ -15,8 +17,15 @@ ProductMediaClient::MakeEngine ProductMediaClient::desktopEngine()
 
 ProductMediaClient::ProductMediaClient(Clock &clock, MakeEngine makeEngine,
                                        std::unique_ptr<MediaHardware> hardware)
-    : m_hardware(hardware ? std::move(hardware) : std::make_unique<QtMediaHardware>()),
-      m_engine(makeEngine ? makeEngine(*m_hardware) : nullptr),
+    : m_hardware(hardware ? std::move(hardware)
+                          : std::make_unique<DeferredMediaHardware>(
+                                [] { return std::make_unique<QtMediaHardware>(); })),
+      // The engine starts GStreamer and the audio output: made when the first call needs it.
+      m_engine(makeEngine ? std::make_unique<DeferredMediaEngine>(
+                                [make = std::move(makeEngine), devices = m_hardware.get()] {
+                                    return make(*devices);
+                                })
+                          : nullptr),
       m_client(m_network, clock, *m_hardware, m_engine.get())
 {
 }

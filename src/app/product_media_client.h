@@ -4,6 +4,8 @@
 // path), the machine's audio devices through Qt Multimedia, and the media engine that captures
 // the microphone and the screen and plays what the call receives. The root reads its devices
 // through `hardware()`, so the call's device list and the rooms' selection are the same.
+// The machine's devices and the engine are made when first used (app/deferred_media.h): a run
+// that never calls starts neither Qt Multimedia's back end nor GStreamer.
 
 #include "features/gazebos/call/media/webrtc_media_client.h"
 
@@ -24,7 +26,8 @@ public:
 
     // The desktop engine (the machine's microphone and speakers, X11 screens) over the
     // machine's devices through Qt Multimedia, unless `makeEngine` and `hardware` give others;
-    // an engine of none leaves the client without local media.
+    // an engine of none leaves the client without local media. `makeEngine` runs at the first
+    // session or capture, not here.
     explicit ProductMediaClient(Clock &clock, MakeEngine makeEngine = desktopEngine(),
                                 std::unique_ptr<MediaHardware> hardware = nullptr);
     ~ProductMediaClient() override;
