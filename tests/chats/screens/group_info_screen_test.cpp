@@ -237,6 +237,25 @@ TEST_F(GroupInfoScreenTest, TheMemberRowsCarryWhatEachRowDrawsAndFollowTheScreen
     ASSERT_FALSE(changed.isEmpty());
     EXPECT_EQ(changed.constFirst().at(0).toModelIndex().row(), 0);
     EXPECT_EQ(changed.constFirst().at(1).toModelIndex().row(), rows->rowCount() - 1);
+
+    // A member made an administrator: the last word its row hears about its role label is the
+    // new one (a row reads the value when told, as the list does).
+    const QString adminLabel = screen->roleLabelOf(QStringLiteral("admin"));
+    QString heard;
+    QObject::connect(rows, &QAbstractItemModel::dataChanged, rows,
+                     [&](const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                         const QList<int> &roles) {
+                         const int u3 = screen->members()->rowOf(QStringLiteral("u3"));
+                         if (topLeft.row() <= u3 && u3 <= bottomRight.row()
+                             && (roles.isEmpty() || roles.contains(MemberRowsModel::RoleLabelRole)))
+                             heard = value("u3", MemberRowsModel::RoleLabelRole).toString();
+                     });
+    screen->runAction(QStringLiteral("u3"), QStringLiteral("makeAdmin"));
+    ASSERT_TRUE(runUntil([&] {
+        return value("u3", GroupMembersModel::RoleNameRole).toString() == QStringLiteral("admin");
+    }));
+    drainEventLoop();
+    EXPECT_EQ(heard, adminLabel);
 }
 
 } // namespace

@@ -11,6 +11,20 @@ MemberRowsModel::MemberRowsModel(GroupInfoViewModel &screen, GroupMembersModel &
 {
     setSourceModel(&members);
     connect(&screen, &GroupInfoViewModel::changed, this, &MemberRowsModel::onScreenChanged);
+    // A member's own change (a new role, a new name) names only the roster's roles; what the
+    // row draws from them is decided here, so those rows' decided values change with them. The
+    // screen may also have refreshed before the roster took the change in.
+    connect(&members, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                emit dataChanged(mapFromSource(topLeft), mapFromSource(bottomRight),
+                                 decidedRoles());
+            });
+}
+
+QList<int> MemberRowsModel::decidedRoles()
+{
+    return {NameLineRole,     RoleLabelRole,     RoleAccentedRole,  HasActionsRole,
+            OpensProfileRole, PictureUrlRole,    ShownPresenceRole, MemberInitialsRole};
 }
 
 QHash<int, QByteArray> MemberRowsModel::roleNames() const
@@ -69,9 +83,7 @@ void MemberRowsModel::onScreenChanged()
     const int rows = rowCount();
     if (rows == 0)
         return;
-    emit dataChanged(index(0, 0), index(rows - 1, 0),
-                     {NameLineRole, RoleLabelRole, RoleAccentedRole, HasActionsRole,
-                      OpensProfileRole, PictureUrlRole, ShownPresenceRole, MemberInitialsRole});
+    emit dataChanged(index(0, 0), index(rows - 1, 0), decidedRoles());
 }
 
 } // namespace quillora

@@ -36,6 +36,7 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
+    static QList<int> decidedRoles();
     void onScreenChanged();
 
     QPointer<GroupInfoViewModel> m_screen;
