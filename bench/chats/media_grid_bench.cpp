@@ -7,8 +7,9 @@
 // per frame (median, 95th and 99th percentile, the worst; goal: every frame under 8 ms), the
 // tiles whose picture arrived, the width the last one was decoded at, and how much the resident
 // memory grew over the scroll (pictures that left the screen should not stay decoded) beside the
-// downloader's byte cache, which holds fetched files up to its budget. The server answers on a
-// thread of its own: its work is the test's, not the program's.
+// downloader's byte cache, which holds fetched files up to its budget; with QUILLORA_BENCH_GC=1,
+// the script engine's garbage collections over the scroll instead ("gc_passes"). The server
+// answers on a thread of its own: its work is the test's, not the program's.
 
 #include "core/net/qt_http_client.h"
 #include "core/net/workspace_scoped_client.h"
@@ -127,6 +128,7 @@ void BM_MediaGridScroll(benchmark::State &state)
     }
     ChatAttachmentPaneViewModel pane(store, ChatAttachmentCategory::media, &scope, nullptr, {}, {});
 
+    bench::GcPassCounter collections;
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     AppTheme::forEngine(engine)->showBrightness(Brightness::Light);
@@ -157,6 +159,7 @@ void BM_MediaGridScroll(benchmark::State &state)
     // garbage) is cleared before the clock starts.
     bench::deleteReleasedObjects();
     engine.collectGarbage();
+    collections.restart();
 
     std::vector<double> frames;
     int arrived = 0;
@@ -176,12 +179,14 @@ void BM_MediaGridScroll(benchmark::State &state)
             bench::deleteReleasedObjects();
             frames.push_back(bench::threadCpuMs() - start);
         }
+        collections.stop();
         // The last screen's pictures, once they arrived (not timed).
         runUntil([&] { window.nextFrame(); return readyPictures(grid, decoded) >= 15; }, 10'000);
         arrived = readyPictures(grid, decoded);
     }
     bench::deleteReleasedObjects();
     bench::reportFrames(state, frames);
+    collections.report(state);
     state.counters["entries"] = double(store.tab(ChatAttachmentCategory::media).items.size());
     state.counters["max_ms"] = bench::percentile(frames, 1.0);
     state.counters["pictures_on_screen"] = double(arrived);

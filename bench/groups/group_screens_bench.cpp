@@ -4,7 +4,8 @@
 //    module) over a group store holding 2,000 loaded members, scrolled from top to bottom at a
 //    steady 40 px a frame in a 790 x 600 page. Every frame is drawn on the GUI thread by the
 //    software scene graph; the figures are that thread's CPU time per frame: median, 95th and
-//    99th percentile, the worst (goal: every frame under 8 ms).
+//    99th percentile, the worst (goal: every frame under 8 ms); with QUILLORA_BENCH_GC=1, the
+//    script engine's garbage collections over the scroll instead ("gc_passes").
 //  - BM_AddMembersKeystroke: the add dialog's search over 5,000 colleagues and 20 bots, one
 //    keystroke at a time ("К", "Ко", ... "Коллега 4321", then back): the time per keystroke
 //    (goal: under 16 ms).
@@ -107,6 +108,7 @@ void BM_MembersTabScroll(benchmark::State &state)
     in.store = &store;
     screen.setInputs(std::move(in));
 
+    bench::GcPassCounter collections;
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     AppTheme::forEngine(engine)->showBrightness(Brightness::Light);
@@ -128,6 +130,7 @@ void BM_MembersTabScroll(benchmark::State &state)
     // garbage) is cleared before the clock starts.
     bench::deleteReleasedObjects();
     engine.collectGarbage();
+    collections.restart();
     std::vector<double> frames;
     for (auto _ : state) {
         tab->setProperty("contentY", tab->property("originY").toDouble());
@@ -147,6 +150,7 @@ void BM_MembersTabScroll(benchmark::State &state)
     }
     bench::deleteReleasedObjects();
     bench::reportFrames(state, frames);
+    collections.report(state);
     state.counters["members"] = double(store.members().size());
     state.counters["max_ms"] = bench::percentile(frames, 1.0);
     tab.reset();

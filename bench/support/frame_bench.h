@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -91,6 +93,65 @@ inline void deleteReleasedObjects()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// Counts the script engine's garbage collections, when QUILLORA_BENCH_GC=1 asks for it: the
+// engine then reports each pass (its own statistics, which cost the pass some time, so the frame
+// figures are taken without). Made before the engine, which reads the switch when it is made;
+// it counts from the last `restart()` to `stop()` (or the report). The figure goes to the counter "gc_passes".
+class GcPassCounter {
+public:
+    GcPassCounter()
+    {
+        if (qEnvironmentVariableIntValue("QUILLORA_BENCH_GC") != 1)
+            return;
+        s_passes = 0;
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.qml.gc.allocatorStats.debug=true"));
+        s_previous = qInstallMessageHandler(&GcPassCounter::handle);
+        m_on = true;
+    }
+    ~GcPassCounter()
+    {
+        if (!m_on)
+            return;
+        qInstallMessageHandler(s_previous);
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.qml.gc.allocatorStats.debug=false"));
+    }
+    GcPassCounter(const GcPassCounter &) = delete;
+    GcPassCounter &operator=(const GcPassCounter &) = delete;
+
+    void restart()
+    {
+        s_passes = 0;
+        m_stopped = -1;
+    }
+    // Keeps the count so far: later passes (after the timed part) are not reported.
+    void stop() { m_stopped = s_passes; }
+    void report(benchmark::State &state) const
+    {
+        if (m_on)
+            state.counters["gc_passes"] = double(m_stopped >= 0 ? m_stopped : s_passes);
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        // One heading per pass; the pass's other lines are dropped, other messages go on.
+        if (context.category && qstrncmp(context.category, "qt.qml.gc.", 10) == 0) {
+            if (message.contains(QLatin1String("========== GC ==========")))
+                ++s_passes;
+            return;
+        }
+        if (s_previous)
+            s_previous(type, context, message);
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    }
+
+    static inline int s_passes = 0;
+    static inline QtMessageHandler s_previous = nullptr;
+    int m_stopped = -1;
+    bool m_on = false;
+};
 
 // A shown window holding `view` at `viewSize`; nextFrame() asks for a frame and returns once it
 // is drawn and swapped, sleeping (never spinning) while it waits.

@@ -5,26 +5,70 @@
 
 namespace quillora {
 
+namespace {
+
+// The kind a status stands for when no dot is hidden.
+PresenceDot shownDotOf(const QString &status)
+{
+    if (status == QLatin1String("busy"))
+        return PresenceDot::busy;
+    if (status == QLatin1String("online"))
+        return PresenceDot::online;
+    if (status == QLatin1String("away"))
+        return PresenceDot::away;
+    return PresenceDot::offline;
+}
+
+} // namespace
+
+PresenceDot presenceDotOf(const QString &presence, bool online, bool showOffline)
+{
+    if (presence.isEmpty() && !online && !showOffline)
+        return PresenceDot::none;
+    return shownDotOf(!presence.isEmpty() ? presence
+                      : online            ? QStringLiteral("online")
+                                          : QStringLiteral("offline"));
+}
+
+QString presenceDotLabel(PresenceDot dot)
+{
+    switch (dot) {
+    case PresenceDot::none:
+        return {};
+    case PresenceDot::busy:
+        return QStringLiteral("Занят");
+    case PresenceDot::online:
+        return QStringLiteral("В сети");
+    case PresenceDot::away:
+        return QStringLiteral("Отошёл");
+    case PresenceDot::offline:
+        return QStringLiteral("Не в сети");
+    }
+    return {};
+}
+
 PresenceMark presenceMark(const QString &presence, bool online, bool showOffline)
 {
     PresenceMark mark;
-    mark.shown = !presence.isEmpty() || online || showOffline;
-    const QString status = !presence.isEmpty() ? presence
-                           : online            ? QStringLiteral("online")
-                                               : QStringLiteral("offline");
-    if (status == QLatin1String("busy")) {
+    mark.dot = presenceDotOf(presence, online, showOffline);
+    mark.shown = mark.dot != PresenceDot::none;
+    // A hidden dot keeps the offline colour and label, as a shown one without a status has.
+    const PresenceDot look = mark.shown ? mark.dot : PresenceDot::offline;
+    switch (look) {
+    case PresenceDot::busy:
         mark.colorRole = QStringLiteral("danger");
-        mark.label = QStringLiteral("Занят");
-    } else if (status == QLatin1String("online")) {
+        break;
+    case PresenceDot::online:
         mark.colorRole = QStringLiteral("success");
-        mark.label = QStringLiteral("В сети");
-    } else if (status == QLatin1String("away")) {
+        break;
+    case PresenceDot::away:
         mark.colorRole = QStringLiteral("warning");
-        mark.label = QStringLiteral("Отошёл");
-    } else {
+        break;
+    default:
         mark.colorRole = QStringLiteral("placeholderSurface");
-        mark.label = QStringLiteral("Не в сети");
+        break;
     }
+    mark.label = presenceDotLabel(look);
     return mark;
 }
 

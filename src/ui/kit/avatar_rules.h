@@ -15,8 +15,17 @@ namespace quillora {
 // accessible label. `presence` is a PresenceStatus name ("busy", "online", "away", "offline",
 // "unknown") or empty for none. A dot shows when a presence is given or `online` or
 // `showOffline` is set; without a presence it is online when `online` is set, else offline.
+//
+// The dot as one number, for the avatar's bindings: a row recycled in a scrolled list reads a
+// number and makes no script object. The kinds are in the order of the colours below.
+enum class PresenceDot { none = 0, busy, online, away, offline };
+PresenceDot presenceDotOf(const QString &presence, bool online, bool showOffline);
+// "Занят", "В сети", "Отошёл", "Не в сети"; "" for none.
+QString presenceDotLabel(PresenceDot dot);
+
 struct PresenceMark {
     bool shown = false;
+    PresenceDot dot = PresenceDot::none;
     QString colorRole; // a palette colour name: danger, success, warning, placeholderSurface
     QString label;     // "Занят", "В сети", "Отошёл", "Не в сети"
 };

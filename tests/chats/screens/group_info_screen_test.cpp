@@ -3,6 +3,11 @@
 
 #include "group_screens_fixture.h"
 
+#include "features/chats/presentation/group_members_model.h"
+#include "features/chats/presentation/member_rows_model.h"
+
+#include <QSignalSpy>
+
 namespace quillora::test {
 namespace {
 
@@ -193,6 +198,64 @@ TEST_F(GroupInfoScreenTest, MemberRowsReadTheDirectoryFirst)
     EXPECT_TRUE(screen->hasActionsOf(QStringLiteral("u2")));
     EXPECT_FALSE(screen->hasActionsOf(QStringLiteral("u1")));
     EXPECT_FALSE(screen->hasActionsOf(QStringLiteral("nobody")));
+}
+
+TEST_F(GroupInfoScreenTest, TheMemberRowsCarryWhatEachRowDrawsAndFollowTheScreen)
+{
+    open();
+    MemberRowsModel *rows = screen->memberRows();
+    ASSERT_NE(rows, nullptr);
+    const auto value = [&](const char *userId, int role) {
+        const int row = screen->members()->rowOf(QString::fromLatin1(userId));
+        EXPECT_GE(row, 0) << userId;
+        return rows->index(row, 0).data(role);
+    };
+    // Each role says what the screen's own rule says for that member.
+    for (const char *id : {"u1", "u2", "u3", "u4"}) {
+        SCOPED_TRACE(id);
+        const QString userId = QString::fromLatin1(id);
+        EXPECT_EQ(value(id, MemberRowsModel::NameLineRole).toString(), screen->nameLineOf(userId));
+        EXPECT_EQ(value(id, MemberRowsModel::HasActionsRole).toBool(), screen->hasActionsOf(userId));
+        EXPECT_EQ(value(id, MemberRowsModel::OpensProfileRole).toBool(),
+                  screen->avatarOpensProfileOf(userId));
+        EXPECT_EQ(value(id, MemberRowsModel::ShownPresenceRole).toString(), screen->presenceOf(userId));
+        EXPECT_EQ(value(id, MemberRowsModel::PictureUrlRole).toString(), screen->avatarUrlOf(userId));
+    }
+    EXPECT_EQ(value("u1", MemberRowsModel::NameLineRole).toString(), QStringLiteral("Анна (вы)"));
+    EXPECT_EQ(value("u2", MemberRowsModel::ShownPresenceRole).toString(), QStringLiteral("online"));
+    EXPECT_EQ(value("u2", MemberRowsModel::RoleLabelRole).toString(), screen->roleLabelOf(QStringLiteral("admin")));
+    EXPECT_TRUE(value("u2", MemberRowsModel::RoleAccentedRole).toBool());
+    EXPECT_FALSE(value("u3", MemberRowsModel::RoleAccentedRole).toBool());
+    EXPECT_EQ(value("u3", MemberRowsModel::MemberInitialsRole).toString(), screen->initialsOf(QStringLiteral("Вера")));
+    // The roster's own roles pass through.
+    EXPECT_EQ(value("u3", GroupMembersModel::DisplayNameRole).toString(), QStringLiteral("Вера"));
+    // A change of the screen (here the group read again) tells every row.
+    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    const int before = screen->revision();
+    screen->retry();
+    ASSERT_TRUE(runUntil([&] { return screen->revision() != before; }));
+    ASSERT_FALSE(changed.isEmpty());
+    EXPECT_EQ(changed.constFirst().at(0).toModelIndex().row(), 0);
+    EXPECT_EQ(changed.constFirst().at(1).toModelIndex().row(), rows->rowCount() - 1);
+
+    // A member made an administrator: the last word its row hears about its role label is the
+    // new one (a row reads the value when told, as the list does).
+    const QString adminLabel = screen->roleLabelOf(QStringLiteral("admin"));
+    QString heard;
+    QObject::connect(rows, &QAbstractItemModel::dataChanged, rows,
+                     [&](const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                         const QList<int> &roles) {
+                         const int u3 = screen->members()->rowOf(QStringLiteral("u3"));
+                         if (topLeft.row() <= u3 && u3 <= bottomRight.row()
+                             && (roles.isEmpty() || roles.contains(MemberRowsModel::RoleLabelRole)))
+                             heard = value("u3", MemberRowsModel::RoleLabelRole).toString();
+                     });
+    screen->runAction(QStringLiteral("u3"), QStringLiteral("makeAdmin"));
+    ASSERT_TRUE(runUntil([&] {
+        return value("u3", GroupMembersModel::RoleNameRole).toString() == QStringLiteral("admin");
+    }));
+    drainEventLoop();
+    EXPECT_EQ(heard, adminLabel);
 }
 
 } // namespace

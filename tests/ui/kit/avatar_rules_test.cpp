@@ -18,17 +18,19 @@ TEST(AvatarPresence, DotColourAndLabel)
         bool shown;
         const char *role;
         const char *label;
+        PresenceDot dot;
     };
+    using D = PresenceDot;
     const Case cases[] = {
-        {"busy", false, false, true, "danger", "Занят"},
-        {"online", false, false, true, "success", "В сети"},
-        {"away", false, false, true, "warning", "Отошёл"},
-        {"offline", false, false, true, "placeholderSurface", "Не в сети"},
-        {"unknown", false, false, true, "placeholderSurface", "Не в сети"},
-        {"", true, false, true, "success", "В сети"},
-        {"", false, true, true, "placeholderSurface", "Не в сети"},
-        {"", false, false, false, "placeholderSurface", "Не в сети"},
-        {"away", true, false, true, "warning", "Отошёл"}, // a given presence wins over the flag
+        {"busy", false, false, true, "danger", "Занят", D::busy},
+        {"online", false, false, true, "success", "В сети", D::online},
+        {"away", false, false, true, "warning", "Отошёл", D::away},
+        {"offline", false, false, true, "placeholderSurface", "Не в сети", D::offline},
+        {"unknown", false, false, true, "placeholderSurface", "Не в сети", D::offline},
+        {"", true, false, true, "success", "В сети", D::online},
+        {"", false, true, true, "placeholderSurface", "Не в сети", D::offline},
+        {"", false, false, false, "placeholderSurface", "Не в сети", D::none},
+        {"away", true, false, true, "warning", "Отошёл", D::away}, // a given presence wins over the flag
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.presence << " " << c.online << c.showOffline);
@@ -36,6 +38,10 @@ TEST(AvatarPresence, DotColourAndLabel)
         EXPECT_EQ(mark.shown, c.shown);
         EXPECT_EQ(mark.colorRole, QString::fromUtf8(c.role));
         EXPECT_EQ(mark.label, QString::fromUtf8(c.label));
+        // The avatar's plain values say the same.
+        EXPECT_EQ(presenceDotOf(QString::fromUtf8(c.presence), c.online, c.showOffline), c.dot);
+        EXPECT_EQ(mark.dot, c.dot);
+        EXPECT_EQ(presenceDotLabel(c.dot), c.shown ? QString::fromUtf8(c.label) : QString());
     }
 }
 

@@ -48,6 +48,14 @@ AppModal {
                 required role
                 required guest
                 required busy
+                required nameLine
+                required roleLabel
+                required roleAccented
+                required hasActions
+                required opensProfile
+                required pictureUrl
+                required shownPresence
+                required memberInitials
                 width: list.width
                 screen: dialog.model ? dialog.model.screen : null
                 sideInset: 4

@@ -77,13 +77,21 @@ Flickable {
                     }
                 }
                 Repeater {
-                    model: cards.screen ? cards.screen.members : null
+                    model: cards.screen ? cards.screen.memberRows : null
                     delegate: MemberRow {
                         required userId
                         required displayName
                         required role
                         required guest
                         required busy
+                        required nameLine
+                        required roleLabel
+                        required roleAccented
+                        required hasActions
+                        required opensProfile
+                        required pictureUrl
+                        required shownPresence
+                        required memberInitials
                         required property int index
                         visible: index < 4
                         height: visible ? implicitHeight : 0

@@ -15,7 +15,7 @@ ListView {
     reuseItems: true
     boundsBehavior: Flickable.StopAtBounds
     activeFocusOnTab: false
-    model: screen ? screen.members : null
+    model: screen ? screen.memberRows : null
     Accessible.role: Accessible.List
     Accessible.name: "Участники"
 
@@ -84,6 +84,14 @@ ListView {
         required role
         required guest
         required busy
+        required nameLine
+        required roleLabel
+        required roleAccented
+        required hasActions
+        required opensProfile
+        required pictureUrl
+        required shownPresence
+        required memberInitials
         width: list.width
         screen: list.screen
     }

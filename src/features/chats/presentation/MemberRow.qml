@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Templates as T
 import Quillora
 
-// One member of a group ("member-" + user id), from the group information screen's model
-// (`screen`) and the member list's row: the avatar 34 (with the directory's picture and
-// presence, else the member's; "member-avatar-" + id opens the profile card when the screen's
-// rule allows, and does not react otherwise), the name with " (вы)" and the guest mark, the
-// role line (11 px; owner and admin in the accent colour), then a small spinner while a command
-// works on the member, else "Действия" when anything is offered. A screen reader reads the
-// name and the role; the menu key or Shift+F10 opens the menu too.
+// One member of a group ("member-" + user id), from the member rows of the group information
+// screen (`screen`): the avatar 34 (with the directory's picture and presence, else the
+// member's; "member-avatar-" + id opens the profile card when the screen's rule allows, and
+// does not react otherwise), the name with " (вы)" and the guest mark, the role line (11 px;
+// owner and admin in the accent colour), then a small spinner while a command works on the
+// member, else "Действия" when anything is offered. A screen reader reads the name and the role;
+// the menu key or Shift+F10 opens the menu too. Every value the row draws comes decided from its
+// model's roles (the screen's MemberRowsModel): a recycled row computes nothing in script.
 Item {
     id: row
     property GroupInfoViewModel screen: null
@@ -17,13 +18,15 @@ Item {
     property string role: "member"
     property bool guest: false
     property bool busy: false
+    property string nameLine: ""
+    property string roleLabel: ""
+    property bool roleAccented: false
+    property bool hasActions: false
+    property bool opensProfile: false
+    property string pictureUrl: ""
+    property string shownPresence: ""
+    property string memberInitials: ""
     property real sideInset: 0
-    readonly property int revision: screen ? screen.revision : 0
-    readonly property bool hasActions: screen && userId.length > 0 ? (revision, screen.hasActionsOf(userId)) : false
-    readonly property bool opensProfile: screen && userId.length > 0
-                                         ? (revision, screen.avatarOpensProfileOf(userId)) : false
-    readonly property string nameLine: screen && userId.length > 0 ? (revision, screen.nameLineOf(userId)) : displayName
-    readonly property string roleLabel: screen ? screen.roleLabelOf(role) : ""
 
     objectName: "member-" + userId
     implicitHeight: 52
@@ -73,11 +76,9 @@ Item {
         contentItem: Avatar {
             size: 34
             seed: row.userId
-            initials: row.screen ? row.screen.initialsOf(row.displayName) : ""
-            presence: row.screen ? (row.revision, row.screen.presenceOf(row.userId)) : ""
-            online: presence === "online"
-            showOffline: presence.length > 0
-            pictureUrl: row.screen ? (row.revision, row.screen.avatarUrlOf(row.userId)) : ""
+            initials: row.memberInitials
+            presence: row.shownPresence
+            pictureUrl: row.pictureUrl
         }
         background: Rectangle {
             radius: width / 2
@@ -123,8 +124,7 @@ Item {
             width: parent.width
             text: row.roleLabel
             font.pixelSize: 11
-            color: row.screen && row.screen.roleAccentedOf(row.role) ? Theme.colors.accent
-                                                                    : Theme.colors.textMuted
+            color: row.roleAccented ? Theme.colors.accent : Theme.colors.textMuted
             elide: Text.ElideRight
             maximumLineCount: 1
         }

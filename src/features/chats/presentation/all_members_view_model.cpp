@@ -3,6 +3,7 @@
 #include "core/util/trim_unicode.h"
 #include "features/chats/presentation/group_info_view_model.h"
 #include "features/chats/presentation/group_members_model.h"
+#include "features/chats/presentation/member_rows_model.h"
 
 namespace quillora {
 
@@ -38,7 +39,7 @@ private:
 AllMembersViewModel::AllMembersViewModel(GroupInfoViewModel &screen, QObject *parent)
     : QObject(parent), m_screen(&screen), m_rows(new MemberNameFilter(this))
 {
-    m_rows->setSourceModel(screen.members());
+    m_rows->setSourceModel(screen.memberRows());
     connect(&screen, &GroupInfoViewModel::changed, this, &AllMembersViewModel::changed);
 }
 

@@ -3,6 +3,7 @@
 #include "core/async/spawn.h"
 #include "features/chats/data/group_threads_store.h"
 #include "features/chats/presentation/group_members_model.h"
+#include "features/chats/presentation/member_rows_model.h"
 #include "features/users/domain/presence_status.h"
 
 namespace quillora {
@@ -67,9 +68,12 @@ void GroupInfoViewModel::follow(GroupStore *store)
     if (!store)
         return;
     m_storeConnection = connect(store, &GroupStore::changed, this, &GroupInfoViewModel::onStore);
+    if (m_memberRows)
+        m_memberRows->deleteLater();
     if (m_members)
         m_members->deleteLater();
     m_members = new GroupMembersModel(*store, this);
+    m_memberRows = new MemberRowsModel(*this, *m_members, this);
     m_started = true;
     // The pane may have started the first read already; one is enough.
     if (store->phase() == GroupPhase::idle) {

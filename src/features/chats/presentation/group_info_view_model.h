@@ -24,10 +24,12 @@
 namespace quillora {
 
 class GroupMembersModel;
+class MemberRowsModel;
 
 class GroupInfoViewModel : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE("features/chats/presentation/group_members_model.h")
+    Q_MOC_INCLUDE("features/chats/presentation/member_rows_model.h")
     Q_PROPERTY(QString chatId READ chatId NOTIFY changed)
     Q_PROPERTY(bool hasDetails READ hasDetails NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -54,6 +56,8 @@ class GroupInfoViewModel : public QObject {
     Q_PROPERTY(bool showAllOffered READ showAllOffered NOTIFY changed)
     Q_PROPERTY(bool hasNextPage READ hasNextPage NOTIFY changed)
     Q_PROPERTY(quillora::GroupMembersModel *members READ members NOTIFY changed)
+    // The same rows with what each member row draws (the lists of this screen and its dialogs).
+    Q_PROPERTY(quillora::MemberRowsModel *memberRows READ memberRows NOTIFY changed)
     Q_PROPERTY(QObject *attachments READ attachmentsObject NOTIFY changed)
     Q_PROPERTY(QObject *threads READ threads NOTIFY changed)
     Q_PROPERTY(QObject *gazebos READ gazebos NOTIFY changed)
@@ -99,6 +103,7 @@ public:
     bool showAllOffered() const { return loadedMembers() > kMembersCardRows; }
     bool hasNextPage() const;
     GroupMembersModel *members() const { return m_members; }
+    MemberRowsModel *memberRows() const { return m_memberRows; }
     QObject *attachmentsObject() const { return m_inputs.attachments; }
     QObject *threads();
     GroupThreadsStore *threadsStore() const;
@@ -190,6 +195,7 @@ private:
     GroupInfoServices m_services;
     GroupInfoInputs m_inputs;
     GroupMembersModel *m_members = nullptr;
+    MemberRowsModel *m_memberRows = nullptr;
     QPointer<GroupStore> m_followed;
     QMetaObject::Connection m_storeConnection;
     QPointer<GroupThreadsStore> m_threads;

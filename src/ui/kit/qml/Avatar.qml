@@ -23,16 +23,18 @@ Item {
     property real statusOpacity: 1
     property color surface: Theme.colors.menuSurface
     property string pictureUrl: ""
-    readonly property var mark: Kit.presenceMark(presence, online, showOffline)
+    // The status dot as a number (0 none, 1 busy, 2 online, 3 away, 4 offline: PresenceDot), so
+    // a recycled avatar makes no script object.
+    readonly property int dot: Kit.presenceDot(presence, online, showOffline)
 
     implicitWidth: size
     implicitHeight: size
     width: size
     height: size
     Accessible.role: Accessible.Graphic
-    Accessible.name: mark.shown ? mark.label : ""
+    Accessible.name: dot > 0 ? Kit.presenceDotLabel(dot) : ""
     // Without a status the avatar says nothing that the name beside it does not.
-    Accessible.ignored: !mark.shown
+    Accessible.ignored: dot === 0
 
     AvatarInitials {
         visible: root.pictureUrl.length === 0
@@ -51,14 +53,18 @@ Item {
     }
     Rectangle {
         objectName: "avatar-status"
-        visible: root.mark.shown
+        visible: root.dot > 0
         x: root.size - width
         y: root.size - height
         width: root.statusSize
         height: root.statusSize
         radius: width / 2
         opacity: root.statusOpacity
-        color: Theme.colors[root.mark.colorRole]
+        // The colours of `presenceMark`: danger, success, warning, else placeholderSurface.
+        color: root.dot === 1 ? Theme.colors.danger
+             : root.dot === 2 ? Theme.colors.success
+             : root.dot === 3 ? Theme.colors.warning
+             : Theme.colors.placeholderSurface
         border.width: 2
         border.color: root.surface
     }

@@ -203,12 +203,16 @@ QString UiKit::initialsOf(const QString &name) const
     return quillora::initialsOf(name);
 }
 
-QVariantMap UiKit::presenceMark(const QString &presence, bool online, bool showOffline) const
+int UiKit::presenceDot(const QString &presence, bool online, bool showOffline) const
 {
-    const PresenceMark mark = quillora::presenceMark(presence, online, showOffline);
-    return {{QStringLiteral("shown"), mark.shown},
-            {QStringLiteral("colorRole"), mark.colorRole},
-            {QStringLiteral("label"), mark.label}};
+    return int(quillora::presenceDotOf(presence, online, showOffline));
+}
+
+QString UiKit::presenceDotLabel(int dot) const
+{
+    if (dot < int(PresenceDot::none) || dot > int(PresenceDot::offline))
+        return {};
+    return quillora::presenceDotLabel(PresenceDot(dot));
 }
 
 QUrl UiKit::avatarSource(const QString &avatarUrl) const

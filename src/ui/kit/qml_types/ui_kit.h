@@ -94,11 +94,13 @@ public:
                                  double maxHeight) const;
 
     // Avatars: identityColor of a person's or chat's id, the initials of a name, the status
-    // dot ({shown, colorRole, label}; `presence` a PresenceStatus name or "") and the image
-    // source of a stored picture (empty for none).
+    // dot (`presence` a PresenceStatus name or ""; a PresenceDot number, 0 for none, and its
+    // label: plain values, so an avatar recycled in a scrolled list makes no script object) and
+    // the image source of a stored picture (empty for none).
     Q_INVOKABLE QColor identityColor(const QString &seed) const;
     Q_INVOKABLE QString initialsOf(const QString &name) const;
-    Q_INVOKABLE QVariantMap presenceMark(const QString &presence, bool online, bool showOffline) const;
+    Q_INVOKABLE int presenceDot(const QString &presence, bool online, bool showOffline) const;
+    Q_INVOKABLE QString presenceDotLabel(int dot) const;
     Q_INVOKABLE QUrl avatarSource(const QString &avatarUrl) const;
 
     // Lays out now, innermost first, every positioner (Column, Row, Grid, Flow) and layout at or
