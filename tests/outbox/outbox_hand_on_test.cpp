@@ -95,13 +95,9 @@ TEST_F(OutboxHandOnTest, AClaimHandedOnWhoseWorkerDiedIsDueAgainOnceItsLeaseLaps
     ASSERT_EQ(claim(0, 1).size(), 1);
     ASSERT_EQ(idsOf(sentAndHandOn(first.operationId, 1)), QStringList{next.operationId});
 
-    // The worker dies before the handed-on message goes out; the next run opens the same file.
-    store.reset();
-    test::waitFor(cache->close());
-    cache = test::waitFor(CacheDatabase::open(folder.locator(), clock));
+    // The worker dies before the handed-on message goes out.
+    restartWorker();
     ASSERT_TRUE(cache);
-    store = std::make_unique<DurableOutboxStore>(*cache, clock);
-    partition = test::waitFor(store->resume("s1", "u1", "w1"));
     // Held by the dead worker's lease until it lapses: nobody sends it meanwhile.
     EXPECT_TRUE(claim(0, 4).isEmpty());
 
@@ -218,12 +214,8 @@ TEST_F(OutboxHandOnTest, AWorkerThatDiesWithAMessageClaimedAheadLeavesTheChatDue
               1);
 
     // The worker dies while the first is on its way and the next one waits for it.
-    store.reset();
-    test::waitFor(cache->close());
-    cache = test::waitFor(CacheDatabase::open(folder.locator(), clock));
+    restartWorker();
     ASSERT_TRUE(cache);
-    store = std::make_unique<DurableOutboxStore>(*cache, clock);
-    partition = test::waitFor(store->resume("s1", "u1", "w1"));
     EXPECT_TRUE(claim(0, 4).isEmpty());
 
     // Once the leases lapse, the first goes again before the next (the server answers a repeat

@@ -16,7 +16,16 @@ inline const QString kOwner = QStringLiteral("app-outbox-worker-0");
 
 class OutboxTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { open(); }
+    void TearDown() override { close(); }
+
+    // The worker dies and the next run opens the same file.
+    void restartWorker()
+    {
+        close();
+        open();
+    }
+    void open()
     {
         cache = test::waitFor(CacheDatabase::open(folder.locator(), clock));
         ASSERT_TRUE(cache);
@@ -24,7 +33,7 @@ protected:
         partition = test::waitFor(
             store->resume(QStringLiteral("s1"), QStringLiteral("u1"), QStringLiteral("w1")));
     }
-    void TearDown() override
+    void close()
     {
         store.reset();
         test::waitFor(cache->close());
