@@ -1,5 +1,6 @@
 """The composer: typing and Enter send, Shift+Enter breaks the line, a person mentioned from the
-panel, a link preview removed before sending; each checked on the server."""
+panel, a link preview removed before sending, a snippet from the attachment menu; each checked on
+the server."""
 
 import json
 
@@ -67,3 +68,36 @@ def remove_the_link_preview_and_send(e2e):
         lambda s: any("suppressLinkPreview" in json.dumps(m["content"])
                       for m in sent_by_me(s, "Команда", "see https://quillora.example/release")),
         "the message with the link, its preview suppressed, in Команда")
+
+
+@flow(seed="default", limit=240)
+def send_a_snippet_from_the_attachment_menu(e2e):
+    """"Прикрепить" → "Сниппет": a title, a language chip and the code; "Отправить" sends one
+    snippet and leaves the text being written in the field."""
+    app = e2e.start_client(open="chat:Команда")
+    app.expect("heading", "Команда", limit=30)
+    app.type_into("text", "Сообщение", "draft stays")
+    app.click("push button", "Прикрепить")
+    app.click("menu item", "Сниппет")
+    app.expect("dialog", "Сниппет")
+    app.type_into("text", "Название, например main.dart", "greet.py")
+    app.click("push button", "python")
+    app.type_into("text", "Вставьте код", "print('привет')")
+    # The composer's own send button, under the dialog, carries the same name; the dialog's
+    # comes second in the tree, being drawn above the page.
+    app.click("push button", "Отправить", nth=1)
+    app.expect_gone("dialog", "Сниппет")
+
+    def snippet(state):
+        for message in state.messages("Команда"):
+            content = json.dumps(message["content"], ensure_ascii=False)
+            if message["type"] == "snippet" and "greet.py" in content:
+                return message
+        return None
+
+    state = e2e.server.wait_for(lambda s: snippet(s) is not None, "the snippet in Команда")
+    content = snippet(state)["content"]
+    text = json.dumps(content, ensure_ascii=False)
+    assert "print('привет')" in text and '"python"' in text, f"the snippet as sent: {text}"
+    assert not sent_by_me(state, "Команда", "draft stays"), "the draft went out with the snippet"
+    assert app.read("text", "Сообщение") == "draft stays", "the snippet took the composer's text"
