@@ -40,7 +40,8 @@ Value pictureValue(const std::optional<CapturePicture> &picture)
 
 } // namespace
 
-MethodResult HandleCaptureSourcesCall(const codec::MethodCall &call, DWORD excludedProcess)
+MethodResult HandleCaptureSourcesCall(const codec::MethodCall &call, DWORD excludedProcess,
+                                      const CaptureLimits &limits)
 {
     if (call.method != kCaptureSourcesMethodList)
         return MethodResult::notImplemented();
@@ -60,8 +61,9 @@ MethodResult HandleCaptureSourcesCall(const codec::MethodCall &call, DWORD exclu
     listing.kind = *kind == "screen" ? CaptureKind::Screen : CaptureKind::Window;
     listing.pictureBox = {*width, *height};
     listing.excludedProcess = excludedProcess;
-    listing.pictureBudget = kCapturePictureBudget;
-    listing.maxSources = kMaxCaptureSources;
+    listing.pictureBudget = limits.pictureBudget;
+    listing.maxSources = limits.maxSources;
+    listing.pictureTimeLimitMs = limits.pictureTimeLimitMs;
 
     codec::List answer;
     for (CaptureSourceEntry &source : ListCaptureSources(listing)) {

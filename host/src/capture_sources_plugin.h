@@ -24,9 +24,18 @@ inline constexpr int kMaxCapturePictureSide = 1280;
 // Pixels of all pictures of one answer (16 MB of picture bytes); sources past it come without one.
 inline constexpr std::size_t kCapturePictureBudget = 4u * 1024u * 1024u;
 inline constexpr std::size_t kMaxCaptureSources = 256;
+// Pictures are taken for this long at most per answer; later sources come without one.
+inline constexpr ULONGLONG kCapturePictureTimeLimitMs = 300;
+
+struct CaptureLimits {
+    std::size_t pictureBudget = kCapturePictureBudget;
+    std::size_t maxSources = kMaxCaptureSources;
+    ULONGLONG pictureTimeLimitMs = kCapturePictureTimeLimitMs;
+};
 
 // `excludedProcess`: windows of this process are not offered (0: none left out).
-codec::MethodResult HandleCaptureSourcesCall(const codec::MethodCall &call, DWORD excludedProcess);
+codec::MethodResult HandleCaptureSourcesCall(const codec::MethodCall &call, DWORD excludedProcess,
+                                             const CaptureLimits &limits = {});
 
 // Serves the channel; the program's own windows are not offered.
 void RegisterCaptureSourcesPlugin(PluginRegistrar &registrar);

@@ -228,6 +228,8 @@ std::vector<CaptureSourceEntry> ListCaptureSources(const CaptureListing &listing
 {
     std::vector<CaptureSourceEntry> sources;
     std::size_t budget = listing.pictureBudget;
+    const ULONGLONG started = ::GetTickCount64();
+    const auto inTime = [&] { return ::GetTickCount64() - started < listing.pictureTimeLimitMs; };
     if (listing.kind == CaptureKind::Screen) {
         std::vector<Monitor> monitors;
         ::EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
@@ -239,7 +241,7 @@ std::vector<CaptureSourceEntry> ListCaptureSources(const CaptureListing &listing
             entry.name = entry.id;
             entry.kind = CaptureKind::Screen;
             const SIZE whole{monitor.area.right - monitor.area.left, monitor.area.bottom - monitor.area.top};
-            if (TakeFromBudget(budget, FitInto(whole, listing.pictureBox)))
+            if (inTime() && TakeFromBudget(budget, FitInto(whole, listing.pictureBox)))
                 entry.picture = CaptureScreenPicture(monitor.area, listing.pictureBox);
             sources.push_back(std::move(entry));
         }
@@ -262,7 +264,7 @@ std::vector<CaptureSourceEntry> ListCaptureSources(const CaptureListing &listing
         RECT frame{};
         ::GetWindowRect(window, &frame);
         const SIZE whole{frame.right - frame.left, frame.bottom - frame.top};
-        if (!::IsHungAppWindow(window) && TakeFromBudget(budget, FitInto(whole, listing.pictureBox)))
+        if (inTime() && !::IsHungAppWindow(window) && TakeFromBudget(budget, FitInto(whole, listing.pictureBox)))
             entry.picture = CaptureWindowPicture(window, listing.pictureBox);
         sources.push_back(std::move(entry));
     }

@@ -61,6 +61,9 @@ struct CaptureListing {
     // Pixels of all pictures of one listing together; sources past it are listed without one.
     std::size_t pictureBudget = 0;
     std::size_t maxSources = 0;
+    // Pictures are taken only while the listing has run for less than this: the host answers on
+    // the thread that also draws the application, so a desktop of many windows must not stall it.
+    ULONGLONG pictureTimeLimitMs = 0;
 };
 
 // In the system's order: monitors as EnumDisplayMonitors gives them, windows front to back.

@@ -36,7 +36,7 @@ std::vector<Listed> list(const char *kind, DWORD excludedProcess, int width = 32
     const codec::MethodResult result = HandleCaptureSourcesCall(
         MethodCall{"listSources", Value(Map{{Value("kind"), Value(kind)}, {Value("width"), Value(width)},
                                             {Value("height"), Value(height)}})},
-        excludedProcess);
+        excludedProcess, CaptureLimits{.pictureTimeLimitMs = 60000}); // a loaded test machine is slow
     EXPECT_TRUE(result.isSuccess()) << codec::describe(result);
     std::vector<Listed> sources;
     const codec::List *entries = result.value().get<codec::List>();
@@ -154,24 +154,33 @@ TEST_F(CaptureSourcesOnTheDesktop, OwnWindowsAreListedWithTitlesAndPicturesOfThe
     EXPECT_EQ(named(others, "Capture test: wide"), nullptr);
 }
 
-TEST_F(CaptureSourcesOnTheDesktop, PicturesStopAtTheBudgetAndTheListAtItsLimit)
+TEST_F(CaptureSourcesOnTheDesktop, PicturesStopAtTheBudgetOrTheTimeLimitAndTheListAtItsLimit)
 {
     open(L"Capture test: budget", 400, 300);
     testing::PumpFor(50);
     CaptureListing listing;
     listing.kind = CaptureKind::Window;
     listing.pictureBox = {320, 180};
-    listing.pictureBudget = 0;
     listing.maxSources = 64;
-    const std::vector<CaptureSourceEntry> unpictured = ListCaptureSources(listing);
-    ASSERT_FALSE(unpictured.empty());
-    for (const CaptureSourceEntry &source : unpictured)
+    listing.pictureTimeLimitMs = 60000;
+    listing.pictureBudget = 0;
+    const std::vector<CaptureSourceEntry> overBudget = ListCaptureSources(listing);
+    ASSERT_FALSE(overBudget.empty());
+    for (const CaptureSourceEntry &source : overBudget)
         EXPECT_FALSE(source.picture.has_value()) << source.name;
 
+    listing.pictureBudget = 1u << 20;
+    listing.pictureTimeLimitMs = 0;
+    const std::vector<CaptureSourceEntry> outOfTime = ListCaptureSources(listing);
+    ASSERT_FALSE(outOfTime.empty());
+    for (const CaptureSourceEntry &source : outOfTime)
+        EXPECT_FALSE(source.picture.has_value()) << source.name;
+
+    listing.pictureTimeLimitMs = 60000;
     listing.maxSources = 1;
-    listing.pictureBudget = 320 * 180;
     const std::vector<CaptureSourceEntry> one = ListCaptureSources(listing);
     ASSERT_EQ(one.size(), 1u);
+    EXPECT_TRUE(one[0].picture.has_value());
 }
 
 TEST_F(CaptureSourcesOnTheDesktop, ScreensAreListedByDeviceNameWithFittedPictures)
