@@ -54,8 +54,10 @@ public:
         LoopbackMessenger::link(app, host);
         channel.setMethodCallHandler([this](MethodCall call) -> QCoro::Task<MethodResult> {
             calls.push_back(call);
-            if (error)
-                co_return *error;
+            if (error) {
+                MethodResult answer = *error;
+                co_return answer;
+            }
             if (call.method != "listSources")
                 co_return MethodResult::notImplemented();
             const std::string *kind = call.arguments.find("kind")->get<std::string>();
