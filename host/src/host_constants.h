@@ -19,6 +19,8 @@ inline constexpr char kBuildText[] = QUILLORA_BUILD_TEXT;
 
 inline constexpr char kSystemIdleChannelName[] = "dev.vyt.quillora/system-idle";
 inline constexpr char kUpdaterChannelName[] = "dev.vyt.quillora/updater";
+// Served by the real-time media plug-in: the monitors and windows a call can share.
+inline constexpr char kCaptureSourcesChannelName[] = "dev.vyt.quillora/capture-sources";
 
 // The application library inside the project folder.
 inline constexpr wchar_t kApplicationLibraryName[] = L"app.dll";

@@ -1,6 +1,7 @@
 #include "plugin_registration.h"
 
 #include "app_links_plugin.h"
+#include "capture_sources_plugin.h"
 
 namespace quillora::host {
 
@@ -8,7 +9,9 @@ namespace {
 
 // The application library serves these services itself (its toolkit covers sound, connectivity,
 // drag and drop, secure storage, media, clipboard, sharing, URLs and video on Windows); the host
-// only takes their registrars so that the engine knows each of them is present.
+// only takes their registrars so that the engine knows each of them is present. Of real-time
+// media the host serves the listing of what a call can share (the windows of other programs are
+// the host's to enumerate); the application captures the chosen source itself.
 void registerServiceOfTheApplication(PluginRegistrar &) {}
 
 } // namespace
@@ -22,7 +25,7 @@ const std::array<PluginEntry, 13> &Plugins()
         {"DropTargetPlugin", registerServiceOfTheApplication},
         {"PushCorePlugin", registerServiceOfTheApplication},
         {"SecureStoragePlugin", registerServiceOfTheApplication},
-        {"RealtimeMediaPlugin", registerServiceOfTheApplication},
+        {"RealtimeMediaPlugin", RegisterCaptureSourcesPlugin},
         {"MediaRoomClientPlugin", registerServiceOfTheApplication},
         {"ClipboardFilesPlugin", registerServiceOfTheApplication},
         {"PermissionsPlugin", registerServiceOfTheApplication},

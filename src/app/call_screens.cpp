@@ -6,6 +6,7 @@
 #include "features/gazebos/call/gazebo_recording_controller.h"
 #include "features/gazebos/presentation/call/gazebo_call_screen_model.h"
 #include "features/gazebos/presentation/call/gazebo_mini_call_overlay_model.h"
+#include "features/gazebos/presentation/call/method_channel_capture_source_service.h"
 #include "features/gazebos/presentation/call/qt_capture_source_service.h"
 #include "features/gazebos/recordings/recording_history_opener.h"
 #include "features/home/presentation/home_view_model.h"
@@ -22,10 +23,29 @@ QUrl callDocument(const char *name)
                 QLatin1String(name));
 }
 
+// What the screen-share picker lists. On Windows the host program enumerates the other
+// programs' windows and draws their pictures (Qt lists no foreign windows there); elsewhere Qt
+// and the X server do.
+#ifdef Q_OS_WIN
+constexpr bool kHostListsCaptureSources = true;
+#else
+constexpr bool kHostListsCaptureSources = false;
+#endif
+
+std::unique_ptr<CaptureSourceService> newCaptureSources(QuilloraApp &root)
+{
+    // Both branches compile on every platform, so the Windows one is checked here too.
+    if (kHostListsCaptureSources) {
+        return std::make_unique<MethodChannelCaptureSourceService>(root.hostMessenger(),
+                                                                   root.clock());
+    }
+    return std::make_unique<QtCaptureSourceService>();
+}
+
 } // namespace
 
 CallScreens::CallScreens(QuilloraApp &root, GazeboCallInvites *invites)
-    : m_root(root), m_invites(invites), m_captureSources(std::make_unique<QtCaptureSourceService>())
+    : m_root(root), m_invites(invites), m_captureSources(newCaptureSources(root))
 {
 }
 

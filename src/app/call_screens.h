@@ -1,7 +1,8 @@
 #pragma once
 // Makes the call screens' view models over the composition root's call: the call screen (the
 // compact layout's page or the wide layout's pane) and the mini call card of the home. The
-// capture sources of the screen-share picker are this desktop's; the invite buttons invite
+// capture sources of the screen-share picker are this desktop's (listed by the host program on
+// Windows, by Qt elsewhere); the invite buttons invite
 // through the gazebo screens' sheet and invitation controller.
 
 #include <QObject>

@@ -23,6 +23,13 @@ struct CaptureSource {
     bool operator==(const CaptureSource &) const = default;
 };
 
+// What the picker calls a screen: screens are numbered in the order the desktop lists them,
+// from 1, since their system names ("DP-1", "\\.\DISPLAY1") mean nothing to a person.
+inline QString numberedScreenName(int number)
+{
+    return QStringLiteral("Экран %1").arg(number);
+}
+
 class CaptureSourceService : public QObject {
     Q_OBJECT
 public:

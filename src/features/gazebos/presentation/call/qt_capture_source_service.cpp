@@ -105,7 +105,7 @@ QCoro::Task<QList<CaptureSource>> QtCaptureSourceService::sources(CaptureSourceK
         for (QScreen *screen : QGuiApplication::screens()) {
             ++number;
             const QImage picture = screen->grabWindow(0).toImage();
-            listed.append(CaptureSource{screen->name(), QStringLiteral("Экран %1").arg(number),
+            listed.append(CaptureSource{screen->name(), numberedScreenName(number),
                                         CaptureSourceKind::screen,
                                         encodeThumbnail(picture, thumbnailSize)});
         }
