@@ -7,6 +7,7 @@ include_guard(GLOBAL)
 
 set(QUILLORA_TEST_ENVIRONMENT "")
 set(QUILLORA_TEST_CODE_FLAGS "")
+set(QUILLORA_LIBRARY_CODE_FLAGS "")
 if(NOT QUILLORA_SANITIZE)
   return()
 endif()
@@ -26,6 +27,15 @@ endforeach()
 # of its compiler runs, and the tests spend their time elsewhere, in the product's libraries and
 # the fake server, which stay at -O1. The sanitizers report as exactly at -O0.
 set(QUILLORA_TEST_CODE_FLAGS -O0)
+# The libraries (the product's and the tests' support, through the helpers of Quillora.cmake)
+# inline only what asks to be inlined (class bodies, `inline`): at -O1 under the sanitizers the
+# inliner copies instrumented bodies into every caller and the optimiser then works through each
+# copy, about a third of a library batch's compile time. A report's frames still name every
+# function and line. Fuzzing builds (scripts/fuzz) keep the inliner: they run the code millions
+# of times and compile it once.
+if(NOT QUILLORA_FUZZ_COVERAGE)
+  set(QUILLORA_LIBRARY_CODE_FLAGS -fno-inline-functions)
+endif()
 add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
                     -fno-omit-frame-pointer)
 add_link_options(-fsanitize=address,undefined)
