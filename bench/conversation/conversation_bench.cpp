@@ -14,6 +14,7 @@
 #include "features/messages/data/timeline_store.h"
 #include "features/realtime/domain/socket_event.h"
 #include "../support/offline_realtime.h"
+#include "../support/thread_cpu.h"
 #include "fake_timeline_viewport.h"
 #include "message_fixtures.h"
 
@@ -31,6 +32,7 @@ using quillora::bench::chatEvent;
 using quillora::bench::messageJson;
 using quillora::bench::OpenConversation;
 using quillora::bench::serverMessages;
+using quillora::bench::threadCpuMs;
 
 namespace {
 
@@ -210,6 +212,7 @@ void scrollUpThrough(benchmark::State &state, const QList<Message> &all)
     const int kTotal = static_cast<int>(all.size());
     constexpr int kPage = 50;
     double worstMs = 0;
+    double worstCpuMs = 0;
     for (auto _ : state) {
         OpenConversation chat;
         int held = kPage;
@@ -223,6 +226,7 @@ void scrollUpThrough(benchmark::State &state, const QList<Message> &all)
         int frames = 0;
         while (true) {
             const auto start = std::chrono::steady_clock::now();
+            const double startCpu = threadCpuMs();
             viewport.position = std::min(viewport.maxExtent(),
                                          viewport.position + 0.9 * viewport.height);
             chat.conversation->jumps()->onScroll();
@@ -238,6 +242,7 @@ void scrollUpThrough(benchmark::State &state, const QList<Message> &all)
                                   std::chrono::steady_clock::now() - start)
                                   .count();
             worstMs = std::max(worstMs, ms);
+            worstCpuMs = std::max(worstCpuMs, threadCpuMs() - startCpu);
             ++frames;
             if (held >= kTotal && viewport.position >= viewport.maxExtent())
                 break;
@@ -246,6 +251,8 @@ void scrollUpThrough(benchmark::State &state, const QList<Message> &all)
         state.counters["frames"] = frames;
     }
     state.counters["worst_frame_ms"] = worstMs;
+    // The thread's own CPU time: what the frame costs, whatever else the machine runs.
+    state.counters["worst_frame_cpu_ms"] = worstCpuMs;
     state.counters["goal_ms"] = 16;
 }
 void BM_ScrollUpThroughTenThousand(benchmark::State &state)

@@ -90,6 +90,18 @@ TEST(TimelineMessagesOrder, TheBuiltListFollowsEachChange)
              t.remove(QStringLiteral("o05"));
          },
          {}},
+        {"a long chat, then a page of older messages and a removal near the top",
+         [](TimelineMessages &t) {
+             for (int i = 10; i < 400; ++i)
+                 t.put(message(QStringLiteral("n%1").arg(i), i));
+             (void)t.ordered();
+             for (int i = -50; i < 0; ++i)
+                 t.put(message(QStringLiteral("p%1").arg(i + 50, 2, 10, QLatin1Char('0')), i));
+             t.remove(QStringLiteral("p07"));
+             t.put(message("p20", -30, 1));
+             t.put(message("p30", 2));
+         },
+         {}},
     };
     for (const ChangeCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,8 +1,10 @@
 // The shadows' blur skips the sums of rows and columns that repeat their neighbours: it must
 // still give, to the bit, what a plain separable Gaussian over every pixel gives, for rounded
 // shapes of every proportion (narrower than the kernel too) and for images that repeat nothing.
+// A shadow painted from the masks kept between paintings gives what blurring it whole gives.
 
 #include "ui/kit/shadow_blur.h"
+#include "ui/kit/shadow_painter.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -120,4 +122,53 @@ TEST(BoxShadowBlur, AnImageThatRepeatsNothingIsSummedEverywhere)
     plainBlur(expected, 3.2);
     blurShadowMask(noise, 3.2);
     EXPECT_EQ(differingPixels(noise, expected), 0);
+}
+
+// A shadow painted from the kept masks (its middle line stretched) is the same, to the bit, as
+// the shape blurred whole, whichever sides are long, at twice the pixels too, and painted again
+// from what the first painting kept.
+TEST(BoxShadowPainting, KeptMasksPaintWhatBlurringTheWholeShapePaints)
+{
+    struct PaintCase {
+        const char *name;
+        QSizeF size;
+        double radius;
+        double sigma;
+        qreal dpr;
+    };
+    const PaintCase cases[] = {
+        {"a long, tall bubble", {300, 120}, 16, 5.12, 1},
+        {"a one-line bubble: only its width is stretched", {300, 40}, 16, 5.12, 1},
+        {"a narrow, tall one: only its height is stretched", {40, 300}, 16, 5.12, 1},
+        {"smaller than the kept mask both ways", {30, 20}, 10, 5.12, 1},
+        {"square corners", {220, 90}, 0, 2, 1},
+        {"twice the pixels", {150, 60}, 16, 5.12, 2},
+        {"the composer's glass, a wide blur", {1256, 57}, 20, 14.36, 1},
+        {"half a pixel wide: blurred whole", {120.5, 40}, 16, 5.12, 1},
+    };
+    for (const PaintCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ShadowShape shape{c.size, c.radius, c.sigma, QColor(20, 30, 60, 90)};
+        const QImage whole = blurredShadowImage(shape, c.dpr);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            QImage painted(whole.size(), QImage::Format_ARGB32_Premultiplied);
+            painted.fill(Qt::transparent);
+            painted.setDevicePixelRatio(c.dpr);
+            {
+                QPainter p(&painted);
+                // As a painted item paints: smoothing on, which the stretch must not use.
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                paintShadow(p, QPointF(0, 0), shape, c.dpr);
+            }
+            QImage expected(whole.size(), QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::transparent);
+            expected.setDevicePixelRatio(c.dpr);
+            {
+                QPainter p(&expected);
+                p.drawImage(QPointF(0, 0), whole);
+            }
+            EXPECT_EQ(differingPixels(painted, expected), 0);
+        }
+    }
 }

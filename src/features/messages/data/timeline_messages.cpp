@@ -5,6 +5,41 @@
 
 namespace quillora {
 
+namespace {
+
+// How many messages of a list of `size` move when one is inserted or removed at `at`: the
+// shorter side, see insertOrdered.
+std::size_t shiftOf(std::size_t at, std::size_t size)
+{
+    at = std::min(at, size);
+    return std::min(at, size - at);
+}
+
+// Inserts at `at`, moving the shorter side of the list: Qt's list keeps room at its front as
+// well as at its end, so a message near the top (a page of older history) moves only the
+// messages above it instead of every message below.
+void insertOrdered(QList<Message> &list, qsizetype at, Message message)
+{
+    if (at > 0 && at < list.size() / 2) {
+        list.prepend(std::move(message));
+        std::rotate(list.begin(), list.begin() + 1, list.begin() + at + 1);
+    } else {
+        list.insert(at, std::move(message));
+    }
+}
+
+void removeOrdered(QList<Message> &list, qsizetype at)
+{
+    if (at > 0 && at < list.size() / 2) {
+        std::rotate(list.begin(), list.begin() + at, list.begin() + at + 1);
+        list.removeFirst();
+    } else {
+        list.removeAt(at);
+    }
+}
+
+} // namespace
+
 const Message *TimelineMessages::find(const QString &id) const
 {
     const auto found = m_byId.constFind(id);
@@ -18,8 +53,8 @@ void TimelineMessages::put(Message message)
     auto held = m_byId.find(id);
     if (held == m_byId.end()) {
         const std::size_t at = m_order.insert(key, id);
-        if (keepOrdered(at, id))
-            m_ordered->insert(static_cast<qsizetype>(at), message);
+        if (keepOrdered(listShiftOf(at), id))
+            insertOrdered(*m_ordered, static_cast<qsizetype>(at), message);
         m_byId.insert(id, std::move(message));
         checkOrdered(at, id);
     } else {
@@ -28,9 +63,9 @@ void TimelineMessages::put(Message message)
             const std::size_t from = m_order.remove(before, id);
             Q_ASSERT(m_order.size() + 1 == static_cast<std::size_t>(m_byId.size()));
             const std::size_t to = m_order.insert(key, id);
-            if (keepOrdered(std::min(from, to), id)) {
-                m_ordered->removeAt(static_cast<qsizetype>(from));
-                m_ordered->insert(static_cast<qsizetype>(to), message);
+            if (keepOrdered(listShiftOf(from) + listShiftOf(to), id)) {
+                removeOrdered(*m_ordered, static_cast<qsizetype>(from));
+                insertOrdered(*m_ordered, static_cast<qsizetype>(to), message);
             }
             held.value() = std::move(message);
             checkOrdered(to, id);
@@ -57,8 +92,8 @@ bool TimelineMessages::remove(const QString &id)
         return false;
     const std::size_t at = m_order.remove(TimelineOrderKey::of(held.value()), id);
     Q_ASSERT(m_order.size() + 1 == static_cast<std::size_t>(m_byId.size()));
-    if (keepOrdered(at, id))
-        m_ordered->removeAt(static_cast<qsizetype>(at));
+    if (keepOrdered(listShiftOf(at), id))
+        removeOrdered(*m_ordered, static_cast<qsizetype>(at));
     m_byId.erase(held);
     checkOrdered(m_order.size(), QString());
     m_touched.insert(id);
@@ -79,7 +114,12 @@ void TimelineMessages::clear()
     m_staleIds.clear();
 }
 
-bool TimelineMessages::keepOrdered(std::size_t at, const QString &id)
+std::size_t TimelineMessages::listShiftOf(std::size_t at) const
+{
+    return m_ordered ? shiftOf(at, static_cast<std::size_t>(m_ordered->size())) : 0;
+}
+
+bool TimelineMessages::keepOrdered(std::size_t shift, const QString &id)
 {
     if (!m_ordered)
         return false;
@@ -87,12 +127,13 @@ bool TimelineMessages::keepOrdered(std::size_t at, const QString &id)
         m_staleIds.insert(id);
         return false;
     }
-    // Every message after `at` moves by one. Between two reads this may cost at most what
-    // building the list again would (a batch of older messages, a trim, moves every message
-    // many times over): past that the list stops following changes and is mended on the next
-    // read, moving the messages nobody changed and copying only the changed ones.
+    // Each change moves `shift` messages of the list (the shorter side of where it happens).
+    // Between two reads this may cost at most what building the list again would (a trim, or
+    // changes in the middle of a long chat, can move every message many times over): past that
+    // the list stops following changes and is mended on the next read, moving the messages
+    // nobody changed and copying only the changed ones.
     const auto size = static_cast<std::size_t>(m_ordered->size());
-    m_shifted += size - std::min(at, size);
+    m_shifted += shift;
     if (m_shifted > size) {
         m_stale = true;
         m_staleIds = {id};

@@ -77,9 +77,11 @@ public:
     QSet<QString> takeUnsaved();
 
 private:
-    // Whether the built ordered list takes a change of `id` at index `at` in place (else it
-    // stops following changes until the next read mends it).
-    bool keepOrdered(std::size_t at, const QString &id);
+    // Whether the built ordered list takes a change of `id` that moves `shift` of its messages
+    // in place (else it stops following changes until the next read mends it).
+    bool keepOrdered(std::size_t shift, const QString &id);
+    // How many messages of the built list a change at index `at` moves.
+    std::size_t listShiftOf(std::size_t at) const;
     // Brings a list that stopped following changes up to date; false when it cannot.
     bool mendOrdered() const;
     // Asserts (in debug builds) that the kept list matches the order after a change at `at`.

@@ -10,6 +10,7 @@
 
 #include <compare>
 #include <cstddef>
+#include <deque>
 #include <vector>
 
 namespace quillora {
@@ -54,7 +55,10 @@ public:
     void clear() { m_entries.clear(); }
 
 private:
-    std::vector<Entry> m_entries;
+    // A deque: an entry inserted or removed near either end moves only the entries between it
+    // and that end, so a page of older messages at the top costs as little as a live one at
+    // the bottom.
+    std::deque<Entry> m_entries;
 };
 
 } // namespace quillora

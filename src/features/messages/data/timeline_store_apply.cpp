@@ -225,9 +225,8 @@ void TimelineStore::adopt(const QList<Message> &messages)
             m_serverIdByClientId.insert(clientId, incoming.id);
         }
 
-        std::optional<Message> held;
-        if (const Message *found = m_messages.find(incoming.id))
-            held = *found;
+        // Read in place (not copied): nothing changes the held messages until the put below.
+        const Message *held = m_messages.find(incoming.id);
         if (held) {
             // A deleted message is never revived, and an older revision never wins.
             if (isGone(*held) && !isGone(incoming))

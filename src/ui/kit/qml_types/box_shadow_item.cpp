@@ -1,10 +1,9 @@
 #include "ui/kit/qml_types/box_shadow_item.h"
 
-#include "ui/kit/shadow_blur.h"
+#include "ui/kit/shadow_painter.h"
 #include "ui/theme/paint_values.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QQuickWindow>
 
 #include <algorithm>
@@ -78,33 +77,16 @@ void BoxShadowItem::paint(QPainter *painter)
         const BoxShadow shadow = toShadow(value);
         if (shadow.color.alpha() == 0)
             continue;
-        const double sigma = sigmaOf(shadow.blur);
+        ShadowShape shadowShape;
+        shadowShape.sigma = sigmaOf(shadow.blur);
         const QRectF spreadShape = shape.adjusted(-shadow.spread, -shadow.spread, shadow.spread,
                                                   shadow.spread);
-        const double pad = std::ceil(sigma * 3) + 1;
-        const QRectF area = spreadShape.adjusted(-pad, -pad, pad, pad);
-        QImage mask(QSize(int(std::ceil(area.width() * dpr)), int(std::ceil(area.height() * dpr))),
-                    QImage::Format_ARGB32_Premultiplied);
-        mask.fill(Qt::transparent);
-        {
-            QPainter p(&mask);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.scale(dpr, dpr);
-            QPainterPath path;
-            const double r = std::max(0.0, std::min(m_radius + shadow.spread,
+        shadowShape.size = spreadShape.size();
+        shadowShape.radius = std::max(0.0, std::min(m_radius + shadow.spread,
                                                     std::min(spreadShape.width(), spreadShape.height()) / 2));
-            path.addRoundedRect(QRectF(pad, pad, spreadShape.width(), spreadShape.height()), r, r);
-            p.fillPath(path, Qt::white);
-        }
-        blurShadowMask(mask, sigma * dpr);
-        // Colour the mask.
-        {
-            QPainter p(&mask);
-            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            p.fillRect(mask.rect(), shadow.color);
-        }
-        mask.setDevicePixelRatio(dpr);
-        painter->drawImage(area.topLeft() + shadow.offset, mask);
+        shadowShape.color = shadow.color;
+        const double room = shadowRoom(shadowShape.sigma);
+        paintShadow(*painter, spreadShape.topLeft() - QPointF(room, room) + shadow.offset, shadowShape, dpr);
     }
 }
 
