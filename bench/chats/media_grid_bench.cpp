@@ -162,6 +162,7 @@ void BM_MediaGridScroll(benchmark::State &state)
     collections.restart();
 
     std::vector<double> frames;
+    std::vector<int> passesAfter;
     int arrived = 0;
     const qint64 residentBefore = bench::residentBytes();
     for (auto _ : state) {
@@ -178,6 +179,7 @@ void BM_MediaGridScroll(benchmark::State &state)
             window.nextFrame();
             bench::deleteReleasedObjects();
             frames.push_back(bench::threadCpuMs() - start);
+            passesAfter.push_back(collections.passes());
         }
         collections.stop();
         // The last screen's pictures, once they arrived (not timed).
@@ -187,6 +189,7 @@ void BM_MediaGridScroll(benchmark::State &state)
     bench::deleteReleasedObjects();
     bench::reportFrames(state, frames);
     collections.report(state);
+    bench::reportCollections(state, frames, passesAfter);
     state.counters["entries"] = double(store.tab(ChatAttachmentCategory::media).items.size());
     state.counters["max_ms"] = bench::percentile(frames, 1.0);
     state.counters["pictures_on_screen"] = double(arrived);

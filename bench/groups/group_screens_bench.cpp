@@ -132,6 +132,7 @@ void BM_MembersTabScroll(benchmark::State &state)
     engine.collectGarbage();
     collections.restart();
     std::vector<double> frames;
+    std::vector<int> passesAfter;
     for (auto _ : state) {
         tab->setProperty("contentY", tab->property("originY").toDouble());
         window.nextFrame();
@@ -146,11 +147,13 @@ void BM_MembersTabScroll(benchmark::State &state)
             window.nextFrame();
             bench::deleteReleasedObjects();
             frames.push_back(bench::threadCpuMs() - start);
+            passesAfter.push_back(collections.passes());
         }
     }
     bench::deleteReleasedObjects();
     bench::reportFrames(state, frames);
     collections.report(state);
+    bench::reportCollections(state, frames, passesAfter);
     state.counters["members"] = double(store.members().size());
     state.counters["max_ms"] = bench::percentile(frames, 1.0);
     tab.reset();

@@ -43,6 +43,36 @@ inline void reportFrames(benchmark::State &state, const std::vector<double> &fra
     state.counters["p99_ms"] = percentile(frames, 0.99);
 }
 
+// With garbage counted (QUILLORA_BENCH_GC=1), `passesAfter[i]` being the passes counted once
+// frame i was drawn: how many frames collected garbage and the worst frame with and without a
+// collection ("gc_frames", "worst_gc_ms", "worst_other_ms"), so a slow tail can be told apart
+// from the collector. QUILLORA_BENCH_FRAME_LOG=<file> also writes each frame's time and
+// whether it collected, one frame a line.
+inline void reportCollections(benchmark::State &state, const std::vector<double> &frames,
+                              const std::vector<int> &passesAfter)
+{
+    const QString logPath = qEnvironmentVariable("QUILLORA_BENCH_FRAME_LOG");
+    std::FILE *log = logPath.isEmpty() ? nullptr : std::fopen(qPrintable(logPath), "w");
+    int collected = 0;
+    double worstCollecting = 0;
+    double worstOther = 0;
+    for (std::size_t i = 0; i < frames.size() && i < passesAfter.size(); ++i) {
+        const bool collecting = passesAfter[i] != (i == 0 ? 0 : passesAfter[i - 1]);
+        collected += collecting ? 1 : 0;
+        double &worst = collecting ? worstCollecting : worstOther;
+        worst = std::max(worst, frames[i]);
+        if (log)
+            std::fprintf(log, "%zu %.3f %d\n", i, frames[i], collecting ? 1 : 0);
+    }
+    if (log)
+        std::fclose(log);
+    if (qEnvironmentVariableIntValue("QUILLORA_BENCH_GC") != 1)
+        return;
+    state.counters["gc_frames"] = collected;
+    state.counters["worst_gc_ms"] = worstCollecting;
+    state.counters["worst_other_ms"] = worstOther;
+}
+
 // Skips the benchmark with a message that outlives the run (the library keeps the pointer).
 inline void skipWith(benchmark::State &state, const QString &message)
 {
@@ -118,6 +148,9 @@ public:
     }
     // Keeps the count so far: later passes (after the timed part) are not reported.
     void stop() { m_stopped = s_passes; }
+    // The passes so far (0 when not counting): read after each frame, it tells which frames
+    // collected garbage.
+    int passes() const { return s_passes; }
     void report(benchmark::State &state) const
     {
         if (m_on)

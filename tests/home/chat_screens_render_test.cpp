@@ -390,7 +390,7 @@ TEST_F(ChatScreensRender, AttachmentsPageEmpty)
 
 TEST_F(ChatScreensRender, GroupThreadsTab)
 {
-    const QString source = screenSource("GroupThreadsTab.qml");
+    const QString source = QStringLiteral(QUILLORA_UI_TEST_QML_DIR "/qml/GroupThreadsOnPage.qml");
     start();
     auto *pane = qobject_cast<GroupInfoPaneViewModel *>(
         AppScope::forEngine(harness.engine())->newInfoPane(home.get(), g1(), home.get()));

@@ -16,7 +16,10 @@
 #include "temp_dir.h"
 
 #include <QBuffer>
+#include <QQmlProperty>
 #include <QQuickItem>
+
+#include <functional>
 
 using namespace quillora;
 using namespace quillora::test;
@@ -137,4 +140,45 @@ TEST_F(AvatarRender, AnEmptyAddressStartsNoDownload)
                                                {.screenshotName = QStringLiteral("AvatarRender.noPicture.png")});
     ASSERT_TRUE(result.ok()) << result.report().toStdString();
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// A list that recycles its rows hands an avatar one person after another: the colour and the
+// initials follow each new person, a colour given by the avatar's user stays whatever the seed,
+// and taking it back (reset) returns to the seed's identity colour.
+TEST_F(AvatarRender, ARecycledAvatarFollowsEachNewPersonAndAGivenColourWins)
+{
+    const auto identity = [](const char *seed) { return QColor::fromRgba(identityColor(QLatin1String(seed))); };
+    const auto shownInitials = [](QQuickItem &avatar) {
+        QStringList texts;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->inherits("QQuickText") && item->isVisible())
+                texts << item->property("text").toString();
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(&avatar);
+        return texts;
+    };
+    const RenderResult result = harness.render(
+        QStringLiteral("qrc:/Quillora/ui/kit/qml/Avatar.qml"),
+        {.size = QSize(40, 40),
+         .initialProperties = {{"seed", "u-anna"}, {"initials", "АН"}, {"size", 40}},
+         .screenshotName = QStringLiteral("AvatarRender.recycled.png"),
+         .inspect = [&](QQuickItem &avatar) {
+             EXPECT_EQ(avatar.property("color").value<QColor>(), identity("u-anna"));
+             EXPECT_EQ(shownInitials(avatar), QStringList{QStringLiteral("АН")});
+
+             avatar.setProperty("seed", QStringLiteral("u-boris"));
+             avatar.setProperty("initials", QStringLiteral("БИ"));
+             EXPECT_EQ(avatar.property("color").value<QColor>(), identity("u-boris"));
+             EXPECT_EQ(shownInitials(avatar), QStringList{QStringLiteral("БИ")});
+
+             avatar.setProperty("color", QColor(Qt::red));
+             avatar.setProperty("seed", QStringLiteral("u-vera"));
+             EXPECT_EQ(avatar.property("color").value<QColor>(), QColor(Qt::red));
+             QQmlProperty(&avatar, QStringLiteral("color")).reset();
+             EXPECT_EQ(avatar.property("color").value<QColor>(), identity("u-vera"));
+         }});
+    ASSERT_TRUE(result.ok()) << result.report().toStdString();
+    EXPECT_EQ(result.pixel(20, 4), identity("u-anna").rgb() & 0xFFFFFF);
 }

@@ -7,15 +7,16 @@ import Quillora
 // duration. A click, Enter or Space opens the viewer or the player. The tiles of a row of the
 // grid (ChatMediaRow) stay with the row when the list recycles it and take the entries of its
 // new place.
-Item {
+// The entry's values (attachmentId, fileName, thumbnail, duration, video, entryIndex) live in
+// ChatMediaTileBase, so a recycled row's tiles leave the script engine nothing to collect.
+ChatMediaTileBase {
     id: tile
-    required property string attachmentId
-    required property string fileName
-    required property string thumbnail
-    required property string duration
-    required property bool video
-    // The entry's place in the pane's entries.
-    required property int entryIndex
+    required attachmentId
+    required fileName
+    required thumbnail
+    required duration
+    required video
+    required entryIndex
     // The grid's keyboard is on this tile.
     property bool current: false
     property QtObject paneModel: null

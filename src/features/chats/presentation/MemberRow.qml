@@ -10,23 +10,11 @@ import Quillora
 // member, else "Действия" when anything is offered. A screen reader reads the name and the role;
 // the menu key or Shift+F10 opens the menu too. Every value the row draws comes decided from its
 // model's roles (the screen's MemberRowsModel): a recycled row computes nothing in script.
-Item {
+// The row's values (screen, userId, displayName, role, guest, busy, nameLine, roleLabel,
+// roleAccented, hasActions, opensProfile, pictureUrl, shownPresence, memberInitials, sideInset)
+// live in MemberRowBase, so a recycled row leaves the script engine nothing to collect.
+MemberRowBase {
     id: row
-    property GroupInfoViewModel screen: null
-    property string userId: ""
-    property string displayName: ""
-    property string role: "member"
-    property bool guest: false
-    property bool busy: false
-    property string nameLine: ""
-    property string roleLabel: ""
-    property bool roleAccented: false
-    property bool hasActions: false
-    property bool opensProfile: false
-    property string pictureUrl: ""
-    property string shownPresence: ""
-    property string memberInitials: ""
-    property real sideInset: 0
 
     objectName: "member-" + userId
     implicitHeight: 52
@@ -48,6 +36,9 @@ Item {
         const p = menuButton.mapToItem(null, menuButton.width / 2, menuButton.height)
         screen.openMemberMenu(userId, p.x, p.y)
     }
+
+    onGuestChanged: if (guest) guestSlot.active = true
+    Component.onCompleted: if (guest) guestSlot.active = true
 
     // A click on the row takes the keyboard there, so the menu key or Shift+F10 opens its menu.
     TapHandler { onTapped: row.forceActiveFocus(Qt.MouseFocusReason) }
@@ -101,7 +92,7 @@ Item {
             spacing: 6
             AppText {
                 id: name
-                width: Math.min(implicitWidth, parent.width - (guestSlot.active ? guestSlot.width + 6 : 0))
+                width: Math.min(implicitWidth, parent.width - (row.guest ? guestSlot.width + 6 : 0))
                 text: row.nameLine
                 textFormat: Text.PlainText
                 font.pixelSize: 14
@@ -110,12 +101,13 @@ Item {
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-            // Made only for guests, as the spinner below only while busy: a reused row keeps
-            // no hidden items, and every item of a row moves on every scrolled frame.
+            // Made the first time the row shows a guest, then kept (hidden while the recycled
+            // row shows a member): guests are few, and making the mark anew for each one would
+            // put an object's creation in the middle of a scroll.
             Loader {
                 id: guestSlot
-                active: row.guest
-                visible: active
+                active: false // set once by the row (below), never unset
+                visible: row.guest
                 anchors.verticalCenter: name.verticalCenter
                 sourceComponent: GuestMark { objectName: "member-guest-" + row.userId }
             }

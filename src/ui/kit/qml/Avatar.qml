@@ -10,19 +10,12 @@ import Quillora
 //     Avatar { seed: user.id; initials: Kit.initialsOf(user.displayName); presence: "online" }
 //
 // `seed` (the id) gives the identity colour; `presence` is a PresenceStatus name or "".
-Item {
+// The values themselves (seed, initials, color, size, online, presence, showOffline, statusSize,
+// statusOpacity, surface, pictureUrl) live in AvatarBase, so a recycled avatar leaves the
+// script engine nothing to collect.
+AvatarBase {
     id: root
-    property string seed: ""
-    property string initials: ""
-    property color color: Kit.identityColor(seed)
-    property real size: 38
-    property bool online: false
-    property string presence: ""
-    property bool showOffline: false
-    property real statusSize: 10
-    property real statusOpacity: 1
-    property color surface: Theme.colors.menuSurface
-    property string pictureUrl: ""
+    surface: Theme.colors.menuSurface
     // The status dot as a number (0 none, 1 busy, 2 online, 3 away, 4 offline: PresenceDot), so
     // a recycled avatar makes no script object.
     readonly property int dot: Kit.presenceDot(presence, online, showOffline)

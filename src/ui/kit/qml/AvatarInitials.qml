@@ -5,7 +5,9 @@ import Quillora
 // the size, line height 1.
 Rectangle {
     id: root
-    property string initials: ""
+    // The label's own text: a string property declared here would keep each new value as a
+    // script object, garbage on every avatar a list recycles.
+    property alias initials: label.text
     property real size: 38
 
     width: size
@@ -13,8 +15,8 @@ Rectangle {
     radius: size / 2
 
     AppText {
+        id: label
         anchors.centerIn: parent
-        text: root.initials
         color: Theme.colors.onAccent
         font.pixelSize: Math.max(1, root.size * 11 / 38)
         font.weight: Font.DemiBold
