@@ -20,6 +20,8 @@
 
 #include <chrono>
 
+#include <malloc.h>
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QFile>
@@ -109,6 +111,9 @@ void BM_ResidentMemoryOfTenThousand(benchmark::State &state)
 {
     const QList<Message> held = serverMessages(10'000);
     for (auto _ : state) {
+        // Memory the benchmarks before this one freed stays resident in the heap and would be
+        // reused by this chat, hiding what it adds: give it back to the system first.
+        malloc_trim(0);
         const long before = residentKilobytes();
         OpenConversation chat;
         TimelineStoreProbe::fill(*chat.store, held, 10'000);
