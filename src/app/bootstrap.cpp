@@ -191,6 +191,11 @@ void shutDown(QuilloraApp &root)
 // the process alive.
 void settleCache(QuilloraApp &root)
 {
+    // The restore of the stored session comes first: its end may start the account's attach.
+    if (!settleWithin(root.settleSessionRestore(), kCacheSettleLimit,
+                      "restore the session before quitting"))
+        QTextStream(stderr) << "the stored session was still being read when the client quit"
+                            << Qt::endl;
     if (!settleWithin(root.settleCache(), kCacheSettleLimit, "settle the cache before quitting"))
         QTextStream(stderr) << "the cache was still busy when the client quit" << Qt::endl;
 }

@@ -7,6 +7,8 @@
 
 #include "core/identity/uuid_v7_generator.h"
 #include "features/messages/data/message_outbox_runtime.h"
+#include "pending.h"
+#include "wait_gate.h"
 
 #include <gtest/gtest.h>
 
@@ -71,4 +73,27 @@ TEST(RootDestroyed, TheOutboxRuntimeStopsWithTheRootWhileASendIsOnItsWay)
         drainEventLoop();
     EXPECT_FALSE(held->isDraining());
     EXPECT_EQ(h.server.requestCount(sends, "POST"), 1);
+}
+
+// A run that quits right after its first frame (a picture taken, a window closed at once) while
+// the platform's secure store has not yet answered the read of the stored session: the quit
+// waits for that read, so the restore does not stay suspended past the root (the sanitizers'
+// leak check saw its whole chain left at exit).
+TEST(RootDestroyed, QuittingWaitsForTheStoredSessionToBeRead)
+{
+    RootHarness h;
+    WaitGate store;
+    store.close();
+    h.secureStore.beforeRead = [&store] { return store.pass(); };
+    h.app->start();
+    ASSERT_TRUE(runUntil([&] { return store.heldCount() == 1; }));
+
+    const Pending<> settling(h.app->settleSessionRestore());
+    drainEventLoop();
+    EXPECT_FALSE(settling.isDone())
+        << "the quit went on while the stored session was still being read";
+
+    store.openAll();
+    ASSERT_TRUE(settling.waitDone());
+    EXPECT_EQ(h.status(), AuthStatus::Unauthenticated);
 }

@@ -136,6 +136,18 @@ QCoro::Task<std::shared_ptr<CacheDatabase>> QuilloraApp::cache()
     co_return database;
 }
 
+QCoro::Task<> QuilloraApp::settleSessionRestore()
+{
+    if (!m_sessionRestore || m_sessionRestore->isCompleted())
+        co_return;
+    auto restoring = *m_sessionRestore;
+    try {
+        co_await restoring;
+    } catch (const std::exception &) {
+        // Logged by the start that began it.
+    }
+}
+
 QCoro::Task<> QuilloraApp::settleCache()
 {
     QPointer self(this);
@@ -259,7 +271,8 @@ void QuilloraApp::start()
                                });
     spawn(serverConfig().restore(), "restore the server configuration");
     // Last: the sign-in state leaves "unknown" only once every listener is in place.
-    spawn(auth().restore(), "restore the session");
+    m_sessionRestore = SharedTask<>(auth().restore());
+    spawn(m_sessionRestore->task(), "restore the session");
 }
 
 void QuilloraApp::dispose()

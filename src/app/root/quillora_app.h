@@ -174,6 +174,11 @@ public:
     // way, have ended (failures included); at once when neither runs. A process that quits
     // waits for it, so neither resumes over a root that is gone.
     QCoro::Task<> settleCache();
+    // Completes once the stored session's restore has ended (failures included); at once when
+    // it has or never began. The platform's secure store may answer its read only after the
+    // first frame: a process that quits that early waits for it, so the read does not outlive
+    // the root, suspended for good.
+    QCoro::Task<> settleSessionRestore();
 
     // --- the window's overlay service and page stack (none in a run without a screen)
     Overlays *overlays() const { return m_env.overlays; }
@@ -268,6 +273,7 @@ private:
 
     // --- the account cache
     std::optional<SharedTask<>> m_cacheAttach;
+    std::optional<SharedTask<>> m_sessionRestore;
     quint64 m_cacheAttachId = 0;
     bool m_cacheAttachAgain = false;
     quint64 m_cacheGeneration = 0;

@@ -12,6 +12,8 @@ void InMemorySecureStore::begin(const QString &operation)
 QCoro::Task<std::optional<QString>> InMemorySecureStore::read(QString key)
 {
     begin(QStringLiteral("read ") + key);
+    if (beforeRead)
+        co_await beforeRead();
     const auto found = m_values.find(key);
     if (found == m_values.end())
         co_return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
-// A secure store held in memory, for tests. Every call completes at once; the failure switch
-// makes the next call, or every call, throw SecureStoreException ("unavailable").
+// A secure store held in memory, for tests. Every call completes at once (a read first awaits
+// `beforeRead` when it is set); the failure switch makes the next call, or every call, throw
+// SecureStoreException ("unavailable").
 // `operations()` records the calls in order ("read k", "write k", "remove k"), never values.
 
 #include "core/platform/secure_store.h"
@@ -8,6 +9,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <map>
 
 namespace quillora {
@@ -22,6 +24,8 @@ public:
     QCoro::Task<> remove(QString key) override;
 
     FailureSwitch &failures() { return m_failures; }
+    // When set, every read awaits it first (a platform store that answers late).
+    std::function<QCoro::Task<>()> beforeRead;
 
     const std::map<QString, QString> &values() const { return m_values; }
     void seed(const QString &key, const QString &value) { m_values[key] = value; }
