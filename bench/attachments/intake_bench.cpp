@@ -26,6 +26,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 namespace {
 
 using namespace quillora;
@@ -56,24 +58,41 @@ void writePhoto(const QString &path)
     file.resize(kPhotoBytes);
 }
 
-// The longest time between two turns of the event loop while it lives.
+// The UI thread's own CPU time so far, in nanoseconds.
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// The longest time between two turns of the event loop while it lives, in wall time and in the
+// thread's own CPU time: on a loaded machine the wall time also counts the time the thread waited
+// for a core, the CPU time only the work done between the turns.
 class LoopWatch {
 public:
     LoopWatch()
     {
         m_since.start();
+        m_cpuSince = threadCpuNs();
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             m_longest = std::max(m_longest, m_since.nsecsElapsed());
             m_since.restart();
+            const qint64 cpu = threadCpuNs();
+            m_longestCpu = std::max(m_longestCpu, cpu - m_cpuSince);
+            m_cpuSince = cpu;
         });
         m_timer.start(0);
     }
     double longestMs() const { return double(m_longest) / 1e6; }
+    double longestCpuMs() const { return double(m_longestCpu) / 1e6; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_since;
     qint64 m_longest = 0;
+    qint64 m_cpuSince = 0;
+    qint64 m_longestCpu = 0;
 };
 
 void BM_Drop20PhotosOf20MB(benchmark::State &state)
@@ -94,6 +113,7 @@ void BM_Drop20PhotosOf20MB(benchmark::State &state)
     AttachmentIntake intake(dialogs, nullptr);
 
     double longestBlock = 0;
+    double longestBlockCpu = 0;
     double slowest = 0;
     const qint64 before = residentBytes();
     ResidentSampler sampler;
@@ -108,6 +128,7 @@ void BM_Drop20PhotosOf20MB(benchmark::State &state)
         const bool taken = QCoro::waitFor(tray.attachDropped(items));
         slowest = std::max(slowest, double(took.nsecsElapsed()) / 1e6);
         longestBlock = std::max(longestBlock, watch.longestMs());
+        longestBlockCpu = std::max(longestBlockCpu, watch.longestCpuMs());
         sampler.sample();
         if (!taken || tray.uploads().size() != kPhotos || !tray.uploads().first().file.width)
             state.SkipWithError("the drop was not taken in whole");
@@ -115,6 +136,7 @@ void BM_Drop20PhotosOf20MB(benchmark::State &state)
     }
     state.counters["slowest_intake_ms"] = slowest;
     state.counters["longest_ui_block_ms"] = longestBlock;
+    state.counters["longest_ui_block_cpu_ms"] = longestBlockCpu;
     state.counters["rss_growth_MiB"] = double(sampler.peak() - before) / kMebibyte;
 }
 BENCHMARK(BM_Drop20PhotosOf20MB)->Unit(benchmark::kMillisecond)->Iterations(10);
