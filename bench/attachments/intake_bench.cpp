@@ -14,6 +14,7 @@
 #include "features/attachments/data/http_uploads_api.h"
 #include "features/attachments/data/qt_upload_transport.h"
 #include "resident_memory.h"
+#include "../support/thread_cpu.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -25,8 +26,6 @@
 #include <QCoro/QCoroTask>
 
 #include <benchmark/benchmark.h>
-
-#include <ctime>
 
 namespace {
 
@@ -58,14 +57,6 @@ void writePhoto(const QString &path)
     file.resize(kPhotoBytes);
 }
 
-// The UI thread's own CPU time so far, in nanoseconds.
-qint64 threadCpuNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
 // The longest time between two turns of the event loop while it lives, in wall time and in the
 // thread's own CPU time: on a loaded machine the wall time also counts the time the thread waited
 // for a core, the CPU time only the work done between the turns.
@@ -74,25 +65,25 @@ public:
     LoopWatch()
     {
         m_since.start();
-        m_cpuSince = threadCpuNs();
+        m_cpuSince = threadCpuMs();
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             m_longest = std::max(m_longest, m_since.nsecsElapsed());
             m_since.restart();
-            const qint64 cpu = threadCpuNs();
+            const double cpu = threadCpuMs();
             m_longestCpu = std::max(m_longestCpu, cpu - m_cpuSince);
             m_cpuSince = cpu;
         });
         m_timer.start(0);
     }
     double longestMs() const { return double(m_longest) / 1e6; }
-    double longestCpuMs() const { return double(m_longestCpu) / 1e6; }
+    double longestCpuMs() const { return m_longestCpu; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_since;
     qint64 m_longest = 0;
-    qint64 m_cpuSince = 0;
-    qint64 m_longestCpu = 0;
+    double m_cpuSince = 0;
+    double m_longestCpu = 0;
 };
 
 void BM_Drop20PhotosOf20MB(benchmark::State &state)

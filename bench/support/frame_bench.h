@@ -3,6 +3,7 @@
 // (the basic render loop) one at a time on request, that thread's CPU time per frame and its
 // percentiles, and the program's `main` for such benchmarks.
 
+#include "thread_cpu.h"
 #include "ui/kit/qml_types/app_theme.h"
 
 #include <QCoreApplication>
@@ -23,14 +24,6 @@
 #include <vector>
 
 namespace quillora::bench {
-
-// The calling thread's CPU time in milliseconds.
-inline double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 // The value at fraction `p` (0 to 1) of the sorted values, nearest rank; 0 when there are none.
 inline double percentile(std::vector<double> values, double p)
