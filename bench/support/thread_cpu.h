@@ -1,6 +1,5 @@
 #pragma once
-// The calling thread's own CPU time, for benchmarks that tell the work done on a thread from the
-// time it spent waiting for a core.
+// The calling thread's CPU time, for per-frame figures that hold whatever else the machine runs.
 
 #include <ctime>
 
