@@ -6,7 +6,9 @@
 // redirect from the fake storage (the largest file the downloader accepts), with a declared
 // length and chunked without one, into memory (what is shown in place) and into a file on disk
 // (what is saved). Reports throughput and the process's resident memory: the highest value
-// sampled during the runs and the growth over the resident size before them.
+// sampled during the runs and the growth over the resident size before them. Rates are taken over
+// the wall time: the transfer is spread over the network thread, the file writer and this one,
+// and the CPU time of this thread alone would leave out the work of the other two.
 
 #include "core/net/qt_http_client.h"
 #include "core/net/workspace_scoped_client.h"
@@ -18,10 +20,10 @@
 #include "features/attachments/data/qt_upload_transport.h"
 #include "resident_memory.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -77,13 +79,13 @@ void BM_Download100MBDeclaredLength(benchmark::State &state)
 {
     download(state, false);
 }
-BENCHMARK(BM_Download100MBDeclaredLength)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Download100MBDeclaredLength)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_Download100MBChunked(benchmark::State &state)
 {
     download(state, true);
 }
-BENCHMARK(BM_Download100MBChunked)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Download100MBChunked)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // Saved: streamed into a file in a folder on disk, as the save action does.
 void saveToDisk(benchmark::State &state, bool chunked)
@@ -121,13 +123,13 @@ void BM_Save100MBDeclaredLength(benchmark::State &state)
 {
     saveToDisk(state, false);
 }
-BENCHMARK(BM_Save100MBDeclaredLength)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Save100MBDeclaredLength)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_Save100MBChunked(benchmark::State &state)
 {
     saveToDisk(state, true);
 }
-BENCHMARK(BM_Save100MBChunked)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Save100MBChunked)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // A file of `size` bytes in the temporary folder, written in pieces.
 QString writeUploadFile(qint64 size)
@@ -176,13 +178,17 @@ void BM_Upload100MB(benchmark::State &state)
     reportResidentMemory(state, before, sampler);
     QFile::remove(file.locator);
 }
-BENCHMARK(BM_Upload100MB)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Upload100MB)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // A GUI application: the picture benchmark hands its decoded pictures to the scene graph's
+    // texture factory, which needs the platform integration (offscreen when no display is set).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

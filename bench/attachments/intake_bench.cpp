@@ -14,6 +14,7 @@
 #include "features/attachments/data/http_uploads_api.h"
 #include "features/attachments/data/qt_upload_transport.h"
 #include "resident_memory.h"
+#include "../support/thread_cpu.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -56,24 +57,33 @@ void writePhoto(const QString &path)
     file.resize(kPhotoBytes);
 }
 
-// The longest time between two turns of the event loop while it lives.
+// The longest time between two turns of the event loop while it lives, in wall time and in the
+// thread's own CPU time: on a loaded machine the wall time also counts the time the thread waited
+// for a core, the CPU time only the work done between the turns.
 class LoopWatch {
 public:
     LoopWatch()
     {
         m_since.start();
+        m_cpuSince = threadCpuMs();
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             m_longest = std::max(m_longest, m_since.nsecsElapsed());
             m_since.restart();
+            const double cpu = threadCpuMs();
+            m_longestCpu = std::max(m_longestCpu, cpu - m_cpuSince);
+            m_cpuSince = cpu;
         });
         m_timer.start(0);
     }
     double longestMs() const { return double(m_longest) / 1e6; }
+    double longestCpuMs() const { return m_longestCpu; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_since;
     qint64 m_longest = 0;
+    double m_cpuSince = 0;
+    double m_longestCpu = 0;
 };
 
 void BM_Drop20PhotosOf20MB(benchmark::State &state)
@@ -94,6 +104,7 @@ void BM_Drop20PhotosOf20MB(benchmark::State &state)
     AttachmentIntake intake(dialogs, nullptr);
 
     double longestBlock = 0;
+    double longestBlockCpu = 0;
     double slowest = 0;
     const qint64 before = residentBytes();
     ResidentSampler sampler;
@@ -108,6 +119,7 @@ void BM_Drop20PhotosOf20MB(benchmark::State &state)
         const bool taken = QCoro::waitFor(tray.attachDropped(items));
         slowest = std::max(slowest, double(took.nsecsElapsed()) / 1e6);
         longestBlock = std::max(longestBlock, watch.longestMs());
+        longestBlockCpu = std::max(longestBlockCpu, watch.longestCpuMs());
         sampler.sample();
         if (!taken || tray.uploads().size() != kPhotos || !tray.uploads().first().file.width)
             state.SkipWithError("the drop was not taken in whole");
@@ -115,6 +127,7 @@ void BM_Drop20PhotosOf20MB(benchmark::State &state)
     }
     state.counters["slowest_intake_ms"] = slowest;
     state.counters["longest_ui_block_ms"] = longestBlock;
+    state.counters["longest_ui_block_cpu_ms"] = longestBlockCpu;
     state.counters["rss_growth_MiB"] = double(sampler.peak() - before) / kMebibyte;
 }
 BENCHMARK(BM_Drop20PhotosOf20MB)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -169,10 +169,13 @@ void FakeStorageServer::pump(const std::shared_ptr<Transfer> &transfer)
         } else {
             piece = object.bytes.mid(transfer->sent, length);
         }
+        // The chunk's frame is written around the piece, not joined with it: joining copied
+        // every piece once more than a body with a length.
         if (object.chunked)
-            socket->write(QByteArray::number(length, 16) + "\r\n" + piece + "\r\n");
-        else
-            socket->write(piece);
+            socket->write(QByteArray::number(length, 16) + "\r\n");
+        socket->write(piece);
+        if (object.chunked)
+            socket->write("\r\n", 2);
         transfer->sent += length;
     }
     if (transfer->sent >= transfer->total) {
