@@ -51,9 +51,7 @@ TEST_F(OutboxClaimTest, AClaimWalksTheChatsHeadsAtMostOnce)
     StatementCounter walks(db(), "heads AS");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        test::waitFor(store->fence(partition));
-        test::waitFor(store->deletePartition(partition));
-        partition = test::waitFor(store->resume("s1", "u1", "w1"));
+        startOverInAFreshPartition();
         for (int i = 0; i < c.dueAttachments; ++i)
             attachment();
         for (int n = 0; n < c.backlogPerChat; ++n) {
@@ -89,9 +87,7 @@ TEST_F(OutboxClaimTest, AClaimTakesMessagesThenAttachmentsThenMoreMessages)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        test::waitFor(store->fence(partition));
-        test::waitFor(store->deletePartition(partition));
-        partition = test::waitFor(store->resume("s1", "u1", "w1"));
+        startOverInAFreshPartition();
         QMap<QString, QString> names;
         for (int i = 0; i < std::max(c.dueMessages, c.dueAttachments); ++i) {
             clock.advance(1ms); // creation order is claim order
@@ -134,9 +130,7 @@ TEST_F(OutboxClaimTest, AMessageWaitsBehindEveryEarlierMessageOfItsChatThatCanSt
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(persistedName(c.earlier).toStdString());
-        test::waitFor(store->fence(partition));
-        test::waitFor(store->deletePartition(partition));
-        partition = test::waitFor(store->resume("s1", "u1", "w1"));
+        startOverInAFreshPartition();
         const auto earlier = message("c1");
         const auto later = message("c1");
         const auto otherChat = message("c2");

@@ -42,9 +42,7 @@ TEST_F(OutboxHandOnTest, TheFreedSlotGoesToWhatIsDueNextInChatOrder)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        test::waitFor(store->fence(partition));
-        test::waitFor(store->deletePartition(partition));
-        partition = test::waitFor(store->resume("s1", "u1", "w1"));
+        startOverInAFreshPartition();
         QMap<QString, QString> names;
         QMap<QString, QString> ids;
         for (const QString &name : c.enqueued) {
@@ -146,9 +144,7 @@ TEST_F(OutboxHandOnTest, TheNextMessageOfAChatIsClaimedWhileTheOneBeforeItIsOnIt
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        test::waitFor(store->fence(partition));
-        test::waitFor(store->deletePartition(partition));
-        partition = test::waitFor(store->resume("s1", "u1", "w1"));
+        startOverInAFreshPartition();
         QMap<QString, QString> ids;
         QMap<QString, QString> names;
         for (int i = 1; i <= c.messages; ++i) {

@@ -25,6 +25,15 @@ protected:
         close();
         open();
     }
+    // The partition fenced and deleted and a fresh one resumed in its place: each case of a table
+    // starts from an empty outbox in the same file.
+    void startOverInAFreshPartition()
+    {
+        test::waitFor(store->fence(partition));
+        test::waitFor(store->deletePartition(partition));
+        partition = test::waitFor(
+            store->resume(QStringLiteral("s1"), QStringLiteral("u1"), QStringLiteral("w1")));
+    }
     void open()
     {
         cache = test::waitFor(CacheDatabase::open(folder.locator(), clock));
