@@ -1,5 +1,7 @@
 #include "demo_chat_screens.h"
 
+#include "demo_media_cache.h"
+
 #include "fake_server_attachments.h"
 
 #include <QBuffer>
@@ -78,7 +80,8 @@ void seedCatalogue(DemoWorkspace &demo, const QString &chatId, const QStringList
         // One picture is gone from the server: its tile leaves the grid.
         if (n == 4)
             continue;
-        files.files.insert(id, generatedPicture(n));
+        files.files.insert(id, cachedDemoMedia(id + QStringLiteral(".jpg"),
+                                               [n] { return generatedPicture(n); }));
     }
     const char *names[] = {"Бриф.pdf", "Смета.xlsx", "Договор.docx", "Отчёт за квартал.pdf",
                            "Презентация.pptx", "Заметки.txt", "Исходники.zip"};

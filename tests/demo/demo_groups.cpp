@@ -1,5 +1,7 @@
 #include "demo_groups.h"
 
+#include "demo_media_cache.h"
+
 #include "fake_server_attachments.h"
 
 #include <QBuffer>
@@ -14,7 +16,7 @@ namespace {
 
 // The group's picture: overlapping discs on a gradient, drawn without text so it needs no
 // fonts.
-QByteArray groupPicture()
+QByteArray drawGroupPicture()
 {
     QImage image(256, 256, QImage::Format_ARGB32);
     QPainter painter(&image);
@@ -34,6 +36,11 @@ QByteArray groupPicture()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+QByteArray groupPicture()
+{
+    return cachedDemoMedia(QStringLiteral("group-review.png"), drawGroupPicture);
 }
 
 QStringList idsOf(const QList<FakeChatMember> &members)

@@ -1,6 +1,7 @@
 #include "demo_kinds.h"
 
 #include "demo_gazebos.h"
+#include "demo_media_cache.h"
 #include "demo_recordings.h"
 
 #include "fake_server_attachments.h"
@@ -52,6 +53,13 @@ QImage bands(int width, int height, QColor from, QColor to)
     return image;
 }
 
+// bands() as PNG, drawn once per build of the server (demo_media_cache.h).
+QByteArray bandsPng(const QString &name, int width, int height, QColor from, QColor to)
+{
+    return cachedDemoMedia(QStringLiteral("kinds-") + name + QStringLiteral(".png"),
+                           [=] { return png(bands(width, height, from, to)); });
+}
+
 Json attachmentData(FakeAttachmentsState &files, const QString &id, const char *type,
                     const char *fileName, const char *mime, const QByteArray &bytes, int width,
                     int height, const char *caption = nullptr)
@@ -87,10 +95,14 @@ void seedDemoKinds(DemoWorkspace &demo, const QList<FakeChatMember> &members)
     FakeGifsState &pictures = demo.server.stateOf<FakeGifsState>();
     const QString media = demo.server.baseUrl().toString() + QStringLiteral("/media/gifs/");
     pictures.pictures.insert(QStringLiteral("kinds-wide.png"),
-                             png(bands(1200, 600, QColor(60, 120, 220), QColor(120, 200, 160))));
+                             bandsPng(QStringLiteral("wide"), 1200, 600, QColor(60, 120, 220),
+                                      QColor(120, 200, 160)));
     pictures.pictures.insert(QStringLiteral("kinds-tall.png"),
-                             png(bands(600, 1200, QColor(220, 120, 80), QColor(240, 200, 90))));
-    pictures.pictures.insert(QStringLiteral("kinds-wave.gif"), generateAnimatedGif(7, 240, 160));
+                             bandsPng(QStringLiteral("tall"), 600, 1200, QColor(220, 120, 80),
+                                      QColor(240, 200, 90)));
+    pictures.pictures.insert(QStringLiteral("kinds-wave.gif"),
+                             cachedDemoMedia(QStringLiteral("kinds-wave.gif"),
+                                             [] { return generateAnimatedGif(7, 240, 160); }));
 
     const s::Picture wide{media + QStringLiteral("kinds-wide.png"), 1200, 600};
     const s::Picture tall{media + QStringLiteral("kinds-tall.png"), 600, 1200};
@@ -158,9 +170,13 @@ void seedDemoKinds(DemoWorkspace &demo, const QList<FakeChatMember> &members)
     add(vera, s::gif("kinds-wave", media + QStringLiteral("kinds-wave.gif"), 240, 160,
                      "Кот машет лапой", "KLIPY"));
     add(boris, attachmentData(files, QStringLiteral("k-pic"), "image", "Закат.png", "image/png",
-                              png(bands(1600, 900, QColor(250, 140, 80), QColor(90, 60, 160))), 1600, 900));
+                              bandsPng(QStringLiteral("k-pic"), 1600, 900, QColor(250, 140, 80),
+                                       QColor(90, 60, 160)),
+                              1600, 900));
     add(vera, attachmentData(files, QStringLiteral("k-pic2"), "image", "Схема.png", "image/png",
-                             png(bands(800, 800, QColor(80, 160, 120), QColor(40, 80, 160))), 800, 800,
+                             bandsPng(QStringLiteral("k-pic2"), 800, 800, QColor(80, 160, 120),
+                                      QColor(40, 80, 160)),
+                             800, 800,
                              "Схема экранов клиента"));
     add(gleb, attachmentData(files, QStringLiteral("k-doc"), "file", "Отчёт.txt", "text/plain",
                              QByteArrayLiteral("Отчёт о выпуске 1.0\n"), 0, 0));
@@ -188,8 +204,8 @@ void seedDemoKinds(DemoWorkspace &demo, const QList<FakeChatMember> &members)
             const QString id = QStringLiteral("%1-%2").arg(QLatin1String(album.album)).arg(i + 1);
             const QString name = QStringLiteral("Кадр %1.png").arg(i + 1);
             Json item = attachmentData(files, id, "image", name.toUtf8().constData(), "image/png",
-                                       png(bands(900, 700, albumColours[i % 4][0],
-                                                 albumColours[(i + 1) % 4][1])),
+                                       bandsPng(id, 900, 700, albumColours[i % 4][0],
+                                                albumColours[(i + 1) % 4][1]),
                                        900, 700, i == 0 ? album.caption : nullptr);
             item["data"]["groupId"] = album.album;
             add(album.sender, std::move(item));
@@ -197,7 +213,8 @@ void seedDemoKinds(DemoWorkspace &demo, const QList<FakeChatMember> &members)
     }
     for (Json item : {attachmentData(files, QStringLiteral("k-mixed-1"), "image", "Обложка.png",
                                       "image/png",
-                                      png(bands(800, 600, QColor(90, 180, 120), QColor(40, 70, 150))),
+                                      bandsPng(QStringLiteral("k-mixed-1"), 800, 600,
+                                               QColor(90, 180, 120), QColor(40, 70, 150)),
                                       800, 600, "Обложка и текст релиза"),
                       attachmentData(files, QStringLiteral("k-mixed-2"), "file", "Релиз.pdf",
                                      "application/pdf", QByteArrayLiteral("%PDF-1.4\n%%EOF\n"),
@@ -210,7 +227,7 @@ void seedDemoKinds(DemoWorkspace &demo, const QList<FakeChatMember> &members)
         const QString id = QStringLiteral("k-album-%1").arg(i + 1);
         const QString name = QStringLiteral("Выпуск %1.png").arg(i + 1);
         Json item = attachmentData(files, id, "image", name.toUtf8().constData(), "image/png",
-                                   png(bands(1200, 900, albumColours[i][0], albumColours[i][1])),
+                                   bandsPng(id, 1200, 900, albumColours[i][0], albumColours[i][1]),
                                    1200, 900, i == 0 ? "Фото с выпуска" : nullptr);
         item["data"]["groupId"] = "k-album";
         add(boris, std::move(item));

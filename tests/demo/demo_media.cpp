@@ -1,5 +1,7 @@
 #include "demo_media.h"
 
+#include "demo_media_cache.h"
+
 #include "fake_server_attachments.h"
 
 #include <QBuffer>
@@ -16,6 +18,7 @@
 #include <gst/gst.h>
 
 #include <memory>
+#include <optional>
 #include <thread>
 
 // What GLib, GObject and GStreamer keep for the life of the process once the demo's clip is
@@ -199,20 +202,28 @@ QByteArray encodedClip(const QString &path)
 }
 
 // Encodes the clip into `id` in the background, so the server starts as fast as without it;
-// until it is done (or without GStreamer) the video's download fails.
+// until it is done (or without GStreamer) the video's download fails. A clip this build of the
+// server encoded before is served at once.
 void encodeVideo(FakeWorkspaceServer &server, FakeAttachmentsState &files,
                  FakeMessagesState &messages, const QString &id)
 {
+    const QString entry = id + QStringLiteral(".webm");
+    if (std::optional<QByteArray> clip = findDemoMedia(entry)) {
+        files.files.insert(id, *clip);
+        setByteSize(messages, id, clip->size());
+        return;
+    }
     auto folder = std::make_shared<QTemporaryDir>();
     if (!folder->isValid())
         return;
     gst_init(nullptr, nullptr);
     const QString path = folder->filePath(QStringLiteral("clip.webm"));
     QPointer<FakeWorkspaceServer> owner(&server);
-    std::thread([owner, folder, path, &files, &messages, id] {
+    std::thread([owner, folder, path, &files, &messages, id, entry] {
         const QByteArray clip = encodedClip(path);
         if (clip.isEmpty())
             return;
+        storeDemoMedia(entry, clip);
         QMetaObject::invokeMethod(
             owner.data(),
             [owner, clip, &files, &messages, id] {
@@ -254,8 +265,10 @@ void seedDemoMedia(DemoWorkspace &demo, const QList<FakeChatMember> &members)
     };
     for (const auto &picture : pictures) {
         const QString id = QString::fromLatin1(picture.id);
-        const QByteArray bytes =
-            encoded(landscape(picture.width, picture.height, picture.sky, picture.ground), "JPG");
+        const QByteArray bytes = cachedDemoMedia(id + QStringLiteral(".jpg"), [&picture] {
+            return encoded(landscape(picture.width, picture.height, picture.sky, picture.ground),
+                           "JPG");
+        });
         files.files.insert(id, bytes);
         Json data = attachmentData(id, QString::fromUtf8(picture.name), QStringLiteral("image/jpeg"),
                                    bytes.size());
@@ -267,8 +280,11 @@ void seedDemoMedia(DemoWorkspace &demo, const QList<FakeChatMember> &members)
 
     const QString video = QStringLiteral("a-clip");
     const QString preview = video + QStringLiteral("-preview");
-    files.files.insert(preview, encoded(landscape(640, 360, QColor(40, 60, 110), QColor(40, 90, 60)),
-                                        "JPG"));
+    files.files.insert(preview, cachedDemoMedia(preview + QStringLiteral(".jpg"), [] {
+                           return encoded(landscape(640, 360, QColor(40, 60, 110),
+                                                    QColor(40, 90, 60)),
+                                          "JPG");
+                       }));
     Json clip = attachmentData(video, QStringLiteral("Обзор стенда.webm"),
                                QStringLiteral("video/webm"), 120'000);
     clip["width"] = 640;

@@ -7,6 +7,7 @@
 #include "demo_chat_screens.h"
 #include "demo_navigation.h"
 #include "demo_media.h"
+#include "demo_media_cache.h"
 
 #include "fake_server_attachments.h"
 #include "fake_server_bots.h"
@@ -343,10 +344,14 @@ DemoWorkspace installDemoRoutes(FakeWorkspaceServer &server, Clock &clock)
     followDemoLifecycle(demo);
     // GIF search answers about sixty animations of our own, made here: shapes moving over a
     // few frames, served by this server. Some are cats, so a search for "кот" finds them.
+    const auto cached = [](const QString &name, const std::function<QByteArray()> &draw) {
+        return cachedDemoMedia(QStringLiteral("gifs-") + name, draw);
+    };
     seedGeneratedGifs(server, installGifRoutes(server), 60,
                       {QStringLiteral("Кот машет лапой"), QStringLiteral("Танцующий круг"),
                        QStringLiteral("Ура!"), QStringLiteral("Спасибо"),
-                       QStringLiteral("Рыжий кот"), QStringLiteral("Привет")});
+                       QStringLiteral("Рыжий кот"), QStringLiteral("Привет")},
+                      6, cached);
     return demo;
 }
 

@@ -67,7 +67,8 @@ FakeGifsState &installGifRoutes(FakeWorkspaceServer &server)
 }
 
 void seedGeneratedGifs(FakeWorkspaceServer &server, FakeGifsState &state, int count,
-                       const QStringList &titles, int frames)
+                       const QStringList &titles, int frames,
+                       const GeneratedPictureSource &source)
 {
     // Landscape, square and portrait shapes in turn, so the rows pack unevenly.
     static constexpr int kSizes[][2] = {{200, 150}, {160, 160}, {150, 200}, {240, 120}, {180, 135}};
@@ -81,7 +82,10 @@ void seedGeneratedGifs(FakeWorkspaceServer &server, FakeGifsState &state, int co
         item["previewUrl"] = toStd(server.baseUrl().toString() + QStringLiteral("/media/gifs/") + name);
         item["mediaUrl"] = toStd(server.baseUrl().toString() + QStringLiteral("/media/gifs/") + name);
         // Previews are drawn at about half the listed size.
-        state.pictures.insert(name, generateAnimatedGif(i, size[0] / 2, size[1] / 2, frames));
+        const auto draw = [i, size, frames] {
+            return generateAnimatedGif(i, size[0] / 2, size[1] / 2, frames);
+        };
+        state.pictures.insert(name, source ? source(name, draw) : draw());
         state.items.append(std::move(item));
     }
 }

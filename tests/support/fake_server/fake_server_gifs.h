@@ -21,6 +21,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace quillora::test {
 
 struct FakeGifsState {
@@ -37,9 +39,16 @@ FakeGifsState &installGifRoutes(FakeWorkspaceServer &server);
 Json fakeGif(const QString &assetId, const QString &title = {}, int width = 200,
              int height = 200);
 
+// Where a generated picture's bytes come from: given the picture's file name and the function
+// that draws it, the bytes (the demo server keeps them on disk between starts).
+using GeneratedPictureSource =
+    std::function<QByteArray(const QString &name, const std::function<QByteArray()> &draw)>;
+
 // Appends `count` GIFs ("gen-1", ...) whose previews are generated animations served by this
-// server, of varied shapes, titled in turn with each of `titles` (when given).
+// server, of varied shapes, titled in turn with each of `titles` (when given). Each is drawn
+// through `source` when given.
 void seedGeneratedGifs(FakeWorkspaceServer &server, FakeGifsState &state, int count,
-                       const QStringList &titles = {}, int frames = 6);
+                       const QStringList &titles = {}, int frames = 6,
+                       const GeneratedPictureSource &source = {});
 
 } // namespace quillora::test
