@@ -113,6 +113,37 @@ function(quillora_add_test name)
     TIMEOUT 300)
 endfunction()
 
+# quillora_link_objects(target lib...): links the compiled objects of these libraries of src/,
+# and of every library of src/ they need, into `target` itself, with the outside libraries (Qt,
+# SQLite, ...) they link, instead of their shared libraries (QUILLORA_SHARED_LIBS). For a program
+# a test starts hundreds of times: each start of a program with shared libraries of its own maps
+# and relocates every one of them (and the sanitizers' runtime registers each), which costs more
+# than the program's run; linked in, the objects are already bound. Nothing is compiled again.
+function(quillora_link_objects target)
+  get_property(libraries GLOBAL PROPERTY QUILLORA_LIBRARIES)
+  set(pending ${ARGN})
+  set(own "")
+  set(outside "")
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current IN_LIST own OR current IN_LIST outside)
+      continue()
+    endif()
+    if(NOT current IN_LIST libraries)
+      list(APPEND outside ${current})
+      continue()
+    endif()
+    list(APPEND own ${current})
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${current}>)
+    get_target_property(links ${current} LINK_LIBRARIES)
+    if(links)
+      list(APPEND pending ${links})
+    endif()
+  endwhile()
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PRIVATE ${outside})
+endfunction()
+
 # quillora_add_bench(name SOURCES ... [DEPS ...]); scripts/bench builds and runs them.
 function(quillora_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
