@@ -26,12 +26,12 @@ target_link_libraries(quillora_pch PUBLIC ${QUILLORA_QT_LIBS})
 target_compile_options(quillora_pch PRIVATE ${QUILLORA_WARNINGS} ${QUILLORA_LIBRARY_CODE_FLAGS})
 target_precompile_headers(quillora_pch PUBLIC ${QUILLORA_PCH_HEADERS})
 # tests/: the same, with GoogleTest and GoogleMock.
+set(QUILLORA_TEST_PCH_HEADERS ${QUILLORA_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
 if(QUILLORA_TESTS OR QUILLORA_BENCHMARKS)
   add_library(quillora_test_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
   target_link_libraries(quillora_test_pch PUBLIC ${QUILLORA_QT_LIBS} GTest::gmock)
   target_compile_options(quillora_test_pch PRIVATE ${QUILLORA_WARNINGS} ${QUILLORA_TEST_CODE_FLAGS})
-  target_precompile_headers(quillora_test_pch PUBLIC ${QUILLORA_PCH_HEADERS}
-    <gtest/gtest.h> <gmock/gmock.h>)
+  target_precompile_headers(quillora_test_pch PUBLIC ${QUILLORA_TEST_PCH_HEADERS})
 endif()
 
 # Unity build: the sources of a library or test binary are compiled in batches of
@@ -95,15 +95,26 @@ function(quillora_add_test_library name)
   set_target_properties(${name} PROPERTIES QUILLORA_TEST_ONLY ON)
 endfunction()
 
-# quillora_add_test(name SOURCES ... [DEPS ...] [NO_UNITY]): one test binary. DEPS names the product
-# libraries it tests and the support it needs beyond quillora_test_support: quillora_testing
-# (doubles), quillora_fake_server, quillora_render_harness.
+# quillora_add_test(name SOURCES ... [DEPS ...] [NO_UNITY] [PCH header... | PCH_FROM test]): one
+# test binary. DEPS names the product libraries it tests and the support it needs beyond
+# quillora_test_support: quillora_testing (doubles), quillora_fake_server, quillora_render_harness.
+# An area whose fixture header is heavy (one over the composition root is 15 to 20 processor
+# seconds of parsing) precompiles it once instead of in every unity batch: PCH gives the test its
+# own precompiled header, the shared one's headers and these; PCH_FROM reuses another test's
+# (built with the same flags; the test may add definitions of its own, not change them). Every
+# file of the test then sees those headers.
 function(quillora_add_test name)
-  cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "PCH_FROM" "SOURCES;DEPS;PCH" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quillora_test_support ${ARG_DEPS} GTest::gmock)
   target_compile_options(${name} PRIVATE ${QUILLORA_WARNINGS} ${QUILLORA_TEST_CODE_FLAGS})
-  target_precompile_headers(${name} REUSE_FROM quillora_test_pch)
+  if(ARG_PCH)
+    target_precompile_headers(${name} PRIVATE ${QUILLORA_TEST_PCH_HEADERS} ${ARG_PCH})
+  elseif(ARG_PCH_FROM)
+    target_precompile_headers(${name} REUSE_FROM ${ARG_PCH_FROM})
+  else()
+    target_precompile_headers(${name} REUSE_FROM quillora_test_pch)
+  endif()
   if(NOT ARG_NO_UNITY)
     quillora_unity_build(${name})
   endif()
