@@ -13,7 +13,9 @@
 //  - BM_ScrollTenThousand: a timeline of 10,000 messages scrolled from the newest edge up,
 //    120 px a frame for 1,200 frames: the GUI thread's CPU per frame (median, 95th and 99th
 //    percentile, worst; goals: under 8 ms, none over 16 ms) and the most message delegates
-//    alive at once (bounded: about two viewports' worth).
+//    alive at once (bounded: about two viewports' worth). With QUILLORA_BENCH_GC=1 it tells the
+//    frames that collected script garbage from the others; QUILLORA_BENCH_FRAME_LOG=<file>
+//    writes each frame's time.
 //  - BM_LiveMessageToDrawnRow: on that timeline at its newest edge, a new message's socket frame
 //    until the frame that draws its row. Goal: under 16 ms.
 //
@@ -215,6 +217,8 @@ void BM_ScrollTenThousand(benchmark::State &state)
     constexpr int kHeld = 10'000;
     constexpr int kFrames = 1200;
     constexpr double kStep = 120;
+    // Made before the stage's engine, which reads the switch when it is made.
+    bench::GcPassCounter collections;
     Stage stage;
     OpenConversation chat;
     std::unique_ptr<QQuickItem> view = stage.showHeld(chat, kHeld, state);
@@ -226,7 +230,9 @@ void BM_ScrollTenThousand(benchmark::State &state)
         return;
     }
     std::vector<double> times;
+    std::vector<int> passesAfter;
     int mostLive = 0;
+    collections.restart();
     for (auto _ : state) {
         viewport->jumpTo(0);
         stage.frames->nextFrame();
@@ -235,10 +241,14 @@ void BM_ScrollTenThousand(benchmark::State &state)
             viewport->jumpTo(std::min(viewport->offset() + kStep, viewport->maxExtent()));
             stage.frames->nextFrame();
             times.push_back(bench::threadCpuMs() - start);
+            passesAfter.push_back(collections.passes());
             mostLive = std::max(mostLive, stage.liveDelegates());
         }
     }
+    collections.stop();
     bench::reportFrames(state, times);
+    collections.report(state);
+    bench::reportCollections(state, times, passesAfter);
     state.counters["worst_ms"] = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
     state.counters["scrolled_px"] = viewport->offset();
     state.counters["most_live_delegates"] = mostLive;

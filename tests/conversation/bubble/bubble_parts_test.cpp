@@ -11,6 +11,7 @@
 #include "features/conversation/presentation/bubble/gzip_inflate.h"
 #include "features/conversation/presentation/bubble/live_emoji_controller.h"
 #include "features/conversation/presentation/bubble/message_link_opener.h"
+#include "features/conversation/presentation/bubble/reaction_chip_list.h"
 #include "features/conversation/presentation/bubble/reaction_counters.h"
 #include "features/conversation/presentation/bubble/recording_summary_card.h"
 #include "features/conversation/presentation/bubble/thread_labels.h"
@@ -206,6 +207,84 @@ TEST(ReactionCounters, OrderAndTapRule)
     EXPECT_FALSE(reactionChipsOf(*others, choices, true)[0].tappable);
     for (const ReactionChip &chip : reactionChipsOf(*reactions, choices, false))
         EXPECT_FALSE(chip.tappable);
+}
+
+// What the chips' model announces when a bubble is given other chips (new counts, or a recycled
+// row's next message): only the chips that differ, so the chips' items are kept and rebound.
+TEST(ReactionChipList, AnnouncesOnlyWhatDiffers)
+{
+    const auto chip = [](const char *emoji, qint64 count, bool own = false) {
+        return ReactionChip{QString::fromUtf8(emoji), count, own,
+                            own ? QStringLiteral("Ваша реакция") : QStringLiteral("Поставить такую же"),
+                            true};
+    };
+    struct Case {
+        const char *name;
+        QList<ReactionChip> before;
+        QList<ReactionChip> after;
+        const char *announced;
+    };
+    const Case cases[] = {
+        {"the same chips", {chip("👍", 3), chip("🔥", 1)}, {chip("👍", 3), chip("🔥", 1)}, ""},
+        {"a count grew", {chip("👍", 3), chip("🔥", 1)}, {chip("👍", 3), chip("🔥", 2)}, "changed 1-1"},
+        {"own reaction taken", {chip("👍", 3), chip("🔥", 1)}, {chip("👍", 4, true), chip("🔥", 1)},
+         "changed 0-0"},
+        {"another message, as many chips", {chip("👍", 3), chip("🔥", 1)}, {chip("❤️", 1), chip("😂", 5)},
+         "changed 0-1"},
+        {"another message, more chips", {chip("👍", 3)}, {chip("👍", 3), chip("🎉", 2), chip("🔥", 1)},
+         "inserted 1-2"},
+        {"another message, fewer chips", {chip("👍", 3), chip("🎉", 2), chip("🔥", 1)}, {chip("😮", 1)},
+         "changed 0-0, removed 1-2"},
+        {"no chips left", {chip("👍", 3)}, {}, "removed 0-0"},
+        {"first chips", {}, {chip("👍", 1, true)}, "inserted 0-0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReactionChipList list;
+        list.show(c.before);
+        QStringList announced;
+        QObject::connect(&list, &QAbstractItemModel::dataChanged, &list,
+                         [&](const QModelIndex &from, const QModelIndex &to) {
+                             announced << QStringLiteral("changed %1-%2").arg(from.row()).arg(to.row());
+                         });
+        QObject::connect(&list, &QAbstractItemModel::rowsInserted, &list,
+                         [&](const QModelIndex &, int from, int to) {
+                             announced << QStringLiteral("inserted %1-%2").arg(from).arg(to);
+                         });
+        QObject::connect(&list, &QAbstractItemModel::rowsRemoved, &list,
+                         [&](const QModelIndex &, int from, int to) {
+                             announced << QStringLiteral("removed %1-%2").arg(from).arg(to);
+                         });
+        list.show(c.after);
+        EXPECT_EQ(announced.join(QStringLiteral(", ")), QString::fromUtf8(c.announced));
+        EXPECT_EQ(list.shown(), c.after);
+        ASSERT_EQ(list.rowCount(), c.after.size());
+        for (int i = 0; i < list.rowCount(); ++i) {
+            const QModelIndex at = list.index(i);
+            EXPECT_EQ(list.data(at, ReactionChipList::EmojiRole).toString(), c.after[i].emoji);
+            EXPECT_EQ(list.data(at, ReactionChipList::CountRole).toLongLong(), c.after[i].count);
+            EXPECT_EQ(list.data(at, ReactionChipList::OwnRole).toBool(), c.after[i].own);
+        }
+    }
+}
+
+// QML hands the chips as the presenter wrote them: a list of maps.
+TEST(ReactionChipList, ReadsThePresentersMaps)
+{
+    const QVariantList maps{
+        QVariantMap{{QStringLiteral("emoji"), QStringLiteral("👍")}, {QStringLiteral("count"), 2},
+                    {QStringLiteral("own"), true}, {QStringLiteral("tooltip"), QStringLiteral("Ваша реакция")},
+                    {QStringLiteral("tappable"), true}},
+        QVariantMap{{QStringLiteral("emoji"), QStringLiteral("🦜")}, {QStringLiteral("count"), 1},
+                    {QStringLiteral("own"), false},
+                    {QStringLiteral("tooltip"), QStringLiteral("Поставить такую же")},
+                    {QStringLiteral("tappable"), false}}};
+    ReactionChipList list;
+    list.setChips(maps);
+    EXPECT_EQ(list.shown(),
+              (QList<ReactionChip>{{QStringLiteral("👍"), 2, true, QStringLiteral("Ваша реакция"), true},
+                                   {QStringLiteral("🦜"), 1, false, QStringLiteral("Поставить такую же"), false}}));
+    EXPECT_EQ(list.count(), 2);
 }
 
 TEST(MessageLinkOpener, SaysWhenTheLinkCouldNotBeOpened)

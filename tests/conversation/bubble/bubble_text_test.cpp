@@ -8,10 +8,15 @@
 #include "features/conversation/presentation/bubble/message_text_spans.h"
 #include "features/conversation/presentation/bubble/text_measurer.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace quillora::test {
 namespace {
@@ -254,6 +259,60 @@ TEST(TextMeasurer, ReportsTheWidestLineOfAWrappedText)
                      measurer.widthOf(QStringLiteral("и ещё одна строка подлиннее первой"), body));
     // Narrowing the text to its widest line adds no line: the compact bubble width.
     EXPECT_EQ(measurer.measure(text, body, std::ceil(wrapped.widestLine)).lineCount, 2);
+}
+
+// The body's text is laid out at the widest width the bubble allows, and only its box is as wide
+// as its widest line: the lines must break at the same places either way, and as the measure
+// counts them, or a recycled row would draw other lines than its bubble was sized for.
+TEST(TextMeasurer, TheBodyBreaksAsItsBoxAtTheWidestWidth)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        QList<MentionSpan> mentions;
+    };
+    const Case cases[] = {
+        {"one short line", QStringLiteral("Привет!"), {}},
+        {"a long text", QStringLiteral("Длинное сообщение о планах на квартал, сроках и людях. ").repeated(6), {}},
+        {"a mention and a link",
+         QStringLiteral("@Вера, посмотри https://docs.example/plan/q3 и напиши, что думаешь о сроках"),
+         {{QStringLiteral("u3"), 0, 5, QStringLiteral("Вера Кузнецова")}}},
+        {"emoji between words", QStringLiteral("Отлично 👍🎉 всё готово к выпуску, 🚀 спасибо всем за работу 🙌"), {}},
+        {"line feeds", QStringLiteral("Первая строка\nвторая\n\nи последняя, подлиннее остальных"), {}},
+    };
+    TextMeasurer measurer;
+    const TextStyleSpec body;
+    for (const double widest : {400.0, 268.0}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(int(widest)));
+            const MessageTextSpans spans = MessageTextSpans::build(c.text, c.mentions);
+            const TextMeasure measured =
+                measurer.measure(spans.shownText(), body, widest, 1, spans.weightedRuns());
+            const double box = std::min(widest, std::ceil(measured.widestLine) + 1);
+            // The lines of the drawn text (its rich text in the body font) at a width: where
+            // each starts.
+            const auto lineStarts = [&](double width) {
+                QTextDocument document;
+                document.setDocumentMargin(0);
+                document.setDefaultFont(TextMeasurer::fontOf(body));
+                document.setHtml(spans.richText(QStringLiteral("#3390ec")));
+                QTextOption option = document.defaultTextOption();
+                option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                document.setDefaultTextOption(option);
+                document.setTextWidth(width);
+                // The layout is made when something asks for it.
+                document.documentLayout()->documentSize();
+                QList<int> starts;
+                for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+                    for (int i = 0; i < block.layout()->lineCount(); ++i)
+                        starts << block.position() + block.layout()->lineAt(i).textStart();
+                return starts;
+            };
+            const QList<int> atWidest = lineStarts(widest);
+            EXPECT_EQ(atWidest, lineStarts(box));
+            EXPECT_EQ(atWidest.size(), measured.lineCount);
+        }
+    }
 }
 
 } // namespace

@@ -10,7 +10,11 @@ Item {
     id: root
     property var row: null
 
-    readonly property var b: row && row.presentation ? row.presentation : null
+    // Read once: each read of a row's presentation makes a new script object of its map.
+    readonly property var b: {
+        const presentation = row ? row.presentation : null
+        return presentation ? presentation : null
+    }
     readonly property bool mine: row ? row.mine : false
     readonly property var st: b ? b.style : ({})
     readonly property var hd: b ? b.header : ({})

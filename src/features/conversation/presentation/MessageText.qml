@@ -34,36 +34,47 @@ Item {
     implicitHeight: italicPlaceholder ? (deleted.item ? deleted.item.height : 0)
                                       : (laid && laid.height !== undefined ? laid.height : 0)
 
-    Text {
-        id: text
-        objectName: "message-text"
+    // The box the text's lines fill: its hover region and the selectable copy's width.
+    Item {
+        id: box
         visible: !root.italicPlaceholder
         width: root.laid && root.laid.width !== undefined
                ? Math.min(root.maxWidth, Math.ceil(root.laid.width) + 1) : 0
-        textFormat: Text.RichText
-        wrapMode: Text.Wrap
-        text: root.italicPlaceholder ? "" : BubbleText.html(root.spans, root.linkColor)
-        color: root.ink
-        font.family: Theme.fontFamily
-        font.pixelSize: 14
-        lineHeightMode: Text.FixedHeight
-        lineHeight: 21
-        renderType: Text.QtRendering
-        Accessible.ignored: true
-        onLinkActivated: (link) => { if (root.conversation) root.conversation.openRun(root.messageId, link) }
+        height: text.height
         HoverHandler {
             id: hover
             cursorShape: text.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.IBeamCursor
         }
+        // Laid out at the widest width the text may take, where the measure above broke its
+        // lines, so the lines only fill the box: a recycled row given another message lays its
+        // text out once, for the new text, not again when the box takes the new width. A
+        // right-to-left text keeps its lines against the box's right edge.
+        Text {
+            id: text
+            objectName: "message-text"
+            x: effectiveHorizontalAlignment === Text.AlignRight ? box.width - width : 0
+            width: root.maxWidth
+            textFormat: Text.RichText
+            wrapMode: Text.Wrap
+            text: root.italicPlaceholder ? "" : BubbleText.html(root.spans, root.linkColor)
+            color: root.ink
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            lineHeightMode: Text.FixedHeight
+            lineHeight: 21
+            renderType: Text.QtRendering
+            Accessible.ignored: true
+            onLinkActivated: (link) => { if (root.conversation) root.conversation.openRun(root.messageId, link) }
+        }
     }
     Loader {
         id: selectable
-        active: text.visible && (hover.hovered || root.selecting)
-        width: text.width
+        active: box.visible && (hover.hovered || root.selecting)
+        width: box.width
         height: text.height
         sourceComponent: TextEdit {
             objectName: "message-text-selection"
-            width: text.width
+            width: box.width
             readOnly: true
             selectByMouse: true
             persistentSelection: false

@@ -4,7 +4,9 @@ import Quillora
 
 // The reactions under a bubble: one stadium chip per counted emoji (13 px emoji, 4 px, the
 // count), the person's own in the accent tint ("Ваша реакция"), the others neutral ("Поставить
-// такую же"); wrapping 4 px apart. A chip reacts only when C++ says it may.
+// такую же"); wrapping 4 px apart. A chip reacts only when C++ says it may. The chips sit on a
+// model that changes in place (ReactionChipList): a recycled bubble keeps its chips' items and
+// rebinds the ones whose emoji, count or state differ.
 Flow {
     id: root
     property var chips: []
@@ -17,27 +19,31 @@ Flow {
     layoutDirection: mine ? Qt.RightToLeft : Qt.LeftToRight
 
     Repeater {
-        model: root.chips
+        model: ReactionChipList { chips: root.chips }
         delegate: T.AbstractButton {
             id: chip
-            required property var modelData
-            objectName: "reaction-chip-" + modelData.emoji
-            enabled: modelData.tappable === true
+            required property string emoji
+            required property int count
+            required property bool own
+            required property string tooltip
+            required property bool tappable
+            objectName: "reaction-chip-" + emoji
+            enabled: tappable
             hoverEnabled: true
             focusPolicy: enabled ? Qt.StrongFocus : Qt.NoFocus
             implicitWidth: row.implicitWidth + 16
             implicitHeight: 26
             Accessible.role: Accessible.Button
-            Accessible.name: modelData.emoji + " " + modelData.count + ", " + modelData.tooltip
+            Accessible.name: emoji + " " + count + ", " + tooltip
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
             Keys.onSpacePressed: clicked()
-            onClicked: if (root.conversation) root.conversation.react(root.messageId, modelData.emoji)
+            onClicked: if (root.conversation) root.conversation.react(root.messageId, emoji)
             background: Rectangle {
                 radius: height / 2
-                color: chip.modelData.own ? Theme.colors.accentSoft : Theme.colors.mutedSurface
+                color: chip.own ? Theme.colors.accentSoft : Theme.colors.mutedSurface
                 border.width: 1
-                border.color: chip.modelData.own ? Theme.colors.accentBorder : Theme.colors.border
+                border.color: chip.own ? Theme.colors.accentBorder : Theme.colors.border
             }
             contentItem: Item {
                 Row {
@@ -45,17 +51,17 @@ Flow {
                     anchors.centerIn: parent
                     spacing: 4
                     Text {
-                        text: chip.modelData.emoji
+                        text: chip.emoji
                         textFormat: Text.PlainText
                         font.pixelSize: 13
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     AppText {
-                        text: chip.modelData.count
+                        text: chip.count
                         textFormat: Text.PlainText
                         font.pixelSize: 12
                         lineHeight: Math.round(12 * 1.3)
-                        color: chip.modelData.own ? Theme.colors.accentText : Theme.colors.textSecondary
+                        color: chip.own ? Theme.colors.accentText : Theme.colors.textSecondary
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }
@@ -68,7 +74,7 @@ Flow {
                 active: false
                 sourceComponent: AppTooltip {
                     parent: chip
-                    message: chip.modelData.tooltip
+                    message: chip.tooltip
                 }
                 onLoaded: item.shown = Qt.binding(() => chip.hovered)
             }

@@ -7,27 +7,29 @@ import Quillora
 // all of it comes from the row's roles, so a recycled row shows its new message at once.
 // `ConversationView.bubble`, when set, draws the message in place of the message bubble; its
 // root has a `row` property that receives this item.
-Item {
+// The row's strings, colour and presentation live in TimelineRowBase, so a recycled row leaves
+// the script engine nothing to collect for them.
+TimelineRowBase {
     id: row
     required property int index
-    required property string kind
-    required property string rowKey
-    required property string messageId
-    required property string text
-    required property string timeText
+    required kind
+    required rowKey
+    required messageId
+    required text
+    required timeText
     required property bool mine
-    required property string senderId
-    required property string senderLabel
-    required property string authorName
-    required property color senderColor
-    required property string initials
-    required property string avatarUrl
+    required senderId
+    required senderLabel
+    required authorName
+    required senderColor
+    required initials
+    required avatarUrl
     required property bool joinsPrevious
     required property bool joinsNext
     required property bool showAvatar
     required property bool groupRow
-    required property string delivery
-    required property string receipt
+    required delivery
+    required receipt
     required property bool canRetry
     required property bool canDelete
     required property bool canEdit
@@ -37,25 +39,25 @@ Item {
     required property bool selectable
     required property bool canReact
     required property bool offersThread
-    required property string quotesId
+    required quotesId
     required property bool isDeleting
     required property bool isEditing
     required property bool isPinned
     required property bool selected
     required property bool highlighted
     required property bool arriving
-    required property var albumIds
+    required albumIds
     required property int albumCount
     required property bool edited
     required property bool deleted
-    required property string threadId
-    required property string threadTitle
+    required threadId
+    required threadTitle
     required property int threadReplies
-    required property string topState
-    required property string failureReason
+    required topState
+    required failureReason
     required property bool guest
     required property bool actionable
-    required property var presentation
+    required presentation
 
     property ConversationViewModel conversation: null
     property Component bubble: null
@@ -108,12 +110,12 @@ Item {
     opacity: growing ? easeOutCubic(Math.min(t / 0.75, 1)) : 1
     Accessible.role: isMessage && !selecting ? Accessible.ListItem : Accessible.NoRole
     Accessible.name: !isMessage ? ""
-                     : presentation ? presentation.accessibleName
+                     : presented ? presentedName
                      : (mine || authorName.length === 0 ? "" : authorName + ": ")
                        + (albumCount > 1 ? "Альбом: " + albumCount : text)
                        + (timeText.length > 0 ? ", " + timeText : "")
     // Qt gives no accessible node to a run inside a text: the bubble's links and mentions.
-    Accessible.description: isMessage && presentation ? presentation.accessibleDescription : ""
+    Accessible.description: isMessage && presented ? presentedDescription : ""
 
     Loader {
         id: body
@@ -134,8 +136,7 @@ Item {
         id: noticeRow
         Loader {
             width: parent ? parent.width : 0
-            sourceComponent: row.presentation && row.presentation.recordingSummary ? summaryCard
-                                                                                   : plainNotice
+            sourceComponent: row.recordingSummary ? summaryCard : plainNotice
         }
     }
     Component {
@@ -149,7 +150,7 @@ Item {
         id: summaryCard
         RecordingSummaryCard {
             width: parent ? parent.width : 0
-            available: row.presentation.available === true
+            available: row.summaryAvailable
             onOpen: if (row.conversation) row.conversation.openRecordingSummary(row.messageId)
         }
     }

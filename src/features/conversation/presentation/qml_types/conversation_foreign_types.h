@@ -4,6 +4,7 @@
 #include "features/conversation/presentation/actions/forward_dialog_model.h"
 #include "features/conversation/presentation/actions/receipt_sheet_model.h"
 #include "features/conversation/presentation/bubble/live_emoji_controller.h"
+#include "features/conversation/presentation/bubble/reaction_chip_list.h"
 #include "features/conversation/presentation/conversation_header_model.h"
 #include "features/conversation/presentation/conversation_view_model.h"
 #include "features/conversation/presentation/message_selection.h"
@@ -59,6 +60,13 @@ struct MessageSelectionForeign {
     QML_FOREIGN(quillora::MessageSelection)
     QML_NAMED_ELEMENT(MessageSelection)
     QML_UNCREATABLE("made by the conversation")
+};
+
+// Made by each bubble's reactions row, over the chips its bubble hands it.
+struct ReactionChipListForeign {
+    Q_GADGET
+    QML_FOREIGN(quillora::ReactionChipList)
+    QML_NAMED_ELEMENT(ReactionChipList)
 };
 
 struct LiveEmojiControllerForeign {
