@@ -395,16 +395,28 @@ TEST_F(ChatScreensRender, GroupThreadsTab)
     auto *pane = qobject_cast<GroupInfoPaneViewModel *>(
         AppScope::forEngine(harness.engine())->newInfoPane(home.get(), g1(), home.get()));
     ASSERT_NE(pane, nullptr);
+    // Each theme's tab starts a read of its own once shown. The store stays loaded from the
+    // first theme's tab, so only the end of this tab's read means the picture shows its rows
+    // rather than the ring an empty section shows while it is read again.
+    const auto readByTheTab = [](QQuickItem &root, GroupThreadsStore &threads) {
+        QQuickItem *tab = findItem(root, "group-threads-tab");
+        ASSERT_NE(tab, nullptr);
+        ASSERT_TRUE(runUntil([&] {
+            return tab->property("started").toBool() && threads.active().loaded
+                   && !threads.active().loading;
+        }));
+        EXPECT_EQ(tab->property("body").toString(), "list");
+    };
     GroupThreadsStore *empty = pane->newThreads(home.get());
     shoot(QStringLiteral("group-threads-empty"), source, kWide,
-          {{QStringLiteral("store"), QVariant::fromValue<QObject *>(empty)}}, [&](QQuickItem &) {
-              ASSERT_TRUE(runUntil([&] { return empty->active().loaded; }));
-          });
+          {{QStringLiteral("store"), QVariant::fromValue<QObject *>(empty)}},
+          [&](QQuickItem &root) { readByTheTab(root, *empty); },
+          [](QQuickItem &root) { EXPECT_NE(findItem(root, "group-threads-empty"), nullptr); });
     seedThreads();
     GroupThreadsStore *store = pane->newThreads(home.get());
     shoot(QStringLiteral("group-threads-rows"), source, kWide,
-          {{QStringLiteral("store"), QVariant::fromValue<QObject *>(store)}}, [&](QQuickItem &) {
-              ASSERT_TRUE(runUntil([&] { return store->active().loaded; }));
+          {{QStringLiteral("store"), QVariant::fromValue<QObject *>(store)}}, [&](QQuickItem &root) {
+              readByTheTab(root, *store);
               test::waitFor(store->loadArchive());
           }, [](QQuickItem &root) {
               EXPECT_NE(findItem(root, "group-thread-unread-t1"), nullptr);

@@ -15,6 +15,7 @@
 #include "features/chats/presentation/add_members_view_model.h"
 #include "features/chats/presentation/all_members_view_model.h"
 #include "features/chats/presentation/edit_channel_view_model.h"
+#include "features/chats/presentation/group_info_rules.h"
 #include "features/chats/presentation/group_info_view_model.h"
 #include "features/chats/presentation/guest_invites_view_model.h"
 #include "features/workspace/data/workspace_invites_store.h"
@@ -26,11 +27,14 @@
 #include "ui/kit/qml_types/ui_kit.h"
 
 #include <QAccessible>
+#include <QColor>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace quillora;
 using namespace quillora::test;
@@ -371,9 +375,34 @@ TEST_F(GroupScreensRender, TheMoreMenuAndTheMembersTab)
               ASSERT_TRUE(runUntil([&] { return findItem(root, "popup-menu") != nullptr; }));
               drain();
           });
+    // The visible text `text` at or under `item`.
+    const auto textOf = [](QQuickItem *item, const QString &text) {
+        QQuickItem *found = nullptr;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
+            if (!found && at->inherits("QQuickText") && at->isVisible() && at->property("text").toString() == text)
+                found = at;
+            for (QQuickItem *child : at->childItems())
+                walk(child);
+        };
+        if (item)
+            walk(item);
+        return found;
+    };
     shoot(QStringLiteral("group-members-tab"), QSize(1280, 720), {},
           [](QQuickItem &root, GroupInfoViewModel &, OverlayHost &) { selectTab(root, 1); },
-          [](QQuickItem &root, GroupInfoViewModel &) {
+          [&](QQuickItem &root, GroupInfoViewModel &) {
+              // In the theme shown: the role line in the accent for an admin and muted for a
+              // member, the status dot in the colour of the directory's presence.
+              const AppColorPalette &colors = AppTheme::forEngine(harness.engine())->colors();
+              QQuickItem *adminRole = textOf(findItem(root, "member-u2"), memberRoleLabel(QStringLiteral("admin")));
+              QQuickItem *memberRole = textOf(findItem(root, "member-u3"), memberRoleLabel(QStringLiteral("member")));
+              ASSERT_NE(adminRole, nullptr);
+              ASSERT_NE(memberRole, nullptr);
+              EXPECT_EQ(adminRole->property("color").value<QColor>(), colors.accent);
+              EXPECT_EQ(memberRole->property("color").value<QColor>(), colors.textMuted());
+              QQuickItem *away = findIn(findItem(root, "member-u3"), QStringLiteral("avatar-status"));
+              ASSERT_NE(away, nullptr);
+              EXPECT_EQ(away->property("color").value<QColor>(), colors.warning);
               EXPECT_TRUE(visibleIn(root, "add-members"));
               EXPECT_TRUE(visibleIn(root, "member-u2"));
               EXPECT_TRUE(visibleIn(root, "member-guest-g1"));

@@ -16,6 +16,7 @@
 #include "temp_dir.h"
 
 #include <QBuffer>
+#include <QQmlContext>
 #include <QQmlProperty>
 #include <QQuickItem>
 
@@ -181,4 +182,58 @@ TEST_F(AvatarRender, ARecycledAvatarFollowsEachNewPersonAndAGivenColourWins)
          }});
     ASSERT_TRUE(result.ok()) << result.report().toStdString();
     EXPECT_EQ(result.pixel(20, 4), identity("u-anna").rgb() & 0xFFFFFF);
+}
+
+// A recycled avatar handed one presence after another fills its status dot with each one's
+// colour and says each one's label, and a change of theme while it is shown recolours the dot.
+TEST_F(AvatarRender, ARecycledAvatarsDotFollowsEachPresenceAndTheTheme)
+{
+    AppTheme &theme = *AppTheme::forEngine(harness.engine());
+    theme.showBrightness(Brightness::Light);
+    const AppColorPalette &light = AppColorPalette::of(Brightness::Light);
+    const AppColorPalette &dark = AppColorPalette::of(Brightness::Dark);
+    const RenderResult result = harness.render(
+        QStringLiteral("qrc:/Quillora/ui/kit/qml/Avatar.qml"),
+        {.size = QSize(40, 40),
+         .initialProperties = {{"seed", "u-anna"}, {"initials", "АН"}, {"size", 40},
+                               {"presence", "busy"}},
+         .screenshotName = QStringLiteral("AvatarRender.presence.png"),
+         .inspect = [&](QQuickItem &avatar) {
+             QQuickItem *dot = findItem(avatar, "avatar-status");
+             ASSERT_NE(dot, nullptr);
+             const auto fill = [&] { return dot->property("color").value<QColor>(); };
+             const auto said = [&] {
+                 return QQmlProperty(&avatar, QStringLiteral("Accessible.name"), qmlContext(&avatar)).read().toString();
+             };
+             struct Case {
+                 const char *presence;
+                 bool showOffline;
+                 QColor colour; // invalid: no dot
+                 const char *label;
+             };
+             const Case cases[] = {
+                 {"busy", false, light.danger, "Занят"},
+                 {"online", false, light.success, "В сети"},
+                 {"away", false, light.warning, "Отошёл"},
+                 {"offline", false, light.placeholderSurface, "Не в сети"},
+                 {"", false, QColor(), ""},
+                 {"", true, light.placeholderSurface, "Не в сети"},
+             };
+             for (const Case &c : cases) {
+                 SCOPED_TRACE(std::string(c.presence) + (c.showOffline ? " shown offline" : ""));
+                 avatar.setProperty("showOffline", c.showOffline);
+                 avatar.setProperty("presence", QString::fromLatin1(c.presence));
+                 EXPECT_EQ(dot->isVisible(), c.colour.isValid());
+                 if (c.colour.isValid())
+                     EXPECT_EQ(fill(), c.colour);
+                 EXPECT_EQ(said(), QString::fromUtf8(c.label));
+             }
+             avatar.setProperty("showOffline", false);
+             avatar.setProperty("presence", QStringLiteral("online"));
+             theme.showBrightness(Brightness::Dark);
+             EXPECT_EQ(fill(), dark.success);
+             theme.showBrightness(Brightness::Light);
+             EXPECT_EQ(fill(), light.success);
+         }});
+    ASSERT_TRUE(result.ok()) << result.report().toStdString();
 }

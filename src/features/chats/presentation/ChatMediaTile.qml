@@ -7,7 +7,8 @@ import Quillora
 // duration. A click, Enter or Space opens the viewer or the player. The tiles of a row of the
 // grid (ChatMediaRow) stay with the row when the list recycles it and take the entries of its
 // new place.
-// The entry's values (attachmentId, fileName, thumbnail, duration, video, entryIndex) live in
+// The entry's values (attachmentId, fileName, thumbnail, duration, video, entryIndex) and the
+// pane's model (`paneModel`: asking for the picture of each entry shown, `activate()`) live in
 // ChatMediaTileBase, so a recycled row's tiles leave the script engine nothing to collect.
 ChatMediaTileBase {
     id: tile
@@ -19,7 +20,6 @@ ChatMediaTileBase {
     required entryIndex
     // The grid's keyboard is on this tile.
     property bool current: false
-    property QtObject paneModel: null
     property real gap: 2
     signal tapped()
 
@@ -29,16 +29,6 @@ ChatMediaTileBase {
     Accessible.name: fileName
     Accessible.onPressAction: activate()
 
-    function activate() {
-        if (paneModel)
-            paneModel.open(attachmentId)
-    }
-    function askPicture() {
-        if (paneModel && attachmentId.length > 0)
-            paneModel.tileShown(attachmentId)
-    }
-    Component.onCompleted: askPicture()
-    onAttachmentIdChanged: askPicture()
 
     // The muted square only until the picture has arrived. The picture covers the cell itself
     // (the crop is its own source rectangle, decoded at the cell's size so it is drawn 1:1), so

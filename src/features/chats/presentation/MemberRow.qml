@@ -116,7 +116,7 @@ MemberRowBase {
             width: parent.width
             text: row.roleLabel
             font.pixelSize: 11
-            color: row.roleAccented ? Theme.colors.accent : Theme.colors.textMuted
+            color: row.roleColor
             elide: Text.ElideRight
             maximumLineCount: 1
         }

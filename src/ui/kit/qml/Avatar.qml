@@ -11,21 +11,19 @@ import Quillora
 //
 // `seed` (the id) gives the identity colour; `presence` is a PresenceStatus name or "".
 // The values themselves (seed, initials, color, size, online, presence, showOffline, statusSize,
-// statusOpacity, surface, pictureUrl) live in AvatarBase, so a recycled avatar leaves the
-// script engine nothing to collect.
+// statusOpacity, surface, pictureUrl) and the dot they make (`dot`, its `dotLabel` and
+// `dotColor`) live in AvatarBase, so a recycled avatar leaves the script engine nothing to
+// collect.
 AvatarBase {
     id: root
     surface: Theme.colors.menuSurface
-    // The status dot as a number (0 none, 1 busy, 2 online, 3 away, 4 offline: PresenceDot), so
-    // a recycled avatar makes no script object.
-    readonly property int dot: Kit.presenceDot(presence, online, showOffline)
 
     implicitWidth: size
     implicitHeight: size
     width: size
     height: size
     Accessible.role: Accessible.Graphic
-    Accessible.name: dot > 0 ? Kit.presenceDotLabel(dot) : ""
+    Accessible.name: dotLabel
     // Without a status the avatar says nothing that the name beside it does not.
     Accessible.ignored: dot === 0
 
@@ -53,11 +51,7 @@ AvatarBase {
         height: root.statusSize
         radius: width / 2
         opacity: root.statusOpacity
-        // The colours of `presenceMark`: danger, success, warning, else placeholderSurface.
-        color: root.dot === 1 ? Theme.colors.danger
-             : root.dot === 2 ? Theme.colors.success
-             : root.dot === 3 ? Theme.colors.warning
-             : Theme.colors.placeholderSurface
+        color: root.dotColor
         border.width: 2
         border.color: root.surface
     }

@@ -4,10 +4,17 @@
 // script object: a list that recycles its rows and hands each avatar the next person's id,
 // initials and colour would otherwise leave garbage for the script engine on every row, and its
 // collections land in the middle of a scroll as frames several times the usual length.
+//
+// For the same reason the status dot's colour is decided here (`dotColor`, from the theme's
+// colours, following the theme): the theme's palette is a type the QML compiler of Qt 6.4 does
+// not know, so a binding that picks among `Theme.colors` runs in script and makes a script
+// object each time a recycled avatar shows a new presence; a binding to this item's colour is
+// compiled.
 
 #include "core/util/identity_color.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QQuickItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -15,6 +22,8 @@
 #include <optional>
 
 namespace quillora {
+
+class AppTheme;
 
 class AvatarBase : public QQuickItem {
     Q_OBJECT
@@ -26,44 +35,40 @@ class AvatarBase : public QQuickItem {
     // here rather than by a binding calling the kit, so a new seed makes no script value.
     Q_PROPERTY(QColor color READ color WRITE setColor RESET resetColor NOTIFY colorChanged)
     Q_PROPERTY(qreal size MEMBER m_size NOTIFY sizeChanged)
-    Q_PROPERTY(bool online MEMBER m_online NOTIFY onlineChanged)
+    Q_PROPERTY(bool online READ online WRITE setOnline NOTIFY onlineChanged)
     // A PresenceStatus name or "".
-    Q_PROPERTY(QString presence MEMBER m_presence NOTIFY presenceChanged)
-    Q_PROPERTY(bool showOffline MEMBER m_showOffline NOTIFY showOfflineChanged)
+    Q_PROPERTY(QString presence READ presence WRITE setPresence NOTIFY presenceChanged)
+    Q_PROPERTY(bool showOffline READ showOffline WRITE setShowOffline NOTIFY showOfflineChanged)
+    // The status dot as a number (PresenceDot: 0 none, 1 busy, 2 online, 3 away, 4 offline) and
+    // what a screen reader says for it ("" for none).
+    Q_PROPERTY(int dot READ dot NOTIFY dotChanged)
+    Q_PROPERTY(QString dotLabel READ dotLabel NOTIFY dotChanged)
     Q_PROPERTY(qreal statusSize MEMBER m_statusSize NOTIFY statusSizeChanged)
     Q_PROPERTY(qreal statusOpacity MEMBER m_statusOpacity NOTIFY statusOpacityChanged)
     // The ring around the status dot: the colour of what the avatar stands on.
     Q_PROPERTY(QColor surface MEMBER m_surface NOTIFY surfaceChanged)
     Q_PROPERTY(QString pictureUrl MEMBER m_pictureUrl NOTIFY pictureUrlChanged)
+    // The fill of the status dot: the theme's danger, success, warning or placeholderSurface
+    // (the colours of `presenceMark`).
+    Q_PROPERTY(QColor dotColor READ dotColor NOTIFY dotColorChanged)
 
 public:
-    explicit AvatarBase(QQuickItem *parent = nullptr) : QQuickItem(parent) {}
+    explicit AvatarBase(QQuickItem *parent = nullptr);
 
     QString seed() const { return m_seed; }
-    void setSeed(const QString &seed)
-    {
-        if (seed == m_seed)
-            return;
-        m_seed = seed;
-        emit seedChanged();
-        if (!m_color)
-            emit colorChanged();
-    }
+    void setSeed(const QString &seed);
     QColor color() const { return m_color ? *m_color : QColor::fromRgba(identityColor(m_seed)); }
-    void setColor(const QColor &color)
-    {
-        if (m_color == color)
-            return;
-        m_color = color;
-        emit colorChanged();
-    }
-    void resetColor()
-    {
-        if (!m_color)
-            return;
-        m_color.reset();
-        emit colorChanged();
-    }
+    void setColor(const QColor &color);
+    void resetColor();
+    bool online() const { return m_online; }
+    void setOnline(bool online);
+    QString presence() const { return m_presence; }
+    void setPresence(const QString &presence);
+    bool showOffline() const { return m_showOffline; }
+    void setShowOffline(bool showOffline);
+    int dot() const { return m_dot; }
+    QString dotLabel() const;
+    QColor dotColor() const;
 
 signals:
     void seedChanged();
@@ -73,12 +78,19 @@ signals:
     void onlineChanged();
     void presenceChanged();
     void showOfflineChanged();
+    void dotChanged();
     void statusSizeChanged();
     void statusOpacityChanged();
     void surfaceChanged();
     void pictureUrlChanged();
+    void dotColorChanged();
+
+protected:
+    void classBegin() override;
 
 private:
+    void updateDot();
+
     QString m_seed;
     QString m_initials;
     std::optional<QColor> m_color; // given by the avatar's user
@@ -87,10 +99,12 @@ private:
     bool m_online = false;
     QString m_presence;
     bool m_showOffline = false;
+    int m_dot = 0;
     qreal m_statusSize = 10;
     qreal m_statusOpacity = 1;
     QColor m_surface;
     QString m_pictureUrl;
+    QPointer<AppTheme> m_theme;
 };
 
 } // namespace quillora

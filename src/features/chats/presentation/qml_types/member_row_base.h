@@ -4,16 +4,23 @@
 // properties because a property declared in QML keeps each string as a script object: the
 // members list recycles its rows, and every recycled row would otherwise leave its eight strings
 // as garbage, whose collections land in the middle of a scroll as frames several times the
-// usual length.
+// usual length. For the same reason the role line's colour is decided here (`roleColor`: the
+// accent for the owner and the admins, else the muted text colour, following the theme): the
+// theme's palette is a type the QML compiler of Qt 6.4 does not know, so a binding that picks
+// among `Theme.colors` runs in script and makes a script object for each recycled row; a binding
+// to this item's colour is compiled.
 
 #include "features/chats/presentation/group_info_view_model.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 namespace quillora {
+
+class AppTheme;
 
 class MemberRowBase : public QQuickItem {
     Q_OBJECT
@@ -26,7 +33,8 @@ class MemberRowBase : public QQuickItem {
     Q_PROPERTY(bool busy MEMBER m_busy NOTIFY busyChanged)
     Q_PROPERTY(QString nameLine MEMBER m_nameLine NOTIFY nameLineChanged)
     Q_PROPERTY(QString roleLabel MEMBER m_roleLabel NOTIFY roleLabelChanged)
-    Q_PROPERTY(bool roleAccented MEMBER m_roleAccented NOTIFY roleAccentedChanged)
+    Q_PROPERTY(bool roleAccented READ roleAccented WRITE setRoleAccented NOTIFY roleAccentedChanged)
+    Q_PROPERTY(QColor roleColor READ roleColor NOTIFY roleColorChanged)
     Q_PROPERTY(bool hasActions MEMBER m_hasActions NOTIFY hasActionsChanged)
     Q_PROPERTY(bool opensProfile MEMBER m_opensProfile NOTIFY opensProfileChanged)
     Q_PROPERTY(QString pictureUrl MEMBER m_pictureUrl NOTIFY pictureUrlChanged)
@@ -36,7 +44,7 @@ class MemberRowBase : public QQuickItem {
     Q_PROPERTY(qreal sideInset MEMBER m_sideInset NOTIFY sideInsetChanged)
 
 public:
-    explicit MemberRowBase(QQuickItem *parent = nullptr) : QQuickItem(parent) {}
+    explicit MemberRowBase(QQuickItem *parent = nullptr);
 
     GroupInfoViewModel *screen() const { return m_screen; }
     void setScreen(GroupInfoViewModel *screen)
@@ -46,6 +54,9 @@ public:
         m_screen = screen;
         emit screenChanged();
     }
+    bool roleAccented() const { return m_roleAccented; }
+    void setRoleAccented(bool accented);
+    QColor roleColor() const;
 
 signals:
     void screenChanged();
@@ -63,6 +74,10 @@ signals:
     void shownPresenceChanged();
     void memberInitialsChanged();
     void sideInsetChanged();
+    void roleColorChanged();
+
+protected:
+    void classBegin() override;
 
 private:
     // Guarded as a QML object property is: a row never calls a screen that has gone.
@@ -81,6 +96,7 @@ private:
     QString m_shownPresence;
     QString m_memberInitials;
     qreal m_sideInset = 0;
+    QPointer<AppTheme> m_theme;
 };
 
 } // namespace quillora
