@@ -4,6 +4,8 @@
 #include <QSGMaterial>
 #include <QSGMaterialShader>
 #include <QSGRectangleNode>
+#include <QSGRendererInterface>
+#include <QSGVertexColorMaterial>
 
 #include <cstring>
 
@@ -127,6 +129,78 @@ QSGMaterialShader *RadialGradientMaterial::createShader(QSGRendererInterface::Re
     return new RadialGradientShader;
 }
 
+// The pattern's flat fill for the hardware scene graphs, drawn with the material the toolkit's own
+// rectangles use (colour per corner), not the flat-colour material of the window's rectangle node:
+// an opaque fill then joins the batches, and the pipeline, of the screen's plain rectangles
+// instead of needing a pipeline of its own. Under a software rasteriser (llvmpipe) each pipeline
+// keeps its compiled state for the whole run.
+class VertexColorRectangleNode : public QSGRectangleNode {
+public:
+    VertexColorRectangleNode()
+        : m_geometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 4)
+    {
+        m_geometry.setDrawingMode(QSGGeometry::DrawTriangleStrip);
+        setGeometry(&m_geometry);
+        setMaterial(&m_material);
+        m_material.setFlag(QSGMaterial::Blending, false);
+        place();
+    }
+    void setRect(const QRectF &rect) override
+    {
+        if (rect == m_rect)
+            return;
+        m_rect = rect;
+        place();
+    }
+    QRectF rect() const override { return m_rect; }
+    void setColor(const QColor &color) override
+    {
+        if (color == m_color)
+            return;
+        m_color = color;
+        // Like the flat-colour material: blended only when the colour lets something through.
+        m_material.setFlag(QSGMaterial::Blending, m_color.alpha() < 255);
+        place();
+        markDirty(DirtyMaterial);
+    }
+    QColor color() const override { return m_color; }
+
+private:
+    void place()
+    {
+        const QColor rgb = m_color.toRgb();
+        const auto premultiplied = [a = rgb.alphaF()](float channel) {
+            return static_cast<unsigned char>(qRound(channel * a * 255));
+        };
+        const unsigned char r = premultiplied(rgb.redF());
+        const unsigned char g = premultiplied(rgb.greenF());
+        const unsigned char b = premultiplied(rgb.blueF());
+        const unsigned char a = static_cast<unsigned char>(rgb.alpha());
+        auto *v = m_geometry.vertexDataAsColoredPoint2D();
+        const auto x0 = float(m_rect.left()), x1 = float(m_rect.right());
+        const auto y0 = float(m_rect.top()), y1 = float(m_rect.bottom());
+        v[0].set(x0, y0, r, g, b, a);
+        v[1].set(x0, y1, r, g, b, a);
+        v[2].set(x1, y0, r, g, b, a);
+        v[3].set(x1, y1, r, g, b, a);
+        markDirty(DirtyGeometry);
+    }
+
+    QSGGeometry m_geometry;
+    QSGVertexColorMaterial m_material;
+    QRectF m_rect;
+    QColor m_color = Qt::white;
+};
+
+// The software scene graph draws only its own node types: there the window makes the fill.
+QSGRectangleNode *newFillNode(QQuickWindow &window)
+{
+    const QSGRendererInterface *renderer = window.rendererInterface();
+    if (renderer && renderer->graphicsApi() == QSGRendererInterface::Software)
+        return window.createRectangleNode();
+    return new VertexColorRectangleNode;
+}
+
 } // namespace
 
 DotSpritesNode::DotSpritesNode()
@@ -200,7 +274,7 @@ void RadialGradientNode::setGradient(const QRectF &area, const PlacedRadialGradi
 }
 
 PatternLayersNode::PatternLayersNode(QQuickWindow &window)
-    : m_fill(window.createRectangleNode()), m_under(new RadialGradientNode),
+    : m_fill(newFillNode(window)), m_under(new RadialGradientNode),
       m_dots(new DotSpritesNode), m_over(new RadialGradientNode)
 {
     appendChildNode(m_fill);

@@ -1,5 +1,6 @@
 #include "rounded_image_item.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
@@ -23,8 +24,12 @@ void RoundedImageItem::setSource(const QUrl &source)
         path = QLatin1Char(':') + source.path();
     else if (source.scheme().isEmpty() && source.path().startsWith(QLatin1String(":/")))
         path = source.path();
-    m_image = path.isEmpty() ? QImage() : QImage(path);
-    if (!path.isEmpty() && m_image.isNull())
+    m_path = path;
+    // Only the picture's size now: it is decoded when first drawn, and let go once scaled.
+    m_imageSize = path.isEmpty() ? QSize() : QImageReader(path).size();
+    m_ready = m_imageSize.isValid() && !m_imageSize.isEmpty();
+    m_scaled = QImage();
+    if (!path.isEmpty() && !m_ready)
         qWarning("RoundedImage: no picture at %s", qPrintable(source.toString()));
     emit changed();
     update();
@@ -39,15 +44,29 @@ void RoundedImageItem::setRadius(double radius)
     update();
 }
 
+QImage RoundedImageItem::scaledPicture(const QRect &part, QSize pixels)
+{
+    if (m_scaled.size() == pixels && m_scaledPart == part)
+        return m_scaled;
+    const QImage picture(m_path);
+    if (picture.isNull())
+        return {};
+    // The full-size picture (512 px for the logo: a megabyte) is not kept for a tile of 72 px.
+    m_scaled = (part == picture.rect() ? picture : picture.copy(part))
+                   .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_scaledPart = part;
+    return m_scaled;
+}
+
 void RoundedImageItem::paint(QPainter *painter)
 {
-    if (m_image.isNull() || width() <= 0 || height() <= 0)
+    if (!m_ready || width() <= 0 || height() <= 0)
         return;
     const QRectF target(0, 0, width(), height());
     // Cover: the picture's part with the item's aspect, centred.
-    const double scale = std::max(target.width() / m_image.width(), target.height() / m_image.height());
+    const double scale = std::max(target.width() / m_imageSize.width(), target.height() / m_imageSize.height());
     const QSizeF part(target.width() / scale, target.height() / scale);
-    const QRectF source(QPointF((m_image.width() - part.width()) / 2, (m_image.height() - part.height()) / 2), part);
+    const QRectF source(QPointF((m_imageSize.width() - part.width()) / 2, (m_imageSize.height() - part.height()) / 2), part);
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath clip;
@@ -56,9 +75,7 @@ void RoundedImageItem::paint(QPainter *painter)
     // High-quality filtering: scale the part once to the pixels it covers.
     const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSize pixels = (target.size() * ratio).toSize().expandedTo(QSize(1, 1));
-    const QImage scaled = m_image.copy(source.toAlignedRect())
-                              .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    painter->drawImage(target, scaled);
+    painter->drawImage(target, scaledPicture(source.toAlignedRect(), pixels));
 }
 
 } // namespace quillora

@@ -24,7 +24,7 @@ public:
     void setSource(const QUrl &source);
     double radius() const { return m_radius; }
     void setRadius(double radius);
-    bool ready() const { return !m_image.isNull(); }
+    bool ready() const { return m_ready; }
 
     void paint(QPainter *painter) override;
 
@@ -32,8 +32,17 @@ signals:
     void changed();
 
 private:
+    // The picture's part `part` scaled to `pixels`, decoded from the resources when the part or
+    // the size changes.
+    QImage scaledPicture(const QRect &part, QSize pixels);
+
     QUrl m_source;
-    QImage m_image;
+    QString m_path;
+    QSize m_imageSize;
+    bool m_ready = false;
+    // The picture as last drawn, for the part and size it was scaled for.
+    QImage m_scaled;
+    QRect m_scaledPart;
     double m_radius = 0;
 };
 
