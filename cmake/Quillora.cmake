@@ -155,6 +155,26 @@ function(quillora_link_objects target)
   target_link_libraries(${target} PRIVATE ${outside})
 endfunction()
 
+# quillora_add_kill_child(name SOURCE file LIBRARY lib): a program that a crash test starts and
+# kills many times, found by its built path. Each start loads and relocates every shared library
+# the program names, so it links the objects of `lib` in (quillora_link_objects) and compiles in
+# the one double it uses (the fake clock) instead of the doubles' library, whose links bring the
+# GUI, D-Bus, keychain and socket libraries with theirs.
+function(quillora_add_kill_child name)
+  cmake_parse_arguments(ARG "" "SOURCE;LIBRARY" "" ${ARGN})
+  add_executable(${name} ${ARG_SOURCE}
+    ${PROJECT_SOURCE_DIR}/tests/support/doubles/fake_clock.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/event_loop.cpp)
+  target_include_directories(${name} PRIVATE
+    ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR}/tests/support/doubles)
+  if(QUILLORA_SHARED_LIBS)
+    quillora_link_objects(${name} ${ARG_LIBRARY})
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBRARY})
+  endif()
+  target_compile_options(${name} PRIVATE ${QUILLORA_WARNINGS})
+endfunction()
+
 # quillora_add_bench(name SOURCES ... [DEPS ...]); scripts/bench builds and runs them.
 function(quillora_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})

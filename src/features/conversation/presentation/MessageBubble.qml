@@ -47,6 +47,9 @@ Item {
     MouseArea {
         objectName: "message-secondary-press"
         anchors.fill: parent
+        // The pointer's way to the menu; the row is the message's accessible element and the
+        // list opens the same menu from the keyboard (Menu, Shift+F10).
+        Accessible.ignored: true
         acceptedButtons: Qt.RightButton
         enabled: root.actionable && !root.selectingNow && root.conversation !== null
         onPressed: (mouse) => {
