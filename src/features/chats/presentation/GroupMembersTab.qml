@@ -25,7 +25,7 @@ ListView {
     Accessible.name: "Участники"
 
     function pageIfNearEnd() {
-        if (screen && screen.hasNextPage && contentHeight > 0
+        if (screen !== null && screen.hasNextPage && contentHeight > 0
                 && contentY + height >= contentHeight + originY - 400)
             screen.loadMore()
     }
