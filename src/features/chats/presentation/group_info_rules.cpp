@@ -143,8 +143,10 @@ QString leadingGraphemes(const QString &text, int count)
 
 QString groupMemberInitials(const QString &name)
 {
-    const QStringList parts = trimUnicode(name).split(QRegularExpression(QStringLiteral("\\s+")),
-                                                      Qt::SkipEmptyParts);
+    // Made once: a member row asks for its initials each time it is recycled, and compiling the
+    // pattern anew cost more than the rest of the row's values together.
+    static const QRegularExpression kBlanks(QStringLiteral("\\s+"));
+    const QStringList parts = trimUnicode(name).split(kBlanks, Qt::SkipEmptyParts);
     if (parts.isEmpty())
         return QStringLiteral("?");
     if (parts.size() == 1)
