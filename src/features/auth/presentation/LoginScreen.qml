@@ -38,7 +38,7 @@ Rectangle {
             LoginStepPage {
                 anchors.fill: parent
                 viewModel: screen.viewModel
-                backdrop: emailPattern.field
+                backdrop: emailPattern.backdrop
             }
         }
     }
@@ -64,7 +64,7 @@ Rectangle {
                 LoginStepPage {
                     anchors.fill: parent
                     viewModel: screen.viewModel
-                    backdrop: stepPattern.field
+                    backdrop: stepPattern.backdrop
                 }
             }
         }

@@ -17,6 +17,9 @@ Rectangle {
         width: 96
         height: 96
         radius: 0
+        // Clipped to itself (which changes nothing it draws): drawn with the pipeline state of
+        // the sign-in screen's logo, which lies in a clipping view.
+        clip: true
         source: "qrc:/assets/branding/quillora-icon-256.png"
         Accessible.ignored: true
     }
