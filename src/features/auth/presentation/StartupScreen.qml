@@ -8,6 +8,9 @@ Rectangle {
     id: root
     // Black in both themes: the icon's own backdrop, not a palette colour.
     color: Qt.rgba(0, 0, 0, 1)
+    // Clipped to itself (it fills the window, so nothing drawn changes): drawn with the pipeline
+    // states of the sign-in screen, which lies in clipping views.
+    clip: true
     implicitWidth: 1280
     implicitHeight: 720
 
@@ -17,9 +20,6 @@ Rectangle {
         width: 96
         height: 96
         radius: 0
-        // Clipped to itself (which changes nothing it draws): drawn with the pipeline state of
-        // the sign-in screen's logo, which lies in a clipping view.
-        clip: true
         source: "qrc:/assets/branding/quillora-icon-256.png"
         Accessible.ignored: true
     }
