@@ -34,6 +34,15 @@ if(QUILLORA_TESTS OR QUILLORA_BENCHMARKS)
   target_precompile_headers(quillora_test_pch PUBLIC ${QUILLORA_TEST_PCH_HEADERS})
 endif()
 
+# quillora_pack_relocations(target): the program or shared library stores its relative
+# relocations packed (DT_RELR) where the linker can: the loader then reads a few kilobytes of
+# bitmaps at each start instead of a 24-byte entry per pointer (about a megabyte for `app`).
+function(quillora_pack_relocations target)
+  if(QUILLORA_HAVE_PACKED_RELOCS)
+    target_link_options(${target} PRIVATE -fuse-ld=lld-16 "LINKER:-z,pack-relative-relocs")
+  endif()
+endfunction()
+
 # Unity build: the sources of a library or test binary are compiled in batches of
 # QUILLORA_UNITY_BATCH_SIZE files, one compiler run per batch, so the headers the files share are
 # parsed and their templates instantiated once per batch instead of once per file. Files of one

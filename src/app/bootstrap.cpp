@@ -253,7 +253,8 @@ int runApplication(int argc, char **argv)
     QueuedIncomingLinkSource incomingLinks;
     DesktopUrlOpener messageLinks;
     // The platform's connectivity backend is a plug-in that the first screen does not need: the
-    // realtime connection follows it once the first frame is drawn.
+    // realtime connection follows it once the first frame is drawn and the connection has first
+    // started (signed out, it never does).
     std::vector<QPointer<DeferredNetworkMonitor>> networkMonitors;
     bool firstFrameDrawn = false;
     // Work of the root that waits for the first frame (AppEnvironment::afterFirstFrame).
@@ -283,7 +284,7 @@ int runApplication(int argc, char **argv)
                 environment.transport = std::make_unique<QtSocketTransport>();
                 auto network = std::make_unique<DeferredNetworkMonitor>();
                 if (firstFrameDrawn)
-                    network->follow(createNetworkMonitor());
+                    network->followWhenWatched(createNetworkMonitor);
                 else
                     networkMonitors.emplace_back(network.get());
                 environment.network = std::move(network);
@@ -394,7 +395,7 @@ int runApplication(int argc, char **argv)
         firstFrameDrawn = true;
         for (const QPointer<DeferredNetworkMonitor> &monitor : std::exchange(networkMonitors, {})) {
             if (monitor)
-                monitor->follow(createNetworkMonitor());
+                monitor->followWhenWatched(createNetworkMonitor);
         }
         for (const std::function<void()> &work : std::exchange(firstFrameWork, {}))
             work();

@@ -1,5 +1,6 @@
 // Connectivity changes as the realtime connection hears them.
 
+#include "fake_network_monitor.h"
 #include "features/realtime/data/qt_network_monitor.h"
 
 #include <QPointer>
@@ -50,4 +51,43 @@ TEST(DeferredNetworkMonitor, IsSilentUntilItFollowsAMonitorThenPassesOnItsChange
     EXPECT_TRUE(ignored.isNull());
     emit followed->changed(false);
     EXPECT_EQ(heard, (QList<bool>{false, true, false}));
+}
+
+// The platform's monitor is made only once the deferred one is both handed a way to make it and
+// watched, in either order, and it is then watched itself; it is made once.
+TEST(DeferredNetworkMonitor, MakesThePlatformMonitorOnlyWhenWatched)
+{
+    for (const bool watchFirst : {false, true}) {
+        SCOPED_TRACE(watchFirst ? "watched first" : "factory first");
+        DeferredNetworkMonitor deferred;
+        QList<bool> heard;
+        QObject::connect(&deferred, &NetworkMonitor::changed, &deferred,
+                         [&heard](bool online) { heard.append(online); });
+        int made = 0;
+        FakeNetworkMonitor *platform = nullptr;
+        const auto create = [&made, &platform]() -> std::unique_ptr<NetworkMonitor> {
+            ++made;
+            auto monitor = std::make_unique<FakeNetworkMonitor>();
+            platform = monitor.get();
+            return monitor;
+        };
+        if (watchFirst) {
+            deferred.watch();
+            EXPECT_EQ(made, 0);
+            deferred.followWhenWatched(create);
+        } else {
+            deferred.followWhenWatched(create);
+            EXPECT_EQ(made, 0);
+            EXPECT_FALSE(deferred.isFollowing());
+            deferred.watch();
+        }
+        ASSERT_EQ(made, 1);
+        EXPECT_TRUE(deferred.isFollowing());
+        EXPECT_EQ(platform->watchCount(), 1);
+        deferred.watch();
+        deferred.followWhenWatched(create);
+        EXPECT_EQ(made, 1);
+        platform->setOnline(false);
+        EXPECT_EQ(heard, QList<bool>{false});
+    }
 }

@@ -547,6 +547,18 @@ TEST(RealtimeConnection, LifecycleIsObservedFromTheFirstStartOnly)
     EXPECT_EQ(h.status(), S::Reconnecting);
 }
 
+// The platform's connectivity backend loads when watched: a connection never started (signed out)
+// leaves it unloaded.
+TEST(RealtimeConnection, NetworkIsWatchedFromTheFirstStartOnly)
+{
+    RealtimeHarness h;
+    EXPECT_EQ(h.network->watchCount(), 0);
+    h.rt().start();
+    EXPECT_EQ(h.network->watchCount(), 1);
+    h.rt().start();
+    EXPECT_EQ(h.network->watchCount(), 1);
+}
+
 TEST(RealtimeConnection, NetworkLossSuspendsAndItsReturnWakesAfterTheThrottle)
 {
     RealtimeHarness h;

@@ -11,6 +11,9 @@ public:
     using NetworkMonitor::NetworkMonitor;
 
     bool isOnline() const { return m_online; }
+    // How many times the owner asked to hear of changes.
+    int watchCount() const { return m_watchCount; }
+    void watch() override { ++m_watchCount; }
     // Announces the change when it is one.
     void setOnline(bool online)
     {
@@ -22,6 +25,7 @@ public:
 
 private:
     bool m_online = true;
+    int m_watchCount = 0;
 };
 
 } // namespace quillora

@@ -1,5 +1,7 @@
 #include "features/realtime/data/qt_network_monitor.h"
 
+#include <utility>
+
 namespace quillora {
 
 QtNetworkMonitor::QtNetworkMonitor(QNetworkInformation *information, QObject *parent)
@@ -47,6 +49,31 @@ void DeferredNetworkMonitor::follow(std::unique_ptr<NetworkMonitor> monitor)
         return;
     m_followed = std::move(monitor);
     connect(m_followed.get(), &NetworkMonitor::changed, this, &NetworkMonitor::changed);
+    if (m_watched)
+        m_followed->watch();
+}
+
+void DeferredNetworkMonitor::followWhenWatched(MonitorFactory create)
+{
+    if (m_followed || !create)
+        return;
+    m_create = std::move(create);
+    followPending();
+}
+
+void DeferredNetworkMonitor::watch()
+{
+    m_watched = true;
+    if (m_followed)
+        m_followed->watch();
+    else
+        followPending();
+}
+
+void DeferredNetworkMonitor::followPending()
+{
+    if (m_watched && m_create)
+        follow(std::exchange(m_create, {})());
 }
 
 // Declared in network_monitor.h: the factory picks this monitor when it can.

@@ -91,6 +91,7 @@ void RealtimeConnection::start()
             m_lifecycleSubscription += connect(m_lifecycle, &AppLifecycle::changed, this,
                                                &RealtimeConnection::didChangeAppLifecycleState);
         }
+        m_network->watch();
         m_observing = true;
     }
     if (m_status == RealtimeStatus::FailedAuth) {
