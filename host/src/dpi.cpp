@@ -1,16 +1,8 @@
 #include "dpi.h"
 
+#include "proc_address.h"
+
 namespace quillora::host {
-
-namespace {
-
-template <typename Function>
-Function resolve(HMODULE module, const char *name)
-{
-    return reinterpret_cast<Function>(reinterpret_cast<void *>(::GetProcAddress(module, name)));
-}
-
-} // namespace
 
 UINT QueryMonitorDpiAt(POINT point)
 {
@@ -20,7 +12,7 @@ UINT QueryMonitorDpiAt(POINT point)
     UINT dpiX = kBaseDpi;
     UINT dpiY = kBaseDpi;
     if (HMODULE shcore = ::LoadLibraryW(L"shcore.dll")) {
-        if (const auto getDpi = resolve<GetDpiForMonitorFn>(shcore, "GetDpiForMonitor")) {
+        if (const auto getDpi = ResolveProcAddress<GetDpiForMonitorFn>(shcore, "GetDpiForMonitor")) {
             constexpr int kEffectiveDpi = 0;
             if (FAILED(getDpi(monitor, kEffectiveDpi, &dpiX, &dpiY)) || dpiX == 0)
                 dpiX = kBaseDpi;
@@ -43,7 +35,7 @@ BOOL EnableNonClientDpiScalingIfExported(HWND window)
         return FALSE;
     using EnableFn = BOOL(WINAPI *)(HWND);
     BOOL enabled = FALSE;
-    if (const auto enable = resolve<EnableFn>(user32, "EnableNonClientDpiScaling"))
+    if (const auto enable = ResolveProcAddress<EnableFn>(user32, "EnableNonClientDpiScaling"))
         enabled = enable(window);
     ::FreeLibrary(user32);
     return enabled;

@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "host_constants.h"
+#include "proc_address.h"
 
 #include <windows.h>
 
@@ -11,12 +12,6 @@
 namespace quillora::host {
 
 namespace {
-
-template <typename Function>
-Function resolve(HMODULE module, const char *name)
-{
-    return reinterpret_cast<Function>(reinterpret_cast<void *>(::GetProcAddress(module, name)));
-}
 
 // "C:\..." or "\\server\...": a folder that does not depend on the working folder or the drive's
 // current folder.
@@ -41,32 +36,32 @@ std::unique_ptr<EngineLibrary> load(const std::wstring &projectFolder)
     if (!module)
         return nullptr;
 
-    const auto version = resolve<quillora_engine_abi_version_fn>(module, "quillora_engine_abi_version");
+    const auto version = ResolveProcAddress<quillora_engine_abi_version_fn>(module, "quillora_engine_abi_version");
     if (!version || version() != QUILLORA_ENGINE_ABI_VERSION)
         return nullptr;
 
     auto library = std::make_unique<EngineLibrary>();
-    library->create = resolve<quillora_engine_create_fn>(module, "quillora_engine_create");
-    library->destroy = resolve<quillora_engine_destroy_fn>(module, "quillora_engine_destroy");
-    library->viewWindow = resolve<quillora_engine_view_window_fn>(module, "quillora_engine_view_window");
+    library->create = ResolveProcAddress<quillora_engine_create_fn>(module, "quillora_engine_create");
+    library->destroy = ResolveProcAddress<quillora_engine_destroy_fn>(module, "quillora_engine_destroy");
+    library->viewWindow = ResolveProcAddress<quillora_engine_view_window_fn>(module, "quillora_engine_view_window");
     library->setNextFrameCallback =
-        resolve<quillora_engine_set_next_frame_callback_fn>(module, "quillora_engine_set_next_frame_callback");
-    library->forceRedraw = resolve<quillora_engine_force_redraw_fn>(module, "quillora_engine_force_redraw");
+        ResolveProcAddress<quillora_engine_set_next_frame_callback_fn>(module, "quillora_engine_set_next_frame_callback");
+    library->forceRedraw = ResolveProcAddress<quillora_engine_force_redraw_fn>(module, "quillora_engine_force_redraw");
     library->setMessageHandler =
-        resolve<quillora_engine_set_message_handler_fn>(module, "quillora_engine_set_message_handler");
-    library->postMessage = resolve<quillora_engine_post_message_fn>(module, "quillora_engine_post_message");
-    library->sendReply = resolve<quillora_engine_send_reply_fn>(module, "quillora_engine_send_reply");
+        ResolveProcAddress<quillora_engine_set_message_handler_fn>(module, "quillora_engine_set_message_handler");
+    library->postMessage = ResolveProcAddress<quillora_engine_post_message_fn>(module, "quillora_engine_post_message");
+    library->sendReply = ResolveProcAddress<quillora_engine_send_reply_fn>(module, "quillora_engine_send_reply");
     library->handleWindowMessage =
-        resolve<quillora_engine_handle_window_message_fn>(module, "quillora_engine_handle_window_message");
+        ResolveProcAddress<quillora_engine_handle_window_message_fn>(module, "quillora_engine_handle_window_message");
     library->reloadSystemFonts =
-        resolve<quillora_engine_reload_system_fonts_fn>(module, "quillora_engine_reload_system_fonts");
+        ResolveProcAddress<quillora_engine_reload_system_fonts_fn>(module, "quillora_engine_reload_system_fonts");
     if (!library->create || !library->destroy || !library->viewWindow || !library->setNextFrameCallback ||
         !library->forceRedraw || !library->setMessageHandler || !library->postMessage || !library->sendReply) {
         return nullptr;
     }
 
     if (ConsoleWasCreated()) {
-        if (const auto resync = resolve<quillora_engine_resync_output_streams_fn>(
+        if (const auto resync = ResolveProcAddress<quillora_engine_resync_output_streams_fn>(
                 module, "quillora_engine_resync_output_streams")) {
             resync();
         }

@@ -1,5 +1,7 @@
 #include "demo_admin.h"
 
+#include "demo_text.h"
+
 #include <chrono>
 
 namespace quillora::test {
@@ -7,8 +9,6 @@ namespace quillora::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-QString text(const char *utf8) { return QString::fromUtf8(utf8); }
 
 Json isoText(Instant instant) { return Json(toStd(formatIso8601(instant))); }
 
@@ -55,7 +55,7 @@ void seedMembers(DemoWorkspace &demo)
     }
     // Someone whose access was closed ten days ago.
     demo.workspace.addMember(
-        QStringLiteral("u6"), text("Евгений Соколов"), QStringLiteral("member"),
+        QStringLiteral("u6"), demoText("Евгений Соколов"), QStringLiteral("member"),
         Json{{"email", "evgeny@quillora.local"},
              {"status", "inactive"},
              {"deactivatedAt", isoText(demo.clock.now() - 24h * 10)},
@@ -63,11 +63,11 @@ void seedMembers(DemoWorkspace &demo)
     int serial = 10;
     for (const char *surname : kMaleSurnames) {
         for (const char *name : kMaleNames)
-            addColleague(demo, serial++, text(name) + u' ' + text(surname));
+            addColleague(demo, serial++, demoText(name) + u' ' + demoText(surname));
     }
     for (const char *surname : kFemaleSurnames) {
         for (const char *name : kFemaleNames)
-            addColleague(demo, serial++, text(name) + u' ' + text(surname));
+            addColleague(demo, serial++, demoText(name) + u' ' + demoText(surname));
     }
 }
 
@@ -76,20 +76,20 @@ void seedInvites(DemoWorkspace &demo)
     FakeWorkspaceState &workspace = demo.workspace;
     const Instant now = demo.clock.now();
     workspace.addInvite(QStringLiteral("inv-bearer"), {},
-                        Json{{"label", toStd(text("Для стажёров"))},
+                        Json{{"label", toStd(demoText("Для стажёров"))},
                              {"createdAt", isoText(now - 24h)},
                              {"expiresAt", isoText(now + 24h * 6)}});
     workspace.addInvite(QStringLiteral("inv-email"), QStringLiteral("olga@partner.example"),
                         Json{{"createdAt", isoText(now - 2h)},
                              {"expiresAt", isoText(now + 24h * 7)}});
     workspace.addInvite(QStringLiteral("inv-multi"), {},
-                        Json{{"label", toStd(text("Команда поддержки"))},
+                        Json{{"label", toStd(demoText("Команда поддержки"))},
                              {"maxUses", 10},
                              {"usedCount", 2},
                              {"createdAt", isoText(now - 24h * 3)},
                              {"expiresAt", isoText(now + 24h * 11)}});
     workspace.addInvite(QStringLiteral("inv-revoked"), {},
-                        Json{{"label", toStd(text("Старая ссылка"))},
+                        Json{{"label", toStd(demoText("Старая ссылка"))},
                              {"state", "revoked"},
                              {"createdAt", isoText(now - 24h * 9)},
                              {"revokedAt", isoText(now - 24h * 4)},
@@ -99,7 +99,7 @@ void seedInvites(DemoWorkspace &demo)
                              {"expiresAt", isoText(now - 24h * 2)}});
     // The link the demo's offer opens: a bearer link of its own, known by its token.
     workspace.addInvite(QStringLiteral("inv-offer"), {},
-                        Json{{"label", toStd(text("Ссылка из письма"))},
+                        Json{{"label", toStd(demoText("Ссылка из письма"))},
                              {"createdAt", isoText(now - 24h)},
                              {"expiresAt", isoText(now + 24h * 7)}});
     workspace.inviteTokens.insert(QString::fromLatin1(kDemoOfferToken),
@@ -131,17 +131,17 @@ void seedWorkspaces(DemoWorkspace &demo, const QString &password)
         if (id != me && demo.auth.accountById(id))
             demo.auth.addMembership(id, kDemoWorkspace);
     }
-    addWorkspace(demo, kSecondWorkspace, text("Студия «Север»"), std::nullopt);
+    addWorkspace(demo, kSecondWorkspace, demoText("Студия «Север»"), std::nullopt);
     demo.auth.addMembership(me, kSecondWorkspace, QStringLiteral("owner"),
                             demoOwnerCapabilities());
     demo.auth.addMembership(QStringLiteral("u2"), kSecondWorkspace);
-    addWorkspace(demo, kGoingWorkspace, text("Архив 2025"), 24h * 12 + 5h);
+    addWorkspace(demo, kGoingWorkspace, demoText("Архив 2025"), 24h * 12 + 5h);
     demo.auth.addMembership(me, kGoingWorkspace, QStringLiteral("owner"), demoOwnerCapabilities());
 
     // The second account: its only workspace is going, so it signs in to the gate.
     const QString gate = demo.auth.addAccount(QString::fromLatin1(kDemoGateEmail), password,
-                                              text("Нина Белова"));
-    addWorkspace(demo, kGateWorkspace, text("Мастерская"), 24h * 5 + 3h);
+                                              demoText("Нина Белова"));
+    addWorkspace(demo, kGateWorkspace, demoText("Мастерская"), 24h * 5 + 3h);
     demo.auth.addMembership(gate, kGateWorkspace, QStringLiteral("owner"),
                             demoOwnerCapabilities());
 }

@@ -1,6 +1,7 @@
 #include "demo_chat_screens.h"
 
 #include "demo_media_cache.h"
+#include "demo_text.h"
 
 #include "fake_server_attachments.h"
 
@@ -12,8 +13,6 @@
 namespace quillora::test {
 
 namespace {
-
-QString text(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // A picture of soft colour bands and a diagonal, so the tiles tell apart. Drawn without fonts:
 // the server has no GUI application to reach the font database through.
@@ -39,7 +38,7 @@ void seedArchive(DemoWorkspace &demo, const QList<FakeChatMember> &members, Inst
     for (int n = 1; n <= 32; ++n) {
         const QString id = QStringLiteral("c-archived-%1").arg(n, 2, 10, QChar(u'0'));
         FakeChatRecord &chat = demo.chats.addChat(id, QStringLiteral("group"),
-                                                  text("Архивная группа ") + QString::number(n),
+                                                  demoText("Архивная группа ") + QString::number(n),
                                                   members);
         chat.lastActivityAt = now - std::chrono::hours(24 * (n + 2));
         chat.archivedBy.insert(me);
@@ -47,7 +46,7 @@ void seedArchive(DemoWorkspace &demo, const QList<FakeChatMember> &members, Inst
     }
     FakeChatRecord &external = demo.chats.addChat(QStringLiteral("c-archived-partners"),
                                                   QStringLiteral("group"),
-                                                  text("Совместный запуск"), members);
+                                                  demoText("Совместный запуск"), members);
     external.lastActivityAt = now - std::chrono::hours(30);
     external.archivedBy.insert(me);
     external.extra["external"] = true;
@@ -87,7 +86,7 @@ void seedCatalogue(DemoWorkspace &demo, const QString &chatId, const QStringList
                            "Презентация.pptx", "Заметки.txt", "Исходники.zip"};
     for (int n = 1; n <= 36; ++n) {
         const QString id = QStringLiteral("rv-file-%1").arg(n, 2, 10, QChar(u'0'));
-        const QString name = n <= 7 ? text(names[n - 1])
+        const QString name = n <= 7 ? demoText(names[n - 1])
                                     : QStringLiteral("Материалы %1.pdf").arg(n);
         Json &entry = demo.chats.addAttachment(chatId, QStringLiteral("files"), id, name,
                                                n % 7 == 2 ? "application/vnd.ms-excel" : "application/pdf");
@@ -130,7 +129,7 @@ void seedThreads(DemoWorkspace &demo, const QString &chatId, Instant now)
     for (const Thread &t : threads) {
         const QString id = QString::fromLatin1(t.id);
         FakeChatRecord &thread = demo.chats.addThread(chatId, id, QStringLiteral("m-") + id,
-                                                      creator, text(t.title));
+                                                      creator, demoText(t.title));
         thread.threadArchived = t.archived;
         thread.lastActivityAt = now - std::chrono::minutes(t.minutesAgo);
         thread.extra["replyCount"] = t.replies;
@@ -151,7 +150,7 @@ void seedDemoChatScreens(DemoWorkspace &demo, const QList<FakeChatMember> &membe
 
     // The group of the information screen's tabs, with a guest from another workspace.
     QList<FakeChatMember> review = members;
-    FakeChatMember guest{QStringLiteral("u-guest"), text("Ольга Петрова"), QStringLiteral("member")};
+    FakeChatMember guest{QStringLiteral("u-guest"), demoText("Ольга Петрова"), QStringLiteral("member")};
     guest.guest = true;
     review.append(guest);
     demo.users.addUser(guest.userId, guest.displayName, QStringLiteral("olga@vostok.example"));

@@ -1,5 +1,6 @@
 #include "demo_conversation.h"
 
+#include "demo_text.h"
 #include "fake_server_chats.h"
 #include "fake_server_messages.h"
 
@@ -9,8 +10,6 @@
 namespace quillora::test {
 
 namespace {
-
-QString utf8(const char *text) { return QString::fromUtf8(text); }
 
 const std::array<const char *, 12> kPhrases = {
     "Посмотрел сборку, всё работает.",
@@ -60,8 +59,8 @@ void seedConversationHistory(DemoWorkspace &demo, const QString &chatId, const Q
     using namespace std::chrono;
     const Instant now = demo.clock.now();
     const QString me = demo.accountId;
-    const Json boris = person(QStringLiteral("u2"), utf8("Борис Иванов"));
-    const Json darya = person(QStringLiteral("u5"), utf8("Дарья Морозова"));
+    const Json boris = person(QStringLiteral("u2"), demoText("Борис Иванов"));
+    const Json darya = person(QStringLiteral("u5"), demoText("Дарья Морозова"));
 
     // Spans, oldest first: last year, earlier this year, yesterday, today (before the newest
     // lines, which the group's seed says afterwards).
@@ -88,7 +87,7 @@ void seedConversationHistory(DemoWorkspace &demo, const QString &chatId, const Q
             // Runs of one author: the author changes every 1 to 4 messages.
             const QString author = authors.at((n / (1 + n % 4)) % authors.size());
             text(demo, chatId, author, at,
-                 utf8(kPhrases[static_cast<std::size_t>(n) % kPhrases.size()]));
+                 demoText(kPhrases[static_cast<std::size_t>(n) % kPhrases.size()]));
             if (i == span.count / 2 && spanIndex == 1)
                 notice(demo, chatId, at + seconds(1), "chat_renamed",
                        Json{{"actor", boris}, {"title", "Команда"}});

@@ -1,6 +1,7 @@
 #include "demo_gazebos.h"
 
 #include "demo_recordings.h"
+#include "demo_text.h"
 
 #include "fake_server_gazebos.h"
 #include "fake_server_messages.h"
@@ -11,12 +12,10 @@ namespace quillora::test {
 
 namespace {
 
-QString utf8(const char *text) { return QString::fromUtf8(text); }
-
 // A voice gazebo of the workspace list: persistent, public, without a chat.
 Json voiceGazebo(FakeGazebosState &gazebos, const char *title, qint64 position)
 {
-    Json gazebo = FakeGazebosState::gazebo(gazebos.newId(), utf8(title), position);
+    Json gazebo = FakeGazebosState::gazebo(gazebos.newId(), demoText(title), position);
     gazebo["videoEnabled"] = false;
     return gazebo;
 }
@@ -32,7 +31,7 @@ const Json *gazeboTitled(FakeGazebosState &gazebos, const QString &title)
 
 } // namespace
 
-QString demoCallGazeboTitle() { return utf8("Планёрка"); }
+QString demoCallGazeboTitle() { return demoText("Планёрка"); }
 
 void seedDemoGazebos(DemoWorkspace &demo, const QString &teamChatId)
 {
@@ -41,7 +40,7 @@ void seedDemoGazebos(DemoWorkspace &demo, const QString &teamChatId)
     const Instant now = demo.clock.now();
 
     Json call = voiceGazebo(gazebos, "Планёрка", 1);
-    call["description"] = toStd(utf8("Ежедневная встреча команды в 11:00."));
+    call["description"] = toStd(demoText("Ежедневная встреча команды в 11:00."));
     call["recordingEnabled"] = true;
     call["screenSharingEnabled"] = true; // the call's own screen can be shown (--open call-share)
     call["recordingStateRevision"] = "1";
@@ -54,8 +53,8 @@ void seedDemoGazebos(DemoWorkspace &demo, const QString &teamChatId)
     const QString callId = QString::fromStdString(call["id"].get<std::string>());
     gazebos.seed(call);
     gazebos.join(callId, FakeGazebosState::participant(QStringLiteral("u3"),
-                                                       utf8("Вера Кузнецова"), now - minutes(14)));
-    gazebos.join(callId, FakeGazebosState::participant(QStringLiteral("u2"), utf8("Борис Иванов"),
+                                                       demoText("Вера Кузнецова"), now - minutes(14)));
+    gazebos.join(callId, FakeGazebosState::participant(QStringLiteral("u2"), demoText("Борис Иванов"),
                                                        now - minutes(13)));
 
     gazebos.seed(voiceGazebo(gazebos, "Утренний кофе", 2));
@@ -88,7 +87,7 @@ QString demoCallGazeboId(DemoWorkspace &demo)
 void seedDemoGazeboGroup(DemoWorkspace &demo, const QList<FakeChatMember> &members)
 {
     FakeGazebosState &gazebos = demo.server.stateOf<FakeGazebosState>();
-    const Json *group = gazeboTitled(gazebos, utf8("Команда"));
+    const Json *group = gazeboTitled(gazebos, demoText("Команда"));
     if (!group || !(*group)["chatId"].is_string())
         return;
     const QString chatId = QString::fromStdString((*group)["chatId"].get<std::string>());
@@ -97,7 +96,7 @@ void seedDemoGazeboGroup(DemoWorkspace &demo, const QList<FakeChatMember> &membe
         ids << member.userId;
     demo.messages.addChat(chatId, ids);
     FakeChatRecord &chat =
-        demo.chats.addChat(chatId, QStringLiteral("group"), utf8("Созвоны команды"), members);
+        demo.chats.addChat(chatId, QStringLiteral("group"), demoText("Созвоны команды"), members);
     // The oldest of the list, so the rows other flows read keep their places.
     chat.lastActivityAt = demo.clock.now() - std::chrono::hours(24 * 300);
     chat.extra["lastMessage"] = nullptr;
@@ -131,14 +130,14 @@ void seedDemoGazeboInvitation(DemoWorkspace &demo, const QString &teamChatId)
     const Json data{{"invitationId", invitationId},
                     {"gazeboId", gazeboId},
                     {"gazeboTitle", toStd(demoCallGazeboTitle())},
-                    {"inviter", Json{{"userId", "u2"}, {"displayName", toStd(utf8("Борис Иванов"))}}},
+                    {"inviter", Json{{"userId", "u2"}, {"displayName", toStd(demoText("Борис Иванов"))}}},
                     {"expiresAt", toStd(formatIso8601(expires))},
                     {"state", "active"},
                     {"invitationVersion", 1}};
     message.content = Json{{"type", "gazebo_invitation"},
                            {"version", 1},
                            {"data", data},
-                           {"fallback", toStd(utf8("Приглашение в беседку «Планёрка»"))}};
+                           {"fallback", toStd(demoText("Приглашение в беседку «Планёрка»"))}};
     demo.messages.appendMessage(*chat, std::move(message));
 }
 

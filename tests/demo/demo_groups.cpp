@@ -1,6 +1,7 @@
 #include "demo_groups.h"
 
 #include "demo_media_cache.h"
+#include "demo_text.h"
 
 #include "fake_server_attachments.h"
 
@@ -43,14 +44,6 @@ QByteArray groupPicture()
     return cachedDemoMedia(QStringLiteral("group-review.png"), drawGroupPicture);
 }
 
-QStringList idsOf(const QList<FakeChatMember> &members)
-{
-    QStringList ids;
-    for (const FakeChatMember &member : members)
-        ids << member.userId;
-    return ids;
-}
-
 } // namespace
 
 void seedDemoGroups(DemoWorkspace &demo, const FakeChatMember &me,
@@ -77,7 +70,7 @@ void seedDemoGroups(DemoWorkspace &demo, const FakeChatMember &me,
     review.append({QStringLiteral("b-digest"), QStringLiteral("Дайджест"), QStringLiteral("member"),
                    false, true});
     const QString reviewId = QStringLiteral("c-review");
-    demo.messages.addChat(reviewId, idsOf(review));
+    demo.messages.addChat(reviewId, demoMemberIds(review));
     FakeChatRecord &group =
         demo.chats.addChat(reviewId, QStringLiteral("group"), kDemoPrivateGroupTitle, review);
     group.description = QStringLiteral("Разбираем макеты по четвергам. Приносите вопросы и черновики.");
@@ -105,7 +98,7 @@ void seedDemoGroups(DemoWorkspace &demo, const FakeChatMember &me,
             coffee.append(member);
     }
     const QString coffeeId = QStringLiteral("c-coffee");
-    demo.messages.addChat(coffeeId, idsOf(coffee));
+    demo.messages.addChat(coffeeId, demoMemberIds(coffee));
     FakeChatRecord &club =
         demo.chats.addChat(coffeeId, QStringLiteral("group"), kDemoPublicGroupTitle, coffee);
     club.accessType = QStringLiteral("public");

@@ -1,5 +1,6 @@
 #include "demo_recordings.h"
 
+#include "demo_text.h"
 #include "fake_server_gazebos.h"
 
 #include <chrono>
@@ -7,8 +8,6 @@
 namespace quillora::test {
 
 namespace {
-
-QString utf8(const char *text) { return QString::fromUtf8(text); }
 
 // Session ids are UUIDs, as a summary notice in a chat needs them to open the recording.
 constexpr const char *kReady = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
@@ -85,14 +84,14 @@ void seedDemoRecordings(DemoWorkspace &demo, const QString &firstGazeboId,
              {"version", 1},
              {"status", "ready"},
              {"content",
-              Json{{"recap", Json::array({Json{{"text", toStd(utf8(
+              Json{{"recap", Json::array({Json{{"text", toStd(demoText(
                                                     "Команда подвела итоги релиза 2.4 и выбрала "
                                                     "следующую задачу."))}}})},
-                   {"decisions", Json{{"text", toStd(utf8("На этой неделе делаем поиск по файлам."))}}},
-                   {"agreements", Json::array({Json{{"text", toStd(utf8(
+                   {"decisions", Json{{"text", toStd(demoText("На этой неделе делаем поиск по файлам."))}}},
+                   {"agreements", Json::array({Json{{"text", toStd(demoText(
                                                          "Вера Кузнецова пришлёт оценку к среде."))}}})},
                    {"openQuestions",
-                    Json::array({Json{{"text", toStd(utf8("Кто дежурит в выходные?"))}}})}}}});
+                    Json::array({Json{{"text", toStd(demoText("Кто дежурит в выходные?"))}}})}}}});
 
     gazebos.transcripts.insert(
         QStringLiteral("rec-processing"),

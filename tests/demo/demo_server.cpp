@@ -24,11 +24,11 @@
 
 #include "test_media_server.h"
 
-using namespace quillora;
-using namespace quillora::test;
-
 int main(int argc, char **argv)
 {
+    using namespace quillora;
+    using namespace quillora::test;
+
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -1,13 +1,14 @@
 #include "demo_workspace.h"
 
 #include "demo_admin.h"
+#include "demo_chat_screens.h"
 #include "demo_conversation.h"
 #include "demo_groups.h"
 #include "demo_kinds.h"
-#include "demo_chat_screens.h"
-#include "demo_navigation.h"
 #include "demo_media.h"
 #include "demo_media_cache.h"
+#include "demo_navigation.h"
+#include "demo_text.h"
 
 #include "fake_server_attachments.h"
 #include "fake_server_bots.h"
@@ -62,8 +63,6 @@ struct DemoChat {
     const char *directWith = nullptr; // a direct chat's colleague
 };
 
-QString text(const char *utf8) { return QString::fromUtf8(utf8); }
-
 const QString kWorkspaceId = QStringLiteral("w1");
 
 // Files sent in the demo upload to a fake storage of their own (another origin, owned by the
@@ -86,18 +85,18 @@ void installFileRoutes(FakeWorkspaceServer &server, FakeMessagesState &messages)
 // The demo person, owner of the one workspace.
 void seedAccount(DemoWorkspace &demo, const QString &email, const QString &password)
 {
-    const QString me = demo.auth.addAccount(email, password, text("Анна Смирнова"));
+    const QString me = demo.auth.addAccount(email, password, demoText("Анна Смирнова"));
     demo.accountId = me;
-    demo.auth.addWorkspace(kWorkspaceId, text("Команда Quillora"));
+    demo.auth.addWorkspace(kWorkspaceId, demoText("Команда Quillora"));
     demo.auth.addMembership(me, kWorkspaceId, QStringLiteral("owner"), demoOwnerCapabilities());
-    demo.workspace.workspaceName = text("Команда Quillora");
+    demo.workspace.workspaceName = demoText("Команда Quillora");
     if (Json *workspace = demo.workspace.workspace(kWorkspaceId))
         (*workspace)["name"] = toStd(demo.workspace.workspaceName);
     demo.server.stateOf<FakeGazebosState>().accountId = me;
-    demo.server.stateOf<FakeGazebosState>().accountName = text("Анна Смирнова");
-    demo.users.addUser(me, text("Анна Смирнова"), email,
+    demo.server.stateOf<FakeGazebosState>().accountName = demoText("Анна Смирнова");
+    demo.users.addUser(me, demoText("Анна Смирнова"), email,
                        Json{{"jobTitle", "Продакт-менеджер"}, {"about", "Веду команду Quillora."}});
-    demo.workspace.addMember(me, text("Анна Смирнова"), QStringLiteral("owner"));
+    demo.workspace.addMember(me, demoText("Анна Смирнова"), QStringLiteral("owner"));
 }
 
 void seedEmpty(DemoWorkspace &demo, const QString &email, const QString &password)
@@ -131,16 +130,8 @@ void sayLines(DemoWorkspace &demo, const QString &chatId, const QList<Line> &lin
         const QString sender = QString::fromLatin1(line.sender) == u"me"
                                    ? demo.accountId
                                    : QString::fromLatin1(line.sender);
-        say(demo, chatId, sender, text(line.text));
+        say(demo, chatId, sender, demoText(line.text));
     }
-}
-
-QStringList idsOf(const QList<FakeChatMember> &members)
-{
-    QStringList ids;
-    for (const FakeChatMember &member : members)
-        ids << member.userId;
-    return ids;
 }
 
 void seedDefault(DemoWorkspace &demo, const QString &email, const QString &password)
@@ -151,23 +142,23 @@ void seedDefault(DemoWorkspace &demo, const QString &email, const QString &passw
     const Instant now = demo.clock.now();
     if (Json *anna = demo.users.user(me))
         (*anna)["presence"] = presenceOf("online", now);
-    const FakeChatMember annaMember{me, text("Анна Смирнова"), QStringLiteral("owner")};
-    demo.messages.displayNames.insert(me, text("Анна Смирнова"));
+    const FakeChatMember annaMember{me, demoText("Анна Смирнова"), QStringLiteral("owner")};
+    demo.messages.displayNames.insert(me, demoText("Анна Смирнова"));
     QList<FakeChatMember> everyone{annaMember};
     QHash<QString, FakeChatMember> byId;
     for (const Person &person : kPeople) {
         const QString id = QString::fromLatin1(person.id);
-        demo.auth.addAccount(QString::fromLatin1(person.email), std::nullopt, text(person.name));
-        demo.users.addUser(id, text(person.name), QString::fromLatin1(person.email),
+        demo.auth.addAccount(QString::fromLatin1(person.email), std::nullopt, demoText(person.name));
+        demo.users.addUser(id, demoText(person.name), QString::fromLatin1(person.email),
                            Json{{"jobTitle", person.jobTitle},
                                 {"about", person.about},
                                 {"presence", presenceOf(person.presence, now)},
                                 {"directChatId", person.directChatId ? Json(person.directChatId)
                                                                      : Json(nullptr)}});
-        demo.workspace.addMember(id, text(person.name));
+        demo.workspace.addMember(id, demoText(person.name));
         // Messages carry their author's name, as the server's sender records do.
-        demo.messages.displayNames.insert(id, text(person.name));
-        everyone.append({id, text(person.name)});
+        demo.messages.displayNames.insert(id, demoText(person.name));
+        everyone.append({id, demoText(person.name)});
         byId.insert(id, everyone.last());
     }
 
@@ -206,9 +197,9 @@ void seedDefault(DemoWorkspace &demo, const QString &email, const QString &passw
         QList<FakeChatMember> members = everyone;
         if (chat.directWith)
             members = {annaMember, byId.value(QString::fromLatin1(chat.directWith))};
-        demo.messages.addChat(id, idsOf(members));
+        demo.messages.addChat(id, demoMemberIds(members));
         FakeChatRecord &record =
-            demo.chats.addChat(id, QString::fromLatin1(chat.type), text(chat.title), members);
+            demo.chats.addChat(id, QString::fromLatin1(chat.type), demoText(chat.title), members);
         record.lastActivityAt = now - std::chrono::minutes(minutesAgo);
         record.extra["lastMessage"] = nullptr;
         if (id == u"c-team") {
@@ -234,7 +225,7 @@ void seedDefault(DemoWorkspace &demo, const QString &email, const QString &passw
     // A channel far behind: 120 announcements the demo person has not read ("99+").
     for (int n = 1; n <= 120; ++n)
         say(demo, QStringLiteral("c-news"), QStringLiteral("u2"),
-            text("Новость дня №") + QString::number(n));
+            demoText("Новость дня №") + QString::number(n));
 
     // The states of the rows, as the demo person sees them.
     auto counts = [&demo](const char *id, int unread, int mentions) {
@@ -258,7 +249,7 @@ void seedDefault(DemoWorkspace &demo, const QString &email, const QString &passw
     demo.chats.chat(QStringLiteral("c-old"))->archivedBy.insert(me);
     FakeChatRecord &design = *demo.chats.chat(QStringLiteral("c-design"));
     design.draftRevision[me] = 1;
-    design.drafts[me] = Json{{"text", toStd(text("Макеты посмотрела, пару замечаний пришлю"))},
+    design.drafts[me] = Json{{"text", toStd(demoText("Макеты посмотрела, пару замечаний пришлю"))},
                              {"replyToMessageId", nullptr},
                              {"revision", 1}};
 
@@ -267,11 +258,11 @@ void seedDefault(DemoWorkspace &demo, const QString &email, const QString &passw
     const QString notes = QStringLiteral("t-notes");
     const QString root = demo.messages.chat(release)->messages.at(2).id;
     FakeChatRecord &thread =
-        demo.chats.addThread(release, notes, root, me, text("Заметки к выпуску"));
+        demo.chats.addThread(release, notes, root, me, demoText("Заметки к выпуску"));
     thread.lastActivityAt = now - std::chrono::minutes(10);
     thread.extra["replyCount"] = 3;
     thread.extra["unreadCount"] = 1;
-    demo.messages.addChat(notes, idsOf(thread.members));
+    demo.messages.addChat(notes, demoMemberIds(thread.members));
     sayLines(demo, notes,
              {{"me", "Собираю здесь пункты для заметок."},
               {"u2", "Добавь исправление входа по ссылке."},
@@ -282,30 +273,30 @@ void seedDefault(DemoWorkspace &demo, const QString &email, const QString &passw
     const QList<FakeMessage> &teamMessages = demo.messages.chat(team)->messages;
     const QString planRoot = teamMessages.at(teamMessages.size() - 20).id;
     FakeChatRecord &plan = demo.chats.addThread(team, QStringLiteral("t-plan"), planRoot, me,
-                                                text("План на квартал"));
+                                                demoText("План на квартал"));
     plan.lastActivityAt = now - std::chrono::minutes(30);
     plan.extra["replyCount"] = 2;
-    demo.messages.addChat(QStringLiteral("t-plan"), idsOf(plan.members));
+    demo.messages.addChat(QStringLiteral("t-plan"), demoMemberIds(plan.members));
     sayLines(demo, QStringLiteral("t-plan"),
              {{"u2", "Предлагаю три цели на квартал."}, {"me", "Согласна, распишу по неделям."}});
     const QString oldRoot = teamMessages.at(100).id;
     FakeChatRecord &old = demo.chats.addThread(team, QStringLiteral("t-archived"), oldRoot, me,
-                                               text("Старая ветка"));
+                                               demoText("Старая ветка"));
     old.lastActivityAt = now - std::chrono::hours(24 * 300);
     old.archivedBy.insert(me);
-    demo.messages.addChat(QStringLiteral("t-archived"), idsOf(old.members));
+    demo.messages.addChat(QStringLiteral("t-archived"), demoMemberIds(old.members));
     sayLines(demo, QStringLiteral("t-archived"), {{"u3", "Обсуждение закрыто."}});
 
     // Pins, an old reply, and threads followed or not in "Команда".
     seedDemoNavigation(demo);
     // The page a link typed in the composer previews.
     demo.messages.addLinkPreview(QStringLiteral("https://quillora.example/release"),
-                                 text("Выпуск 1.0: что нового"), QStringLiteral("Quillora"));
+                                 demoText("Выпуск 1.0: что нового"), QStringLiteral("Quillora"));
 
     // The workspace's bots, which the group information lists.
     FakeBotsState &bots = demo.server.stateOf<FakeBotsState>();
-    bots.addBot(QStringLiteral("b-deploy"), text("Сборщик"));
-    bots.addBot(QStringLiteral("b-digest"), text("Дайджест"));
+    bots.addBot(QStringLiteral("b-deploy"), demoText("Сборщик"));
+    bots.addBot(QStringLiteral("b-digest"), demoText("Дайджест"));
 
     // The administration screens' members, invites and workspaces.
     seedDemoAdministration(demo, password);

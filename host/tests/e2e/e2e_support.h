@@ -57,6 +57,15 @@ private:
     DWORD m_id = 0;
 };
 
+// How long a started quillora.exe may take to show its window or to exit.
+constexpr DWORD kStartTimeoutMs = 20000;
+
+// An ASCII text (a path of the test's folders) as a wide string.
+inline std::wstring WideAscii(const std::string &text)
+{
+    return std::wstring(text.begin(), text.end());
+}
+
 // A top-level window of `processId` with `className`; waits at most `timeoutMs`.
 HWND WaitForWindow(DWORD processId, const wchar_t *className, bool mustBeVisible, DWORD timeoutMs);
 

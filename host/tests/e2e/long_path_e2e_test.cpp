@@ -13,12 +13,6 @@ namespace quillora::host::testing {
 namespace {
 
 constexpr std::size_t kExecutablePathLength = 280;
-constexpr DWORD kStartTimeoutMs = 20000;
-
-std::wstring wide(const std::string &text)
-{
-    return std::wstring(text.begin(), text.end());
-}
 
 // Wine's process creation takes no executable path of 260 characters or more, but finds a relative
 // one in the current folder of the starting process.
@@ -69,7 +63,7 @@ protected:
 
     static std::string logPath() { return ToUtf8(root) + "\\app.log"; }
 
-    void SetUp() override { ::DeleteFileW(wide(logPath()).c_str()); }
+    void SetUp() override { ::DeleteFileW(WideAscii(logPath()).c_str()); }
 
     static inline std::wstring root;
     static inline std::wstring working;
@@ -79,7 +73,7 @@ TEST_F(LongPathE2e, TheApplicationBesideTheExecutableIsLoaded)
 {
     const Installation installation = longInstallation(L"with-application", true);
     Process program = startFromItsFolder(
-        installation, {.environment = {{L"QUILLORA_FAKE_APP_LOG", wide(logPath())}}, .workingFolder = working});
+        installation, {.environment = {{L"QUILLORA_FAKE_APP_LOG", WideAscii(logPath())}}, .workingFolder = working});
     ASSERT_TRUE(program.started());
     HWND window = WaitForWindow(program.id(), L"QUILLORA_MAIN_WINDOW", true, kStartTimeoutMs);
     ASSERT_NE(window, nullptr) << ReadFile(logPath());
@@ -102,7 +96,7 @@ TEST_F(LongPathE2e, APlantedLibraryInTheWorkingFolderIsNeverLoaded)
 {
     const Installation installation = longInstallation(L"without-application", false);
     Process program = startFromItsFolder(
-        installation, {.environment = {{L"QUILLORA_FAKE_APP_LOG", wide(logPath())}}, .workingFolder = working});
+        installation, {.environment = {{L"QUILLORA_FAKE_APP_LOG", WideAscii(logPath())}}, .workingFolder = working});
     ASSERT_TRUE(program.started());
     // As without an application library: exit 1, and nothing of the planted one ran.
     EXPECT_EQ(program.WaitForExit(kStartTimeoutMs), std::optional<DWORD>(1));

@@ -11,7 +11,6 @@ namespace quillora::host::testing {
 namespace {
 
 constexpr wchar_t kMainWindowClass[] = L"QUILLORA_MAIN_WINDOW";
-constexpr DWORD kStartTimeoutMs = 20000;
 
 class SingleInstanceE2e : public ::testing::Test {
 protected:

@@ -7,11 +7,6 @@
 namespace quillora::host::testing {
 namespace {
 
-std::wstring wide(const std::string &text)
-{
-    return std::wstring(text.begin(), text.end());
-}
-
 TEST(UpdateHandOffE2e, TheProgramQuitsOnlyAfterTheApplicationConfirms)
 {
     const Installation installation = Installation::Create(L"update");
@@ -21,9 +16,9 @@ TEST(UpdateHandOffE2e, TheProgramQuitsOnlyAfterTheApplicationConfirms)
         "after:prepareForUpdate dev.vyt.quillora/updater confirmShutdown -";
     Process program =
         Process::Start(installation.executable, L"",
-                       {.environment = {{L"QUILLORA_FAKE_APP_LOG", wide(installation.FilePath("app.log"))},
-                                        {L"QUILLORA_FAKE_APP_SCRIPT", wide(script)},
-                                        {L"QUILLORA_STANDIN_UPDATER_LOG", wide(installation.FilePath("updater.log"))},
+                       {.environment = {{L"QUILLORA_FAKE_APP_LOG", WideAscii(installation.FilePath("app.log"))},
+                                        {L"QUILLORA_FAKE_APP_SCRIPT", WideAscii(script)},
+                                        {L"QUILLORA_STANDIN_UPDATER_LOG", WideAscii(installation.FilePath("updater.log"))},
                                         {L"QUILLORA_STANDIN_UPDATER_REQUEST_MS", L"300"}}});
     ASSERT_TRUE(program.started());
     EXPECT_EQ(program.WaitForExit(30000), std::optional<DWORD>(0));

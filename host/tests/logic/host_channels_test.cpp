@@ -1,8 +1,8 @@
 #include "host_channels.h"
 #include "host_constants.h"
-#include "standin_updater_control.h"
 #include "support/fake_win32.h"
 #include "support/recording_messenger.h"
+#include "support/standin_calls.h"
 #include "updater.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +13,8 @@ namespace {
 using codec::MethodResult;
 using codec::Value;
 using testing::FakeWin32;
+using testing::StandinCalls;
 using testing::RecordingMessenger;
-
-std::string standinCalls()
-{
-    std::string text(standin_updater_calls(nullptr, 0) + 1, '\0');
-    standin_updater_calls(text.data(), text.size());
-    text.resize(text.size() - 1);
-    return text;
-}
 
 class HostChannelsTest : public ::testing::Test {
 protected:
@@ -118,7 +111,7 @@ TEST_F(HostChannelsTest, StartNeedsAMapWithAFeedAndAKey)
         EXPECT_EQ(result, c.expected) << c.name << ": " << codec::describe(result);
         EXPECT_FALSE(IsUpdaterStarted()) << c.name;
     }
-    EXPECT_EQ(standinCalls().find("win_sparkle_init"), std::string::npos);
+    EXPECT_EQ(StandinCalls().find("win_sparkle_init"), std::string::npos);
 
     const MethodResult started = callUpdater(
         "start", Value(codec::Map{{Value("feedUrl"), Value("https://u")}, {Value("publicKey"), Value(key)}}));
@@ -129,11 +122,11 @@ TEST_F(HostChannelsTest, StartNeedsAMapWithAFeedAndAKey)
 TEST_F(HostChannelsTest, CheckForUpdatesOnlyAfterAStart)
 {
     EXPECT_EQ(callUpdater("checkForUpdates"), MethodResult::success());
-    EXPECT_EQ(standinCalls(), "");
+    EXPECT_EQ(StandinCalls(), "");
 
     callUpdater("start", Value(codec::Map{{Value("feedUrl"), Value("https://u")}, {Value("publicKey"), Value("k")}}));
     EXPECT_EQ(callUpdater("checkForUpdates"), MethodResult::success());
-    EXPECT_NE(standinCalls().find("win_sparkle_check_update_with_ui\n"), std::string::npos);
+    EXPECT_NE(StandinCalls().find("win_sparkle_check_update_with_ui\n"), std::string::npos);
 }
 
 TEST_F(HostChannelsTest, OnlyABooleanTrueSetsBusy)

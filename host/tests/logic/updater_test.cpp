@@ -1,7 +1,7 @@
 #include "host_channels.h"
-#include "standin_updater_control.h"
 #include "support/fake_win32.h"
 #include "support/recording_messenger.h"
+#include "support/standin_calls.h"
 #include "updater.h"
 
 #include <gtest/gtest.h>
@@ -10,14 +10,7 @@ namespace quillora::host {
 namespace {
 
 using testing::FakeWin32;
-
-std::string standinCalls()
-{
-    std::string text(standin_updater_calls(nullptr, 0) + 1, '\0');
-    standin_updater_calls(text.data(), text.size());
-    text.resize(text.size() - 1);
-    return text;
-}
+using testing::StandinCalls;
 
 class UpdaterTest : public ::testing::Test {
 protected:
@@ -46,7 +39,7 @@ TEST_F(UpdaterTest, StartConfiguresTheLibraryInOrder)
 {
     ASSERT_TRUE(start());
     EXPECT_TRUE(IsUpdaterStarted());
-    EXPECT_EQ(standinCalls(), "win_sparkle_set_appcast_url https://updates.test/appcast.xml\n"
+    EXPECT_EQ(StandinCalls(), "win_sparkle_set_appcast_url https://updates.test/appcast.xml\n"
                               "win_sparkle_set_eddsa_public_key " + key + "\n"
                               "win_sparkle_set_app_details Quillora|Quillora|1.0.16+35\n"
                               "win_sparkle_set_app_build_version 35\n"
@@ -61,7 +54,7 @@ TEST_F(UpdaterTest, StartConfiguresTheLibraryInOrder)
 TEST_F(UpdaterTest, AnEmptyBuildIsNotHandedOver)
 {
     ASSERT_TRUE(StartUpdater(window, "https://u", key, "1.0.16+35", ""));
-    EXPECT_EQ(standinCalls().find("win_sparkle_set_app_build_version"), std::string::npos);
+    EXPECT_EQ(StandinCalls().find("win_sparkle_set_app_build_version"), std::string::npos);
 }
 
 TEST_F(UpdaterTest, ARefusedKeyLeavesTheLibraryUninitialised)
@@ -69,12 +62,12 @@ TEST_F(UpdaterTest, ARefusedKeyLeavesTheLibraryUninitialised)
     standin_updater_refuse_keys(1);
     EXPECT_FALSE(start());
     EXPECT_FALSE(IsUpdaterStarted());
-    EXPECT_EQ(standinCalls(), "win_sparkle_set_appcast_url https://updates.test/appcast.xml\n"
+    EXPECT_EQ(StandinCalls(), "win_sparkle_set_appcast_url https://updates.test/appcast.xml\n"
                               "win_sparkle_set_eddsa_public_key " + key + "\n");
     CheckForUpdatesWithUi();
     StopUpdater();
-    EXPECT_EQ(standinCalls().find("win_sparkle_check_update_with_ui"), std::string::npos);
-    EXPECT_EQ(standinCalls().find("win_sparkle_cleanup"), std::string::npos);
+    EXPECT_EQ(StandinCalls().find("win_sparkle_check_update_with_ui"), std::string::npos);
+    EXPECT_EQ(StandinCalls().find("win_sparkle_cleanup"), std::string::npos);
 }
 
 TEST_F(UpdaterTest, TheCanShutdownQuestionIsAnsweredFromTheBusyFlagOnTheLibrarysThread)
@@ -106,11 +99,11 @@ TEST_F(UpdaterTest, TheQuitRequestOnlyPostsTheRegisteredMessageToTheWindow)
 TEST_F(UpdaterTest, StopCleansUpOnceAndOnlyWhenStarted)
 {
     StopUpdater();
-    EXPECT_EQ(standinCalls(), "");
+    EXPECT_EQ(StandinCalls(), "");
     ASSERT_TRUE(start());
     StopUpdater();
     StopUpdater();
-    const std::string calls = standinCalls();
+    const std::string calls = StandinCalls();
     EXPECT_EQ(calls.find("win_sparkle_cleanup"), calls.rfind("win_sparkle_cleanup"));
     EXPECT_NE(calls.find("win_sparkle_cleanup"), std::string::npos);
     EXPECT_FALSE(IsUpdaterStarted());

@@ -73,6 +73,22 @@ Json fakeText(const std::optional<QString> &text)
     return text ? Json(toStd(*text)) : Json(nullptr);
 }
 
+Json fakeString(const QString &text)
+{
+    return Json(toStd(text));
+}
+
+QString fakeTextOf(const Json &object, const char *key)
+{
+    return lenientString(object, key).value_or(QString());
+}
+
+bool fakeMatchesPerson(const Json &person, const QString &query)
+{
+    return fakeTextOf(person, "displayName").contains(query, Qt::CaseInsensitive)
+           || fakeTextOf(person, "email").contains(query, Qt::CaseInsensitive);
+}
+
 int fakeLimitOf(const FakeRequest &request, int fallback)
 {
     bool ok = false;

@@ -40,6 +40,13 @@ QStringList fakeBodyTexts(const FakeRequest &request, const char *key);
 
 // A text as JSON; none as null.
 Json fakeText(const std::optional<QString> &text);
+// A text as a JSON string.
+Json fakeString(const QString &text);
+// The string member `key` of a JSON object; empty when it is missing or not a string.
+QString fakeTextOf(const Json &object, const char *key);
+// Whether a person's record (a user, a workspace member) has the query in its display name or
+// e-mail, ignoring case: the people searches of the server.
+bool fakeMatchesPerson(const Json &person, const QString &query);
 
 // "limit" of the query when it is a positive integer, else `fallback`.
 int fakeLimitOf(const FakeRequest &request, int fallback);

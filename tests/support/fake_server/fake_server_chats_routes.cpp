@@ -11,46 +11,46 @@ namespace {
 
 using Response = FakeResponse;
 
-class Routes {
+class ChatRoutes {
 public:
-    Routes(FakeWorkspaceServer &server, FakeChatsState &state) : m_server(server), m_state(state) {}
+    ChatRoutes(FakeWorkspaceServer &server, FakeChatsState &state) : m_server(server), m_state(state) {}
 
     void install()
     {
-        route("GET", "/v1/chats/:chatId", &Routes::read);
-        route("PATCH", "/v1/chats/:chatId", &Routes::update);
-        route("DELETE", "/v1/chats/:chatId", &Routes::remove);
-        route("GET", "/v1/chats/:chatId/threads", &Routes::threads);
-        route("POST", "/v1/chats/:chatId/threads", &Routes::createThread);
-        route("GET", "/v1/chats/:chatId/members", &Routes::members);
-        route("POST", "/v1/chats/:chatId/members", &Routes::addMembers);
-        route("DELETE", "/v1/chats/:chatId/members/:userId", &Routes::removeMember);
-        route("PUT", "/v1/chats/:chatId/members/:userId/role", &Routes::setRole);
-        route("POST", "/v1/chats/:chatId/owner", &Routes::transferOwnership);
-        route("POST", "/v1/chats/:chatId/bots/:botId", &Routes::addBot);
-        route("GET", "/v1/chats/:chatId/attachments", &Routes::attachments);
-        route("PUT", "/v1/chats/:chatId/archive", &Routes::archive);
-        route("PUT", "/v1/chats/:chatId/mute", &Routes::mute);
-        route("PUT", "/v1/chats/:chatId/pin", &Routes::pin);
-        route("PUT", "/v1/chats/:chatId/draft", &Routes::saveDraft);
-        route("DELETE", "/v1/chats/:chatId/draft", &Routes::clearDraft);
-        route("POST", "/v1/chats/:chatId/leave", &Routes::leave);
-        route("POST", "/v1/chats/:chatId/join", &Routes::join);
-        route("PATCH", "/v1/chats/:chatId/notify", &Routes::notify);
-        route("GET", "/v1/chats/:chatId/invites", &Routes::invites);
-        route("POST", "/v1/chats/:chatId/invites", &Routes::createInvite);
-        route("POST", "/v1/chats/:chatId/invites/:inviteId/revoke", &Routes::revokeInvite);
-        route("POST", "/v1/chats/:chatId/invites/:inviteId/resend", &Routes::resendInvite);
+        route("GET", "/v1/chats/:chatId", &ChatRoutes::read);
+        route("PATCH", "/v1/chats/:chatId", &ChatRoutes::update);
+        route("DELETE", "/v1/chats/:chatId", &ChatRoutes::remove);
+        route("GET", "/v1/chats/:chatId/threads", &ChatRoutes::threads);
+        route("POST", "/v1/chats/:chatId/threads", &ChatRoutes::createThread);
+        route("GET", "/v1/chats/:chatId/members", &ChatRoutes::members);
+        route("POST", "/v1/chats/:chatId/members", &ChatRoutes::addMembers);
+        route("DELETE", "/v1/chats/:chatId/members/:userId", &ChatRoutes::removeMember);
+        route("PUT", "/v1/chats/:chatId/members/:userId/role", &ChatRoutes::setRole);
+        route("POST", "/v1/chats/:chatId/owner", &ChatRoutes::transferOwnership);
+        route("POST", "/v1/chats/:chatId/bots/:botId", &ChatRoutes::addBot);
+        route("GET", "/v1/chats/:chatId/attachments", &ChatRoutes::attachments);
+        route("PUT", "/v1/chats/:chatId/archive", &ChatRoutes::archive);
+        route("PUT", "/v1/chats/:chatId/mute", &ChatRoutes::mute);
+        route("PUT", "/v1/chats/:chatId/pin", &ChatRoutes::pin);
+        route("PUT", "/v1/chats/:chatId/draft", &ChatRoutes::saveDraft);
+        route("DELETE", "/v1/chats/:chatId/draft", &ChatRoutes::clearDraft);
+        route("POST", "/v1/chats/:chatId/leave", &ChatRoutes::leave);
+        route("POST", "/v1/chats/:chatId/join", &ChatRoutes::join);
+        route("PATCH", "/v1/chats/:chatId/notify", &ChatRoutes::notify);
+        route("GET", "/v1/chats/:chatId/invites", &ChatRoutes::invites);
+        route("POST", "/v1/chats/:chatId/invites", &ChatRoutes::createInvite);
+        route("POST", "/v1/chats/:chatId/invites/:inviteId/revoke", &ChatRoutes::revokeInvite);
+        route("POST", "/v1/chats/:chatId/invites/:inviteId/resend", &ChatRoutes::resendInvite);
         // Literal paths last: a later route wins over ":chatId" for the paths both match.
-        route("GET", "/v1/chats", &Routes::list);
-        route("GET", "/v1/chats/sync", &Routes::sync);
-        route("GET", "/v1/threads/mine", &Routes::myThreads);
-        route("POST", "/v1/chats/direct", &Routes::createDirect);
-        route("POST", "/v1/chats/group", &Routes::createGroup);
+        route("GET", "/v1/chats", &ChatRoutes::list);
+        route("GET", "/v1/chats/sync", &ChatRoutes::sync);
+        route("GET", "/v1/threads/mine", &ChatRoutes::myThreads);
+        route("POST", "/v1/chats/direct", &ChatRoutes::createDirect);
+        route("POST", "/v1/chats/group", &ChatRoutes::createGroup);
     }
 
 private:
-    using Handler = Response (Routes::*)(const FakeRequest &, const QString &caller);
+    using Handler = Response (ChatRoutes::*)(const FakeRequest &, const QString &caller);
 
     void route(const QByteArray &method, const char *pattern, Handler handler)
     {
@@ -64,7 +64,7 @@ private:
                             return fakeInvalidSession();
                         if (const auto commandId = fakeBodyText(request, "commandId"))
                             state->commandIds.append(*commandId);
-                        Routes routes(*server, *state);
+                        ChatRoutes routes(*server, *state);
                         return (routes.*handler)(request, *caller);
                     });
     }
@@ -612,7 +612,7 @@ FakeChatsState &installChatsRoutes(FakeWorkspaceServer &server, Clock &clock)
 {
     FakeChatsState &state = server.stateOf<FakeChatsState>();
     state.clock = &clock;
-    Routes(server, state).install();
+    ChatRoutes(server, state).install();
     return state;
 }
 

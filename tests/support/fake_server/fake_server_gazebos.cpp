@@ -3,6 +3,7 @@
 #include "fake_server_gazebos.h"
 
 #include "fake_media_token.h"
+#include "fake_server_caller.h"
 
 #include <QDateTime>
 
@@ -20,17 +21,12 @@ struct GazeboRoutesInstalled {
 
 using Response = FakeResponse;
 
-Json text(const QString &value)
-{
-    return Json(toStd(value));
-}
-
 QString iso(Instant instant)
 {
     return formatIso8601(instant);
 }
 
-Response error(int status, const char *code, const char *message = nullptr)
+Response gazeboError(int status, const char *code, const char *message = nullptr)
 {
     Json object{{"code", code}};
     if (message)
@@ -38,32 +34,32 @@ Response error(int status, const char *code, const char *message = nullptr)
     return Response::errorJson(status, object);
 }
 
-class Routes {
+class GazeboRoutes {
 public:
-    explicit Routes(FakeGazebosState &state) : m_state(state) {}
+    explicit GazeboRoutes(FakeGazebosState &state) : m_state(state) {}
 
     void install(FakeWorkspaceServer &server)
     {
-        route(server, "GET", "/v1/gazebos", &Routes::list);
-        route(server, "GET", "/v1/gazebos/sync", &Routes::sync);
-        route(server, "GET", "/v1/gazebos/presence", &Routes::presence);
-        route(server, "POST", "/v1/gazebos/:gazeboId/ticket", &Routes::ticket);
+        route(server, "GET", "/v1/gazebos", &GazeboRoutes::list);
+        route(server, "GET", "/v1/gazebos/sync", &GazeboRoutes::sync);
+        route(server, "GET", "/v1/gazebos/presence", &GazeboRoutes::presence);
+        route(server, "POST", "/v1/gazebos/:gazeboId/ticket", &GazeboRoutes::ticket);
         route(server, "POST", "/v1/gazebo-invitations/:invitationId/ticket",
-              &Routes::invitationTicket);
-        route(server, "POST", "/v1/gazebos/:gazeboId/leave", &Routes::leave);
-        route(server, "POST", "/v1/gazebos/:gazeboId/invitations", &Routes::invite);
-        route(server, "GET", "/v1/gazebos/:gazeboId/recording-sessions", &Routes::sessions);
+              &GazeboRoutes::invitationTicket);
+        route(server, "POST", "/v1/gazebos/:gazeboId/leave", &GazeboRoutes::leave);
+        route(server, "POST", "/v1/gazebos/:gazeboId/invitations", &GazeboRoutes::invite);
+        route(server, "GET", "/v1/gazebos/:gazeboId/recording-sessions", &GazeboRoutes::sessions);
         route(server, "GET", "/v1/gazebos/:gazeboId/recording-sessions/:sessionId/summary",
-              &Routes::summary);
+              &GazeboRoutes::summary);
         route(server, "GET", "/v1/gazebos/:gazeboId/recording-sessions/:sessionId/transcript",
-              &Routes::transcript);
+              &GazeboRoutes::transcript);
         route(server, "GET",
               "/v1/gazebos/:gazeboId/recording-sessions/:sessionId/replay/playback",
-              &Routes::playback);
-        route(server, "POST", "/v1/gazebos", &Routes::create);
-        route(server, "PATCH", "/v1/gazebos/:gazeboId", &Routes::update);
-        route(server, "PUT", "/v1/chats/:chatId/gazebo", &Routes::updateManagedGroup);
-        route(server, "DELETE", "/v1/gazebos/:gazeboId", &Routes::remove);
+              &GazeboRoutes::playback);
+        route(server, "POST", "/v1/gazebos", &GazeboRoutes::create);
+        route(server, "PATCH", "/v1/gazebos/:gazeboId", &GazeboRoutes::update);
+        route(server, "PUT", "/v1/chats/:chatId/gazebo", &GazeboRoutes::updateManagedGroup);
+        route(server, "DELETE", "/v1/gazebos/:gazeboId", &GazeboRoutes::remove);
         FakeGazebosState *state = &m_state;
         server.on("GET", QStringLiteral("/live"), [state](const FakeRequest &) {
             ++state->prewarms;
@@ -72,7 +68,7 @@ public:
     }
 
 private:
-    using Handler = Response (Routes::*)(const FakeRequest &);
+    using Handler = Response (GazeboRoutes::*)(const FakeRequest &);
 
     void route(FakeWorkspaceServer &server, const QByteArray &method, const char *pattern,
                Handler handler)
@@ -84,7 +80,7 @@ private:
                 bearer.startsWith("Bearer ") ? QString::fromUtf8(bearer.mid(7)) : QString();
             if (token.isEmpty() || (!state->tokens.isEmpty() && !state->tokens.contains(token)))
                 return Response::error(401, QStringLiteral("invalid_session"));
-            Routes routes(*state);
+            GazeboRoutes routes(*state);
             return (routes.*handler)(request);
         });
     }
@@ -125,7 +121,7 @@ private:
         if (const auto cursor = request.queryValue(QStringLiteral("cursor"))) {
             const auto number = cursorNumber(*cursor, QLatin1StringView("gz:"));
             if (!number || *number > head)
-                return error(400, "invalid_cursor", "Курсор недействителен");
+                return gazeboError(400, "invalid_cursor", "Курсор недействителен");
             from = *number;
         }
         if (from < m_state.retainedFrom)
@@ -159,7 +155,7 @@ private:
     {
         const Json *gazebo = m_state.find(gazeboId);
         if (!gazebo)
-            return error(404, "gazebo_not_found");
+            return gazeboError(404, "gazebo_not_found");
         Json body = Json::object();
         if (!m_state.mediaSecret.isEmpty()) {
             const QByteArray bearer = request.header("Authorization").mid(7);
@@ -195,7 +191,7 @@ private:
                 return ticketFor(lenientString(invitation, "gazeboId").value_or(QString()),
                                  request);
         }
-        return error(409, "gazebo_invitation_inactive");
+        return gazeboError(409, "gazebo_invitation_inactive");
     }
 
     Response leave(const FakeRequest &request)
@@ -208,10 +204,10 @@ private:
     {
         const QString gazeboId = request.param(QStringLiteral("gazeboId"));
         if (!m_state.find(gazeboId))
-            return error(404, "gazebo_not_found");
+            return gazeboError(404, "gazebo_not_found");
         const auto recipient = jsonBodyText(request, "recipientId");
         if (!recipient || !jsonBodyText(request, "commandId"))
-            return error(400, "invalid_request");
+            return gazeboError(400, "invalid_request");
         Json invitation = Json::object();
         invitation["id"] = toStd(m_state.newId());
         invitation["gazeboId"] = toStd(gazeboId);
@@ -234,7 +230,7 @@ private:
         if (const auto cursor = request.queryValue(QStringLiteral("cursor"))) {
             const auto number = cursorNumber(*cursor, QLatin1StringView("rs:"));
             if (!number)
-                return error(400, "invalid_cursor");
+                return gazeboError(400, "invalid_cursor");
             offset = *number;
         }
         const qint64 limit = limitOf(request, 20);
@@ -245,7 +241,7 @@ private:
         Json body = Json::object();
         body["sessions"] = list;
         body["hasMore"] = end < all.size();
-        body["nextCursor"] = end < all.size() ? text(QStringLiteral("rs:%1").arg(end)) : Json();
+        body["nextCursor"] = end < all.size() ? fakeString(QStringLiteral("rs:%1").arg(end)) : Json();
         return Response::json(body);
     }
 
@@ -262,7 +258,7 @@ private:
         const QString sessionId = request.param(QStringLiteral("sessionId"));
         const auto found = m_state.transcripts.constFind(sessionId);
         if (found == m_state.transcripts.cend())
-            return error(404, "recording_not_found");
+            return gazeboError(404, "recording_not_found");
         return Response::json(Json{{"transcript", *found}});
     }
 
@@ -271,7 +267,7 @@ private:
         const QString sessionId = request.param(QStringLiteral("sessionId"));
         const auto found = m_state.playbacks.constFind(sessionId);
         if (found == m_state.playbacks.cend())
-            return error(404, "recording_not_found");
+            return gazeboError(404, "recording_not_found");
         return Response::json(Json{{"playback", *found}});
     }
 
@@ -290,7 +286,7 @@ private:
             return std::nullopt;
         }
         if (*known != data)
-            return error(409, "gazebo_command_conflict");
+            return gazeboError(409, "gazebo_command_conflict");
         return again();
     }
 
@@ -298,7 +294,7 @@ private:
     {
         const Json *gazebo = m_state.find(id);
         if (!gazebo)
-            return error(404, "gazebo_not_found");
+            return gazeboError(404, "gazebo_not_found");
         return Response::json(Json{{"gazebo", *gazebo}}, status);
     }
 
@@ -311,7 +307,7 @@ private:
             return *again;
         const auto title = jsonBodyText(request, "title");
         if (!title || title->trimmed().isEmpty())
-            return error(400, "invalid_request", "title is required");
+            return gazeboError(400, "invalid_request", "title is required");
         Json gazebo = FakeGazebosState::gazebo(m_state.newId(), *title,
                                                request.jsonBody().value("position", 0));
         for (const char *key : {"description", "maxParticipants", "screenSharingEnabled",
@@ -343,7 +339,7 @@ private:
     {
         const QString id = request.param(QStringLiteral("gazeboId"));
         if (!m_state.find(id))
-            return error(404, "gazebo_not_found");
+            return gazeboError(404, "gazebo_not_found");
         if (auto again = replayed(request, QStringLiteral("update ") + id,
                                   [&] { return gazeboReply(id); }))
             return *again;
@@ -359,7 +355,7 @@ private:
                 id = entry.first;
         }
         if (id.isEmpty())
-            return error(404, "gazebo_not_found");
+            return gazeboError(404, "gazebo_not_found");
         if (auto again = replayed(request, QStringLiteral("group ") + chatId,
                                   [&] { return gazeboReply(id); }))
             return *again;
@@ -373,7 +369,7 @@ private:
                                   [] { return Response::noContent(); }))
             return *again;
         if (!m_state.find(id))
-            return error(404, "gazebo_not_found");
+            return gazeboError(404, "gazebo_not_found");
         m_state.remove(id);
         return Response::noContent();
     }
@@ -547,7 +543,7 @@ FakeGazebosState &installGazeboRoutes(FakeWorkspaceServer &server, Clock &clock)
     if (installed.done)
         return state;
     installed.done = true;
-    Routes(state).install(server);
+    GazeboRoutes(state).install(server);
     return state;
 }
 

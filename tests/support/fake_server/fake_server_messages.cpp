@@ -1,20 +1,16 @@
 #include "fake_server_messages.h"
 
 #include "core/time/instant.h"
+#include "fake_server_caller.h"
 #include "fake_server_realtime.h"
 
 namespace quillora::test {
 
 namespace {
 
-Json text(const QString &value)
-{
-    return Json(toStd(value));
-}
-
 Json timeOrNull(const std::optional<Instant> &instant)
 {
-    return instant ? text(formatIso8601(*instant)) : Json(nullptr);
+    return instant ? fakeString(formatIso8601(*instant)) : Json(nullptr);
 }
 
 Json textContent(const QString &value)
@@ -218,7 +214,7 @@ Json FakeMessagesState::messageJson(const FakeMessage &message,
 {
     Json json = Json::object();
     json["id"] = toStd(message.id);
-    json["clientId"] = message.clientId ? text(*message.clientId) : Json(nullptr);
+    json["clientId"] = message.clientId ? fakeString(*message.clientId) : Json(nullptr);
     json["chatId"] = toStd(message.chatId);
     json["senderId"] = toStd(message.senderId);
     if (!message.senderId.isEmpty()) {
@@ -270,7 +266,7 @@ Json FakeMessagesState::messageJson(const FakeMessage &message,
     }
     Json reactions = Json{{"counts", counts}};
     if (viewerId)
-        reactions["currentUserReaction"] = own ? text(*own) : Json(nullptr);
+        reactions["currentUserReaction"] = own ? fakeString(*own) : Json(nullptr);
     json["reactions"] = reactions;
     return json;
 }

@@ -1,6 +1,7 @@
 // The message routes of the fake workspace server.
 
 #include "fake_server_auth.h"
+#include "fake_server_caller.h"
 #include "fake_server_messages.h"
 
 #include <algorithm>
@@ -11,11 +12,6 @@ namespace quillora::test {
 namespace {
 
 using Response = FakeResponse;
-
-Json text(const QString &value)
-{
-    return Json(toStd(value));
-}
 
 Response error(int status, const char *code)
 {
@@ -44,35 +40,35 @@ struct Caller {
     QString userId;
 };
 
-class Routes {
+class MessageRoutes {
 public:
-    Routes(FakeWorkspaceServer &server, FakeMessagesState &state) : m_server(server), m_state(state)
+    MessageRoutes(FakeWorkspaceServer &server, FakeMessagesState &state) : m_server(server), m_state(state)
     {
     }
 
     void install()
     {
-        route("GET", "/v1/chats/:chatId/messages", &Routes::history);
-        route("POST", "/v1/chats/:chatId/messages", &Routes::create);
-        route("GET", "/v1/chats/:chatId/sync", &Routes::sync);
-        route("GET", "/v1/chats/:chatId/messages/:messageId/receipts", &Routes::receipts);
-        route("GET", "/v1/chats/:chatId/pinned-messages", &Routes::pinned);
-        route("GET", "/v1/messages/search", &Routes::search);
-        route("GET", "/v1/chats/:chatId/messages/search", &Routes::search);
-        route("POST", "/v1/chats/:chatId/messages/forward", &Routes::forward);
-        route("POST", "/v1/chats/:chatId/read", &Routes::read);
-        route("POST", "/v1/chats/:chatId/delivered", &Routes::delivered);
-        route("PATCH", "/v1/chats/:chatId/messages/:messageId", &Routes::edit);
-        route("DELETE", "/v1/chats/:chatId/messages/:messageId", &Routes::remove);
-        route("PUT", "/v1/chats/:chatId/messages/:messageId/reaction", &Routes::setReaction);
-        route("DELETE", "/v1/chats/:chatId/messages/:messageId/reaction", &Routes::clearReaction);
-        route("PUT", "/v1/chats/:chatId/messages/:messageId/pin", &Routes::pin);
-        route("DELETE", "/v1/chats/:chatId/messages/:messageId/pin", &Routes::unpin);
-        route("POST", "/v1/link-previews", &Routes::linkPreview);
+        route("GET", "/v1/chats/:chatId/messages", &MessageRoutes::history);
+        route("POST", "/v1/chats/:chatId/messages", &MessageRoutes::create);
+        route("GET", "/v1/chats/:chatId/sync", &MessageRoutes::sync);
+        route("GET", "/v1/chats/:chatId/messages/:messageId/receipts", &MessageRoutes::receipts);
+        route("GET", "/v1/chats/:chatId/pinned-messages", &MessageRoutes::pinned);
+        route("GET", "/v1/messages/search", &MessageRoutes::search);
+        route("GET", "/v1/chats/:chatId/messages/search", &MessageRoutes::search);
+        route("POST", "/v1/chats/:chatId/messages/forward", &MessageRoutes::forward);
+        route("POST", "/v1/chats/:chatId/read", &MessageRoutes::read);
+        route("POST", "/v1/chats/:chatId/delivered", &MessageRoutes::delivered);
+        route("PATCH", "/v1/chats/:chatId/messages/:messageId", &MessageRoutes::edit);
+        route("DELETE", "/v1/chats/:chatId/messages/:messageId", &MessageRoutes::remove);
+        route("PUT", "/v1/chats/:chatId/messages/:messageId/reaction", &MessageRoutes::setReaction);
+        route("DELETE", "/v1/chats/:chatId/messages/:messageId/reaction", &MessageRoutes::clearReaction);
+        route("PUT", "/v1/chats/:chatId/messages/:messageId/pin", &MessageRoutes::pin);
+        route("DELETE", "/v1/chats/:chatId/messages/:messageId/pin", &MessageRoutes::unpin);
+        route("POST", "/v1/link-previews", &MessageRoutes::linkPreview);
     }
 
 private:
-    using Handler = Response (Routes::*)(const FakeRequest &, const Caller &);
+    using Handler = Response (MessageRoutes::*)(const FakeRequest &, const Caller &);
 
     void route(const QByteArray &method, const char *pattern, Handler handler)
     {
@@ -81,7 +77,7 @@ private:
         FakeWorkspaceServer *server = &m_server;
         m_server.on(method, QString::fromLatin1(pattern),
                     [state, server, handler](const FakeRequest &request) {
-                        Routes routes(*server, *state);
+                        MessageRoutes routes(*server, *state);
                         const QByteArray bearer = request.header("Authorization");
                         const QString token = bearer.startsWith("Bearer ")
                                                   ? QString::fromUtf8(bearer.mid(7))
@@ -158,10 +154,10 @@ private:
         Json reply = Json::object();
         reply["messages"] = messages;
         reply["olderCursor"] = begin > 0 && begin < size
-            ? text(QStringLiteral("older:%1").arg(all.at(begin).sequence))
+            ? fakeString(QStringLiteral("older:%1").arg(all.at(begin).sequence))
             : Json(nullptr);
         reply["newerCursor"] = end < size && end > 0
-            ? text(QStringLiteral("newer:%1").arg(all.at(end - 1).sequence))
+            ? fakeString(QStringLiteral("newer:%1").arg(all.at(end - 1).sequence))
             : Json(nullptr);
         reply["chatCursor"] = toStd(QStringLiteral("ev:%1").arg(chat->events.size()));
         reply["chatSequence"] = chat->lastSequence;
@@ -246,8 +242,8 @@ private:
         json["pinnedBy"] = Json{{"userId", toStd(pin.pinnedBy)},
                                 {"displayName",
                                  toStd(m_state.displayNames.value(pin.pinnedBy, pin.pinnedBy))}};
-        json["contentType"] = message ? text(message->contentType()) : Json(nullptr);
-        json["preview"] = message ? text(message->plainText()) : Json(nullptr);
+        json["contentType"] = message ? fakeString(message->contentType()) : Json(nullptr);
+        json["preview"] = message ? fakeString(message->plainText()) : Json(nullptr);
         return json;
     }
 
@@ -269,7 +265,7 @@ private:
             items.push_back(pinJson(*chat, chat->pins.at(i)));
         return Response::json(Json{
             {"items", items},
-            {"nextCursor", end < chat->pins.size() ? text(QStringLiteral("p:%1").arg(end))
+            {"nextCursor", end < chat->pins.size() ? fakeString(QStringLiteral("p:%1").arg(end))
                                                    : Json(nullptr)}});
     }
 
@@ -330,7 +326,7 @@ private:
         reply["query"] = toStd(needle);
         reply["results"] = results;
         reply["nextCursor"] = end < hits.size()
-            ? text(QStringLiteral("s%1.%2").arg(m_state.searchEpoch).arg(end))
+            ? fakeString(QStringLiteral("s%1.%2").arg(m_state.searchEpoch).arg(end))
             : Json(nullptr);
         return Response::json(reply);
     }
@@ -462,10 +458,10 @@ private:
         message.content = source->content;
         if (*mode != QLatin1String("copy")) {
             Json original = Json::object();
-            original["id"] = *mode == QLatin1String("attributed") ? text(source->senderId)
+            original["id"] = *mode == QLatin1String("attributed") ? fakeString(source->senderId)
                                                                   : Json(nullptr);
             original["displayName"] = *mode == QLatin1String("attributed")
-                ? text(m_state.displayNames.value(source->senderId, source->senderId))
+                ? fakeString(m_state.displayNames.value(source->senderId, source->senderId))
                 : Json(nullptr);
             message.forward = Json{{"sourceMessageId", toStd(source->id)},
                                    {"mode", toStd(*mode)},
@@ -703,7 +699,7 @@ FakeMessagesState &installMessagesRoutes(FakeWorkspaceServer &server, Clock &clo
     FakeMessagesState &state = server.stateOf<FakeMessagesState>();
     state.clock = &clock;
     state.server = &server;
-    Routes(server, state).install();
+    MessageRoutes(server, state).install();
     return state;
 }
 

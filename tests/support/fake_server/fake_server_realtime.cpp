@@ -14,7 +14,7 @@ struct RealtimeRoutesInstalled {
     bool done = false;
 };
 
-std::optional<QString> bearerOf(const FakeRequest &request)
+std::optional<QString> nonEmptyBearerOf(const FakeRequest &request)
 {
     const QByteArray header = request.header("Authorization");
     if (!header.startsWith("Bearer ") || header.size() <= 7)
@@ -125,7 +125,7 @@ FakeRealtimeState &installRealtimeRoutes(FakeWorkspaceServer &server, Clock &clo
     FakeRealtimeState *state = &realtime;
 
     server.on("POST", QStringLiteral("/v1/ws/ticket"), [state](const FakeRequest &request) {
-        const std::optional<QString> token = bearerOf(request);
+        const std::optional<QString> token = nonEmptyBearerOf(request);
         const bool accepted = token && (state->acceptToken ? state->acceptToken(*token) : true);
         if (!accepted)
             return FakeResponse::error(401, QStringLiteral("invalid_session"));

@@ -6,23 +6,12 @@ namespace quillora::test {
 
 namespace {
 
-QString textOf(const Json &object, const char *key)
-{
-    return lenientString(object, key).value_or(QString());
-}
-
-bool matchesQuery(const Json &user, const QString &query)
-{
-    return textOf(user, "displayName").contains(query, Qt::CaseInsensitive)
-           || textOf(user, "email").contains(query, Qt::CaseInsensitive);
-}
-
 FakeResponse listUsers(FakeUsersState &state, const FakeRequest &request)
 {
     QList<const Json *> matching;
     const auto query = request.queryValue(QStringLiteral("q"));
     for (const Json &user : std::as_const(state.users)) {
-        if (!query || matchesQuery(user, *query))
+        if (!query || fakeMatchesPerson(user, *query))
             matching.append(&user);
     }
     const auto page = fakePageOf(request, matching.size(), QStringLiteral("u:"), 50);
@@ -80,8 +69,8 @@ FakeResponse patchProfile(FakeUsersState &state, Json &profile, const FakeReques
     Json next = profile;
     if (!applyProfileEdits(next, edits))
         return fakeError(409, "profile_unchanged");
-    const QString first = textOf(next, "firstName");
-    const QString last = textOf(next, "lastName");
+    const QString first = fakeTextOf(next, "firstName");
+    const QString last = fakeTextOf(next, "lastName");
     next["displayName"] = toStd(QStringList{first, last}.join(u' ').trimmed());
     next["profileVersion"] = *expected + 1;
     profile = std::move(next);
@@ -116,7 +105,7 @@ Json &FakeUsersState::addUser(const QString &id, const QString &displayName,
 Json *FakeUsersState::user(const QString &id)
 {
     for (Json &user : users) {
-        if (textOf(user, "id") == id)
+        if (fakeTextOf(user, "id") == id)
             return &user;
     }
     return nullptr;

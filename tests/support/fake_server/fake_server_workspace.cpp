@@ -8,31 +8,15 @@ namespace quillora::test {
 
 namespace {
 
-Json text(const QString &value)
-{
-    return Json(toStd(value));
-}
-
-QString textOf(const Json &object, const char *key)
-{
-    return lenientString(object, key).value_or(QString());
-}
-
-bool matchesQuery(const Json &member, const QString &query)
-{
-    return textOf(member, "displayName").contains(query, Qt::CaseInsensitive)
-           || textOf(member, "email").contains(query, Qt::CaseInsensitive);
-}
-
 FakeResponse listMembers(FakeWorkspaceState &state, const FakeRequest &request)
 {
     const bool inactive = request.queryValue(QStringLiteral("status")) == u"inactive";
     const auto query = request.queryValue(QStringLiteral("q"));
     QList<const Json *> matching;
     for (const Json &member : std::as_const(state.members)) {
-        if ((textOf(member, "status") == u"inactive") != inactive)
+        if ((fakeTextOf(member, "status") == u"inactive") != inactive)
             continue;
-        if (query && !matchesQuery(member, *query))
+        if (query && !fakeMatchesPerson(member, *query))
             continue;
         matching.append(&member);
     }
@@ -43,7 +27,7 @@ FakeResponse listMembers(FakeWorkspaceState &state, const FakeRequest &request)
     for (qsizetype i = page->begin; i < page->end; ++i)
         items.push_back(*matching.at(i));
     return FakeResponse::json({{"items", items},
-                               {"nextCursor", page->nextCursor ? text(*page->nextCursor)
+                               {"nextCursor", page->nextCursor ? fakeString(*page->nextCursor)
                                                                : Json(nullptr)}});
 }
 
@@ -67,21 +51,21 @@ FakeResponse changeMember(FakeWorkspaceState &state, const FakeRequest &request,
         return fakeError(404, "workspace_member_not_found");
     if (memberId == caller)
         return fakeError(403, "workspace_self_change_forbidden");
-    if (textOf(*member, "role") == u"owner")
+    if (fakeTextOf(*member, "role") == u"owner")
         return fakeError(403, "workspace_owner_protected");
     const qint64 version = lenientInt(*member, "version").value_or(1);
     if (*expected != version)
         return FakeResponse::errorJson(
             409, {{"code", "membership_version_conflict"}, {"currentMember", *member}});
-    if (textOf(*member, key) == *wanted)
+    if (fakeTextOf(*member, key) == *wanted)
         return fakeError(409, qstrcmp(key, "role") == 0 ? "workspace_role_unchanged"
                                                         : "workspace_status_unchanged");
 
-    (*member)[key] = text(*wanted);
+    (*member)[key] = fakeString(*wanted);
     (*member)["version"] = version + 1;
     if (qstrcmp(key, "status") == 0) {
         const bool inactive = *wanted == u"inactive";
-        (*member)["deactivatedAt"] = inactive ? text(formatIso8601(state.now())) : Json(nullptr);
+        (*member)["deactivatedAt"] = inactive ? fakeString(formatIso8601(state.now())) : Json(nullptr);
         if (inactive)
             (*member)["presence"]["status"] = "offline";
     }
@@ -122,14 +106,14 @@ FakeResponse changeLifecycle(FakeWorkspaceState &state, const FakeRequest &reque
     Json *workspace = state.workspace(request.param(QStringLiteral("workspaceId")));
     if (!workspace)
         return fakeError(404, "workspace_not_found");
-    const bool pending = textOf(*workspace, "state") == u"pending_deletion";
+    const bool pending = fakeTextOf(*workspace, "state") == u"pending_deletion";
     if (deleting == pending)
         return fakeError(409, deleting ? "workspace_pending_deletion" : "workspace_not_pending");
     if (deleting) {
         (*workspace)["state"] = "pending_deletion";
-        (*workspace)["deletedAt"] = text(formatIso8601(state.now()));
+        (*workspace)["deletedAt"] = fakeString(formatIso8601(state.now()));
         (*workspace)["purgeAt"] =
-            text(formatIso8601(state.now() + std::chrono::hours(24 * 30)));
+            fakeString(formatIso8601(state.now() + std::chrono::hours(24 * 30)));
     } else {
         (*workspace)["state"] = "active";
         workspace->erase("deletedAt");
@@ -183,10 +167,10 @@ Json &FakeWorkspaceState::addMember(const QString &id, const QString &displayNam
                                     const QString &role, const Json &extra)
 {
     Json member = Json::object();
-    member["id"] = text(id);
-    member["displayName"] = text(displayName);
-    member["email"] = text(id + QStringLiteral("@example.com"));
-    member["role"] = text(role);
+    member["id"] = fakeString(id);
+    member["displayName"] = fakeString(displayName);
+    member["email"] = fakeString(id + QStringLiteral("@example.com"));
+    member["role"] = fakeString(role);
     member["presence"] = {{"status", "online"}, {"lastSeenAt", nullptr}};
     member["status"] = "active";
     member["deactivatedAt"] = nullptr;
@@ -210,8 +194,8 @@ Json &FakeWorkspaceState::addWorkspace(const QString &id, const QString &name,
                                        bool pendingDeletion)
 {
     Json workspace = Json::object();
-    workspace["id"] = text(id);
-    workspace["name"] = text(name);
+    workspace["id"] = fakeString(id);
+    workspace["name"] = fakeString(name);
     workspace["state"] = pendingDeletion ? "pending_deletion" : "active";
     workspaces.append(std::move(workspace));
     return workspaces.last();

@@ -9,11 +9,6 @@ namespace quillora::test {
 
 namespace {
 
-Json text(const QString &value)
-{
-    return Json(toStd(value));
-}
-
 // The invite of a token while it can still be used; none for an unknown or spent token.
 Json *usableInvite(FakeWorkspaceState &state, const QString &token)
 {
@@ -40,11 +35,11 @@ FakeResponse createInvite(FakeWorkspaceState &state, const FakeRequest &request)
     const QString token = state.addInvite(id, lenientString(body, "email").value_or(QString()));
     Json &invite = *state.invite(id);
     if (const auto label = lenientString(body, "label"))
-        invite["label"] = text(*label);
+        invite["label"] = fakeString(*label);
     return state.inviteCommands.record(
         *commandId, fingerprint,
         FakeResponse::json({{"invite", invite},
-                            {"url", text(QStringLiteral("https://quillora.example/invite#") + token)}},
+                            {"url", fakeString(QStringLiteral("https://quillora.example/invite#") + token)}},
                            201));
 }
 
@@ -54,7 +49,7 @@ FakeResponse revokeInvite(FakeWorkspaceState &state, const FakeRequest &request)
     if (!invite)
         return fakeError(404, "invite_not_found");
     (*invite)["state"] = "revoked";
-    (*invite)["revokedAt"] = text(formatIso8601(state.now()));
+    (*invite)["revokedAt"] = fakeString(formatIso8601(state.now()));
     return FakeResponse::json({{"invite", *invite}});
 }
 
@@ -76,7 +71,7 @@ FakeResponse previewInvite(FakeWorkspaceState &state, const FakeRequest &request
     if (!usableInvite(state, *token))
         return fakeError(410, "invite_invalid");
     return FakeResponse::json(
-        {{"workspace", {{"id", text(state.workspaceId)}, {"name", text(state.workspaceName)}}}});
+        {{"workspace", {{"id", fakeString(state.workspaceId)}, {"name", fakeString(state.workspaceName)}}}});
 }
 
 FakeResponse acceptInvite(FakeWorkspaceState &state, const FakeRequest &request,
@@ -97,7 +92,7 @@ FakeResponse acceptInvite(FakeWorkspaceState &state, const FakeRequest &request,
     (*invite)["usedCount"] = lenientInt(*invite, "usedCount").value_or(0) + 1;
     state.acceptedBy.insert(*commandId, caller);
     return state.inviteCommands.record(*commandId, fingerprint,
-                                       FakeResponse::json({{"workspaceId", text(state.workspaceId)}}));
+                                       FakeResponse::json({{"workspaceId", fakeString(state.workspaceId)}}));
 }
 
 FakeResponse acceptChatInvite(FakeWorkspaceState &state, const FakeRequest &request)
@@ -124,14 +119,14 @@ QString FakeWorkspaceState::addInvite(const QString &inviteId, const QString &em
                                       const Json &extra)
 {
     Json invite = Json::object();
-    invite["id"] = text(inviteId);
+    invite["id"] = fakeString(inviteId);
     invite["state"] = "active";
-    invite["expiresAt"] = text(formatIso8601(now() + std::chrono::hours(24 * 7)));
+    invite["expiresAt"] = fakeString(formatIso8601(now() + std::chrono::hours(24 * 7)));
     invite["maxUses"] = nullptr;
     invite["usedCount"] = 0;
-    invite["createdAt"] = text(formatIso8601(now()));
+    invite["createdAt"] = fakeString(formatIso8601(now()));
     invite["revokedAt"] = nullptr;
-    invite["email"] = email.isEmpty() ? Json(nullptr) : text(email);
+    invite["email"] = email.isEmpty() ? Json(nullptr) : fakeString(email);
     invite["label"] = nullptr;
     for (auto it = extra.begin(); it != extra.end(); ++it)
         invite[it.key()] = it.value();
