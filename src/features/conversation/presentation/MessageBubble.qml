@@ -10,11 +10,15 @@ Item {
     id: root
     property var row: null
 
-    // Read once: each read of a row's presentation makes a new script object of its map.
-    readonly property var b: {
-        const presentation = row ? row.presentation : null
-        return presentation ? presentation : null
-    }
+    // A transcript row shows its presentation on objects of its own that stay from message to
+    // message (its `presentationView`): reading them makes no script object, and a value the
+    // next message shares notifies nothing. Any other row (the context screen's) hands over the
+    // map itself, read once: each read of a map makes a new script object of it.
+    // A row given a notice's card on its way to becoming one shows no bubble.
+    readonly property var b: !row ? null
+                             : row.presentationView === undefined ? (row.presentation ? row.presentation : null)
+                             : row.presented && row.presentationView.body !== undefined ? row.presentationView
+                             : null
     readonly property bool mine: row ? row.mine : false
     readonly property var st: b ? b.style : ({})
     readonly property var hd: b ? b.header : ({})
