@@ -107,7 +107,7 @@ TEST_F(AuthApiTest, FailuresBecomeAuthExceptions)
          false, "Сервер вернул неполный профиль", "Сервер вернул неполный ответ", {}},
         {"dropped connection",
          [](FakeWorkspaceServer &server, const QString &path) {
-             server.dropNext(path, 2); // Qt resends once on a fresh connection
+             server.dropAll(path);
          }, false,
          "Не удалось связаться с сервером", "Не удалось связаться с сервером",
          QStringLiteral("auth request network: network request failed")},

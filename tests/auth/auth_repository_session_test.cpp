@@ -146,11 +146,12 @@ TEST_F(RepositoryTest, RestorePrefersTheStoredAccountsWorkspace)
 TEST_F(RepositoryTest, WithoutANetworkAtStartTheStateStaysUnknownUntilRevalidated)
 {
     const Session stored = storeServerSession(7h, 1h);
-    env.server.dropNext(QStringLiteral("/v1/session/me"), 2); // Qt resends a GET once
+    env.server.dropAll(QStringLiteral("/v1/session/me"));
     restore();
     EXPECT_EQ(repo->status(), AuthStatus::Unknown);
     EXPECT_EQ(repo->session(), stored);
     EXPECT_EQ(storedSession(), stored);
+    env.server.clearFaults();
 
     test::waitFor(repo->revalidate());
     EXPECT_EQ(repo->status(), AuthStatus::Authenticated);

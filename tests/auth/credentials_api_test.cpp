@@ -229,7 +229,7 @@ TEST_F(CredentialsApiTest, EachOperationHasItsRequestAndFallbackText)
         EXPECT_EQ(sent->method, c.method);
         EXPECT_EQ(clientHeaders(*sent), c.headers);
 
-        env.server.dropNext(QString::fromUtf8(c.path), 2); // Qt resends once
+        env.server.dropAll(QString::fromUtf8(c.path));
         const auto offline = failureOf<CredentialsException>(c.call());
         env.server.clearFaults();
         EXPECT_EQ(offline.message(), QStringLiteral("Нет соединения"));

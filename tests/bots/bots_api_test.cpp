@@ -202,8 +202,9 @@ TEST_F(BotsApiTest, MalformedRepliesTransportAndClose)
     EXPECT_THROW(test::waitFor(api.create(QStringLiteral("c"), QStringLiteral("n"), token)),
                  FormatException);
 
-    server.dropNext(QStringLiteral("/v1/bots"), 2);
+    server.dropAll(QStringLiteral("/v1/bots"));
     EXPECT_THROW(test::waitFor(api.list(token)), TransportException);
+    server.clearFaults();
 
     server.clearRequests();
     for (const char *id : {"", ".", ".."})

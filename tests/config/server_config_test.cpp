@@ -167,7 +167,7 @@ TEST_F(ConfigFixture, FailuresKeepTheCurrentCopyAndTheCatalogue)
     const Case cases[] = {
         {"server error", [this] { server.failNext("/v1/config", 503, QStringLiteral("busy")); }},
         {"session refused", [this] { server.failNext("/v1/config", 401, QStringLiteral("unauthorized")); }},
-        {"dropped connection", [this] { server.dropNext("/v1/config", 2); }}, // Qt resends a GET once
+        {"dropped connection", [this] { server.dropAll("/v1/config"); }},
         {"body not JSON", reply(FakeResponse::text("<html>", 200))},
         {"body an array", reply(FakeResponse::json(Json::array({"👍"})))},
         {"other schema", reply(FakeResponse::json(Json::parse(
@@ -234,7 +234,7 @@ TEST_F(ConfigFixture, ApiResults)
     const auto broken = test::waitFor(api.fetch(std::nullopt, "t"));
     ASSERT_TRUE(std::holds_alternative<ServerConfigUnavailable>(broken));
     EXPECT_FALSE(std::get<ServerConfigUnavailable>(broken).reason.isEmpty());
-    server.dropNext("/v1/config", 2);
+    server.dropAll("/v1/config");
     const auto dropped = test::waitFor(api.fetch(std::nullopt, "t"));
     ASSERT_TRUE(std::holds_alternative<ServerConfigUnavailable>(dropped));
     EXPECT_EQ(std::get<ServerConfigUnavailable>(dropped).reason, "network request failed");

@@ -184,10 +184,11 @@ TEST_F(NewChatScreen, AFailedSearchShowsItsErrorInsteadOfAnEmptyResult)
     screen->setTitle("Идеи");
     screen->setAccessType("private");
     screen->act();
-    h.server.dropNext(QStringLiteral("/v1/users"), 2);
+    h.server.dropAll(QStringLiteral("/v1/users"));
     screen->setQuery("Бор");
     h.clock.advance(300ms);
     ASSERT_TRUE(runUntil([&] { return screen->peopleNotice() == u"Нет соединения"; }));
+    h.server.clearFaults();
     EXPECT_EQ(screen->peopleModel().rowCount(), 0);
     // The next change of the query searches again.
     screen->setQuery("Бори");

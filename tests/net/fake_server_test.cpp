@@ -109,7 +109,7 @@ TEST(FakeServer, FaultSwitches)
     EXPECT_EQ(first.value()->status, 200);
     EXPECT_EQ(test::waitFor(get("/v1/items/3")).status, 200); // no longer held
 
-    server.dropNext("/v1/items/4", 2); // a GET is resent once
+    server.dropAll("/v1/items/4");
     Pending<HttpResponse> dropped(get("/v1/items/4"));
     ASSERT_TRUE(dropped.waitDone());
     EXPECT_TRUE(dropped.errorAs<TransportException>());

@@ -119,7 +119,7 @@ TEST(SendRequest, ConnectionFailuresAreNetworkFailures)
     FakeClock clock;
     QtHttpClient client;
 
-    server.dropNext("/v1/dropped", 2); // a GET is resent once on a fresh connection
+    server.dropAll("/v1/dropped");
     auto dropped = test::waitFor([&]() -> QCoro::Task<std::optional<TransportException>> {
         try {
             co_await sendRequest(client, get(server.url("/v1/dropped")), clock);

@@ -94,7 +94,7 @@ TEST_F(PushDeviceApiTest, TheDeviceIdIsOneSegmentAndTransportFailuresPassThrough
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->message(), QStringLiteral("register failed: invalid device id"));
 
-    server.dropNext(QStringLiteral("/v1/devices/:id"), 2); // a PUT is resent once, as a GET is
+    server.dropAll(QStringLiteral("/v1/devices/:id"));
     EXPECT_TRUE(failureOf<TransportException>(
         api.registerDevice(deviceId, token, QStringLiteral("t"), QStringLiteral("w1"))));
 }

@@ -122,7 +122,7 @@ TEST(WsTicketApi, MalformedRepliesAreReportedAsSuch)
 TEST(WsTicketApi, TransportFailuresCarryTheTransportMessage)
 {
     TicketFixture f;
-    f.server.dropNext(QStringLiteral("/v1/ws/ticket"), 2); // the client may resend once
+    f.server.dropAll(QStringLiteral("/v1/ws/ticket"));
     const RealtimeException error = f.failure();
     EXPECT_EQ(error.message(), "Не удалось подключиться");
     EXPECT_EQ(error.detail(), "ticket request failed: network request failed");

@@ -190,7 +190,7 @@ TEST_F(ProfileApiTest, MalformedRepliesAndTransport)
     EXPECT_TRUE(garbage->detail()->startsWith(u"malformed GET /v1/profile response: "));
     EXPECT_FALSE(garbage->detail()->contains(u"secret"));
 
-    server.dropNext(QStringLiteral("/v1/profile"), 2);
+    server.dropAll(QStringLiteral("/v1/profile"));
     const auto dropped = failureOf<ProfileException>(profile.read(token));
     ASSERT_TRUE(dropped);
     EXPECT_EQ(dropped->message(), "Нет связи с сервером");

@@ -169,8 +169,9 @@ TEST_F(UsersApiTest, MalformedRepliesAreIncomplete)
 
 TEST_F(UsersApiTest, TransportFailuresAndRefusedIdentifiers)
 {
-    server.dropNext(QStringLiteral("/v1/users"), 2);
+    server.dropAll(QStringLiteral("/v1/users"));
     auto dropped = failureOf<UsersApiException>(users.list(token));
+    server.clearFaults();
     ASSERT_TRUE(dropped);
     EXPECT_EQ(dropped->message(), "Нет соединения");
     EXPECT_EQ(dropped->detail(), "TransportException(network): network request failed");

@@ -334,14 +334,13 @@ TEST_F(WorkspaceAdminApiTest, APageSkipsEntriesThatAreNotObjects)
 
 TEST_F(WorkspaceAdminApiTest, ATransportFailureIsNoConnection)
 {
-    env.server.dropNext(QStringLiteral("/*"), 2);
+    env.server.dropAll(QStringLiteral("/*"));
     const auto listed = failureOf<WorkspaceAdminException>(
         api.list(WorkspaceMemberFilter::active, {}, env.token));
     EXPECT_EQ(listed.message(), "Нет соединения");
     EXPECT_FALSE(listed.code());
     EXPECT_EQ(listed.detail(), "network request failed");
 
-    env.server.dropNext(QStringLiteral("/*"));
     const auto command = failureOf<WorkspaceAdminException>(
         api.setRole("cmd", 1, "u2", WorkspaceRole::admin, env.token));
     EXPECT_EQ(command.message(), "Нет соединения");

@@ -50,14 +50,14 @@ QCoro::Task<> nextChange(GazeboStore *store)
 }
 
 // How long an opened dialog takes to settle (the overlays' fade).
-constexpr Duration kSettle = std::chrono::milliseconds(300);
+constexpr Duration kCallSettle = std::chrono::milliseconds(300);
 
 // When the target's dialog was opened; the place shows once it has settled.
 struct DialogOpening {
     std::optional<Instant> openedAt;
     bool settled(Clock &clock) const
     {
-        return openedAt && clock.now() - *openedAt >= kSettle;
+        return openedAt && clock.now() - *openedAt >= kCallSettle;
     }
 };
 

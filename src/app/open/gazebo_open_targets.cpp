@@ -33,7 +33,7 @@ constexpr int kLoadPolls = 200;
 constexpr Duration kLoadPoll = std::chrono::milliseconds(50);
 
 // How long an opened dialog, sheet or page takes to settle (the overlays' fade and slide).
-constexpr Duration kSettle = std::chrono::milliseconds(300);
+constexpr Duration kGazeboSettle = std::chrono::milliseconds(300);
 
 struct GazeboOpening {
     bool open = false;
@@ -47,7 +47,7 @@ struct GazeboOpening {
     // Shown once it has settled and the gazebos with their people have come.
     bool shown(Clock &clock, QuilloraApp *root) const
     {
-        return open && clock.now() - openedAt >= kSettle && root && root->gazebos().isLoaded()
+        return open && clock.now() - openedAt >= kGazeboSettle && root && root->gazebos().isLoaded()
                && !root->gazebos().isLoading();
     }
 };

@@ -28,7 +28,7 @@ namespace {
 constexpr int kLoadPolls = 200;
 constexpr Duration kLoadPoll = std::chrono::milliseconds(50);
 // How long a pushed page takes to settle.
-constexpr Duration kSettle = std::chrono::milliseconds(300);
+constexpr Duration kRecordingSettle = std::chrono::milliseconds(300);
 
 enum class RecordingPlace { list, transcript, summary };
 
@@ -111,7 +111,7 @@ QCoro::Task<> openHistory(std::shared_ptr<RecordingOpening> opening, QPointer<Qu
 bool historyShown(const RecordingOpening &opening, Clock &clock, RecordingPlace place)
 {
     const RecordingHistoryModel *history = opening.history;
-    if (!opening.open || !history || clock.now() - opening.openedAt < kSettle)
+    if (!opening.open || !history || clock.now() - opening.openedAt < kRecordingSettle)
         return false;
     switch (place) {
     case RecordingPlace::list:
@@ -186,7 +186,7 @@ OpenResult openGroupRecordings(OpenTargetContext &context)
           "open a group's recordings");
     return OpenResult::showing([opening, clock = &context.clock] {
         const auto *tab = qobject_cast<GroupGazeboRecordingsModel *>(opening->page.data());
-        return opening->open && tab && clock->now() - opening->openedAt >= kSettle
+        return opening->open && tab && clock->now() - opening->openedAt >= kRecordingSettle
                && tab->state() == QStringLiteral("ready")
                && tab->listState() != QStringLiteral("loading");
     });

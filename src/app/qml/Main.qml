@@ -29,16 +29,57 @@ Window {
         value: App.router ? App.router.screen : "StartupScreen"
         when: page.item !== null
     }
-    // A workspace invite link offered over every route (below a group's invite offer).
-    InviteOffer {
+    // A workspace invite link offered over every route (below a group's invite offer). Made when
+    // the first link is offered, and kept from then on: most runs never see one.
+    Loader {
+        id: inviteOffer
+        readonly property bool wanted: App.inviteOffer !== null && App.inviteOffer.visible
         anchors.fill: parent
-        model: App.inviteOffer
+        active: false
+        onWantedChanged: if (wanted) active = true
+        Component.onCompleted: if (wanted) active = true
+        sourceComponent: InviteOffer {
+            model: App.inviteOffer
+        }
     }
-    // A group invite link, above everything else (a zero-size item while there is none).
-    ChatInviteOffer {
-        model: App.chatInviteOffer
-    }
-    OverlayLayer {
+    // A group invite link, above everything else. Made when the first one is offered, and kept.
+    Loader {
+        id: chatInviteOffer
+        readonly property bool wanted: App.chatInviteOffer !== null && App.chatInviteOffer.shown
         anchors.fill: parent
+        active: false
+        onWantedChanged: if (wanted) active = true
+        Component.onCompleted: if (wanted) active = true
+        sourceComponent: ChatInviteOffer {
+            model: App.chatInviteOffer
+        }
+    }
+    // The toasts, modals and menus of the window's overlay service: made when it is first asked
+    // for one (the sign-in screen usually never does), and kept.
+    Loader {
+        id: overlays
+        anchors.fill: parent
+        z: 1000
+        active: false
+        Component.onCompleted: {
+            if (Kit.overlays !== null
+                    && (Kit.overlays.toasts.visible || Kit.overlays.requests.rowCount() > 0))
+                active = true
+        }
+        // Made once the signal that asks for it has been delivered: a layer made while the
+        // request's row is being announced would take that row in twice (its own first rows,
+        // then the announcement).
+        function make() { overlays.active = true }
+        Connections {
+            target: Kit.overlays ? Kit.overlays.toasts : null
+            enabled: !overlays.active
+            function onChanged() { Qt.callLater(overlays.make) }
+        }
+        Connections {
+            target: Kit.overlays ? Kit.overlays.requests : null
+            enabled: !overlays.active
+            function onRowsInserted() { Qt.callLater(overlays.make) }
+        }
+        sourceComponent: OverlayLayer {}
     }
 }

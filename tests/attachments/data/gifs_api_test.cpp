@@ -149,7 +149,7 @@ TEST_F(GifsApiTest, ReadsEveryRefusalByItsTableInOrder)
 
 TEST_F(GifsApiTest, ALostConnectionIsOffline)
 {
-    server.dropNext(QStringLiteral("/v1/gifs/search"), 2);
+    server.dropAll(QStringLiteral("/v1/gifs/search"));
     const auto failure = failureOf<GifsApiException>(api.search(request(), QStringLiteral("cat")));
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->failure(), GifFailure::offline);

@@ -79,7 +79,7 @@ TEST_F(DurableAttachmentExecutorTest, FailureTable)
          [](auto &t, auto &) { t.recoverNext(Json{{"scanStatus", "failed"}}); },
          "attachment_rejected", "Attachment failed security processing", false, std::nullopt, 0,
          OutboxState::Granting},
-        {"unreachable", [](auto &t, auto &) { t.server.dropNext(QStringLiteral("/v1/uploads"), 2); },
+        {"unreachable", [](auto &t, auto &) { t.server.dropAll(QStringLiteral("/v1/uploads")); },
          "attachment_api", "Нет соединения", true, std::nullopt, 0, std::nullopt},
         {"503 without a code",
          [](auto &t, auto &) { t.server.failNext(QStringLiteral("/v1/uploads"), 503); }, "503",

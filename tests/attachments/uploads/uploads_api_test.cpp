@@ -143,7 +143,7 @@ TEST_F(UploadsApiTest, RepliesFailInTheirOrderOfPrecedence)
 
 TEST_F(UploadsApiTest, AnUnreachableServerIsRetryableWithoutACode)
 {
-    server.dropNext(QStringLiteral("/v1/uploads"), 2); // a dropped request is resent once
+    server.dropAll(QStringLiteral("/v1/uploads"));
     const auto error = failureOf<UploadsApiException>(create());
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message(), QStringLiteral("Нет соединения"));

@@ -272,14 +272,14 @@ TEST_F(ChatsApiErrors, GroupTitleAndAccess)
         server.respondNext(QStringLiteral("/v1/chats/c1"), FakeResponse::error(c.status, std::nullopt));
         EXPECT_EQ(test::waitFor(api.accessTo(QStringLiteral("c1"), token)), c.access) << c.status;
     }
-    server.dropNext(QStringLiteral("/v1/chats/c1"), 2);
+    server.dropAll(QStringLiteral("/v1/chats/c1"));
     EXPECT_EQ(test::waitFor(api.accessTo(QStringLiteral("c1"), token)), ChatAccess::unknown);
     EXPECT_EQ(test::waitFor(api.accessTo(QStringLiteral("nope"), token)), ChatAccess::gone);
 }
 
 TEST_F(ChatsApiErrors, TransportFailures)
 {
-    server.dropNext(QStringLiteral("/v1/chats/c1/members"), 2);
+    server.dropAll(QStringLiteral("/v1/chats/c1/members"));
     const auto dropped = failureOf<ChatsApiException>(members()());
     ASSERT_TRUE(dropped);
     EXPECT_EQ(dropped->message(), "Нет соединения");

@@ -241,7 +241,7 @@ TEST_F(GroupInvitesApiTest, FailureTexts)
     EXPECT_EQ(InviteInvalidException().toString(),
               "WorkspaceInvitesException(invite_invalid): Ссылка недействительна");
 
-    server.dropNext(QStringLiteral("/*"), 2); // a reused connection may be tried twice
+    server.dropAll(QStringLiteral("/*"));
     const auto dropped = failureOf<WorkspaceInvitesException>(
         invites.create(QStringLiteral("cmd"), std::nullopt, std::nullopt, std::nullopt, token));
     ASSERT_TRUE(dropped);

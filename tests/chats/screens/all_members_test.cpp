@@ -69,7 +69,7 @@ TEST_F(AllMembersTest, ARemovalDropsTheRowAndTheCount)
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(dialog.title(), QStringLiteral("Все участники (4)"));
     overlays.scriptConfirm(true);
-    test::waitFor(screen->runMemberAction(QStringLiteral("u3"), MemberAction::remove));
+    test::waitFor(screen->runMemberAction(QStringLiteral("u3"), GroupMemberAction::remove));
     EXPECT_EQ(dialog.title(), QStringLiteral("Все участники (3)"));
     EXPECT_FALSE(dialog.shownIds().contains(QStringLiteral("u3")));
     EXPECT_EQ(dialog.shownIds().size(), 3);

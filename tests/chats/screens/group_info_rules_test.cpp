@@ -81,13 +81,13 @@ TEST(GroupInfoRules, TheOfferedMemberCommands)
     GroupCapabilities none;
     GroupCapabilities removeOnly;
     removeOnly.removeMembers = true;
-    using A = MemberAction;
+    using A = GroupMemberAction;
     const struct {
         const char *name;
         ChatMember member;
         bool self;
         GroupCapabilities caps;
-        QList<MemberAction> offered;
+        QList<GroupMemberAction> offered;
     } cases[] = {
         {"own row, even with remove true", memberOf("member", false, true), true, all, {}},
         {"a member, every right", memberOf("member"), false, all, {A::makeAdmin, A::makeOwner, A::remove}},

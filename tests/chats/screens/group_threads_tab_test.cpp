@@ -105,12 +105,13 @@ TEST_F(ThreadsTabTest, TheFirstReadsFailureNamesItsCause)
         SCOPED_TRACE(c.name);
         open();
         if (c.drop)
-            server.dropNext("/v1/chats/g1/threads", 2);
+            server.dropAll("/v1/chats/g1/threads");
         else
             server.failNext("/v1/chats/g1/threads", 500);
         showFirstPage();
         EXPECT_EQ(tab->body(), "error");
         EXPECT_EQ(tab->errorDetail(), QString::fromUtf8(c.detail));
+        server.clearFaults();
         tab->refresh();
         ASSERT_TRUE(runUntil([&] { return tab->body() == u"list"; }));
     }
@@ -159,9 +160,10 @@ TEST_F(ThreadsTabTest, TheArchiveKeepsItsPlainButtonAfterAFirstFailureAndRetries
     EXPECT_EQ(kinds().count("thread"), 31);
     EXPECT_TRUE(row("group-thread-z01")->archived);
 
-    server.dropNext("/v1/chats/g1/threads", 2);
+    server.dropAll("/v1/chats/g1/threads");
     tab->activate(rowIndex("archiveMore"));
     ASSERT_TRUE(runUntil([&] { return rowIndex("archiveRetry") >= 0; }));
+    server.clearFaults();
     EXPECT_EQ(tab->rowList()[static_cast<std::size_t>(rowIndex("archiveRetry"))].title,
               "Нет соединения. Ещё раз");
     tab->activate(rowIndex("archiveRetry"));

@@ -74,17 +74,17 @@ TEST_F(MemberCommandsTest, RemoveAfterYesDropsTheMemberHereAndOnTheServer)
 TEST_F(MemberCommandsTest, RoleChangesGoThroughTheRowsMenu)
 {
     open();
-    test::waitFor(screen->runMemberAction(QStringLiteral("u3"), MemberAction::makeAdmin));
+    test::waitFor(screen->runMemberAction(QStringLiteral("u3"), GroupMemberAction::makeAdmin));
     EXPECT_EQ(group().roleOf(QStringLiteral("u3")), QStringLiteral("admin"));
     EXPECT_TRUE(overlays.confirms().isEmpty()) << "a role change asks nothing";
-    test::waitFor(screen->runMemberAction(QStringLiteral("u2"), MemberAction::takeAdmin));
+    test::waitFor(screen->runMemberAction(QStringLiteral("u2"), GroupMemberAction::takeAdmin));
     EXPECT_EQ(group().roleOf(QStringLiteral("u2")), QStringLiteral("member"));
     overlays.scriptConfirm(true);
-    test::waitFor(screen->runMemberAction(QStringLiteral("u3"), MemberAction::makeOwner));
+    test::waitFor(screen->runMemberAction(QStringLiteral("u3"), GroupMemberAction::makeOwner));
     EXPECT_EQ(group().roleOf(QStringLiteral("u3")), QStringLiteral("owner"));
     EXPECT_EQ(group().roleOf(QStringLiteral("u1")), QStringLiteral("admin"));
     // Not offered to a guest: nothing is asked or sent.
-    test::waitFor(screen->runMemberAction(QStringLiteral("u4"), MemberAction::makeAdmin));
+    test::waitFor(screen->runMemberAction(QStringLiteral("u4"), GroupMemberAction::makeAdmin));
     EXPECT_EQ(group().roleOf(QStringLiteral("u4")), QStringLiteral("member"));
 }
 

@@ -119,6 +119,14 @@ protected:
                                        QStringLiteral("Участник %1").arg(i, 2, 10, QChar(u'0'))});
         many.append(FakeChatMember{"x1", "Маша Белова"});
         chats.addChat("big", "group", "Большая", many);
+        // Every fourth member a guest, more of them than one screen holds: the members tab
+        // recycles its rows.
+        QList<FakeChatMember> mixed{{"u1", "Анна Смирнова", "owner"}};
+        for (int i = 2; i <= 40; ++i)
+            mixed.append(FakeChatMember{QStringLiteral("k%1").arg(i, 2, 10, QChar(u'0')),
+                                        QStringLiteral("Участник %1").arg(i, 2, 10, QChar(u'0')),
+                                        QStringLiteral("member"), i % 4 == 0});
+        chats.addChat("mixed", "group", "Смешанная", mixed);
     }
     ~GroupScreensRender() override
     {
@@ -418,6 +426,65 @@ TEST_F(GroupScreensRender, TheMoreMenuAndTheMembersTab)
               EXPECT_EQ(accessibleName(findItem(root, "member-actions-u2")), QStringLiteral("Действия"));
               EXPECT_EQ(accessibleName(findItem(root, "add-members")),
                         QStringLiteral("Добавить участников"));
+          });
+}
+
+TEST_F(GroupScreensRender, ARecycledMemberRowNamesItsGuestMarkAfterItsMember)
+{
+    if (openGl())
+        GTEST_SKIP() << "drawn by the software run";
+    Options mixed;
+    mixed.chatId = QStringLiteral("mixed");
+    shoot(QStringLiteral("group-members-recycled"), QSize(1280, 720), mixed,
+          [](QQuickItem &root, GroupInfoViewModel &, OverlayHost &) {
+              selectTab(root, 1);
+              QQuickItem *list = findItem(root, "group-members-tab");
+              ASSERT_NE(list, nullptr);
+              // To the end at once: the rows that showed the first members (and made their
+              // guest marks) show the last ones.
+              list->setProperty("contentY", list->property("originY").toDouble()
+                                                + list->property("contentHeight").toDouble()
+                                                - list->height());
+              drain();
+              polishAll(root);
+          },
+          [](QQuickItem &root, GroupInfoViewModel &) {
+              QQuickItem *list = findItem(root, "group-members-tab");
+              ASSERT_NE(list, nullptr);
+              // Every row shown, its guest mark shown and named after its member exactly when
+              // the member is a guest.
+              int guestsShown = 0;
+              for (int i = 2; i <= 40; ++i) {
+                  const QString id = QStringLiteral("k%1").arg(i, 2, 10, QChar(u'0'));
+                  SCOPED_TRACE(id.toStdString());
+                  QQuickItem *row = findItem(root, qPrintable(QStringLiteral("member-") + id));
+                  if (!row || !row->isVisible())
+                      continue;
+                  QQuickItem *mark = findIn(row, QStringLiteral("member-guest-") + id);
+                  if (i % 4 == 0) {
+                      ASSERT_NE(mark, nullptr);
+                      EXPECT_TRUE(mark->isVisible());
+                      ++guestsShown;
+                  } else {
+                      EXPECT_TRUE(mark == nullptr || !mark->isVisible());
+                  }
+              }
+              EXPECT_TRUE(visibleIn(root, "member-k40"));
+              EXPECT_GE(guestsShown, 2);
+              // A shown mark is always named after the member of its own row.
+              std::function<void(QQuickItem *, const QString &)> walk = [&](QQuickItem *at, QString rowId) {
+                  const QString name = at->objectName();
+                  if (name.startsWith(u"member-guest-")) {
+                      if (at->isVisible())
+                          EXPECT_EQ(name.mid(13), rowId) << qPrintable(name);
+                  } else if (name.startsWith(u"member-") && !name.startsWith(u"member-avatar-")
+                             && !name.startsWith(u"member-actions-")) {
+                      rowId = name.mid(7);
+                  }
+                  for (QQuickItem *child : at->childItems())
+                      walk(child, rowId);
+              };
+              walk(list, QString());
           });
 }
 

@@ -472,7 +472,7 @@ TEST_F(GazebosApiTest, FailuresCarryTheServerMessageCodeDetailsAndRetryAfter)
 
 TEST_F(GazebosApiTest, ATransportFailureIsReportedAsUnreachable)
 {
-    server.dropNext(QStringLiteral("/v1/gazebos/:id/ticket"), 2);
+    server.dropAll(QStringLiteral("/v1/gazebos/:id/ticket"));
     const auto failure =
         failureOf([&]() -> QCoro::Task<> { co_await api.ticket(gazeboId, token); });
     ASSERT_TRUE(failure);
@@ -509,8 +509,9 @@ TEST_F(GazebosApiTest, PrewarmSendsOneAcceptOnlyRequestPerThirtySeconds)
     EXPECT_EQ(server.requestCount(QStringLiteral("/live")), 2);
 
     clock.advance(31s);
-    server.dropNext(QStringLiteral("/live"), 2);
+    server.dropAll(QStringLiteral("/live"));
     EXPECT_NO_THROW(test::waitFor(api.prewarm()));
+    server.clearFaults();
     test::waitFor(api.prewarm());
     EXPECT_EQ(state.prewarms, 2);
 }

@@ -188,7 +188,7 @@ TEST_F(MessageContextStoreTest, AFailedPageChangesNothing)
         EXPECT_FALSE(store->loadingOlder());
         EXPECT_EQ(spy->count(), 2); // loading, then done
     }
-    server.dropNext(kHistory, 2);
+    server.dropAll(kHistory);
     test::waitFor(store->loadNewer());
     EXPECT_EQ(store->newerCursor(), QStringLiteral("newer:124"));
     EXPECT_FALSE(store->loadingNewer());

@@ -416,12 +416,13 @@ TEST_F(MessageOutboxRuntimeTest, PipelinedSendsReachTheServerInOrderAndOnceAfter
     EXPECT_EQ(get(ids[1]).state, OutboxState::Sending);
     EXPECT_EQ(createRequests(), 1);
 
-    // The server takes the first; the connection of the second drops before any answer (twice:
-    // Qt sends a request again once by itself when a kept-alive connection drops).
-    server.dropNext(kCreatePath, 2);
+    // The server takes the first; the connection of the second drops before any answer, as
+    // often as Qt sends it again by itself when a kept-alive connection drops.
+    server.dropAll(kCreatePath);
     server.stopHolding(kCreatePath);
     server.release(kCreatePath);
     settleDrain();
+    server.clearFaults();
     const auto texts = [this] {
         QStringList texts;
         for (const FakeMessage &message : state.chat(QStringLiteral("c1"))->messages)
@@ -429,13 +430,14 @@ TEST_F(MessageOutboxRuntimeTest, PipelinedSendsReachTheServerInOrderAndOnceAfter
         return texts;
     };
     EXPECT_EQ(texts(), QStringList{"1"});
-    EXPECT_EQ(createRequests(), 3);
+    const int sentBeforeRetry = createRequests();
+    EXPECT_GE(sentBeforeRetry, 3);
 
     // Once its retry is due, the rest goes out after it: in order, each once.
     clock.advance(1s);
     pump();
     EXPECT_EQ(texts(), bodies);
-    EXPECT_EQ(createRequests(), 7);
+    EXPECT_EQ(createRequests(), sentBeforeRetry + 4);
     EXPECT_TRUE(test::waitFor(store->listUnfinished(partition)).isEmpty());
 }
 

@@ -150,7 +150,7 @@ TEST_F(MessageOutboxTransportTest, ServerFailuresBecomeOutboxFailures)
         {"500 with a code", [&] { server.failNext(path, 500, QStringLiteral("internal")); },
          "internal", {}, true},
         {"422 without a body", [&] { server.failNext(path, 422); }, "http_422", {}, false},
-        {"no answer", [&] { server.dropNext(path, 2); }, "http_transport", "Нет соединения", true},
+        {"no answer", [&] { server.dropAll(path); }, "http_transport", "Нет соединения", true},
         {"a success that is no object",
          [&] { server.respondNext(path, FakeResponse::text("[1]", 201, "application/json")); },
          "http_transport", {}, false},

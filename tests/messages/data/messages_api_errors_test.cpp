@@ -459,8 +459,7 @@ TEST_F(MessagesApiErrors, TransportFailuresAreRetryableWithoutCodeOrStatus)
                    std::nullopt, true});
     server.clearFaults();
 
-    // Qt resends a request once when a kept-alive connection drops before any answer.
-    server.dropNext(QStringLiteral("/v1/chats/c1/messages/m1/pin"), 2);
+    server.dropAll(QStringLiteral("/v1/chats/c1/messages/m1/pin"));
     expectFailure(pin(), {typeOf<MessagesApiException>(), QStringLiteral("Нет соединения"),
                           QStringLiteral("Не удалось закрепить сообщение: network request failed"),
                           std::nullopt, true});
@@ -550,7 +549,7 @@ TEST_F(MessagesApiErrors, LinkPreviewNeverFails)
 
     server.respondNext(QStringLiteral("/*"), errorReply(401, "invalid_session"));
     EXPECT_FALSE(test::waitFor(api.previewLink(url, token)));
-    server.dropNext(QStringLiteral("/*"), 2);
+    server.dropAll(QStringLiteral("/*"));
     EXPECT_FALSE(test::waitFor(api.previewLink(url, token)));
     server.clearFaults();
     server.respondNext(QStringLiteral("/*"), FakeResponse::text("<html>", 200));

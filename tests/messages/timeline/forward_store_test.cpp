@@ -103,9 +103,10 @@ TEST_F(ForwardStoreTest, ADirectForwardKeepsItsIdOnlyAcrossRetryableFailures)
 {
     auto forward = makeForward();
     forward->chooseDestination(kTarget);
-    // The network stack resends a dropped request once on its own.
-    server.dropNext(kTargetForward, 2);
+    // The network stack resends a dropped request on its own.
+    server.dropAll(kTargetForward);
     EXPECT_FALSE(test::waitFor(forward->send()));
+    server.clearFaults();
     const int lostAttempts = server.requestCount(kTargetForward, "POST");
     EXPECT_EQ(forward->phase(), ForwardPhase::Failed);
     server.failNext(kTargetForward, 409, QStringLiteral("message_not_forwardable"));

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace quillora::test {
 
 namespace {
@@ -328,6 +330,11 @@ void FakeWorkspaceServer::respondNext(const QString &pathPattern, const FakeResp
 void FakeWorkspaceServer::dropNext(const QString &pathPattern, int times)
 {
     m_faults.append(Fault{Fault::Kind::Drop, pathPattern, times, {}});
+}
+
+void FakeWorkspaceServer::dropAll(const QString &pathPattern)
+{
+    m_faults.append(Fault{Fault::Kind::Drop, pathPattern, std::numeric_limits<int>::max(), {}});
 }
 
 void FakeWorkspaceServer::hold(const QString &pathPattern)

@@ -104,9 +104,13 @@ public:
     // The next `times` matching requests get `response` instead of the route's answer.
     void respondNext(const QString &pathPattern, const FakeResponse &response, int times = 1);
     // The next `times` matching requests lose their connection without an answer.
-    // QNetworkAccessManager resends a GET once when its connection drops before any answer, so
-    // failing one GET takes `times` = 2; a POST fails at the first drop.
+    // QNetworkAccessManager resends a request by itself when its connection drops before any
+    // answer: usually once, up to three times depending on timing. A failure that must reach the
+    // caller is armed with dropAll, not with a count.
     void dropNext(const QString &pathPattern, int times = 1);
+    // Every matching request loses its connection without an answer until clearFaults(): the
+    // server is out of reach, however often the request is sent again.
+    void dropAll(const QString &pathPattern);
     // Matching requests wait, unanswered, until released; the route runs at release time.
     // (QNetworkAccessManager keeps at most six requests to one server in flight.)
     void hold(const QString &pathPattern);

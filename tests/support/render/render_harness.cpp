@@ -54,11 +54,17 @@ private:
         if (previous)
             previous(type, context, message);
     }
-    // Lines the offscreen platform writes for reasons that have nothing to do with the view.
+    // Lines the offscreen platform and Qt's network stack write for reasons that have nothing to
+    // do with the view. Qt's HTTP reply writes the "internal problem" line when a connection it
+    // already failed reports a second error, e.g. when the fake server closes a request still in
+    // flight; the client sees one failure either way.
     static bool isPlatformNoise(const QString &message)
     {
         return message.startsWith(QLatin1String("QStandardPaths:"))
-               || message.contains(QLatin1String("does not support propagateSizeHints"));
+               || message.contains(QLatin1String("does not support propagateSizeHints"))
+               || message.startsWith(QLatin1String(
+                   "QNetworkReplyImplPrivate::error: Internal problem, this method must only be "
+                   "called once"));
     }
 
     static inline QMutex s_mutex;

@@ -16,6 +16,9 @@ Rectangle {
 
     objectName: "login-screen"
     color: Theme.colors.background
+    // Clipped to itself (it fills the window, so nothing drawn changes): its fill is then drawn
+    // with the pipeline state (a scissor) of the pattern's own fill in the clipping views below.
+    clip: true
     implicitWidth: 1280
     implicitHeight: 720
 
@@ -38,7 +41,7 @@ Rectangle {
             LoginStepPage {
                 anchors.fill: parent
                 viewModel: screen.viewModel
-                backdrop: emailPattern.field
+                backdrop: emailPattern.backdrop
             }
         }
     }
@@ -64,7 +67,7 @@ Rectangle {
                 LoginStepPage {
                     anchors.fill: parent
                     viewModel: screen.viewModel
-                    backdrop: stepPattern.field
+                    backdrop: stepPattern.backdrop
                 }
             }
         }

@@ -8,6 +8,9 @@ Rectangle {
     id: root
     // Black in both themes: the icon's own backdrop, not a palette colour.
     color: Qt.rgba(0, 0, 0, 1)
+    // Clipped to itself (it fills the window, so nothing drawn changes): drawn with the pipeline
+    // states of the sign-in screen, which lies in clipping views.
+    clip: true
     implicitWidth: 1280
     implicitHeight: 720
 

@@ -18,6 +18,8 @@ Item {
     width: shown && parent ? parent.width : 0
     height: shown && parent ? parent.height : 0
     onShownChanged: if (shown) Qt.callLater(offer.focusFirst)
+    // Made while an offer is already shown (the window makes it on the first one).
+    Component.onCompleted: if (shown) Qt.callLater(offer.focusFirst)
     onPhaseChanged: if (shown) Qt.callLater(offer.focusFirst)
     function focusFirst() {
         if (main.visible)

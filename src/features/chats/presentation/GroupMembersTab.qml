@@ -13,6 +13,11 @@ ListView {
     objectName: "group-members-tab"
     clip: true
     reuseItems: true
+    // No rows made ahead of the view: the window finishes such rows in slices of up to 10 ms
+    // between frames, which made the first frames of a scroll several times the usual length.
+    // A row that scrolls in is taken from the recycled ones (after the first screen) or made in
+    // its own frame, one or two at a time.
+    cacheBuffer: 0
     boundsBehavior: Flickable.StopAtBounds
     activeFocusOnTab: false
     model: screen ? screen.memberRows : null
@@ -20,7 +25,7 @@ ListView {
     Accessible.name: "Участники"
 
     function pageIfNearEnd() {
-        if (screen && screen.hasNextPage && contentHeight > 0
+        if (screen !== null && screen.hasNextPage && contentHeight > 0
                 && contentY + height >= contentHeight + originY - 400)
             screen.loadMore()
     }

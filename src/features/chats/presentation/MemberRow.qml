@@ -109,7 +109,8 @@ MemberRowBase {
                 active: false // set once by the row (below), never unset
                 visible: row.guest
                 anchors.verticalCenter: name.verticalCenter
-                sourceComponent: GuestMark { objectName: "member-guest-" + row.userId }
+                sourceComponent: GuestMark {}
+                onLoaded: row.guestMark = item
             }
         }
         AppText {

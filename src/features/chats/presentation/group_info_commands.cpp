@@ -82,11 +82,11 @@ void GroupInfoViewModel::say(const std::optional<QString> &message)
 
 void GroupInfoViewModel::runAction(const QString &userId, const QString &key)
 {
-    if (const std::optional<MemberAction> action = memberActionFromKey(key))
+    if (const std::optional<GroupMemberAction> action = memberActionFromKey(key))
         spawn(runMemberAction(userId, *action), "group member command");
 }
 
-QCoro::Task<> GroupInfoViewModel::runMemberAction(QString userId, MemberAction action)
+QCoro::Task<> GroupInfoViewModel::runMemberAction(QString userId, GroupMemberAction action)
 {
     // Only what the row offers now: a command the server would refuse is never sent.
     const std::optional<ChatMember> member = memberOf(userId);
@@ -94,16 +94,16 @@ QCoro::Task<> GroupInfoViewModel::runMemberAction(QString userId, MemberAction a
         || !memberActionsOf(*member, m_inputs.store->isSelf(userId), capabilities()).contains(action))
         co_return;
     switch (action) {
-    case MemberAction::makeAdmin:
+    case GroupMemberAction::makeAdmin:
         co_await runSetRole(userId, QStringLiteral("admin"));
         break;
-    case MemberAction::takeAdmin:
+    case GroupMemberAction::takeAdmin:
         co_await runSetRole(userId, QStringLiteral("member"));
         break;
-    case MemberAction::makeOwner:
+    case GroupMemberAction::makeOwner:
         co_await runMakeOwner(userId);
         break;
-    case MemberAction::remove:
+    case GroupMemberAction::remove:
         co_await runRemove(userId);
         break;
     }
@@ -121,7 +121,7 @@ QCoro::Task<> GroupInfoViewModel::runMemberMenu(QString userId, QPointF position
         co_return;
     QPointer self(this);
     QList<DesktopActionMenuItem> items;
-    for (MemberAction action :
+    for (GroupMemberAction action :
          memberActionsOf(*member, m_inputs.store->isSelf(userId), capabilities())) {
         static constexpr int kGlyphs[] = {0xE1A2 /* user-plus */, 0xE1A3 /* user-x */,
                                           0xE158 /* shield */, 0xE18E /* trash-2 */};
@@ -130,7 +130,7 @@ QCoro::Task<> GroupInfoViewModel::runMemberMenu(QString userId, QPointF position
                           if (self)
                               spawn(self->runMemberAction(userId, action), "group member command");
                       },
-                      action == MemberAction::remove});
+                      action == GroupMemberAction::remove});
     }
     co_await m_services.overlays.showDesktopActionMenu(std::move(items), position);
 }

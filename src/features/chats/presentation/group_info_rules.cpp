@@ -43,64 +43,64 @@ QList<GroupInfoTab> groupInfoTabs(bool threadsOffered)
     return tabs;
 }
 
-QString memberActionLabel(MemberAction action)
+QString memberActionLabel(GroupMemberAction action)
 {
     switch (action) {
-    case MemberAction::makeAdmin:
+    case GroupMemberAction::makeAdmin:
         return QStringLiteral("Сделать администратором");
-    case MemberAction::takeAdmin:
+    case GroupMemberAction::takeAdmin:
         return QStringLiteral("Снять администратора");
-    case MemberAction::makeOwner:
+    case GroupMemberAction::makeOwner:
         return QStringLiteral("Сделать владельцем");
-    case MemberAction::remove:
+    case GroupMemberAction::remove:
         return QStringLiteral("Исключить");
     }
     return {};
 }
 
-QString memberActionKey(MemberAction action)
+QString memberActionKey(GroupMemberAction action)
 {
     switch (action) {
-    case MemberAction::makeAdmin:
+    case GroupMemberAction::makeAdmin:
         return QStringLiteral("makeAdmin");
-    case MemberAction::takeAdmin:
+    case GroupMemberAction::takeAdmin:
         return QStringLiteral("takeAdmin");
-    case MemberAction::makeOwner:
+    case GroupMemberAction::makeOwner:
         return QStringLiteral("makeOwner");
-    case MemberAction::remove:
+    case GroupMemberAction::remove:
         return QStringLiteral("remove");
     }
     return {};
 }
 
-std::optional<MemberAction> memberActionFromKey(const QString &key)
+std::optional<GroupMemberAction> memberActionFromKey(const QString &key)
 {
-    for (MemberAction action : {MemberAction::makeAdmin, MemberAction::takeAdmin,
-                                MemberAction::makeOwner, MemberAction::remove}) {
+    for (GroupMemberAction action : {GroupMemberAction::makeAdmin, GroupMemberAction::takeAdmin,
+                                GroupMemberAction::makeOwner, GroupMemberAction::remove}) {
         if (memberActionKey(action) == key)
             return action;
     }
     return std::nullopt;
 }
 
-QList<MemberAction> memberActionsOf(const ChatMember &member, bool self,
+QList<GroupMemberAction> memberActionsOf(const ChatMember &member, bool self,
                                     const GroupCapabilities &capabilities)
 {
-    QList<MemberAction> actions;
+    QList<GroupMemberAction> actions;
     if (self)
         return actions;
     const bool owner = member.isOwner();
     const bool admin = member.isAdmin();
     if (capabilities.manageAdmins && !member.guest && !owner && !admin)
-        actions.append(MemberAction::makeAdmin);
+        actions.append(GroupMemberAction::makeAdmin);
     if (capabilities.manageAdmins && admin)
-        actions.append(MemberAction::takeAdmin);
+        actions.append(GroupMemberAction::takeAdmin);
     if (capabilities.transferOwnership && !member.guest && !owner)
-        actions.append(MemberAction::makeOwner);
+        actions.append(GroupMemberAction::makeOwner);
     const bool removable = member.canRemove ? *member.canRemove
                                             : capabilities.removeMembers && !owner;
     if (removable)
-        actions.append(MemberAction::remove);
+        actions.append(GroupMemberAction::remove);
     return actions;
 }
 
@@ -143,8 +143,10 @@ QString leadingGraphemes(const QString &text, int count)
 
 QString groupMemberInitials(const QString &name)
 {
-    const QStringList parts = trimUnicode(name).split(QRegularExpression(QStringLiteral("\\s+")),
-                                                      Qt::SkipEmptyParts);
+    // Made once: a member row asks for its initials each time it is recycled, and compiling the
+    // pattern anew cost more than the rest of the row's values together.
+    static const QRegularExpression kBlanks(QStringLiteral("\\s+"));
+    const QStringList parts = trimUnicode(name).split(kBlanks, Qt::SkipEmptyParts);
     if (parts.isEmpty())
         return QStringLiteral("?");
     if (parts.size() == 1)

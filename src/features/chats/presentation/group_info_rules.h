@@ -64,17 +64,17 @@ struct GroupInfoTab {
 QList<GroupInfoTab> groupInfoTabs(bool threadsOffered);
 
 // What a member row's menu offers, in this order.
-enum class MemberAction { makeAdmin, takeAdmin, makeOwner, remove };
-QString memberActionLabel(MemberAction action);
+enum class GroupMemberAction { makeAdmin, takeAdmin, makeOwner, remove };
+QString memberActionLabel(GroupMemberAction action);
 // "makeAdmin", "takeAdmin", "makeOwner", "remove".
-QString memberActionKey(MemberAction action);
-std::optional<MemberAction> memberActionFromKey(const QString &key);
+QString memberActionKey(GroupMemberAction action);
+std::optional<GroupMemberAction> memberActionFromKey(const QString &key);
 
 // The offered actions: none on one's own row; admin changes with `manageAdmins` for others
 // (never granting admin to a guest, an owner or an admin); ownership with `transferOwnership`
 // to anyone but an owner or a guest; removal by the member's own `remove` permission when the
 // server sent one, else by `removeMembers` for anyone but an owner.
-QList<MemberAction> memberActionsOf(const ChatMember &member, bool self,
+QList<GroupMemberAction> memberActionsOf(const ChatMember &member, bool self,
                                     const GroupCapabilities &capabilities);
 
 // The member's avatar opens the profile card when the directory knows the person, or when

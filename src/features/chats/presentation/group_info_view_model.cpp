@@ -245,11 +245,11 @@ QVariantList GroupInfoViewModel::actionsOf(const QString &userId) const
     const std::optional<ChatMember> member = memberOf(userId);
     if (!member || !m_inputs.store)
         return list;
-    for (MemberAction action :
+    for (GroupMemberAction action :
          memberActionsOf(*member, m_inputs.store->isSelf(userId), capabilities())) {
         list.append(QVariantMap{{QStringLiteral("key"), memberActionKey(action)},
                                 {QStringLiteral("label"), memberActionLabel(action)},
-                                {QStringLiteral("danger"), action == MemberAction::remove}});
+                                {QStringLiteral("danger"), action == GroupMemberAction::remove}});
     }
     return list;
 }

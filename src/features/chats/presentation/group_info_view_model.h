@@ -169,7 +169,7 @@ public:
     QCoro::Task<> runSetRole(QString userId, QString role);
     QCoro::Task<> runMakeOwner(QString userId);
     QCoro::Task<> runRemove(QString userId);
-    QCoro::Task<> runMemberAction(QString userId, MemberAction action);
+    QCoro::Task<> runMemberAction(QString userId, GroupMemberAction action);
     QCoro::Task<> runMemberMenu(QString userId, QPointF position);
     QCoro::Task<> runAdd();
     QCoro::Task<> runEdit();

@@ -14,6 +14,8 @@ Item {
     objectName: "invite-offer-layer"
     visible: model !== null && model.visible
     onVisibleChanged: if (visible) main.forceActiveFocus()
+    // Made while a link is already offered (the window makes it on the first one).
+    Component.onCompleted: if (visible) main.forceActiveFocus()
     Keys.onEscapePressed: offer.model.pressSecond()
 
     InviteSheet {

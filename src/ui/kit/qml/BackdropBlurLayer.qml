@@ -18,6 +18,14 @@ Item {
     readonly property size texels: Qt.size(Math.max(1, Math.ceil(paddedWidth / factor)),
                                            Math.max(1, Math.ceil(paddedHeight / factor)))
     readonly property string shader: "qrc:/Quillora/shaders/backdrop_blur.frag.qsb"
+    // Whether this item or one above it clips what it draws.
+    readonly property bool inClippingView: {
+        for (let item = blurred; item; item = item.parent) {
+            if (item.clip)
+                return true
+        }
+        return false
+    }
 
     ShaderEffectSource {
         id: capture
@@ -30,22 +38,29 @@ Item {
         visible: false
         smooth: true
     }
-    // Across, at the reduced size.
-    ShaderEffect {
-        id: across
+    // Across, at the reduced size. Where the on-screen pass lies in a clipping view (it is drawn
+    // with a scissor), this pass is clipped to its own size, which changes nothing it draws,
+    // inside the item the next capture takes: both passes then share one pipeline state.
+    Item {
+        id: acrossRoot
         width: blurred.texels.width
         height: blurred.texels.height
-        property var source: capture
-        property vector2d direction: Qt.vector2d(1 / blurred.texels.width, 0)
-        property real sigma: blurred.texelSigma
-        property vector4d window: Qt.vector4d(0, 0, 1, 1)
-        property size maskSize: Qt.size(0, 0)
-        property real maskRadius: 0
-        fragmentShader: blurred.shader
+        ShaderEffect {
+            id: across
+            anchors.fill: parent
+            clip: blurred.inClippingView
+            property var source: capture
+            property vector2d direction: Qt.vector2d(1 / blurred.texels.width, 0)
+            property real sigma: blurred.texelSigma
+            property vector4d window: Qt.vector4d(0, 0, 1, 1)
+            property size maskSize: Qt.size(0, 0)
+            property real maskRadius: 0
+            fragmentShader: blurred.shader
+        }
     }
     ShaderEffectSource {
         id: acrossTexture
-        sourceItem: across
+        sourceItem: acrossRoot
         textureSize: blurred.texels
         hideSource: true
         visible: false

@@ -14,6 +14,9 @@ PointerWatch {
     default property alias content: body.data
     property bool brand: false
     readonly property Item field: fieldLoader.item
+    // What a backdrop blur over this background captures: the field, clipped by itself, so the
+    // capture draws it with the pipeline state (a scissor) the window draws it with.
+    readonly property Item backdrop: fieldLoader
 
     observePresses: brand
     clip: true
@@ -56,6 +59,8 @@ PointerWatch {
     Component {
         id: brandField
         BrandDotField {
+            // See `backdrop`.
+            clip: true
             colors: Theme.colors
             reduceMotion: Kit.disableAnimations
         }
@@ -63,6 +68,7 @@ PointerWatch {
     Component {
         id: chatField
         ChatDotField {
+            clip: true
             tokens: Theme.chatBackground
             reduceMotion: Kit.disableAnimations
         }

@@ -1,5 +1,6 @@
 #include "rounded_image_item.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,6 +9,35 @@
 #include <algorithm>
 
 namespace quillora {
+
+namespace {
+
+// The picture's decoder is picked by the file's suffix. A reader left to guess asks every image
+// format plug-in of the toolkit first, and so loads them all (SVG, JPEG, GIF, icons) before the
+// first frame for a picture the built-in PNG decoder reads; a file its suffix does not name is
+// still read by guessing.
+QByteArray formatOf(const QString &path)
+{
+    return QFileInfo(path).suffix().toLower().toLatin1();
+}
+
+QSize pictureSize(const QString &path)
+{
+    QImageReader bySuffix(path, formatOf(path));
+    bySuffix.setAutoDetectImageFormat(false);
+    const QSize size = bySuffix.size();
+    return size.isValid() ? size : QImageReader(path).size();
+}
+
+QImage readPicture(const QString &path)
+{
+    QImageReader bySuffix(path, formatOf(path));
+    bySuffix.setAutoDetectImageFormat(false);
+    const QImage picture = bySuffix.read();
+    return picture.isNull() ? QImage(path) : picture;
+}
+
+} // namespace
 
 RoundedImageItem::RoundedImageItem(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
@@ -26,7 +56,7 @@ void RoundedImageItem::setSource(const QUrl &source)
         path = source.path();
     m_path = path;
     // Only the picture's size now: it is decoded when first drawn, and let go once scaled.
-    m_imageSize = path.isEmpty() ? QSize() : QImageReader(path).size();
+    m_imageSize = path.isEmpty() ? QSize() : pictureSize(path);
     m_ready = m_imageSize.isValid() && !m_imageSize.isEmpty();
     m_scaled = QImage();
     if (!path.isEmpty() && !m_ready)
@@ -48,7 +78,7 @@ QImage RoundedImageItem::scaledPicture(const QRect &part, QSize pixels)
 {
     if (m_scaled.size() == pixels && m_scaledPart == part)
         return m_scaled;
-    const QImage picture(m_path);
+    const QImage picture = readPicture(m_path);
     if (picture.isNull())
         return {};
     // The full-size picture (512 px for the logo: a megabyte) is not kept for a tile of 72 px.

@@ -6,7 +6,25 @@
 
 namespace quillora {
 
-MemberRowBase::MemberRowBase(QQuickItem *parent) : QQuickItem(parent) {}
+MemberRowBase::MemberRowBase(QQuickItem *parent) : QQuickItem(parent)
+{
+    connect(this, &MemberRowBase::userIdChanged, this, &MemberRowBase::nameGuestMark);
+}
+
+void MemberRowBase::setGuestMark(QQuickItem *mark)
+{
+    if (mark == m_guestMark)
+        return;
+    m_guestMark = mark;
+    nameGuestMark();
+    emit guestMarkChanged();
+}
+
+void MemberRowBase::nameGuestMark()
+{
+    if (m_guestMark)
+        m_guestMark->setObjectName(QStringLiteral("member-guest-") + m_userId);
+}
 
 void MemberRowBase::setRoleAccented(bool accented)
 {

@@ -42,6 +42,10 @@ class MemberRowBase : public QQuickItem {
     Q_PROPERTY(QString memberInitials MEMBER m_memberInitials NOTIFY memberInitialsChanged)
     // Room kept free at both sides (the cards' rows sit inside a padded card).
     Q_PROPERTY(qreal sideInset MEMBER m_sideInset NOTIFY sideInsetChanged)
+    // The row's guest mark once made: its name ("member-guest-" + user id) follows the row's
+    // member from here. A binding inside the mark's component would run in script (Qt 6.4's
+    // compiler cannot see the row from there) and leave a new string for each recycled row.
+    Q_PROPERTY(QQuickItem *guestMark READ guestMark WRITE setGuestMark NOTIFY guestMarkChanged)
 
 public:
     explicit MemberRowBase(QQuickItem *parent = nullptr);
@@ -54,6 +58,8 @@ public:
         m_screen = screen;
         emit screenChanged();
     }
+    QQuickItem *guestMark() const { return m_guestMark; }
+    void setGuestMark(QQuickItem *mark);
     bool roleAccented() const { return m_roleAccented; }
     void setRoleAccented(bool accented);
     QColor roleColor() const;
@@ -75,6 +81,7 @@ signals:
     void memberInitialsChanged();
     void sideInsetChanged();
     void roleColorChanged();
+    void guestMarkChanged();
 
 protected:
     void classBegin() override;
@@ -97,6 +104,9 @@ private:
     QString m_memberInitials;
     qreal m_sideInset = 0;
     QPointer<AppTheme> m_theme;
+    QPointer<QQuickItem> m_guestMark;
+
+    void nameGuestMark();
 };
 
 } // namespace quillora
