@@ -76,7 +76,7 @@ QString memberActionKey(GroupMemberAction action)
 std::optional<GroupMemberAction> memberActionFromKey(const QString &key)
 {
     for (GroupMemberAction action : {GroupMemberAction::makeAdmin, GroupMemberAction::takeAdmin,
-                                GroupMemberAction::makeOwner, GroupMemberAction::remove}) {
+                                     GroupMemberAction::makeOwner, GroupMemberAction::remove}) {
         if (memberActionKey(action) == key)
             return action;
     }
@@ -84,7 +84,7 @@ std::optional<GroupMemberAction> memberActionFromKey(const QString &key)
 }
 
 QList<GroupMemberAction> memberActionsOf(const ChatMember &member, bool self,
-                                    const GroupCapabilities &capabilities)
+                                         const GroupCapabilities &capabilities)
 {
     QList<GroupMemberAction> actions;
     if (self)

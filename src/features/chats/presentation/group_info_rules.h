@@ -75,7 +75,7 @@ std::optional<GroupMemberAction> memberActionFromKey(const QString &key);
 // to anyone but an owner or a guest; removal by the member's own `remove` permission when the
 // server sent one, else by `removeMembers` for anyone but an owner.
 QList<GroupMemberAction> memberActionsOf(const ChatMember &member, bool self,
-                                    const GroupCapabilities &capabilities);
+                                         const GroupCapabilities &capabilities);
 
 // The member's avatar opens the profile card when the directory knows the person, or when
 // the member is not a guest and the group is of the own workspace.
