@@ -12,16 +12,13 @@
 // the map is never converted into script objects. The row's own accessible name and
 // description are taken out of it here, so reading them converts nothing.
 
-#include "features/conversation/presentation/bubble/row_presentation_view.h"
+#include "features/conversation/presentation/bubble/row_presentation.h"
 
 #include <QColor>
-#include <QQmlPropertyMap>
 #include <QQuickItem>
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
-
-#include <memory>
 
 namespace quillora {
 
@@ -57,9 +54,9 @@ class TimelineRowBase : public QQuickItem {
     Q_PROPERTY(QString presentedDescription READ presentedDescription NOTIFY presentationChanged)
     Q_PROPERTY(bool recordingSummary READ recordingSummary NOTIFY presentationChanged)
     Q_PROPERTY(bool summaryAvailable READ summaryAvailable NOTIFY presentationChanged)
-    // The presentation's values on the row's own property maps: `style`, `header` and `meta`
-    // are nested maps, the rest as in the map; a key the message lacks is undefined.
-    Q_PROPERTY(QObject *presentationView READ presentationView CONSTANT)
+    // The presentation's values on the row's own objects: `style`, `header`, `meta` and
+    // `values` are its parts, the rest as in the map.
+    Q_PROPERTY(quillora::RowPresentation *presentationView READ presentationView CONSTANT FINAL)
 
 public:
     explicit TimelineRowBase(QQuickItem *parent = nullptr) : QQuickItem(parent) {}
@@ -87,13 +84,13 @@ public:
     QString presentedDescription() const { return m_presentedDescription; }
     bool recordingSummary() const { return m_recordingSummary; }
     bool summaryAvailable() const { return m_summaryAvailable; }
-    QObject *presentationView()
+    RowPresentation *presentationView()
     {
         if (!m_view) {
-            m_view = std::make_unique<RowPresentationView>(this);
+            m_view = new RowPresentation(this);
             m_view->show(m_presentation.toMap());
         }
-        return m_view->top();
+        return m_view;
     }
 
 signals:
@@ -144,7 +141,7 @@ private:
     QString m_presentedDescription;
     bool m_recordingSummary = false;
     bool m_summaryAvailable = false;
-    std::unique_ptr<RowPresentationView> m_view;
+    RowPresentation *m_view = nullptr;
 };
 
 } // namespace quillora

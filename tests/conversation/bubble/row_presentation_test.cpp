@@ -1,14 +1,13 @@
 // A recycled row's presentation objects, read by real QML bindings (with the render tests,
-// which have the QML modules): they follow each message
-// the row is given, a key the new message lacks reads as undefined, and a value the new message
+// which have the QML modules): they follow each message the row is given, a key the new message
+// lacks reads as its type's default (a nested map as undefined), and a value the new message
 // shares with the old one wakes no binding.
 
-#include "features/conversation/presentation/bubble/row_presentation_view.h"
+#include "features/conversation/presentation/bubble/row_presentation.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQmlPropertyMap>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +20,9 @@ QVariantMap message(const QString &time, int topLeft, bool withQuote, bool withT
 {
     QVariantMap header{{QStringLiteral("senderLabel"), QStringLiteral("Вера")},
                        {QStringLiteral("hasQuote"), withQuote}};
+    // A header with a quote has something in it; the others leave `empty` out.
+    if (withQuote)
+        header[QStringLiteral("empty")] = false;
     if (withQuote)
         header[QStringLiteral("quote")] = QVariantMap{{QStringLiteral("text"), QStringLiteral("Да")}};
     QVariantMap out{
@@ -49,6 +51,8 @@ QtObject {
     readonly property bool quoted: b.header.quote !== undefined
     readonly property string quoteText: b.header.quote ? b.header.quote.text : ""
     readonly property bool threaded: b.thread !== undefined
+    readonly property bool threadedFlag: b.threaded
+    readonly property bool headerEmpty: b.header.empty
     readonly property string body: b.body
     property string timeAtBodyChange: ""
     property Connections bodyWatch: Connections {
@@ -60,14 +64,13 @@ QtObject {
 
 struct Reader {
     QQmlEngine engine;
-    QObject owner;
-    RowPresentationView view{&owner};
+    RowPresentation view;
     std::unique_ptr<QObject> object;
 
     explicit Reader(const QVariantMap &first)
     {
         view.show(first);
-        engine.rootContext()->setContextProperty(QStringLiteral("view"), view.top());
+        engine.rootContext()->setContextProperty(QStringLiteral("view"), &view);
         QQmlComponent component(&engine);
         component.setData(kReader, QUrl(QStringLiteral("qrc:/row_presentation_view_test.qml")));
         object.reset(component.create());
@@ -76,7 +79,7 @@ struct Reader {
     QVariant read(const char *name) const { return object->property(name); }
 };
 
-TEST(RowPresentationView, BindingsFollowEachMessageTheRowIsGiven)
+TEST(RowPresentation, BindingsFollowEachMessageTheRowIsGiven)
 {
     struct Step {
         const char *name;
@@ -86,15 +89,16 @@ TEST(RowPresentationView, BindingsFollowEachMessageTheRowIsGiven)
         bool quoted;
         const char *quoteText;
         bool threaded;
+        bool headerEmpty;
     };
     const Step steps[] = {
         {"a reply in a thread", message(QStringLiteral("10:00"), 4, true, true), "10:00", 4, true,
-         "Да", true},
+         "Да", true, false},
         {"a plain message", message(QStringLiteral("10:01"), 16, false, false), "10:01", 16, false,
-         "", false},
+         "", false, true},
         {"a reply again", message(QStringLiteral("10:02"), 4, true, false), "10:02", 4, true, "Да",
-         false},
-        {"no presentation at all", QVariantMap{}, "", 16, false, "", false},
+         false, false},
+        {"no presentation at all", QVariantMap{}, "", 16, false, "", false, true},
     };
     Reader reader(steps[0].presentation);
     ASSERT_NE(reader.object, nullptr);
@@ -106,10 +110,12 @@ TEST(RowPresentationView, BindingsFollowEachMessageTheRowIsGiven)
         EXPECT_EQ(reader.read("quoted").toBool(), step.quoted);
         EXPECT_EQ(reader.read("quoteText").toString(), QString::fromUtf8(step.quoteText));
         EXPECT_EQ(reader.read("threaded").toBool(), step.threaded);
+        EXPECT_EQ(reader.read("threadedFlag").toBool(), step.threaded);
+        EXPECT_EQ(reader.read("headerEmpty").toBool(), step.headerEmpty);
     }
 }
 
-TEST(RowPresentationView, AValueTheNextMessageSharesWakesNoBinding)
+TEST(RowPresentation, AValueTheNextMessageSharesWakesNoBinding)
 {
     Reader reader(message(QStringLiteral("10:00"), 4, false, false));
     ASSERT_NE(reader.object, nullptr);
@@ -122,7 +128,7 @@ TEST(RowPresentationView, AValueTheNextMessageSharesWakesNoBinding)
     EXPECT_EQ(reader.read("time").toString(), QStringLiteral("10:05"));
 }
 
-TEST(RowPresentationView, TheComponentPickersChangeAfterTheValuesTheyRead)
+TEST(RowPresentation, TheComponentPickersChangeAfterTheValuesTheyRead)
 {
     Reader reader(message(QStringLiteral("10:00"), 4, false, false));
     ASSERT_NE(reader.object, nullptr);
