@@ -16,13 +16,21 @@ Column {
     property string messageId: ""
 
     readonly property bool expanded: values.expanded === true
-    readonly property bool overflows: BubbleText.foldOverflows(values.text || "", maxWidth)
-    readonly property var laid: BubbleText.foldTextSize(values.spans, maxWidth)
+    readonly property bool overflows: layout.overflows
     readonly property color linkColor: mine ? "white" : Theme.colors.accent
+    // The text's markup, size and fold, worked out in C++ and handed to the Text there: the
+    // text passes through no script.
+    MessageTextLayout {
+        id: layout
+        spans: root.values.spans
+        maxWidth: root.maxWidth
+        linkColor: root.linkColor
+        folding: true
+    }
     readonly property color fadeColor: mine ? Theme.colors.bubbleOutgoing : Theme.colors.bubbleIncoming
 
     objectName: "collapsed-text"
-    width: Math.min(maxWidth, Math.max(laid ? laid.width : 0,
+    width: Math.min(maxWidth, Math.max(layout.width,
                                        overflows ? BubbleText.foldControlWidth() + 8 + metaRow.width
                                                  : metaRow.width))
 
@@ -37,7 +45,7 @@ Column {
             width: root.width
             textFormat: Text.RichText
             wrapMode: Text.Wrap
-            text: BubbleText.html(root.values.spans, root.linkColor)
+            text: layout.html
             color: root.mine ? "white" : Theme.colors.bubbleIncomingText
             font.family: Theme.fontFamily
             font.pixelSize: 14

@@ -10,33 +10,38 @@ Item {
     id: root
     property var row: null
 
-    // Read once: each read of a row's presentation makes a new script object of its map.
-    readonly property var b: {
-        const presentation = row ? row.presentation : null
-        return presentation ? presentation : null
-    }
+    // A row shows its presentation on objects of its own that stay from message to message
+    // (its `presentationView`, typed, so the bindings that read it are compiled): reading them
+    // makes no script object, and a value the next message shares notifies nothing. Without a
+    // row the bubble reads the presentation of no message.
+    // A row given a notice's card on its way to becoming one shows no bubble.
+    readonly property RowPresentation view: row && row.presentationView ? row.presentationView
+                                                                        : RowPresentations.none
+    readonly property bool shown: view.body.length > 0
+    readonly property RowPresentation b: shown ? view : null
     readonly property bool mine: row ? row.mine : false
-    readonly property var st: b ? b.style : ({})
-    readonly property var hd: b ? b.header : ({})
-    readonly property var meta: b ? b.meta : ({})
-    readonly property var values: b ? b.values : ({})
-    readonly property string chrome: b ? b.chrome : "inset"
-    readonly property string placement: b ? b.placement : "embedded"
-    readonly property string body: b ? b.body : "text"
+    readonly property RowPresentationStyle st: view.style
+    readonly property RowPresentationHeader hd: view.header
+    readonly property RowPresentationMeta meta: view.meta
+    readonly property RowPresentationValues values: view.values
+    readonly property string chrome: shown ? view.chrome : "inset"
+    readonly property string placement: shown ? view.placement : "embedded"
+    readonly property string body: shown ? view.body : "text"
     readonly property var conversation: row ? row.conversation : null
     readonly property string messageId: row ? row.messageId : ""
     // The widest the surface may be: the cap, within the line.
     readonly property real cap: Math.min(st.maxWidth || 420, width)
     readonly property real insetMax: cap - (st.insetLeft || 0) - (st.insetRight || 0)
-    readonly property real mediaWidth: b && b.mediaWidth > 0 ? b.mediaWidth : cap
-    readonly property bool headerEmpty: hd.empty !== false
-    readonly property var reactions: b ? b.reactions : []
+    readonly property real mediaWidth: shown && view.mediaWidth > 0 ? view.mediaWidth : cap
+    readonly property bool headerEmpty: hd.empty
+    readonly property var reactions: shown ? view.reactions : []
+    readonly property bool hasReactions: shown && view.reactionCount > 0
     // Stored, not deleted and not being deleted: only then do its bar, menu and chips act.
     readonly property bool actionable: row ? row.actionable === true : false
     readonly property bool selectingNow: row ? row.selecting === true : false
 
     objectName: "message-in-conversation"
-    implicitHeight: b ? column.height + (st.bottomSpacing || 8) : 0
+    implicitHeight: shown ? column.height + (st.bottomSpacing || 8) : 0
 
     // The whole line is the hover region of the bar; a secondary press anywhere on it opens the
     // menu at the pointer at once (what lies above and takes that button keeps it).
@@ -133,14 +138,14 @@ Item {
         shown: (hover.hovered || actionBar.pointerOnButton) && root.actionable && !root.selectingNow
         canReply: root.actionable
         canThread: root.actionable && root.row !== null && root.row.offersThread === true
-        threaded: root.b !== null && root.b.thread !== undefined
+        threaded: root.shown && root.view.threaded
         canForward: root.actionable
         onReply: if (root.conversation) root.conversation.composer.reply(root.messageId)
         onThread: if (root.conversation) root.conversation.composer.thread(root.messageId)
         onForward: if (root.conversation) root.conversation.forward(root.messageId)
     }
 
-    function fillColor(fill) {
+    function fillColor(fill: string): color {
         switch (fill) {
         case "own": return Theme.colors.bubbleOutgoing
         case "incoming": return Theme.colors.bubbleIncoming
@@ -148,7 +153,7 @@ Item {
         default: return "transparent"
         }
     }
-    function borderColor(border) {
+    function borderColor(border: string): color {
         switch (border) {
         case "danger": return Theme.colors.danger
         case "selected": return "white"
@@ -159,7 +164,7 @@ Item {
 
     Column {
         id: column
-        visible: root.b !== null
+        visible: root.shown
         opacity: dragOut.active ? 0.4 : 1
         x: root.mine ? root.width - width : 0
 
@@ -174,7 +179,7 @@ Item {
                 width: surface.width + 2 * extent
                 height: surface.height + 2 * extent
                 radius: 16
-                visible: root.st.shadow !== "none" && root.st.shadow !== undefined
+                visible: root.st.shadow !== "none" && root.st.shadow.length > 0
                 shadows: root.st.shadow === "accentTint"
                          ? [{ color: Theme.colors.accentSoft, dx: 0, dy: 0, blur: 12, spread: 0 }]
                          : root.st.shadow === "incoming" ? Theme.message.incomingShadows : []
@@ -199,10 +204,10 @@ Item {
         }
         Item {
             width: 1
-            height: root.reactions.length > 0 ? 4 : 0
+            height: root.hasReactions ? 4 : 0
         }
         Item {
-            visible: root.reactions.length > 0
+            visible: root.hasReactions
             width: Math.min(root.width, Math.max(surface.width, reactionsRow.implicitWidth))
             height: visible ? reactionsRow.height : 0
             x: root.mine ? parent.width - width : 0
@@ -218,7 +223,7 @@ Item {
         }
         Item {
             objectName: "message-thread"
-            visible: root.b !== null && root.b.thread !== undefined
+            visible: root.shown && root.view.threaded
             width: chip.item ? chip.item.width : 0
             height: visible && chip.item ? chip.item.height + 4 : 0
             x: root.mine ? column.width - width : 0
@@ -227,7 +232,7 @@ Item {
                 y: 4
                 active: parent.visible
                 sourceComponent: ThreadChip {
-                    thread: root.b.thread
+                    thread: root.view.thread
                     messageId: root.messageId
                     conversation: root.conversation
                 }
@@ -519,7 +524,7 @@ Item {
                 Item { width: 1; height: second.active ? 6 : 0 }
                 Loader {
                     id: second
-                    active: root.b !== null && root.b.hasSecondary === true
+                    active: root.shown && root.view.hasSecondary
                     sourceComponent: caption
                     onLoaded: item.maxWidthHint = Qt.binding(() => col.parent.innerMax)
                 }
@@ -581,7 +586,7 @@ Item {
                     y: 6
                     width: parent.width - 20
                     Loader {
-                        active: root.b !== null && root.b.hasSecondary === true
+                        active: root.shown && root.view.hasSecondary
                         sourceComponent: caption
                         onLoaded: item.maxWidthHint = Qt.binding(() => block.width)
                     }
@@ -642,7 +647,7 @@ Item {
                 meta: root.meta
                 hasOverride: true
                 override: Theme.colors.textSecondary
-                deliverySlotWidth: root.b ? root.b.deliverySlotWidth : 14
+                deliverySlotWidth: root.shown ? root.view.deliverySlotWidth : 14
                 conversation: root.conversation
                 messageId: root.messageId
             }

@@ -143,17 +143,17 @@ FocusScope {
                                 event.accepted = true
                             }
                         }
-                        delegate: Item {
+                        // A row of its own for the bubble, which shows the message's
+                        // presentation on the row's objects; no conversation acts on it here.
+                        delegate: TimelineRowBase {
                             id: entry
-                            required property string kind
-                            required property string messageId
+                            required kind
+                            required messageId
                             required property bool mine
                             required property bool loading
-                            required property var presentation
-                            readonly property var row: ({ presentation: entry.presentation,
-                                                          mine: entry.mine,
-                                                          messageId: entry.messageId,
-                                                          conversation: null })
+                            required presentation
+                            readonly property var conversation: null
+                            senderColor: Theme.colors.accentText
                             width: ListView.view.width
                             height: kind === "message" ? bubble.implicitHeight
                                                        : (loading ? 16 + 24 : 8)
@@ -169,7 +169,7 @@ FocusScope {
                                 visible: entry.kind === "message"
                                 x: 12
                                 width: parent.width - 24
-                                row: entry.kind === "message" ? entry.row : null
+                                row: entry.kind === "message" ? entry : null
                             }
                         }
                     }

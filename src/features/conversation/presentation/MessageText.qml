@@ -24,22 +24,28 @@ Item {
 
     readonly property color ink: mine ? "white" : Theme.colors.bubbleIncomingText
     readonly property color linkColor: mine ? "white" : Theme.colors.accent
-    readonly property var laid: italicPlaceholder ? null
-                                : BubbleText.layoutText(spans, maxWidth,
-                                                        withMeta ? (meta.reserveWidth || 0) : 0)
+    readonly property real reserve: withMeta ? (meta.reserveWidth || 0) : 0
+    // The text's markup and its block's size, worked out in C++ and handed to the Text there:
+    // neither passes through script.
+    MessageTextLayout {
+        id: layout
+        spans: root.italicPlaceholder ? undefined : root.spans
+        maxWidth: root.maxWidth
+        reserveWidth: root.reserve
+        linkColor: root.linkColor
+    }
 
     implicitWidth: italicPlaceholder ? Math.min(maxWidth, (deleted.item ? deleted.item.implicitWidth : 0)
-                                                          + (withMeta ? (meta.reserveWidth || 0) + 8 : 0))
-                                     : (laid && laid.width !== undefined ? laid.width : 0)
+                                                          + (withMeta ? reserve + 8 : 0))
+                                     : layout.width
     implicitHeight: italicPlaceholder ? (deleted.item ? deleted.item.height : 0)
-                                      : (laid && laid.height !== undefined ? laid.height : 0)
+                                      : layout.height
 
     // The box the text's lines fill: its hover region and the selectable copy's width.
     Item {
         id: box
         visible: !root.italicPlaceholder
-        width: root.laid && root.laid.width !== undefined
-               ? Math.min(root.maxWidth, Math.ceil(root.laid.width) + 1) : 0
+        width: layout.valid ? Math.min(root.maxWidth, Math.ceil(layout.width) + 1) : 0
         height: text.height
         HoverHandler {
             id: hover
@@ -56,7 +62,7 @@ Item {
             width: root.maxWidth
             textFormat: Text.RichText
             wrapMode: Text.Wrap
-            text: root.italicPlaceholder ? "" : BubbleText.html(root.spans, root.linkColor)
+            text: layout.html
             color: root.ink
             font.family: Theme.fontFamily
             font.pixelSize: 14

@@ -168,7 +168,9 @@ TimelineRowBase {
             active: row.selecting
             selected: row.selected
             selectable: row.selectable
-            name: row.albumCount > 1 ? "Альбом: " + row.albumCount : row.text
+            // Named only while it is a check box: outside a selection a row would otherwise
+            // copy its whole text into a script string for every message it shows.
+            name: !row.selecting ? "" : row.albumCount > 1 ? "Альбом: " + row.albumCount : row.text
             onToggled: row.conversation.toggleSelection(row.messageId)
             Loader {
                 width: parent.width

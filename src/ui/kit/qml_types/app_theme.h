@@ -29,24 +29,24 @@ class AppTheme : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Theme)
     QML_SINGLETON
-    Q_PROPERTY(quillora::AppColorPalette colors READ colors NOTIFY changed)
-    Q_PROPERTY(bool dark READ isDark NOTIFY changed)
-    Q_PROPERTY(quillora::AppListStateColors listState READ listState NOTIFY changed)
-    Q_PROPERTY(quillora::AppScrollbarColors scrollbar READ scrollbar NOTIFY changed)
-    Q_PROPERTY(quillora::AppGlassTokens glass READ glass NOTIFY changed)
-    Q_PROPERTY(quillora::AppControlTokens control READ control NOTIFY changed)
-    Q_PROPERTY(quillora::AppToastTokens toast READ toast NOTIFY changed)
-    Q_PROPERTY(quillora::AppChatBackgroundTokens chatBackground READ chatBackground NOTIFY changed)
-    Q_PROPERTY(quillora::AppMessageTokens message READ message NOTIFY changed)
-    Q_PROPERTY(quillora::AppProfileHeaderTokens profileHeader READ profileHeader NOTIFY changed)
-    Q_PROPERTY(quillora::AppTypography typography READ typography NOTIFY changed)
-    Q_PROPERTY(quillora::AppThemeData styles READ styles NOTIFY changed)
-    Q_PROPERTY(quillora::AppCurves curves READ curves CONSTANT)
-    Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
-    Q_PROPERTY(QString iconFontFamily READ iconFontFamily CONSTANT)
+    Q_PROPERTY(quillora::AppColorPalette colors READ colors NOTIFY changed FINAL)
+    Q_PROPERTY(bool dark READ isDark NOTIFY changed FINAL)
+    Q_PROPERTY(quillora::AppListStateColors listState READ listState NOTIFY changed FINAL)
+    Q_PROPERTY(quillora::AppScrollbarColors scrollbar READ scrollbar NOTIFY changed FINAL)
+    Q_PROPERTY(quillora::AppGlassTokens glass READ glass NOTIFY changed FINAL)
+    Q_PROPERTY(quillora::AppControlTokens control READ control NOTIFY changed FINAL)
+    Q_PROPERTY(quillora::AppToastTokens toast READ toast NOTIFY changed FINAL)
+    Q_PROPERTY(quillora::AppChatBackgroundTokens chatBackground READ chatBackground NOTIFY changed FINAL)
+    Q_PROPERTY(quillora::AppMessageTokens message READ message NOTIFY changed FINAL)
+    Q_PROPERTY(quillora::AppProfileHeaderTokens profileHeader READ profileHeader NOTIFY changed FINAL)
+    Q_PROPERTY(quillora::AppTypography typography READ typography NOTIFY changed FINAL)
+    Q_PROPERTY(quillora::AppThemeData styles READ styles NOTIFY changed FINAL)
+    Q_PROPERTY(quillora::AppCurves curves READ curves CONSTANT FINAL)
+    Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT FINAL)
+    Q_PROPERTY(QString iconFontFamily READ iconFontFamily CONSTANT FINAL)
     // The appearance setting (ThemeControllerScope): `modeName`, `selectByName(...)`; null
     // while the theme follows no controller.
-    Q_PROPERTY(QObject *controller READ controller NOTIFY controllerChanged)
+    Q_PROPERTY(QObject *controller READ controller NOTIFY controllerChanged FINAL)
 public:
     // No default constructor: QML must make the engine's instance through create().
     explicit AppTheme(QObject *parent);

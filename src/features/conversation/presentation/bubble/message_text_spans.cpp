@@ -38,6 +38,7 @@ QString escapedRun(const QString &text)
 MessageTextSpans MessageTextSpans::build(const QString &text, const QList<MentionSpan> &mentions)
 {
     MessageTextSpans spans;
+    spans.m_text = text;
     qsizetype at = 0;
     for (const MentionSpan &mention : mentions) {
         if (mention.start < at || mention.end > text.size() || mention.end <= mention.start)

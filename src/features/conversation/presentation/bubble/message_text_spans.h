@@ -38,6 +38,8 @@ public:
     static MessageTextSpans build(const QString &text, const QList<MentionSpan> &mentions);
 
     const QList<MessageTextRun> &runs() const { return m_runs; }
+    // The message text the runs were built from.
+    const QString &text() const { return m_text; }
     // The text as drawn (mentions without "@").
     QString shownText() const;
     // The mentions' runs in offsets of `shownText`, for measuring them heavier.
@@ -58,6 +60,7 @@ public:
 
 private:
     QList<MessageTextRun> m_runs;
+    QString m_text;
 };
 
 } // namespace quillora

@@ -7,9 +7,12 @@
 // land in the middle of a scroll as frames several times the usual length. The flags and counts
 // stay in QML, where they cost nothing to write.
 //
-// The presentation is kept as the model gave it; QML reads it once per message (the bubble's
-// `b`), and the row's own accessible name and description are taken out of it here, so reading
-// them converts nothing.
+// The presentation is kept as the model gave it, and shown on objects that stay the row's from
+// message to message (`presentationView`, made when first read): the bubble reads those, so
+// the map is never converted into script objects. The row's own accessible name and
+// description are taken out of it here, so reading them converts nothing.
+
+#include "features/conversation/presentation/bubble/row_presentation.h"
 
 #include <QColor>
 #include <QQuickItem>
@@ -51,6 +54,9 @@ class TimelineRowBase : public QQuickItem {
     Q_PROPERTY(QString presentedDescription READ presentedDescription NOTIFY presentationChanged)
     Q_PROPERTY(bool recordingSummary READ recordingSummary NOTIFY presentationChanged)
     Q_PROPERTY(bool summaryAvailable READ summaryAvailable NOTIFY presentationChanged)
+    // The presentation's values on the row's own objects: `style`, `header`, `meta` and
+    // `values` are its parts, the rest as in the map.
+    Q_PROPERTY(quillora::RowPresentation *presentationView READ presentationView CONSTANT FINAL)
 
 public:
     explicit TimelineRowBase(QQuickItem *parent = nullptr) : QQuickItem(parent) {}
@@ -69,6 +75,8 @@ public:
         m_presentedDescription = map.value(QStringLiteral("accessibleDescription")).toString();
         m_recordingSummary = map.value(QStringLiteral("recordingSummary")).toBool();
         m_summaryAvailable = map.value(QStringLiteral("available")).toBool();
+        if (m_view)
+            m_view->show(map);
         emit presentationChanged();
     }
     bool presented() const { return m_presented; }
@@ -76,6 +84,14 @@ public:
     QString presentedDescription() const { return m_presentedDescription; }
     bool recordingSummary() const { return m_recordingSummary; }
     bool summaryAvailable() const { return m_summaryAvailable; }
+    RowPresentation *presentationView()
+    {
+        if (!m_view) {
+            m_view = new RowPresentation(this);
+            m_view->show(m_presentation.toMap());
+        }
+        return m_view;
+    }
 
 signals:
     void kindChanged();
@@ -125,6 +141,7 @@ private:
     QString m_presentedDescription;
     bool m_recordingSummary = false;
     bool m_summaryAvailable = false;
+    RowPresentation *m_view = nullptr;
 };
 
 } // namespace quillora
