@@ -108,13 +108,15 @@ void seedDemoKinds(DemoWorkspace &demo, const QList<FakeChatMember> &members)
     const s::Picture tall{media + QStringLiteral("kinds-tall.png"), 600, 1200};
     Instant at = now - hours(12);
     // Each add returns the message's id: a reference into the chat would not survive the next.
-    const auto add = [&](const QString &sender, Json content) {
+    // Pictures of one album are sent together, seconds apart: minutes apart, midnight could fall
+    // inside an album at some hours of the day and split it under a day divider.
+    const auto add = [&](const QString &sender, Json content, seconds gap = minutes(7)) {
         FakeMessage message;
         message.id = demo.messages.newId(QStringLiteral("k-"));
         message.senderId = sender;
         message.content = std::move(content);
         FakeMessage &added = demo.messages.appendMessage(*demo.messages.chat(kChat), std::move(message));
-        at = at + minutes(7);
+        at = at + gap;
         added.createdAt = at;
         return added.id;
     };
@@ -208,9 +210,10 @@ void seedDemoKinds(DemoWorkspace &demo, const QList<FakeChatMember> &members)
                                                 albumColours[(i + 1) % 4][1]),
                                        900, 700, i == 0 ? album.caption : nullptr);
             item["data"]["groupId"] = album.album;
-            add(album.sender, std::move(item));
+            add(album.sender, std::move(item), i == 0 ? minutes(7) : seconds(5));
         }
     }
+    bool firstOfMixed = true;
     for (Json item : {attachmentData(files, QStringLiteral("k-mixed-1"), "image", "Обложка.png",
                                       "image/png",
                                       bandsPng(QStringLiteral("k-mixed-1"), 800, 600,
@@ -220,7 +223,8 @@ void seedDemoKinds(DemoWorkspace &demo, const QList<FakeChatMember> &members)
                                      "application/pdf", QByteArrayLiteral("%PDF-1.4\n%%EOF\n"),
                                      0, 0)}) {
         item["data"]["groupId"] = "k-mixed";
-        add(gleb, std::move(item));
+        add(gleb, std::move(item), firstOfMixed ? minutes(7) : seconds(5));
+        firstOfMixed = false;
     }
     // An album: four pictures sent together, the first with a caption.
     for (int i = 0; i < 4; ++i) {
@@ -230,7 +234,7 @@ void seedDemoKinds(DemoWorkspace &demo, const QList<FakeChatMember> &members)
                                    bandsPng(id, 1200, 900, albumColours[i][0], albumColours[i][1]),
                                    1200, 900, i == 0 ? "Фото с выпуска" : nullptr);
         item["data"]["groupId"] = "k-album";
-        add(boris, std::move(item));
+        add(boris, std::move(item), i == 0 ? minutes(7) : seconds(5));
     }
     FakeMessage &deleted = get(say(gleb, "удалено"));
     deleted.content = s::tombstone();
