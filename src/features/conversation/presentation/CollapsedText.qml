@@ -8,8 +8,8 @@ import Quillora
 // row, or unfolded. The unfolded set lives in the conversation.
 Column {
     id: root
-    property var values: ({})
-    property var meta: ({})
+    property RowPresentationValues values: RowPresentations.none.values
+    property RowPresentationMeta meta: RowPresentations.none.meta
     property bool mine: false
     property real maxWidth: 400
     property var conversation: null

@@ -9,7 +9,7 @@ import Quillora
 // shows receipts makes the slot a round button that opens the receipts.
 Item {
     id: root
-    property var meta: ({})
+    property RowPresentationMeta meta: RowPresentations.none.meta
     property color rowColor: "white"
     property color override: "transparent"
     property bool hasOverride: false

@@ -6,8 +6,8 @@ import Quillora
 // apart. A single emoji in the timeline is a live emoji.
 Flow {
     id: root
-    property var values: ({})
-    property var meta: ({})
+    property RowPresentationValues values: RowPresentations.none.values
+    property RowPresentationMeta meta: RowPresentations.none.meta
     property bool live: false
     property var conversation: null
     property string messageId: ""

@@ -10,8 +10,8 @@ import Quillora
 // The album has no fill of its own, so its texts use the transcript's colours on either side.
 Column {
     id: root
-    property var values: ({})
-    property var meta: ({})
+    property RowPresentationValues values: RowPresentations.none.values
+    property RowPresentationMeta meta: RowPresentations.none.meta
     property bool mine: false
     property var conversation: null
     property string messageId: ""

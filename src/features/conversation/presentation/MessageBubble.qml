@@ -8,7 +8,9 @@ import Quillora
 // an inset bubble is as narrow as its content allows without adding a line.
 Item {
     id: root
-    property var row: null
+    // The row the bubble draws: typed, so the reads of its presentation and of the message's
+    // own strings are compiled.
+    property TimelineRowBase row: null
 
     // A row shows its presentation on objects of its own that stay from message to message
     // (its `presentationView`, typed, so the bindings that read it are compiled): reading them
@@ -171,8 +173,10 @@ Item {
         Item {
             id: surface
             objectName: "message-bubble-surface"
-            width: content.item ? Math.min(root.cap, Math.ceil(content.item.width)) : 0
-            height: content.item ? Math.ceil(content.item.height) : 0
+            // The chrome made for the body, as the item it is.
+            readonly property Item chromeItem: content.item as Item
+            width: chromeItem ? Math.min(root.cap, Math.ceil(chromeItem.width)) : 0
+            height: chromeItem ? Math.ceil(chromeItem.height) : 0
             BoxShadows {
                 x: -extent
                 y: -extent
@@ -224,8 +228,9 @@ Item {
         Item {
             objectName: "message-thread"
             visible: root.shown && root.view.threaded
-            width: chip.item ? chip.item.width : 0
-            height: visible && chip.item ? chip.item.height + 4 : 0
+            readonly property Item chipItem: chip.item as Item
+            width: chipItem ? chipItem.width : 0
+            height: visible && chipItem ? chipItem.height + 4 : 0
             x: root.mine ? column.width - width : 0
             Loader {
                 id: chip
@@ -496,7 +501,7 @@ Item {
         Item {
             readonly property real innerMax: root.insetMax
             readonly property real naturalWidth: Math.max(head.item ? head.item.naturalWidth : 0,
-                                                          bodyLoader.item ? bodyLoader.item.width : 0,
+                                                          bodyLoader.item ? (bodyLoader.item as Item).width : 0,
                                                           second.item ? second.item.width : 0,
                                                           trailing.visible ? trailing.width - 4 : 0)
             readonly property real innerWidth: Math.min(innerMax, Math.ceil(naturalWidth))
@@ -552,7 +557,7 @@ Item {
                 id: headBox
                 visible: !root.headerEmpty
                 width: media
-                height: visible && head.item ? head.item.height + 10 : 0
+                height: visible && head.item ? (head.item as Item).height + 10 : 0
                 Loader {
                     id: head
                     x: 10
@@ -563,8 +568,8 @@ Item {
                 }
             }
             Item {
-                width: bodyLoader.item ? bodyLoader.item.width : 0
-                height: bodyLoader.item ? bodyLoader.item.height : 0
+                width: bodyLoader.item ? (bodyLoader.item as Item).width : 0
+                height: bodyLoader.item ? (bodyLoader.item as Item).height : 0
                 Loader {
                     id: bodyLoader
                     sourceComponent: root.bodyComponent()
@@ -572,8 +577,8 @@ Item {
                 Loader {
                     active: root.placement === "overlay"
                     sourceComponent: pill
-                    x: parent.width - (item ? item.width : 0) - 4
-                    y: parent.height - (item ? item.height : 0) - 4
+                    x: parent.width - (item ? (item as Item).width : 0) - 4
+                    y: parent.height - (item ? (item as Item).height : 0) - 4
                 }
             }
             Item {
@@ -604,14 +609,14 @@ Item {
     Component {
         id: bare
         Column {
-            width: Math.max(plate.visible ? plate.width : 0, bodyLoader.item ? bodyLoader.item.width : 0) + 12
+            width: Math.max(plate.visible ? plate.width : 0, bodyLoader.item ? (bodyLoader.item as Item).width : 0) + 12
             Item { width: 1; height: 6 }
             Rectangle {
                 id: plate
                 visible: !root.headerEmpty
                 x: root.mine ? parent.width - width - 6 : 6
                 width: visible && head.item ? Math.ceil(head.item.naturalWidth) + 16 : 0
-                height: visible && head.item ? head.item.height + 8 : 0
+                height: visible && head.item ? (head.item as Item).height + 8 : 0
                 radius: 10
                 color: Theme.colors.plateSurface
                 Loader {
@@ -635,8 +640,8 @@ Item {
     Component {
         id: ownedSurface
         Item {
-            width: bodyLoader.item ? bodyLoader.item.width : 0
-            height: bodyLoader.item ? bodyLoader.item.height : 0
+            width: bodyLoader.item ? (bodyLoader.item as Item).width : 0
+            height: bodyLoader.item ? (bodyLoader.item as Item).height : 0
             Loader {
                 id: bodyLoader
                 sourceComponent: root.bodyComponent()

@@ -3,10 +3,10 @@ import Quillora
 
 // The metadata row of a bubble: the time (tabular figures), "изменено" for an edited message,
 // and on own messages the delivery slot with its mark; while the message is being deleted a
-// 10 px ring and "Удаляется…" instead. `meta` is the row's map from the bubble's presentation.
+// 10 px ring and "Удаляется…" instead. `meta` is the metadata part of the bubble's presentation.
 Row {
     id: root
-    property var meta: ({})
+    property RowPresentationMeta meta: RowPresentations.none.meta
     // A colour override (the invitation card's grey, the pill's white), else the row's own.
     property color override: "transparent"
     property bool hasOverride: false

@@ -11,7 +11,7 @@ import Quillora
 Item {
     id: root
     property var spans
-    property var meta: ({})
+    property RowPresentationMeta meta: RowPresentations.none.meta
     property bool withMeta: true
     property bool mine: false
     property real maxWidth: 400
