@@ -1,7 +1,5 @@
 #include "features/conversation/presentation/bubble/row_presentation.h"
 
-#include <QMetaProperty>
-
 namespace quillora {
 
 namespace {
@@ -15,14 +13,9 @@ bool isSelector(const char *name)
 // Sets the top level's writable properties from `presentation`: the selectors, or the rest.
 void showTop(QObject *object, const QVariantMap &presentation, bool selectors)
 {
-    const QMetaObject *type = object->metaObject();
-    for (int i = type->propertyOffset(); i < type->propertyCount(); ++i) {
-        const QMetaProperty property = type->property(i);
-        if (!property.isWritable() || isSelector(property.name()) != selectors)
-            continue;
-        const auto found = presentation.constFind(QLatin1String(property.name()));
-        property.write(object, found == presentation.cend() ? QVariant() : *found);
-    }
+    showValues(object, presentation, [selectors](const QMetaProperty &property) {
+        return property.isWritable() && isSelector(property.name()) == selectors;
+    });
 }
 
 QVariantMap part(const QVariantMap &presentation, const char *name)

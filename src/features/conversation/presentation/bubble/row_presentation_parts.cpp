@@ -4,11 +4,14 @@
 
 namespace quillora {
 
-void showValues(QObject *object, const QVariantMap &values)
+void showValues(QObject *object, const QVariantMap &values,
+                const std::function<bool(const QMetaProperty &)> &only)
 {
     const QMetaObject *type = object->metaObject();
     for (int i = type->propertyOffset(); i < type->propertyCount(); ++i) {
         const QMetaProperty property = type->property(i);
+        if (only && !only(property))
+            continue;
         const auto found = values.constFind(QLatin1String(property.name()));
         // An empty variant resets the property, or gives it its type's default value.
         property.write(object, found == values.cend() ? QVariant() : *found);

@@ -9,15 +9,20 @@
 // attachment) as undefined. Writing a value equal to the one held notifies nothing, so a value
 // the next message shares with the old one wakes no binding.
 
+#include <QMetaProperty>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace quillora {
 
-// Sets every property `object`'s own type declares from `values`, by name.
-void showValues(QObject *object, const QVariantMap &values);
+// Sets every property `object`'s own type declares from `values`, by name; with `only`, just
+// the properties it accepts.
+void showValues(QObject *object, const QVariantMap &values,
+                const std::function<bool(const QMetaProperty &)> &only = {});
 
 // The surface's style (`style`).
 class RowPresentationStyle : public QObject {
