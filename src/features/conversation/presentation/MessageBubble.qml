@@ -29,7 +29,7 @@ Item {
     readonly property string chrome: shown ? view.chrome : "inset"
     readonly property string placement: shown ? view.placement : "embedded"
     readonly property string body: shown ? view.body : "text"
-    readonly property var conversation: row ? row.conversation : null
+    readonly property ConversationViewModel conversation: row ? row.conversation : null
     readonly property string messageId: row ? row.messageId : ""
     // The widest the surface may be: the cap, within the line.
     readonly property real cap: Math.min(st.maxWidth || 420, width)
@@ -39,8 +39,8 @@ Item {
     readonly property var reactions: shown ? view.reactions : []
     readonly property bool hasReactions: shown && view.reactionCount > 0
     // Stored, not deleted and not being deleted: only then do its bar, menu and chips act.
-    readonly property bool actionable: row ? row.actionable === true : false
-    readonly property bool selectingNow: row ? row.selecting === true : false
+    readonly property bool actionable: row ? row.actionable : false
+    readonly property bool selectingNow: row ? row.selecting : false
 
     objectName: "message-in-conversation"
     implicitHeight: shown ? column.height + (st.bottomSpacing || 8) : 0
@@ -139,7 +139,7 @@ Item {
         y: column.y + Math.max(0, (surface.height - height) / 2)
         shown: (hover.hovered || actionBar.pointerOnButton) && root.actionable && !root.selectingNow
         canReply: root.actionable
-        canThread: root.actionable && root.row !== null && root.row.offersThread === true
+        canThread: root.actionable && (root.row ? root.row.offersThread : false)
         threaded: root.shown && root.view.threaded
         canForward: root.actionable
         onReply: if (root.conversation) root.conversation.composer.reply(root.messageId)
@@ -275,7 +275,7 @@ Item {
                 }
                 Loader {
                     id: guestMark
-                    active: root.row !== null && root.row.guest === true
+                    active: root.row ? root.row.guest : false
                     visible: active
                     anchors.verticalCenter: parent.verticalCenter
                     sourceComponent: GuestMark {

@@ -149,10 +149,9 @@ FocusScope {
                             id: entry
                             required kind
                             required messageId
-                            required property bool mine
+                            required mine
                             required property bool loading
                             required presentation
-                            readonly property var conversation: null
                             senderColor: Theme.colors.accentText
                             width: ListView.view.width
                             height: kind === "message" ? bubble.implicitHeight
