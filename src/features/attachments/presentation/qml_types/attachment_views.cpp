@@ -48,9 +48,11 @@ AttachmentViews *AttachmentViews::create(QQmlEngine *qmlEngine, QJSEngine *)
     return forEngine(*qmlEngine);
 }
 
-AttachmentBodyViewModel *AttachmentViews::newBody(const QVariantMap &attachment, QObject *owner)
+AttachmentBodyViewModel *AttachmentViews::newBody(const QVariant &attachment, QObject *owner)
 {
-    const std::optional<Attachment> value = attachmentOf(attachment);
+    if (!attachment.isValid())
+        return nullptr;
+    const std::optional<Attachment> value = attachmentOf(attachment.toMap());
     if (!value)
         return nullptr;
     auto *body = new AttachmentBodyViewModel(m_scope.data(), m_shapes, m_overlays, revealFolder,
