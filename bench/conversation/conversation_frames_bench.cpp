@@ -15,7 +15,10 @@
 //    percentile, worst; goals: under 8 ms, none over 16 ms) and the most message delegates
 //    alive at once (bounded: about two viewports' worth). With QUILLORA_BENCH_GC=1 it tells the
 //    frames that collected script garbage from the others; QUILLORA_BENCH_FRAME_LOG=<file>
-//    writes each frame's time.
+//    writes each frame's time. What the list gives up with deleteLater (a reaction chip a
+//    recycled bubble no longer shows, say) is deleted in the frame that gave it up, as the
+//    application's event loop does between frames; left alive, it would grow the script heap
+//    every collection has to walk.
 //  - BM_LiveMessageToDrawnRow: on that timeline at its newest edge, a new message's socket frame
 //    until the frame that draws its row. Goal: under 16 ms.
 //
@@ -240,12 +243,14 @@ void BM_ScrollTenThousand(benchmark::State &state)
             const double start = bench::threadCpuMs();
             viewport->jumpTo(std::min(viewport->offset() + kStep, viewport->maxExtent()));
             stage.frames->nextFrame();
+            bench::deleteReleasedObjects();
             times.push_back(bench::threadCpuMs() - start);
             passesAfter.push_back(collections.passes());
             mostLive = std::max(mostLive, stage.liveDelegates());
         }
     }
     collections.stop();
+    bench::deleteReleasedObjects();
     bench::reportFrames(state, times);
     collections.report(state);
     bench::reportCollections(state, times, passesAfter);
@@ -278,6 +283,7 @@ void BM_LiveMessageToDrawnRow(benchmark::State &state)
             stage.frames->nextFrame();
             missed += stage.drawsRow(id) ? 0 : 1;
         }
+        bench::deleteReleasedObjects();
     }
     if (missed > 0)
         state.SkipWithError("a live message was not drawn");
