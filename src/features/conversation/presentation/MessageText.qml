@@ -75,7 +75,12 @@ Item {
     }
     Loader {
         id: selectable
-        active: box.visible && (hover.hovered || root.selecting)
+        // The copy, once under the pointer, takes the hover from the box below it; it stays
+        // while it is hovered itself, or the two would hand the hover back and forth each frame
+        // and the bubble's hover bar would flicker.
+        property bool copyHovered: false
+        active: box.visible && (hover.hovered || root.selecting || copyHovered)
+        onActiveChanged: if (!active) copyHovered = false
         width: box.width
         height: text.height
         sourceComponent: TextEdit {
@@ -104,6 +109,7 @@ Item {
             onLinkActivated: (link) => { if (root.conversation) root.conversation.openRun(root.messageId, link) }
             HoverHandler {
                 cursorShape: parent.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.IBeamCursor
+                onHoveredChanged: selectable.copyHovered = hovered
             }
         }
     }
