@@ -138,3 +138,5 @@ void AttachmentViews::openAlbum(QList<Attachment> album, Attachment tapped, Laye
 }
 
 } // namespace quillora
+
+#include "moc_attachment_views.cpp"

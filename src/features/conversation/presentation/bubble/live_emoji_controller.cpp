@@ -122,3 +122,5 @@ void LiveEmojiController::parkOnLastFrame()
 }
 
 } // namespace quillora
+
+#include "moc_live_emoji_controller.cpp"
