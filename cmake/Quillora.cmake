@@ -50,6 +50,12 @@ endfunction()
 # their own, and `using namespace` belongs inside the file's own scope or in test files only
 # after every include. A file that cannot share (it must see a macro or header state of its own)
 # is marked with SKIP_UNITY_BUILD_INCLUSION; a target passes NO_UNITY to build file by file.
+# The meta-object code of a header with Q_OBJECT, Q_GADGET or Q_NAMESPACE goes into its batch
+# too: the .cpp beside the header ends with `#include "moc_<header>.cpp"`, so AUTOMOC leaves it
+# out of the target's mocs_compilation.cpp, a translation unit of its own that parses those
+# headers, and all they include beyond the precompiled header, a second time (8 to 10 compiler
+# seconds for most targets). New files follow it: scripts/include-mocs adds the line, and the
+# moc_includes test checks it. A header without a .cpp of its own stays with mocs_compilation.
 set(QUILLORA_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
 function(quillora_unity_build target)
   if(QUILLORA_UNITY_BUILD)

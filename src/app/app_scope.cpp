@@ -376,3 +376,5 @@ QObject *AppScope::chatInviteOffer() const
 }
 
 } // namespace quillora
+
+#include "moc_app_scope.cpp"

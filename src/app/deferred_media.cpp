@@ -104,3 +104,5 @@ void DeferredMediaHardware::selectAudioOutput(const MediaDeviceInfo &device)
 }
 
 } // namespace quillora
+
+#include "moc_deferred_media.cpp"

@@ -47,3 +47,5 @@ ProductMediaClient::MakeEngine demoMicrophoneEngine()
 }
 
 } // namespace quillora
+
+#include "moc_demo_microphone.cpp"

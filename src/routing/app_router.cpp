@@ -91,3 +91,5 @@ void AppRouter::setStack(QStringList stack)
 }
 
 } // namespace quillora
+
+#include "moc_app_router.cpp"

@@ -145,3 +145,5 @@ void WorkspaceOnboarding::dispose()
 }
 
 } // namespace quillora
+
+#include "moc_workspace_onboarding.cpp"

@@ -108,3 +108,5 @@ void OpenTargetRunner::finish(std::optional<QString> failure)
 }
 
 } // namespace quillora
+
+#include "moc_open_target_runner.cpp"

@@ -307,3 +307,5 @@ void QuilloraApp::dispose()
 }
 
 } // namespace quillora
+
+#include "moc_quillora_app.cpp"

@@ -59,3 +59,5 @@ QCoro::Task<> initialiseMedia(MediaPlayback &media, Clock &clock, Duration limit
 }
 
 } // namespace quillora
+
+#include "moc_media_playback.cpp"

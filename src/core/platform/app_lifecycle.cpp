@@ -28,3 +28,5 @@ void AppLifecycle::setCurrent(AppLifecycleState state)
 }
 
 } // namespace quillora
+
+#include "moc_app_lifecycle.cpp"

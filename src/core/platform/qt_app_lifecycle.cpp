@@ -48,3 +48,5 @@ void QtAppLifecycle::onQuit()
 }
 
 } // namespace quillora
+
+#include "moc_qt_app_lifecycle.cpp"

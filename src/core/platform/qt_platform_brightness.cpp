@@ -69,3 +69,5 @@ void QtPlatformBrightness::refresh()
 }
 
 } // namespace quillora
+
+#include "moc_qt_platform_brightness.cpp"

@@ -44,3 +44,5 @@ bool QtPlatformMotion::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace quillora
+
+#include "moc_qt_platform_motion.cpp"

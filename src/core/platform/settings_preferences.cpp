@@ -336,3 +336,5 @@ void SettingsPreferences::sendBatch()
 }
 
 } // namespace quillora
+
+#include "moc_settings_preferences.cpp"

@@ -38,3 +38,5 @@ void TextEditingModel::setText(const QString &text)
 }
 
 } // namespace quillora
+
+#include "moc_text_editing_model.cpp"

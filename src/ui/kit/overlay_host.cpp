@@ -183,3 +183,5 @@ QCoro::Task<> OverlayHost::showDesktopActionMenu(QList<DesktopActionMenuItem> it
 }
 
 } // namespace quillora
+
+#include "moc_overlay_host.cpp"

@@ -65,3 +65,5 @@ QString OverlayRequestModel::kindOf(int id) const
 }
 
 } // namespace quillora
+
+#include "moc_overlay_request_model.cpp"

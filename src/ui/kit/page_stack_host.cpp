@@ -62,3 +62,5 @@ void PageStackHost::failed(int id)
 }
 
 } // namespace quillora
+
+#include "moc_page_stack_host.cpp"

@@ -83,3 +83,5 @@ void RailButtonState::tapUp()
 }
 
 } // namespace quillora
+
+#include "moc_rail_button_state.cpp"

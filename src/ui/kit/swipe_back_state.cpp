@@ -164,3 +164,5 @@ void SwipeBackState::slideTo(bool closing, double target)
 }
 
 } // namespace quillora
+
+#include "moc_swipe_back_state.cpp"

@@ -45,3 +45,5 @@ bool TextEditingController::adopt(const QString &text)
 }
 
 } // namespace quillora
+
+#include "moc_text_editing_controller.cpp"

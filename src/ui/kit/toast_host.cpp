@@ -80,3 +80,5 @@ void ToastHost::hide(bool animated)
 }
 
 } // namespace quillora
+
+#include "moc_toast_host.cpp"

@@ -64,3 +64,5 @@ void ActiveTheme::step()
 }
 
 } // namespace quillora
+
+#include "moc_active_theme.cpp"

@@ -299,3 +299,5 @@ bool AppColorPalette::operator==(const AppColorPalette &other) const
 }
 
 } // namespace quillora
+
+#include "moc_app_color_palette.cpp"

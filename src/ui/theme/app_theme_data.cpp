@@ -24,3 +24,5 @@ AppThemeData AppThemeData::forPalette(const AppColorPalette &p)
 }
 
 } // namespace quillora
+
+#include "moc_app_theme_data.cpp"

@@ -39,3 +39,5 @@ const AppChatDotMotionTokens &AppChatDotMotionTokens::light()
 }
 
 } // namespace quillora
+
+#include "moc_app_theme_extensions.cpp"

@@ -80,3 +80,5 @@ AppProfileHeaderTokens AppProfileHeaderTokens::of(const AppColorPalette &p)
 }
 
 } // namespace quillora
+
+#include "moc_app_tokens.cpp"

@@ -31,3 +31,5 @@ AppTypography AppTypography::of(const AppColorPalette &p)
 }
 
 } // namespace quillora
+
+#include "moc_app_typography.cpp"

@@ -12,3 +12,5 @@ QVariantList BoxShadow::toVariantList(const QList<BoxShadow> &shadows)
 }
 
 } // namespace quillora
+
+#include "moc_paint_values.cpp"

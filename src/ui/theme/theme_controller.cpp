@@ -53,3 +53,5 @@ QCoro::Task<> ThemeController::persist()
 }
 
 } // namespace quillora
+
+#include "moc_theme_controller.cpp"

@@ -288,3 +288,5 @@ FakePermissionService::FakePermissionService()
 }
 
 } // namespace quillora::test
+
+#include "moc_fake_media_client.cpp"

@@ -252,3 +252,5 @@ std::shared_ptr<GazeboMediaRoom> FakeMediaRoomFactory::create()
 }
 
 } // namespace quillora::test
+
+#include "moc_fake_media_room.cpp"

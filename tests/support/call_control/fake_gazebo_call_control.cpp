@@ -65,3 +65,5 @@ void FakeGazeboCallControl::raiseIntent()
 }
 
 } // namespace quillora::test
+
+#include "moc_fake_gazebo_call_control.cpp"

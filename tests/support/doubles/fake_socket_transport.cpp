@@ -132,3 +132,5 @@ bool FakeSocketTransport::refusePending()
 }
 
 } // namespace quillora
+
+#include "moc_fake_socket_transport.cpp"

@@ -61,3 +61,5 @@ void LoopbackMessenger::deliver(const QString &channel, QByteArray message, Repl
 }
 
 } // namespace quillora
+
+#include "moc_loopback_messenger.cpp"

@@ -413,3 +413,5 @@ void FakeWorkspaceServer::clearFaults()
 }
 
 } // namespace quillora::test
+
+#include "moc_fake_server.cpp"

@@ -291,3 +291,5 @@ FakeAttachmentsState &installAttachmentRoutes(FakeWorkspaceServer &server,
 }
 
 } // namespace quillora::test
+
+#include "moc_fake_server_attachments.cpp"

@@ -264,3 +264,5 @@ FakeUploadsState &installUploadsRoutes(FakeWorkspaceServer &server, FakeUploadSt
 }
 
 } // namespace quillora::test
+
+#include "moc_fake_server_uploads.cpp"

@@ -395,3 +395,5 @@ QCoro::Task<QByteArray> AttachmentDownloader::collect(HttpBodyStream &body, QStr
 }
 
 } // namespace quillora
+
+#include "moc_attachment_downloader.cpp"

@@ -443,3 +443,5 @@ void AttachmentUploadStore::releasePreparation(const QString &clientId)
 }
 
 } // namespace quillora
+
+#include "moc_attachment_upload_store.cpp"

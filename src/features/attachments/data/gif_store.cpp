@@ -282,3 +282,5 @@ void GifStore::useLocale(const std::optional<QString> &country, const QString &t
 }
 
 } // namespace quillora
+
+#include "moc_gif_store.cpp"

@@ -102,3 +102,5 @@ std::optional<QSize> MediaShapes::decodeSize(const QByteArray &bytes)
 }
 
 } // namespace quillora
+
+#include "moc_media_shapes.cpp"

@@ -163,3 +163,5 @@ void VideoPlayerSource::dispose()
 }
 
 } // namespace quillora
+
+#include "moc_video_player_source.cpp"

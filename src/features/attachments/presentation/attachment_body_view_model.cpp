@@ -248,3 +248,5 @@ QCoro::Task<> AttachmentBodyViewModel::runSave(Attachment attachment, std::optio
 }
 
 } // namespace quillora
+
+#include "moc_attachment_body_view_model.cpp"

@@ -117,3 +117,5 @@ QCoro::Task<QString> saveThroughScope(const AttachmentsScope *scope, QString url
 }
 
 } // namespace quillora
+
+#include "moc_attachments_scope.cpp"

@@ -240,3 +240,5 @@ QCoro::Task<std::optional<PickedFile>> showAvatarEditor(
 }
 
 } // namespace quillora
+
+#include "moc_avatar_editor_view_model.cpp"

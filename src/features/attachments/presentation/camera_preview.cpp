@@ -49,3 +49,5 @@ void CameraPreview::connectSource()
 }
 
 } // namespace quillora
+
+#include "moc_camera_preview.cpp"

@@ -276,3 +276,5 @@ QCoro::Task<std::optional<QByteArray>> takePhotograph(Overlays &overlays, Camera
 }
 
 } // namespace quillora
+
+#include "moc_camera_sheet_view_model.cpp"

@@ -46,3 +46,5 @@ QVariant GifItemsModel::valueOf(const GifItem &item, int role) const
 }
 
 } // namespace quillora
+
+#include "moc_gif_items_model.cpp"

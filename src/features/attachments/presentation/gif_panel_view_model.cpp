@@ -159,3 +159,5 @@ std::optional<GifItem> GifPanelViewModel::decodePick(const QVariant &value)
 }
 
 } // namespace quillora
+
+#include "moc_gif_panel_view_model.cpp"

@@ -223,3 +223,5 @@ void installGifPreviews(QQmlEngine &engine, AttachmentDownloader *downloader)
 }
 
 } // namespace quillora
+
+#include "moc_gif_preview_item.cpp"

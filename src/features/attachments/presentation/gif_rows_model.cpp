@@ -135,3 +135,5 @@ QVariant GifRowsModel::valueOf(const GifGridRow &row, int role) const
 }
 
 } // namespace quillora
+
+#include "moc_gif_rows_model.cpp"

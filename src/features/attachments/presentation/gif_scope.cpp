@@ -164,3 +164,5 @@ void GifScope::openPicker(QQuickItem *anchor)
 }
 
 } // namespace quillora
+
+#include "moc_gif_scope.cpp"

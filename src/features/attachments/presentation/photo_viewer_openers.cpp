@@ -141,3 +141,5 @@ void PhotoGalleryModel::close()
 }
 
 } // namespace quillora
+
+#include "moc_photo_viewer_openers.cpp"

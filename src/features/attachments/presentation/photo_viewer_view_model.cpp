@@ -168,3 +168,5 @@ QCoro::Task<> PhotoViewerViewModel::saveNow(std::optional<QRectF> anchor)
 }
 
 } // namespace quillora
+
+#include "moc_photo_viewer_view_model.cpp"

@@ -86,3 +86,5 @@ QCoro::Task<QList<QUrl>> QuickFileDialog::chooseFiles(QString title, QStringList
 }
 
 } // namespace quillora
+
+#include "moc_quick_file_dialog.cpp"

@@ -13,3 +13,5 @@ UploadsApi *UploadsScope::maybeOf(const UploadsScope *scope)
 }
 
 } // namespace quillora
+
+#include "moc_uploads_scope.cpp"

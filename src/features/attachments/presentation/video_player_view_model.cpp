@@ -192,3 +192,5 @@ void VideoPlayerViewModel::setVideoOutput(QObject *output)
 }
 
 } // namespace quillora
+
+#include "moc_video_player_view_model.cpp"

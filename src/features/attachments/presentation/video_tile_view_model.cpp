@@ -178,3 +178,5 @@ void VideoTileViewModel::measure(const QString &id, const QByteArray &bytes)
 }
 
 } // namespace quillora
+
+#include "moc_video_tile_view_model.cpp"

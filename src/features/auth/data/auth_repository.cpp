@@ -503,3 +503,5 @@ QCoro::Task<> AuthRepository::resetPassword(QString challengeId, QString code, Q
 }
 
 } // namespace quillora
+
+#include "moc_auth_repository.cpp"

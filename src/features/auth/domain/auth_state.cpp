@@ -78,3 +78,5 @@ void PrintTo(const WorkspaceMissing &state, std::ostream *out)
 }
 
 } // namespace quillora
+
+#include "moc_auth_state.cpp"

@@ -147,3 +147,5 @@ void ChangePasswordViewModel::dispose()
 }
 
 } // namespace quillora
+
+#include "moc_change_password_view_model.cpp"

@@ -391,3 +391,5 @@ void LoginViewModel::dispose()
 }
 
 } // namespace quillora
+
+#include "moc_login_view_model.cpp"

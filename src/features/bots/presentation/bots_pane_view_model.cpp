@@ -375,3 +375,5 @@ void BotsPaneViewModel::notify()
 }
 
 } // namespace quillora
+
+#include "moc_bots_pane_view_model.cpp"

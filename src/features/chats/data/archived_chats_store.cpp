@@ -124,3 +124,5 @@ void ArchivedChatsStore::notify()
 }
 
 } // namespace quillora
+
+#include "moc_archived_chats_store.cpp"

@@ -260,3 +260,5 @@ void ChatAttachmentStore::notify()
 }
 
 } // namespace quillora
+
+#include "moc_chat_attachment_store.cpp"

@@ -258,3 +258,5 @@ void ChatInviteInbox::notify()
 }
 
 } // namespace quillora
+
+#include "moc_chat_invite_inbox.cpp"

@@ -237,3 +237,5 @@ void ChatListStore::dispose()
 }
 
 } // namespace quillora
+
+#include "moc_chat_list_store.cpp"

@@ -294,3 +294,5 @@ void DraftSync::dispose()
 }
 
 } // namespace quillora
+
+#include "moc_draft_sync.cpp"

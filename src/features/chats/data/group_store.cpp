@@ -443,3 +443,5 @@ void GroupStore::notify()
 }
 
 } // namespace quillora
+
+#include "moc_group_store.cpp"

@@ -96,3 +96,5 @@ void GroupThreadsStore::notify()
 }
 
 } // namespace quillora
+
+#include "moc_group_threads_store.cpp"

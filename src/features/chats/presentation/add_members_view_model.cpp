@@ -221,3 +221,5 @@ QVariantMap AddMembersViewModel::selection() const
 }
 
 } // namespace quillora
+
+#include "moc_add_members_view_model.cpp"

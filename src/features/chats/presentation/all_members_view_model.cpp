@@ -94,3 +94,5 @@ void AllMembersViewModel::scrolled(double remaining)
 }
 
 } // namespace quillora
+
+#include "moc_all_members_view_model.cpp"

@@ -155,3 +155,5 @@ void ArchiveViewModel::close()
 }
 
 } // namespace quillora
+
+#include "moc_archive_view_model.cpp"

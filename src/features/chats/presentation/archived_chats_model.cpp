@@ -18,3 +18,5 @@ void ArchivedChatsModel::follow()
 }
 
 } // namespace quillora
+
+#include "moc_archived_chats_model.cpp"

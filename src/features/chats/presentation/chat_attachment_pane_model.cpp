@@ -91,3 +91,5 @@ void ChatAttachmentPaneModel::changedRow(const QString &attachmentId, QList<int>
 }
 
 } // namespace quillora
+
+#include "moc_chat_attachment_pane_model.cpp"

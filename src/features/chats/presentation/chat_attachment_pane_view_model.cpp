@@ -243,3 +243,5 @@ QCoro::Task<> ChatAttachmentPaneViewModel::saveFile(ChatAttachmentEntry entry,
 }
 
 } // namespace quillora
+
+#include "moc_chat_attachment_pane_view_model.cpp"

@@ -101,3 +101,5 @@ QVariant ChatAttachmentsModel::valueOf(const ChatAttachmentEntry &entry, int rol
 }
 
 } // namespace quillora
+
+#include "moc_chat_attachments_model.cpp"

@@ -72,3 +72,5 @@ void ChatAttachmentsScreenModel::closeIfGone()
 }
 
 } // namespace quillora
+
+#include "moc_chat_attachments_screen_model.cpp"

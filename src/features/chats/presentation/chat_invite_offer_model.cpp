@@ -214,3 +214,5 @@ void ChatInviteOfferModel::chooseHome(const QString &workspaceId)
 }
 
 } // namespace quillora
+
+#include "moc_chat_invite_offer_model.cpp"

@@ -21,3 +21,5 @@ ChatInviteInbox *ChatInviteScope::maybeOf(const ChatInviteScope *scope)
 }
 
 } // namespace quillora
+
+#include "moc_chat_invite_scope.cpp"

@@ -392,3 +392,5 @@ void ChatListModel::adoptVersions(const QList<ChatListItemPtr> &next)
 }
 
 } // namespace quillora
+
+#include "moc_chat_list_model.cpp"

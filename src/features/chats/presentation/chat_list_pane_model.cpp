@@ -479,3 +479,5 @@ const ChatListPaneRow *ChatListPaneModel::paneRowAt(int index) const
 }
 
 } // namespace quillora
+
+#include "moc_chat_list_pane_model.cpp"

@@ -20,3 +20,5 @@ ChatListStore &ChatListScope::of(const ChatListScope *scope)
 }
 
 } // namespace quillora
+
+#include "moc_chat_list_scope.cpp"

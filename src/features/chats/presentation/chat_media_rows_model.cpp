@@ -175,3 +175,5 @@ void ChatMediaRowModel::entriesChanged(int first, int last, const QList<int> &ro
 }
 
 } // namespace quillora
+
+#include "moc_chat_media_rows_model.cpp"

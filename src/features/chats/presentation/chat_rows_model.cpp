@@ -95,3 +95,5 @@ QVariant ChatRowsModel::valueOf(const ChatListItem &chat, int role) const
 }
 
 } // namespace quillora
+
+#include "moc_chat_rows_model.cpp"

@@ -22,3 +22,5 @@ ChatsApi &ChatsScope::of(const ChatsScope *scope)
 }
 
 } // namespace quillora
+
+#include "moc_chats_scope.cpp"

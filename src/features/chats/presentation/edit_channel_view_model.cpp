@@ -141,3 +141,5 @@ EditChannelResult EditChannelViewModel::resultValue() const
 }
 
 } // namespace quillora
+
+#include "moc_edit_channel_view_model.cpp"

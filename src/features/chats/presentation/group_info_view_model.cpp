@@ -377,3 +377,5 @@ void GroupInfoViewModel::openMemberProfile(const QString &userId)
 }
 
 } // namespace quillora
+
+#include "moc_group_info_view_model.cpp"

@@ -102,3 +102,5 @@ QVariant GroupMembersModel::valueOf(const GroupMemberRow &row, int role) const
 }
 
 } // namespace quillora
+
+#include "moc_group_members_model.cpp"

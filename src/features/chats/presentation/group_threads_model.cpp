@@ -54,3 +54,5 @@ bool GroupThreadsModel::hasMore() const
 }
 
 } // namespace quillora
+
+#include "moc_group_threads_model.cpp"

@@ -177,3 +177,5 @@ void GroupThreadsTabViewModel::activate(int row)
 }
 
 } // namespace quillora
+
+#include "moc_group_threads_tab_view_model.cpp"

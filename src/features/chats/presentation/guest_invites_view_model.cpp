@@ -341,3 +341,5 @@ QCoro::Task<> GuestInvitesViewModel::runRevoke(QString inviteId)
 }
 
 } // namespace quillora
+
+#include "moc_guest_invites_view_model.cpp"

@@ -87,3 +87,5 @@ void MemberRowsModel::onScreenChanged()
 }
 
 } // namespace quillora
+
+#include "moc_member_rows_model.cpp"

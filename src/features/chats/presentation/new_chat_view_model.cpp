@@ -279,3 +279,5 @@ QCoro::Task<std::optional<QString>> NewChatViewModel::create(QStringList userIds
 }
 
 } // namespace quillora
+
+#include "moc_new_chat_view_model.cpp"

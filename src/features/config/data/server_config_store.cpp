@@ -63,3 +63,5 @@ QCoro::Task<> ServerConfigStore::keep(QStringList reactions, std::optional<QStri
 }
 
 } // namespace quillora
+
+#include "moc_server_config_store.cpp"

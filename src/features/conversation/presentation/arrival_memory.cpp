@@ -78,3 +78,5 @@ QSet<QString> ArrivalMemory::remember(const QList<Message> &messages, bool ready
 }
 
 } // namespace quillora
+
+#include "moc_arrival_memory.cpp"

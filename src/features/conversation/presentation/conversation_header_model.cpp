@@ -112,3 +112,5 @@ void ConversationHeaderModel::rebuild(const ConversationInputs &inputs,
 }
 
 } // namespace quillora
+
+#include "moc_conversation_header_model.cpp"

@@ -902,3 +902,5 @@ LiveEmojiController *ConversationViewModel::newLiveEmoji(QObject *owner)
 }
 
 } // namespace quillora
+
+#include "moc_conversation_view_model.cpp"

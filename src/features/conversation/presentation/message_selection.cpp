@@ -80,3 +80,5 @@ void MessageSelection::reconcile(const QList<Message> &messages)
 }
 
 } // namespace quillora
+
+#include "moc_message_selection.cpp"

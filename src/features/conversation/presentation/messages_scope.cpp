@@ -22,3 +22,5 @@ MessagesApi &MessagesScope::of(const MessagesScope *scope)
 }
 
 } // namespace quillora
+
+#include "moc_messages_scope.cpp"

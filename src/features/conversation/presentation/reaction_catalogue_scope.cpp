@@ -33,3 +33,5 @@ ReactionCatalogue *ReactionCatalogueScope::maybeOf(const ReactionCatalogueScope 
 }
 
 } // namespace quillora
+
+#include "moc_reaction_catalogue_scope.cpp"

@@ -694,3 +694,5 @@ QHash<int, QByteArray> TimelineRowsModel::roleNames() const
 }
 
 } // namespace quillora
+
+#include "moc_timeline_rows_model.cpp"

@@ -5,3 +5,5 @@ namespace quillora {
 AudioDeviceBackend::AudioDeviceBackend(QObject *parent) : QObject(parent) {}
 
 } // namespace quillora
+
+#include "moc_audio_device_backend.cpp"

@@ -288,3 +288,5 @@ bool AudioDeviceManager::isDefaultAlias(const QString &deviceId)
 }
 
 } // namespace quillora
+
+#include "moc_audio_device_manager.cpp"

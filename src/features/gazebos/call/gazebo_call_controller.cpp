@@ -303,3 +303,5 @@ void GazeboCallController::dispose()
 }
 
 } // namespace quillora
+
+#include "moc_gazebo_call_controller.cpp"

@@ -5,3 +5,5 @@ namespace quillora {
 GazeboMediaRoom::GazeboMediaRoom(QObject *parent) : QObject(parent) {}
 
 } // namespace quillora
+
+#include "moc_gazebo_media_room.cpp"

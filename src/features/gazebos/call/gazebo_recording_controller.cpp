@@ -123,3 +123,5 @@ void GazeboRecordingController::dispose()
 }
 
 } // namespace quillora
+
+#include "moc_gazebo_recording_controller.cpp"

@@ -252,3 +252,5 @@ QCoro::Task<> GazeboSystemPipController::handleNativeCall(codec::MethodCall call
 }
 
 } // namespace quillora
+
+#include "moc_gazebo_system_pip_controller.cpp"

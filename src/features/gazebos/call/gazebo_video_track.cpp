@@ -81,3 +81,5 @@ void GazeboVideoTrack::deliver(const QVideoFrame &frame)
 }
 
 } // namespace quillora
+
+#include "moc_gazebo_video_track.cpp"

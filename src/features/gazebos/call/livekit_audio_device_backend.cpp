@@ -41,3 +41,5 @@ QCoro::Task<> LiveKitAudioDeviceBackend::openMicrophoneSettings()
 }
 
 } // namespace quillora
+
+#include "moc_livekit_audio_device_backend.cpp"

@@ -321,3 +321,5 @@ QCoro::Task<> LiveKitGazeboMediaRoom::switchDevice(QString kind, GazeboAudioDevi
 }
 
 } // namespace quillora
+
+#include "moc_livekit_gazebo_media_room.cpp"

@@ -5,3 +5,5 @@ namespace quillora {
 MediaClientRoom::MediaClientRoom(QObject *parent) : QObject(parent) {}
 
 } // namespace quillora
+
+#include "moc_media_client_room.cpp"

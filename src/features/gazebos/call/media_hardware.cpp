@@ -16,3 +16,5 @@ QList<MediaDeviceInfo> MediaHardware::ofKind(const QList<MediaDeviceInfo> &devic
 }
 
 } // namespace quillora
+
+#include "moc_media_hardware.cpp"

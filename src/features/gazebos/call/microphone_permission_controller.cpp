@@ -24,3 +24,5 @@ QCoro::Task<bool> MicrophonePermissionController::request()
 }
 
 } // namespace quillora
+
+#include "moc_microphone_permission_controller.cpp"

@@ -78,3 +78,5 @@ QAudioDevice QtMediaHardware::audioOutputById(const QString &id)
 }
 
 } // namespace quillora
+
+#include "moc_qt_media_hardware.cpp"

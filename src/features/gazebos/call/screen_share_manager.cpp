@@ -42,3 +42,5 @@ QCoro::Task<> ScreenShareManager::relaunch()
 }
 
 } // namespace quillora
+
+#include "moc_screen_share_manager.cpp"

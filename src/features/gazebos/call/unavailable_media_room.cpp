@@ -63,3 +63,5 @@ QCoro::Task<> UnavailableMediaRoom::setAudioOutputDevice(GazeboAudioDevice)
 QCoro::Task<> UnavailableMediaRoom::stopAndUnpublish() { co_return; }
 
 } // namespace quillora
+
+#include "moc_unavailable_media_room.cpp"

@@ -564,3 +564,5 @@ void GazeboStore::markLocalParticipantLeft(const QString &gazeboId, const QStrin
 }
 
 } // namespace quillora
+
+#include "moc_gazebo_store.cpp"

@@ -61,3 +61,5 @@ void GazeboActivityWatch::reread()
 }
 
 } // namespace quillora
+
+#include "moc_gazebo_activity_watch.cpp"

@@ -74,3 +74,5 @@ GazeboInvitationCardState gazeboInvitationCardState(const GazeboInvitationCardIn
 }
 
 } // namespace quillora
+
+#include "moc_gazebo_invitation_card_state.cpp"

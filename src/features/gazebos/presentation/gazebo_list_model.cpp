@@ -225,3 +225,5 @@ void GazeboListModel::sync()
 }
 
 } // namespace quillora
+
+#include "moc_gazebo_list_model.cpp"

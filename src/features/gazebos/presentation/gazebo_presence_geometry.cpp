@@ -79,3 +79,5 @@ QString GazeboPresenceGeometry::initialsOf(const QString &displayName) const
 }
 
 } // namespace quillora
+
+#include "moc_gazebo_presence_geometry.cpp"

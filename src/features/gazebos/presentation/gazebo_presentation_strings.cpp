@@ -155,3 +155,5 @@ QString GazeboPresentationStrings::microphonePermissionMessage(
 }
 
 } // namespace quillora
+
+#include "moc_gazebo_presentation_strings.cpp"

@@ -24,3 +24,5 @@ void GazeboRecordingIndicatorModel::follow()
 }
 
 } // namespace quillora
+
+#include "moc_gazebo_recording_indicator_model.cpp"

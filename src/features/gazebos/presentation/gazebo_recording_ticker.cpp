@@ -49,3 +49,5 @@ void GazeboRecordingTicker::refresh()
 }
 
 } // namespace quillora
+
+#include "moc_gazebo_recording_ticker.cpp"

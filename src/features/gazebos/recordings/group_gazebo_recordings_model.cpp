@@ -207,3 +207,5 @@ void GroupGazeboRecordingsModel::dispose()
 }
 
 } // namespace quillora
+
+#include "moc_group_gazebo_recordings_model.cpp"

@@ -323,3 +323,5 @@ void RecordingHistoryModel::dispose()
 }
 
 } // namespace quillora
+
+#include "moc_recording_history_model.cpp"

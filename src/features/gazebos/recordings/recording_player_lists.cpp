@@ -146,3 +146,5 @@ int RecordingLinesModel::firstActive() const
 }
 
 } // namespace quillora
+
+#include "moc_recording_player_lists.cpp"

@@ -272,3 +272,5 @@ void RecordingPlayerModel::dispose()
 }
 
 } // namespace quillora
+
+#include "moc_recording_player_model.cpp"

@@ -151,3 +151,5 @@ void RecordingSessionPager::forget()
 }
 
 } // namespace quillora
+
+#include "moc_recording_session_pager.cpp"

@@ -197,3 +197,5 @@ void RecordingSummaryModel::dispose()
 }
 
 } // namespace quillora
+
+#include "moc_recording_summary_model.cpp"

@@ -197,3 +197,5 @@ void GazeboEditorModel::close()
 }
 
 } // namespace quillora
+
+#include "moc_gazebo_editor_model.cpp"

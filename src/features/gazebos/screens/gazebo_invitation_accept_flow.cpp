@@ -92,3 +92,5 @@ QCoro::Task<> GazeboInvitationAcceptFlow::run(GazeboInvitationMessage invitation
 }
 
 } // namespace quillora
+
+#include "moc_gazebo_invitation_accept_flow.cpp"

@@ -268,3 +268,5 @@ void GazeboInvitationController::dispose()
 }
 
 } // namespace quillora
+
+#include "moc_gazebo_invitation_controller.cpp"

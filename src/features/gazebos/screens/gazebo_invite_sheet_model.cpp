@@ -304,3 +304,5 @@ void GazeboInviteSheetModel::pick(const QString &userId)
 }
 
 } // namespace quillora
+
+#include "moc_gazebo_invite_sheet_model.cpp"

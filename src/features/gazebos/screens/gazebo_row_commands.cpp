@@ -61,3 +61,5 @@ QCoro::Task<> GazeboRowCommands::confirmDelete(Gazebo gazebo)
 }
 
 } // namespace quillora
+
+#include "moc_gazebo_row_commands.cpp"

@@ -110,3 +110,5 @@ QString GazeboScreenRows::idAt(int row) const
 }
 
 } // namespace quillora
+
+#include "moc_gazebo_screen_rows.cpp"

@@ -182,3 +182,5 @@ void GazebosScreenModel::retry()
 }
 
 } // namespace quillora
+
+#include "moc_gazebos_screen_model.cpp"

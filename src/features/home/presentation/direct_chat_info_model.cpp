@@ -314,3 +314,5 @@ QCoro::Task<> DirectChatInfoModel::run(DirectChatInfoInputs::Outcome action)
 }
 
 } // namespace quillora
+
+#include "moc_direct_chat_info_model.cpp"

@@ -244,3 +244,5 @@ void DirectInfoPaneViewModel::openMessage(const QString &messageId)
 }
 
 } // namespace quillora
+
+#include "moc_direct_info_pane_view_model.cpp"

@@ -338,3 +338,5 @@ void GroupInfoPaneViewModel::openThread(const QString &threadId)
 }
 
 } // namespace quillora
+
+#include "moc_group_info_pane_view_model.cpp"

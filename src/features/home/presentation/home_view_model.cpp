@@ -316,3 +316,5 @@ OpenChatViewModel *HomeViewModel::newOpenChat(const QString &chatId, QObject *ow
 }
 
 } // namespace quillora
+
+#include "moc_home_view_model.cpp"

@@ -751,3 +751,5 @@ QCoro::Task<std::optional<QString>> OpenChatViewModel::threadCommand(ThreadCall 
 }
 
 } // namespace quillora
+
+#include "moc_open_chat_view_model.cpp"

@@ -255,3 +255,5 @@ QCoro::Task<> BackgroundDelivery::report(QString chatId, CachedTimeline window, 
 }
 
 } // namespace quillora
+
+#include "moc_background_delivery.cpp"

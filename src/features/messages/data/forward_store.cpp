@@ -180,3 +180,5 @@ void ForwardStore::notify()
 }
 
 } // namespace quillora
+
+#include "moc_forward_store.cpp"

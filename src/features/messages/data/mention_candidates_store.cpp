@@ -123,3 +123,5 @@ void MentionCandidatesStore::dispose()
 }
 
 } // namespace quillora
+
+#include "moc_mention_candidates_store.cpp"

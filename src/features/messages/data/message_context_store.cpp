@@ -154,3 +154,5 @@ void MessageContextStore::notify()
 }
 
 } // namespace quillora
+
+#include "moc_message_context_store.cpp"

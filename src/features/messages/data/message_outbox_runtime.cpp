@@ -377,3 +377,5 @@ QCoro::Task<> MessageOutboxRuntime::dispose()
 }
 
 } // namespace quillora
+
+#include "moc_message_outbox_runtime.cpp"

@@ -161,3 +161,5 @@ QCoro::Task<OutboxTransportResult> MessageOutboxTransport::execute(
 }
 
 } // namespace quillora
+
+#include "moc_message_outbox_transport.cpp"

@@ -174,3 +174,5 @@ void MessageSearchStore::notify()
 }
 
 } // namespace quillora
+
+#include "moc_message_search_store.cpp"

@@ -485,3 +485,5 @@ QCoro::Task<bool> TimelineStore::loadAround(QString messageId)
 }
 
 } // namespace quillora
+
+#include "moc_timeline_store.cpp"

@@ -49,3 +49,5 @@ bool ReactionCatalogue::allows(const QString &emoji) const
 }
 
 } // namespace quillora
+
+#include "moc_reaction_catalogue.cpp"

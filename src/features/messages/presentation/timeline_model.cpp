@@ -359,3 +359,5 @@ void TimelineModel::changeAllRows(const QList<int> &roles)
 }
 
 } // namespace quillora
+
+#include "moc_timeline_model.cpp"

@@ -26,3 +26,5 @@ void AppInFront::set(bool inFront)
 }
 
 } // namespace quillora
+
+#include "moc_app_in_front.cpp"

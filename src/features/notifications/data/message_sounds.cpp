@@ -90,3 +90,5 @@ QCoro::Task<> MessageSounds::attempt(MessageSound sound, quint64 generation)
 }
 
 } // namespace quillora
+
+#include "moc_message_sounds.cpp"

@@ -72,3 +72,5 @@ void SoundSettings::apply(bool enabled)
 }
 
 } // namespace quillora
+
+#include "moc_sound_settings.cpp"

@@ -451,3 +451,5 @@ QCoro::Task<> OutboxScheduler::retry(DurableOutboxOperation operation, OutboxFai
 }
 
 } // namespace quillora
+
+#include "moc_outbox_scheduler.cpp"

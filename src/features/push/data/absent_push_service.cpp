@@ -31,3 +31,5 @@ QCoro::Task<std::optional<Json>> AbsentPushService::initialMessage()
 }
 
 } // namespace quillora
+
+#include "moc_absent_push_service.cpp"

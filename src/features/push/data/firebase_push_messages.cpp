@@ -26,3 +26,5 @@ QCoro::Task<std::optional<PushNotification>> FirebasePushMessages::takeLaunchNot
 }
 
 } // namespace quillora
+
+#include "moc_firebase_push_messages.cpp"

@@ -217,3 +217,5 @@ QCoro::Task<> FirebasePushRegistration::dispose()
 }
 
 } // namespace quillora
+
+#include "moc_firebase_push_registration.cpp"

@@ -21,3 +21,5 @@ QCoro::Task<std::optional<QString>> FirebasePushTokenSource::requestToken()
 }
 
 } // namespace quillora
+
+#include "moc_firebase_push_token_source.cpp"

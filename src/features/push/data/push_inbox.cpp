@@ -148,3 +148,5 @@ QCoro::Task<> PushInbox::paintLoop()
 }
 
 } // namespace quillora
+
+#include "moc_push_inbox.cpp"

@@ -50,3 +50,5 @@ QCoro::Task<> PushLinkFollower::follow()
 }
 
 } // namespace quillora
+
+#include "moc_push_link_follower.cpp"

@@ -85,3 +85,5 @@ std::unique_ptr<NetworkMonitor> createNetworkMonitor()
 }
 
 } // namespace quillora
+
+#include "moc_qt_network_monitor.cpp"

@@ -69,3 +69,5 @@ std::optional<int> QtSocketConnection::closeCode() const
 }
 
 } // namespace quillora
+
+#include "moc_qt_socket_connection.cpp"

@@ -549,3 +549,5 @@ void RealtimeConnection::unsubscribeFromChat(const QString &chatId)
 }
 
 } // namespace quillora
+
+#include "moc_realtime_connection.cpp"

@@ -55,3 +55,5 @@ void SocketConnection::flushHeld()
 }
 
 } // namespace quillora
+
+#include "moc_socket_connection.cpp"

@@ -114,3 +114,5 @@ QCoro::Task<> AccountMenu::deleteAccount()
 }
 
 } // namespace quillora
+
+#include "moc_account_menu.cpp"

@@ -29,3 +29,5 @@ void NotificationsPageViewModel::toggle(bool enabled)
 }
 
 } // namespace quillora
+
+#include "moc_notifications_page_view_model.cpp"

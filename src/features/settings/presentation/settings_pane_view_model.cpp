@@ -180,3 +180,5 @@ void SettingsPaneViewModel::chooseTheme(const QString &mode)
 }
 
 } // namespace quillora
+
+#include "moc_settings_pane_view_model.cpp"

@@ -200,3 +200,5 @@ void TypingStore::notify()
 }
 
 } // namespace quillora
+
+#include "moc_typing_store.cpp"

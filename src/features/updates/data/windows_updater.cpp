@@ -121,3 +121,5 @@ QCoro::Task<bool> WindowsUpdater::prepared()
 }
 
 } // namespace quillora
+
+#include "moc_windows_updater.cpp"

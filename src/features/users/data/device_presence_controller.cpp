@@ -146,3 +146,5 @@ void DevicePresenceController::send()
 }
 
 } // namespace quillora
+
+#include "moc_device_presence_controller.cpp"

@@ -49,3 +49,5 @@ PlatformDesktopPowerSource::~PlatformDesktopPowerSource()
 }
 
 } // namespace quillora
+
+#include "moc_platform_desktop_idle_source.cpp"

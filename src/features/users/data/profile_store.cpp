@@ -333,3 +333,5 @@ void ProfileStore::notify()
 }
 
 } // namespace quillora
+
+#include "moc_profile_store.cpp"

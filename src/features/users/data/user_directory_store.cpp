@@ -460,3 +460,5 @@ void UserDirectoryStore::notify()
 }
 
 } // namespace quillora
+
+#include "moc_user_directory_store.cpp"

@@ -294,3 +294,5 @@ QCoro::Task<> ProfileScreenModel::askAndLeave()
 }
 
 } // namespace quillora
+
+#include "moc_profile_screen_model.cpp"

@@ -341,3 +341,5 @@ void UserListModel::retrySearch()
 }
 
 } // namespace quillora
+
+#include "moc_user_list_model.cpp"

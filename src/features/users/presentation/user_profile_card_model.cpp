@@ -78,3 +78,5 @@ QString UserProfileCardModel::staleNote() const
 }
 
 } // namespace quillora
+
+#include "moc_user_profile_card_model.cpp"

@@ -102,3 +102,5 @@ UserRow UserRowView::row(Instant now, bool stale) const
 }
 
 } // namespace quillora
+
+#include "moc_user_row_view.cpp"

@@ -38,3 +38,5 @@ QString WorkspaceContactCardState::fill() const
 }
 
 } // namespace quillora
+
+#include "moc_workspace_contact_card_state.cpp"

@@ -9,3 +9,5 @@ QCoro::Task<std::optional<QUrl>> QueuedIncomingLinkSource::initialLink()
 }
 
 } // namespace quillora
+
+#include "moc_incoming_link_source.cpp"

@@ -217,3 +217,5 @@ void InviteInbox::notify()
 }
 
 } // namespace quillora
+
+#include "moc_invite_inbox.cpp"

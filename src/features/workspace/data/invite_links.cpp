@@ -36,3 +36,5 @@ QCoro::Task<std::optional<InviteLink>> InviteLinks::takeInitial()
 }
 
 } // namespace quillora
+
+#include "moc_invite_links.cpp"

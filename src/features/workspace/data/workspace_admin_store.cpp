@@ -425,3 +425,5 @@ void WorkspaceAdminStore::notify()
 }
 
 } // namespace quillora
+
+#include "moc_workspace_admin_store.cpp"

@@ -389,3 +389,5 @@ void WorkspaceInvitesStore::notify()
 }
 
 } // namespace quillora
+
+#include "moc_workspace_invites_store.cpp"

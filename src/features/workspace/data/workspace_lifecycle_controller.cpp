@@ -115,3 +115,5 @@ void WorkspaceLifecycleController::notify()
 }
 
 } // namespace quillora
+
+#include "moc_workspace_lifecycle_controller.cpp"

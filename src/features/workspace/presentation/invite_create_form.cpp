@@ -47,3 +47,5 @@ QVariantMap InviteCreateForm::result() const
 }
 
 } // namespace quillora
+
+#include "moc_invite_create_form.cpp"

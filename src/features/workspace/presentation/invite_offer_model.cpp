@@ -96,3 +96,5 @@ void InviteOfferModel::pressSecond()
 }
 
 } // namespace quillora
+
+#include "moc_invite_offer_model.cpp"

@@ -33,3 +33,5 @@ QVariant MapRowsModel::valueOf(const QVariantMap &row, int role) const
 }
 
 } // namespace quillora
+
+#include "moc_map_rows_model.cpp"

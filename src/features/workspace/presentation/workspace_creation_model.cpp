@@ -90,3 +90,5 @@ void WorkspaceCreationModel::dispose()
 }
 
 } // namespace quillora
+
+#include "moc_workspace_creation_model.cpp"

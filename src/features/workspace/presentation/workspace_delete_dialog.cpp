@@ -97,3 +97,5 @@ QString WorkspaceDeleteForm::firstParagraph() const
 }
 
 } // namespace quillora
+
+#include "moc_workspace_delete_dialog.cpp"

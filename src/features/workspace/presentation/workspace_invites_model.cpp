@@ -284,3 +284,5 @@ void WorkspaceInvitesModel::dispose()
 }
 
 } // namespace quillora
+
+#include "moc_workspace_invites_model.cpp"

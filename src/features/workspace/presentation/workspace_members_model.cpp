@@ -391,3 +391,5 @@ void WorkspaceMembersModel::dispose()
 }
 
 } // namespace quillora
+
+#include "moc_workspace_members_model.cpp"

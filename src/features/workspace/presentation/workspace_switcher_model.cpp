@@ -257,3 +257,5 @@ void WorkspaceSwitcherModel::dispose()
 }
 
 } // namespace quillora
+
+#include "moc_workspace_switcher_model.cpp"

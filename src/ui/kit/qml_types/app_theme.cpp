@@ -122,3 +122,5 @@ QColor AppTheme::toneColor(int tone) const
 }
 
 } // namespace quillora
+
+#include "moc_app_theme.cpp"

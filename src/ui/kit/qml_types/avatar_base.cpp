@@ -109,3 +109,5 @@ void AvatarBase::updateDot()
 }
 
 } // namespace quillora
+
+#include "moc_avatar_base.cpp"

@@ -91,3 +91,5 @@ void BoxShadowItem::paint(QPainter *painter)
 }
 
 } // namespace quillora
+
+#include "moc_box_shadow_item.cpp"

@@ -149,3 +149,5 @@ QSGNode *BrandDotFieldItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *
 }
 
 } // namespace quillora
+
+#include "moc_brand_dot_field_item.cpp"

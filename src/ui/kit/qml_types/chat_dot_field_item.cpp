@@ -181,3 +181,5 @@ QSGNode *ChatDotFieldItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *)
 }
 
 } // namespace quillora
+
+#include "moc_chat_dot_field_item.cpp"

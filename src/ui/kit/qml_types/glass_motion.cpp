@@ -49,3 +49,5 @@ void GlassMotion::setOffset(QPointF offset)
 }
 
 } // namespace quillora
+
+#include "moc_glass_motion.cpp"

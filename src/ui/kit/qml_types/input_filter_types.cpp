@@ -26,3 +26,5 @@ TextEditValue LengthLimitFilter::formatEditUpdate(const TextEditValue &oldValue,
 }
 
 } // namespace quillora
+
+#include "moc_input_filter_types.cpp"

@@ -105,3 +105,5 @@ void PointerWatch::touchUngrabEvent()
 }
 
 } // namespace quillora
+
+#include "moc_pointer_watch.cpp"

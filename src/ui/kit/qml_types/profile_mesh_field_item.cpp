@@ -54,3 +54,5 @@ QSGNode *ProfileMeshFieldItem::updatePaintNode(QSGNode *node, UpdatePaintNodeDat
 }
 
 } // namespace quillora
+
+#include "moc_profile_mesh_field_item.cpp"

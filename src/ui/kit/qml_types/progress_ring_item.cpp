@@ -50,3 +50,5 @@ void ProgressRingItem::paint(QPainter *painter)
 }
 
 } // namespace quillora
+
+#include "moc_progress_ring_item.cpp"

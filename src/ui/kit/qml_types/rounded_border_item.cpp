@@ -83,3 +83,5 @@ void RoundedBorderItem::paint(QPainter *painter)
 }
 
 } // namespace quillora
+
+#include "moc_rounded_border_item.cpp"

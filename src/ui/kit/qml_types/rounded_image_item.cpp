@@ -109,3 +109,5 @@ void RoundedImageItem::paint(QPainter *painter)
 }
 
 } // namespace quillora
+
+#include "moc_rounded_image_item.cpp"

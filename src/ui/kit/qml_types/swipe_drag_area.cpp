@@ -219,3 +219,5 @@ void SwipeDragArea::mouseUngrabEvent()
 }
 
 } // namespace quillora
+
+#include "moc_swipe_drag_area.cpp"

@@ -230,3 +230,5 @@ void TextEditBridge::onControllerChanged()
 }
 
 } // namespace quillora
+
+#include "moc_text_edit_bridge.cpp"

@@ -231,3 +231,5 @@ double UiKit::otpShakeOffset(double progress) const
 }
 
 } // namespace quillora
+
+#include "moc_ui_kit.cpp"

@@ -140,3 +140,5 @@ void AttachmentViews::openAlbum(QList<Attachment> album, Attachment tapped, Laye
 }
 
 } // namespace quillora
+
+#include "moc_attachment_views.cpp"

@@ -70,3 +70,5 @@ void AvatarStageItem::paint(QPainter *painter)
 }
 
 } // namespace quillora
+
+#include "moc_avatar_stage_item.cpp"

@@ -37,3 +37,5 @@ void PhotoFrameItem::paint(QPainter *painter)
 }
 
 } // namespace quillora
+
+#include "moc_photo_frame_item.cpp"

@@ -53,3 +53,5 @@ void MemberRowBase::classBegin()
 }
 
 } // namespace quillora
+
+#include "moc_member_row_base.cpp"

@@ -150,3 +150,5 @@ QCoro::Task<bool> showForwardDialog(Overlays &overlays, ForwardStore &store,
 }
 
 } // namespace quillora
+
+#include "moc_forward_dialog_model.cpp"

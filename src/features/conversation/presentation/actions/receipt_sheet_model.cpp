@@ -164,3 +164,5 @@ QUrl ReceiptSheetModel::source()
 }
 
 } // namespace quillora
+
+#include "moc_receipt_sheet_model.cpp"

@@ -135,3 +135,5 @@ void LiveEmojiController::notify()
 }
 
 } // namespace quillora
+
+#include "moc_live_emoji_controller.cpp"

@@ -102,3 +102,5 @@ QHash<int, QByteArray> ReactionChipList::roleNames() const
 }
 
 } // namespace quillora
+
+#include "moc_reaction_chip_list.cpp"

@@ -51,3 +51,5 @@ void RowPresentation::show(const QVariantMap &presentation)
 }
 
 } // namespace quillora
+
+#include "moc_row_presentation.cpp"

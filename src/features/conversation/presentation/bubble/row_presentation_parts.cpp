@@ -20,3 +20,5 @@ void showValues(QObject *object, const QVariantMap &values,
 }
 
 } // namespace quillora
+
+#include "moc_row_presentation_parts.cpp"

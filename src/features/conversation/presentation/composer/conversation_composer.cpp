@@ -507,3 +507,5 @@ QCoro::Task<> ConversationComposer::openMention(MentionSpan span)
 }
 
 } // namespace quillora
+
+#include "moc_conversation_composer.cpp"

@@ -206,3 +206,5 @@ QString LinkPreviewDraft::accessibleText() const
 }
 
 } // namespace quillora
+
+#include "moc_link_preview_draft.cpp"

@@ -224,3 +224,5 @@ QList<DraftMention> MentionDraft::seedFrom(const QList<MentionSpan> &spans)
 }
 
 } // namespace quillora
+
+#include "moc_mention_draft.cpp"

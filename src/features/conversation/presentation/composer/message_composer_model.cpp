@@ -199,3 +199,5 @@ void restoreRefusedSend(TextEditingModel *controller, MentionDraft *mentions,
 }
 
 } // namespace quillora
+
+#include "moc_message_composer_model.cpp"

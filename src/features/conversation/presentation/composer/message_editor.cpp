@@ -40,3 +40,5 @@ void MessageEditor::dispose()
 }
 
 } // namespace quillora
+
+#include "moc_message_editor.cpp"

@@ -150,3 +150,5 @@ QVariant SnippetComposerModel::result() const
 }
 
 } // namespace quillora
+
+#include "moc_snippet_composer_model.cpp"

@@ -166,3 +166,5 @@ QCoro::Task<> InChatSearchModel::goToMatch(QString messageId)
 }
 
 } // namespace quillora
+
+#include "moc_in_chat_search_model.cpp"

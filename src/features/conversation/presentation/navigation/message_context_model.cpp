@@ -278,3 +278,5 @@ QHash<int, QByteArray> MessageContextModel::roleNames() const
 }
 
 } // namespace quillora
+
+#include "moc_message_context_model.cpp"

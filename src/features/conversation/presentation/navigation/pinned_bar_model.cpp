@@ -105,3 +105,5 @@ void PinnedBarModel::unpin()
 }
 
 } // namespace quillora
+
+#include "moc_pinned_bar_model.cpp"

@@ -276,3 +276,5 @@ QCoro::Task<bool> TimelineJumpController::stepUntilBuilt(QString messageId, quin
 }
 
 } // namespace quillora
+
+#include "moc_timeline_jump_controller.cpp"

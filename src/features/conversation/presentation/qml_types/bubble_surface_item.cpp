@@ -59,3 +59,5 @@ void BubbleSurfaceItem::paint(QPainter *painter)
 }
 
 } // namespace quillora
+
+#include "moc_bubble_surface_item.cpp"

@@ -99,3 +99,5 @@ QString BubbleText::emojiAnimation(const QString &emoji) const
 }
 
 } // namespace quillora
+
+#include "moc_bubble_text.cpp"

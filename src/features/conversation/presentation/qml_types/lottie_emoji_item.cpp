@@ -126,3 +126,5 @@ void LottieEmojiItem::paint(QPainter *painter)
 }
 
 } // namespace quillora
+
+#include "moc_lottie_emoji_item.cpp"

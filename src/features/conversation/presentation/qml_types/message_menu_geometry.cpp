@@ -40,3 +40,5 @@ QVariantMap MessageMenuGeometry::place(double windowWidth, double windowHeight, 
 }
 
 } // namespace quillora
+
+#include "moc_message_menu_geometry.cpp"

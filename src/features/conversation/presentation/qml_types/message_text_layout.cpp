@@ -159,3 +159,5 @@ void MessageTextLayout::layOut() const
 }
 
 } // namespace quillora
+
+#include "moc_message_text_layout.cpp"

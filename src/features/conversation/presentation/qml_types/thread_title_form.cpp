@@ -21,3 +21,5 @@ QString ThreadTitleForm::answer() const
 }
 
 } // namespace quillora
+
+#include "moc_thread_title_form.cpp"

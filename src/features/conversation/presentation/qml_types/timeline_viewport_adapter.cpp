@@ -259,3 +259,5 @@ void TimelineViewportAdapter::userMoved()
 }
 
 } // namespace quillora
+
+#include "moc_timeline_viewport_adapter.cpp"

@@ -179,3 +179,5 @@ void ThreadFollowModel::pick(const QString &choice)
 }
 
 } // namespace quillora
+
+#include "moc_thread_follow_model.cpp"

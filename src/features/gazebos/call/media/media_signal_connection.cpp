@@ -249,3 +249,5 @@ void MediaSignalConnection::close()
 }
 
 } // namespace quillora
+
+#include "moc_media_signal_connection.cpp"

@@ -119,3 +119,5 @@ qint64 QtAudioPlaybackSink::readData(char *data, qint64 maxSize)
 }
 
 } // namespace quillora
+
+#include "moc_qt_audio_playback_sink.cpp"

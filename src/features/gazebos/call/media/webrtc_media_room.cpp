@@ -566,3 +566,5 @@ void WebRtcMediaRoom::setPlaybackVolume(double volume)
 }
 
 } // namespace quillora
+
+#include "moc_webrtc_media_room.cpp"

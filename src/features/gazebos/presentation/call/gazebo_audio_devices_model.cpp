@@ -220,3 +220,5 @@ QCoro::Task<> GazeboAudioDevicesModel::runOpenMicrophoneSettings()
 }
 
 } // namespace quillora
+
+#include "moc_gazebo_audio_devices_model.cpp"

@@ -132,3 +132,5 @@ void GazeboCallParticipantsModel::sync(const QList<GazeboCallParticipant> &rows)
 }
 
 } // namespace quillora
+
+#include "moc_gazebo_call_participants_model.cpp"

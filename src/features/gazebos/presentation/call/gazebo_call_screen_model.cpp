@@ -333,3 +333,5 @@ void GazeboCallScreenModel::exitFullscreen()
 }
 
 } // namespace quillora
+
+#include "moc_gazebo_call_screen_model.cpp"

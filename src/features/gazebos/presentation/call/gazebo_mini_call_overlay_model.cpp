@@ -239,3 +239,5 @@ void GazeboMiniCallOverlayModel::leave()
 }
 
 } // namespace quillora
+
+#include "moc_gazebo_mini_call_overlay_model.cpp"

@@ -162,3 +162,5 @@ void GazeboScreenSharePickerModel::replaceSource(const CaptureSource &source)
 }
 
 } // namespace quillora
+
+#include "moc_gazebo_screen_share_picker_model.cpp"

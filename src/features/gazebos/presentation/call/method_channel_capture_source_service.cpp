@@ -193,3 +193,5 @@ QCoro::Task<> MethodChannelCaptureSourceService::refresh()
 }
 
 } // namespace quillora
+
+#include "moc_method_channel_capture_source_service.cpp"

@@ -119,3 +119,5 @@ QCoro::Task<QList<CaptureSource>> QtCaptureSourceService::sources(CaptureSourceK
 }
 
 } // namespace quillora
+
+#include "moc_qt_capture_source_service.cpp"

@@ -512,3 +512,5 @@ void GstPeerSession::handleSubscriberPad(GstPad *pad)
 }
 
 } // namespace quillora
+
+#include "moc_gst_peer_session.cpp"

@@ -200,3 +200,5 @@ QSGNode *GazeboMediaView::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 }
 
 } // namespace quillora
+
+#include "moc_gazebo_media_view.cpp"
