@@ -30,7 +30,10 @@ Window {
         when: page.item !== null
     }
     // A workspace invite link offered over every route (below a group's invite offer). Made when
-    // the first link is offered, and kept from then on: most runs never see one.
+    // the first link is offered, and kept from then on: most runs never see one. The offers and
+    // the overlay layer are named by address, not written out as components here: a component
+    // written in this file is compiled with it, and so would be every type it uses (the invite
+    // sheet, the toasts, the menus, the modal frame), before the first frame of any route.
     Loader {
         id: inviteOffer
         readonly property bool wanted: App.inviteOffer !== null && App.inviteOffer.visible
@@ -38,9 +41,13 @@ Window {
         active: false
         onWantedChanged: if (wanted) active = true
         Component.onCompleted: if (wanted) active = true
-        sourceComponent: InviteOffer {
-            model: App.inviteOffer
-        }
+        source: "qrc:/Quillora/features/workspace/presentation/InviteOffer.qml"
+    }
+    Binding {
+        target: inviteOffer.item
+        property: "model"
+        value: App.inviteOffer
+        when: inviteOffer.item !== null
     }
     // A group invite link, above everything else. Made when the first one is offered, and kept.
     Loader {
@@ -50,9 +57,13 @@ Window {
         active: false
         onWantedChanged: if (wanted) active = true
         Component.onCompleted: if (wanted) active = true
-        sourceComponent: ChatInviteOffer {
-            model: App.chatInviteOffer
-        }
+        source: "qrc:/Quillora/features/chats/presentation/ChatInviteOffer.qml"
+    }
+    Binding {
+        target: chatInviteOffer.item
+        property: "model"
+        value: App.chatInviteOffer
+        when: chatInviteOffer.item !== null
     }
     // The toasts, modals and menus of the window's overlay service: made when it is first asked
     // for one (the sign-in screen usually never does), and kept.
@@ -80,6 +91,6 @@ Window {
             enabled: !overlays.active
             function onRowsInserted() { Qt.callLater(overlays.make) }
         }
-        sourceComponent: OverlayLayer {}
+        source: "qrc:/Quillora/ui/kit/qml/OverlayLayer.qml"
     }
 }

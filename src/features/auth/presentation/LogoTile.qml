@@ -17,6 +17,8 @@ Item {
         objectName: "logo-tile-image"
         anchors.fill: parent
         radius: 12
-        source: "qrc:/assets/branding/quillora-icon-master.png"
+        // The 256-pixel copy covers a 72-pixel tile up to three and a half times the pixels, and
+        // is a quarter of the master's decoding and scaling on the sign-in screen's first frame.
+        source: "qrc:/assets/branding/quillora-icon-256.png"
     }
 }
