@@ -29,3 +29,5 @@ void TimelineRowBase::followSelecting()
 }
 
 } // namespace quillora
+
+#include "moc_timeline_row_base.cpp"
