@@ -34,14 +34,11 @@ Flow {
         id: glyphBox
         width: root.live ? live.width : glyph.implicitWidth
         height: root.live ? live.height : glyph.implicitHeight
-        // A live emoji draws its own glyph; this one then holds no text, since laying out a
-        // colour emoji decodes its bitmap every time and a hidden copy would pay for nothing.
         Text {
             id: glyph
             objectName: "message-text"
             visible: !root.live
-            text: root.live ? "" : (root.values.glyph || "")
-            Accessible.ignored: root.live
+            text: root.values.glyph || ""
             textFormat: Text.PlainText
             font.pixelSize: root.values.size || 68
             lineHeightMode: Text.FixedHeight

@@ -20,23 +20,27 @@ Item {
     readonly property RowPresentation view: row && row.presentationView ? row.presentationView
                                                                         : RowPresentations.none
     readonly property bool shown: view.body.length > 0
+    readonly property RowPresentation b: shown ? view : null
     readonly property bool mine: row ? row.mine : false
     readonly property RowPresentationStyle st: view.style
+    readonly property RowPresentationHeader hd: view.header
+    readonly property RowPresentationMeta meta: view.meta
+    readonly property RowPresentationValues values: view.values
     readonly property string chrome: shown ? view.chrome : "inset"
+    readonly property string placement: shown ? view.placement : "embedded"
     readonly property string body: shown ? view.body : "text"
-    readonly property ConversationViewModel conversation: row ? row.conversation : null
+    readonly property var conversation: row ? row.conversation : null
     readonly property string messageId: row ? row.messageId : ""
-    // There is a conversation to act on (none where messages are only shown).
-    readonly property bool acting: row ? row.hasConversation : false
     // The widest the surface may be: the cap, within the line.
     readonly property real cap: Math.min(st.maxWidth || 420, width)
     readonly property real insetMax: cap - (st.insetLeft || 0) - (st.insetRight || 0)
     readonly property real mediaWidth: shown && view.mediaWidth > 0 ? view.mediaWidth : cap
+    readonly property bool headerEmpty: hd.empty
     readonly property var reactions: shown ? view.reactions : []
     readonly property bool hasReactions: shown && view.reactionCount > 0
     // Stored, not deleted and not being deleted: only then do its bar, menu and chips act.
-    readonly property bool actionable: row ? row.actionable : false
-    readonly property bool selectingNow: row ? row.selecting : false
+    readonly property bool actionable: row ? row.actionable === true : false
+    readonly property bool selectingNow: row ? row.selecting === true : false
 
     objectName: "message-in-conversation"
     implicitHeight: shown ? column.height + (st.bottomSpacing || 8) : 0
@@ -54,7 +58,7 @@ Item {
         // list opens the same menu from the keyboard (Menu, Shift+F10).
         Accessible.ignored: true
         acceptedButtons: Qt.RightButton
-        enabled: root.actionable && !root.selectingNow && root.acting
+        enabled: root.actionable && !root.selectingNow && root.conversation !== null
         onPressed: (mouse) => {
             var at = mapToItem(null, mouse.x, mouse.y)
             root.conversation.openMessageMenu(root.messageId, at.x, at.y)
@@ -63,7 +67,7 @@ Item {
     // A stored file message can be dragged out onto a chat of the list, which forwards it
     // there. The drag stays inside the application (its own key, no platform data): only ids go
     // with it, and the drop side looks the message up in an open timeline.
-    readonly property bool draggable: actionable && body === "attachment" && acting
+    readonly property bool draggable: actionable && body === "attachment" && conversation !== null
     DragHandler {
         id: dragOut
         target: null
@@ -75,10 +79,58 @@ Item {
     // that can be dragged.
     Loader {
         active: root.draggable
-        sourceComponent: BubbleDragImage {
-            row: root.row
-            handler: dragOut
-            home: root
+        sourceComponent: Component {
+            Item {
+                id: dragImage
+                objectName: "message-drag-image"
+                readonly property string messageId: root.messageId
+                readonly property string messageChatId: root.conversation ? root.conversation.chatId : ""
+                parent: dragOut.active && root.Window.window ? root.Window.window.contentItem : root
+                visible: dragOut.active
+                z: 10000
+                x: dragOut.active ? dragOut.centroid.scenePosition.x + 12 : 0
+                y: dragOut.active ? dragOut.centroid.scenePosition.y + 12 : 0
+                width: dragPill.width
+                height: dragPill.height
+                Drag.active: dragOut.active
+                Drag.dragType: Drag.Internal
+                Drag.keys: ["application/x-quillora-message"]
+                Drag.source: dragImage
+                Drag.hotSpot.x: -12
+                Drag.hotSpot.y: -12
+                Rectangle {
+                    id: dragPill
+                    width: pillRow.implicitWidth + 20
+                    height: 30
+                    radius: 10
+                    color: Theme.colors.accent
+                    Row {
+                        id: pillRow
+                        x: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 6
+                        Icon {
+                            glyph: 0xE12D
+                            size: 14
+                            color: "white"
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        AppText {
+                            width: Math.min(implicitWidth, 220)
+                            // The file's name, else the content's own text; rows without text (a day
+                            // divider, a notice, the album's later items) carry none at all.
+                            text: root.values.attachment && (root.values.attachment.fileName || "").length > 0
+                                  ? root.values.attachment.fileName : ((root.row && root.row.text) || "")
+                            textFormat: Text.PlainText
+                            font.pixelSize: 13
+                            color: "white"
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
+                }
+            }
         }
     }
     MessageActionBar {
@@ -87,12 +139,12 @@ Item {
         y: column.y + Math.max(0, (surface.height - height) / 2)
         shown: (hover.hovered || actionBar.pointerOnButton) && root.actionable && !root.selectingNow
         canReply: root.actionable
-        canThread: root.actionable && (root.row ? root.row.offersThread : false)
+        canThread: root.actionable && root.row !== null && root.row.offersThread === true
         threaded: root.shown && root.view.threaded
         canForward: root.actionable
-        onReply: if (root.acting) root.conversation.composer.reply(root.messageId)
-        onThread: if (root.acting) root.conversation.composer.thread(root.messageId)
-        onForward: if (root.acting) root.conversation.forward(root.messageId)
+        onReply: if (root.conversation) root.conversation.composer.reply(root.messageId)
+        onThread: if (root.conversation) root.conversation.composer.thread(root.messageId)
+        onForward: if (root.conversation) root.conversation.forward(root.messageId)
     }
 
     function fillColor(fill: string): color {
@@ -184,40 +236,426 @@ Item {
                 id: chip
                 y: 4
                 active: parent.visible
-                sourceComponent: BubbleThreadChip { row: root.row }
+                sourceComponent: ThreadChip {
+                    thread: root.view.thread
+                    messageId: root.messageId
+                    conversation: root.conversation
+                }
             }
         }
     }
 
-    // The chromes, each a file of its own that reads the row, typed: only the hand-over of the
-    // row and its widths is left to script.
+    // --- header items: sender label, forwarded label, reply quote (each made only when shown)
+    Component {
+        id: header
+        Column {
+            property real maxWidth: 400
+            readonly property real naturalWidth: Math.max(senderLine.visible ? senderLine.implicitWidth : 0,
+                                                          forwarded.item ? forwarded.item.implicitWidth : 0,
+                                                          quoteSlot.item ? quoteSlot.item.implicitWidth : 0)
+            width: maxWidth
+            // The sender's name, and for a guest author the guest mark 6 px after it.
+            Row {
+                id: senderLine
+                visible: sender.text.length > 0
+                spacing: 6
+                AppText {
+                    id: sender
+                    objectName: "bubble-sender"
+                    width: Math.min(implicitWidth, senderLine.parent.maxWidth
+                                                   - (guestMark.visible ? guestMark.width + 6 : 0))
+                    text: root.hd.senderLabel || ""
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                    lineHeight: Math.round(12 * 1.4)
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: root.row && root.row.senderColor ? root.row.senderColor : Theme.colors.accentText
+                }
+                Loader {
+                    id: guestMark
+                    active: root.row !== null && root.row.guest === true
+                    visible: active
+                    anchors.verticalCenter: parent.verticalCenter
+                    sourceComponent: GuestMark {
+                        objectName: "bubble-guest-mark"
+                    }
+                }
+            }
+            Item { width: 1; height: senderLine.visible ? 2 : 0 }
+            Loader {
+                id: forwarded
+                active: (root.hd.forwarded || "").length > 0
+                visible: active
+                sourceComponent: Row {
+                    objectName: "bubble-forwarded"
+                    spacing: 5
+                    width: Math.min(implicitWidth, forwarded.parent.maxWidth)
+                    Icon {
+                        glyph: 0xE229
+                        size: 12
+                        color: root.mine ? Qt.rgba(1, 1, 1, 0.75) : Theme.colors.textMuted
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    AppText {
+                        width: Math.min(implicitWidth, forwarded.parent.maxWidth - 17)
+                        text: root.hd.forwarded || ""
+                        textFormat: Text.PlainText
+                        font.pixelSize: 11
+                        font.italic: true
+                        lineHeight: Math.round(11 * 1.35)
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        color: root.mine ? Qt.rgba(1, 1, 1, 0.75) : Theme.colors.textMuted
+                    }
+                }
+            }
+            Item { width: 1; height: forwarded.visible ? 4 : 0 }
+            Loader {
+                id: quoteSlot
+                active: root.hd.hasQuote === true
+                visible: active
+                sourceComponent: ReplyQuote {
+                    quote: root.hd.quote || ({})
+                    mine: root.mine
+                    maxWidth: quoteSlot.parent.maxWidth
+                    width: Math.min(implicitWidth, quoteSlot.parent.maxWidth)
+                    onClicked: if (root.conversation) root.conversation.openOriginal(root.messageId)
+                }
+            }
+            Item { width: 1; height: quoteSlot.visible ? 6 : 0 }
+        }
+    }
+
+    // --- bodies by kind
+    Component {
+        id: bodyText
+        Column {
+            property real maxWidth: 400
+            readonly property bool hasCard: root.values.linkCard !== undefined
+            width: hasCard ? maxWidth : text.implicitWidth
+            MessageText {
+                id: text
+                width: implicitWidth
+                height: implicitHeight
+                spans: root.values.spans
+                meta: root.meta
+                mine: root.mine
+                maxWidth: parent.maxWidth
+                conversation: root.conversation
+                messageId: root.messageId
+            }
+            Loader {
+                active: parent.hasCard
+                width: parent.maxWidth
+                sourceComponent: LinkPreviewCard {
+                    card: root.values.linkCard
+                    mine: root.mine
+                    maxWidth: parent ? parent.width : 400
+                    onClicked: if (root.conversation && (card.anchor || "").length > 0)
+                                   root.conversation.openRun(root.messageId, card.anchor)
+                }
+            }
+        }
+    }
+    Component {
+        id: bodyDeleted
+        MessageText {
+            property real maxWidthHint: 400
+            italicPlaceholder: true
+            placeholder: root.values.text || ""
+            meta: root.meta
+            mine: root.mine
+            maxWidth: maxWidthHint
+            width: implicitWidth
+            height: implicitHeight
+            conversation: root.conversation
+            messageId: root.messageId
+        }
+    }
+    Component {
+        id: bodyCollapsed
+        CollapsedText {
+            values: root.values
+            meta: root.meta
+            mine: root.mine
+            conversation: root.conversation
+            messageId: root.messageId
+        }
+    }
+    Component {
+        id: bodySnippet
+        SnippetBody {
+            values: root.values
+            mine: root.mine
+            conversation: root.conversation
+            messageId: root.messageId
+        }
+    }
+    Component {
+        id: bodyGif
+        GifBody { values: root.values }
+    }
+    Component {
+        id: bodyAttachment
+        AttachmentBody {
+            id: attachmentBody
+            isMine: root.mine
+            // A recycled row may hand its new message's values to this body just before it is
+            // replaced by the new message's own: nothing is read from a value it lacks.
+            body: root.values.attachment ? AttachmentViews.newBody(root.values.attachment, attachmentBody)
+                                         : null
+            width: implicitWidth
+            height: implicitHeight
+        }
+    }
+    Component {
+        id: bodyInvitation
+        GazeboInvitationCard {
+            objectName: root.values.cardKey || "gazebo-invitation-card"
+            width: 360
+            gazeboTitle: root.values.gazeboTitle || ""
+            statusLine: root.values.statusLine || ""
+            isError: root.values.isError === true
+            showAction: root.values.showAction === true
+            busy: root.values.busy === true
+            hasAction: root.values.hasAction === true
+            actionKey: root.values.actionKey || ""
+            actionLabel: root.values.actionLabel || ""
+            busyLabel: root.values.busyLabel || ""
+            onAction: if (root.conversation) root.conversation.acceptInvitation(root.messageId)
+        }
+    }
+    Component {
+        id: bodyLargeEmoji
+        LargeEmoji {
+            values: root.values
+            meta: root.meta
+            live: root.values.count === 1 && root.conversation !== null
+            conversation: root.conversation
+            messageId: root.messageId
+        }
+    }
+    Component {
+        id: bodyAlbum
+        MessageAlbum {
+            values: root.values
+            meta: root.meta
+            mine: root.mine
+            maxWidth: root.insetMax
+            conversation: root.conversation
+            messageId: root.messageId
+        }
+    }
+    function bodyComponent() {
+        switch (root.body) {
+        case "album": return bodyAlbum
+        case "deletedPlaceholder": return bodyDeleted
+        case "collapsedText": return bodyCollapsed
+        case "snippet": return bodySnippet
+        case "gif": return bodyGif
+        case "attachment": return bodyAttachment
+        case "gazeboInvitation": return bodyInvitation
+        case "largeEmoji": return bodyLargeEmoji
+        default: return bodyText
+        }
+    }
+    Component {
+        id: caption
+        MessageText {
+            property real maxWidthHint: 400
+            spans: root.values.captionSpans
+            withMeta: false
+            mine: root.mine
+            maxWidth: maxWidthHint
+            width: implicitWidth
+            height: implicitHeight
+            conversation: root.conversation
+            messageId: root.messageId
+        }
+    }
+    Component {
+        id: pill
+        Rectangle {
+            width: pillMeta.width + 12
+            height: pillMeta.height + 4
+            radius: height / 2
+            color: Qt.rgba(0, 0, 0, 0.44)
+            MessageMeta {
+                id: pillMeta
+                x: 6
+                y: 2
+                meta: root.meta
+                hasOverride: true
+                override: Qt.rgba(1, 1, 1, 0.9)
+                conversation: root.conversation
+                messageId: root.messageId
+            }
+        }
+    }
+
+    // --- chromes
     Component {
         id: inset
-        BubbleInsetChrome {
-            row: root.row
-            maxWidth: root.insetMax
+        Item {
+            readonly property real innerMax: root.insetMax
+            readonly property real naturalWidth: Math.max(head.item ? head.item.naturalWidth : 0,
+                                                          bodyLoader.item ? (bodyLoader.item as Item).width : 0,
+                                                          second.item ? second.item.width : 0,
+                                                          trailing.visible ? trailing.width - 4 : 0)
+            readonly property real innerWidth: Math.min(innerMax, Math.ceil(naturalWidth))
+            width: innerWidth + (root.st.insetLeft || 0) + (root.st.insetRight || 0)
+            height: col.height + (root.st.insetTop || 0) + (root.st.insetBottom || 0)
+            Column {
+                id: col
+                x: root.st.insetLeft || 0
+                y: root.st.insetTop || 0
+                width: parent.innerWidth
+                Loader {
+                    id: head
+                    active: !root.headerEmpty
+                    sourceComponent: header
+                    onLoaded: item.maxWidth = Qt.binding(() => col.parent.innerMax)
+                }
+                Loader {
+                    id: bodyLoader
+                    sourceComponent: root.bodyComponent()
+                    onLoaded: {
+                        if (item.maxWidth !== undefined) item.maxWidth = Qt.binding(() => col.parent.innerMax)
+                        if (item.maxWidthHint !== undefined) item.maxWidthHint = Qt.binding(() => col.parent.innerMax)
+                    }
+                }
+                Item { width: 1; height: second.active ? 6 : 0 }
+                Loader {
+                    id: second
+                    active: root.shown && root.view.hasSecondary
+                    sourceComponent: caption
+                    onLoaded: item.maxWidthHint = Qt.binding(() => col.parent.innerMax)
+                }
+                Item { width: 1; height: trailing.visible ? 2 : 0 }
+                Loader {
+                    id: trailing
+                    active: root.placement === "trailingRow"
+                    visible: active
+                    x: col.width - width + 4
+                    sourceComponent: MessageMeta {
+                        meta: root.meta
+                        conversation: root.conversation
+                        messageId: root.messageId
+                    }
+                }
+            }
         }
     }
     Component {
         id: edgeToEdge
-        BubbleEdgeChrome {
-            row: root.row
-            maxWidth: root.insetMax
-            mediaWidth: root.mediaWidth
+        Column {
+            readonly property real media: root.mediaWidth
+            width: Math.max(media, headBox.visible ? headBox.width : 0)
+            Item {
+                id: headBox
+                visible: !root.headerEmpty
+                width: media
+                height: visible && head.item ? (head.item as Item).height + 10 : 0
+                Loader {
+                    id: head
+                    x: 10
+                    y: 6
+                    active: parent.visible
+                    sourceComponent: header
+                    onLoaded: item.maxWidth = Qt.binding(() => headBox.width - 20)
+                }
+            }
+            Item {
+                width: bodyLoader.item ? (bodyLoader.item as Item).width : 0
+                height: bodyLoader.item ? (bodyLoader.item as Item).height : 0
+                Loader {
+                    id: bodyLoader
+                    sourceComponent: root.bodyComponent()
+                }
+                Loader {
+                    active: root.placement === "overlay"
+                    sourceComponent: pill
+                    x: parent.width - (item ? (item as Item).width : 0) - 4
+                    y: parent.height - (item ? (item as Item).height : 0) - 4
+                }
+            }
+            Item {
+                visible: root.placement !== "overlay"
+                width: media
+                height: visible ? block.height + 12 : 0
+                Column {
+                    id: block
+                    x: 10
+                    y: 6
+                    width: parent.width - 20
+                    Loader {
+                        active: root.shown && root.view.hasSecondary
+                        sourceComponent: caption
+                        onLoaded: item.maxWidthHint = Qt.binding(() => block.width)
+                    }
+                    Item { width: 1; height: 2 }
+                    MessageMeta {
+                        x: block.width - width + 4
+                        meta: root.meta
+                        conversation: root.conversation
+                        messageId: root.messageId
+                    }
+                }
+            }
         }
     }
     Component {
         id: bare
-        BubbleBareChrome {
-            row: root.row
-            maxWidth: root.insetMax
+        Column {
+            width: Math.max(plate.visible ? plate.width : 0, bodyLoader.item ? (bodyLoader.item as Item).width : 0) + 12
+            Item { width: 1; height: 6 }
+            Rectangle {
+                id: plate
+                visible: !root.headerEmpty
+                x: root.mine ? parent.width - width - 6 : 6
+                width: visible && head.item ? Math.ceil(head.item.naturalWidth) + 16 : 0
+                height: visible && head.item ? (head.item as Item).height + 8 : 0
+                radius: 10
+                color: Theme.colors.plateSurface
+                Loader {
+                    id: head
+                    x: 8
+                    y: 4
+                    active: parent.visible
+                    sourceComponent: header
+                    onLoaded: item.maxWidth = Qt.binding(() => root.insetMax)
+                }
+            }
+            Item { width: 1; height: plate.visible ? 4 : 0 }
+            Loader {
+                id: bodyLoader
+                x: root.mine ? parent.width - width - 6 : 6
+                sourceComponent: root.bodyComponent()
+            }
+            Item { width: 1; height: 6 }
         }
     }
     Component {
         id: ownedSurface
-        BubbleOwnedSurfaceChrome {
-            row: root.row
-            maxWidth: root.insetMax
+        Item {
+            width: bodyLoader.item ? (bodyLoader.item as Item).width : 0
+            height: bodyLoader.item ? (bodyLoader.item as Item).height : 0
+            Loader {
+                id: bodyLoader
+                sourceComponent: root.bodyComponent()
+            }
+            MessageMeta {
+                x: parent.width - width - 6
+                y: parent.height - height - 4
+                meta: root.meta
+                hasOverride: true
+                override: Theme.colors.textSecondary
+                deliverySlotWidth: root.shown ? root.view.deliverySlotWidth : 14
+                conversation: root.conversation
+                messageId: root.messageId
+            }
         }
     }
 }

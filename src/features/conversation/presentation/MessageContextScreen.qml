@@ -149,9 +149,10 @@ FocusScope {
                             id: entry
                             required kind
                             required messageId
-                            required mine
+                            required property bool mine
                             required property bool loading
                             required presentation
+                            readonly property var conversation: null
                             senderColor: Theme.colors.accentText
                             width: ListView.view.width
                             height: kind === "message" ? bubble.implicitHeight

@@ -17,7 +17,7 @@ TimelineRowBase {
     required messageId
     required text
     required timeText
-    required mine
+    required property bool mine
     required senderId
     required senderLabel
     required authorName
@@ -38,7 +38,7 @@ TimelineRowBase {
     required property bool canSelect
     required property bool selectable
     required property bool canReact
-    required offersThread
+    required property bool offersThread
     required quotesId
     required property bool isDeleting
     required property bool isEditing
@@ -55,11 +55,13 @@ TimelineRowBase {
     required property int threadReplies
     required topState
     required failureReason
-    required guest
-    required actionable
+    required property bool guest
+    required property bool actionable
     required presentation
 
+    property ConversationViewModel conversation: null
     property Component bubble: null
+    readonly property bool selecting: conversation !== null && conversation.selecting
     readonly property bool isMessage: kind === "message" || kind === "album"
     // This row, for the bubble made inside it (whose own `row` would shadow the id).
     readonly property Item self: row

@@ -48,11 +48,9 @@ AttachmentViews *AttachmentViews::create(QQmlEngine *qmlEngine, QJSEngine *)
     return forEngine(*qmlEngine);
 }
 
-AttachmentBodyViewModel *AttachmentViews::newBody(const QVariant &attachment, QObject *owner)
+AttachmentBodyViewModel *AttachmentViews::newBody(const QVariantMap &attachment, QObject *owner)
 {
-    if (!attachment.isValid())
-        return nullptr;
-    const std::optional<Attachment> value = attachmentOf(attachment.toMap());
+    const std::optional<Attachment> value = attachmentOf(attachment);
     if (!value)
         return nullptr;
     auto *body = new AttachmentBodyViewModel(m_scope.data(), m_shapes, m_overlays, revealFolder,

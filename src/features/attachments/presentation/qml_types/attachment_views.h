@@ -47,9 +47,8 @@ public:
     MediaShapes &shapes() { return m_shapes; }
 
     // A body's model for `attachment` (the uploads service's shape), owned by `owner`; null when
-    // the attachment cannot be read or is not there (a recycled row may hand a body its new
-    // message's values, without one, just before the body is replaced).
-    Q_INVOKABLE quillora::AttachmentBodyViewModel *newBody(const QVariant &attachment,
+    // the attachment cannot be read.
+    Q_INVOKABLE quillora::AttachmentBodyViewModel *newBody(const QVariantMap &attachment,
                                                            QObject *owner);
     Q_INVOKABLE void showPhotoViewer(const QString &url, const QString &title,
                                      const QString &fileName = QString());

@@ -31,7 +31,7 @@ void LiveEmojiController::show(const QString &messageId, const std::optional<QSt
     m_playing = false;
     m_atLastFrame = false;
     m_autoplayPending = false;
-    notify();
+    emit changed();
 }
 
 void LiveEmojiController::setAnimationsOff(bool off)
@@ -43,7 +43,7 @@ void LiveEmojiController::setAnimationsOff(bool off)
         m_playing = false;
         m_autoplayPending = false;
     }
-    notify();
+    emit changed();
 }
 
 void LiveEmojiController::geometry(bool laidOut, double top, double bottom, double viewportTop,
@@ -72,7 +72,7 @@ void LiveEmojiController::loaded()
         tryAutoplay();
     else if (!m_playing)
         parkOnLastFrame();
-    notify();
+    emit changed();
 }
 
 void LiveEmojiController::loadFailed()
@@ -80,7 +80,7 @@ void LiveEmojiController::loadFailed()
     m_failed = true;
     m_playing = false;
     m_autoplayPending = false;
-    notify();
+    emit changed();
 }
 
 void LiveEmojiController::finished()
@@ -112,26 +112,13 @@ void LiveEmojiController::playFromStart()
 {
     m_playing = true;
     m_atLastFrame = false;
-    notify();
+    emit changed();
 }
 
 void LiveEmojiController::parkOnLastFrame()
 {
     m_atLastFrame = true;
-    notify();
-}
-
-void LiveEmojiController::notify()
-{
     emit changed();
-    if (hasAnimation() != m_toldHasAnimation) {
-        m_toldHasAnimation = hasAnimation();
-        emit hasAnimationChanged();
-    }
-    if (m_animationsOff != m_toldAnimationsOff) {
-        m_toldAnimationsOff = m_animationsOff;
-        emit animationsOffChanged();
-    }
 }
 
 } // namespace quillora

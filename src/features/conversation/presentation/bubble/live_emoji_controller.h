@@ -18,11 +18,8 @@ namespace quillora {
 
 class LiveEmojiController : public QObject {
     Q_OBJECT
-    // Their own signals, sent only when they change: the emoji's item loads its animation when
-    // they say so, and the load reports back to this controller at once (a `changed` that woke
-    // them too would have them worked out again while they are being written).
-    Q_PROPERTY(bool hasAnimation READ hasAnimation NOTIFY hasAnimationChanged)
-    Q_PROPERTY(bool animationsOff READ animationsOff NOTIFY animationsOffChanged)
+    Q_PROPERTY(bool hasAnimation READ hasAnimation NOTIFY changed)
+    Q_PROPERTY(bool animationsOff READ animationsOff NOTIFY changed)
     Q_PROPERTY(bool playing READ playing NOTIFY changed)
     Q_PROPERTY(bool atLastFrame READ atLastFrame NOTIFY changed)
     Q_PROPERTY(QString asset READ asset NOTIFY changed)
@@ -59,12 +56,8 @@ public:
 
 signals:
     void changed();
-    void hasAnimationChanged();
-    void animationsOffChanged();
 
 private:
-    // Sends `changed`, and the signals of the two values above that changed since last time.
-    void notify();
     void tryAutoplay();
     void playFromStart();
     void parkOnLastFrame();
@@ -80,8 +73,6 @@ private:
     bool m_visible = false;
     bool m_playing = false;
     bool m_atLastFrame = false;
-    bool m_toldHasAnimation = false;
-    bool m_toldAnimationsOff = false;
 };
 
 } // namespace quillora

@@ -10,8 +10,7 @@ void showValues(QObject *object, const QVariantMap &values,
     const QMetaObject *type = object->metaObject();
     for (int i = type->propertyOffset(); i < type->propertyCount(); ++i) {
         const QMetaProperty property = type->property(i);
-        // What a type works out of its values (whether a part is there) is not one of them.
-        if (!property.isWritable() || (only && !only(property)))
+        if (only && !only(property))
             continue;
         const auto found = values.constFind(QLatin1String(property.name()));
         // An empty variant resets the property, or gives it its type's default value.

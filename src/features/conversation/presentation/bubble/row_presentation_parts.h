@@ -176,8 +176,6 @@ class RowPresentationValues : public QObject {
     Q_PROPERTY(QVariant spans MEMBER m_spans NOTIFY spansChanged FINAL)
     Q_PROPERTY(bool expanded MEMBER m_expanded NOTIFY expandedChanged FINAL)
     Q_PROPERTY(QVariant linkCard MEMBER m_linkCard NOTIFY linkCardChanged FINAL)
-    // Whether there is a link card: asked of the value here, where it is a plain test.
-    Q_PROPERTY(bool hasLinkCard READ hasLinkCard NOTIFY linkCardChanged FINAL)
     Q_PROPERTY(QVariant attachment MEMBER m_attachment NOTIFY attachmentChanged FINAL)
     Q_PROPERTY(QString captionText MEMBER m_captionText NOTIFY captionTextChanged FINAL)
     Q_PROPERTY(QVariant captionSpans MEMBER m_captionSpans NOTIFY captionSpansChanged FINAL)
@@ -210,7 +208,6 @@ public:
     explicit RowPresentationValues(QObject *parent = nullptr) : QObject(parent) {}
     // Takes every property from `values`; one `values` lacks goes back to its default.
     void show(const QVariantMap &values) { showValues(this, values); }
-    bool hasLinkCard() const { return m_linkCard.isValid(); }
 signals:
     void textChanged();
     void spansChanged();

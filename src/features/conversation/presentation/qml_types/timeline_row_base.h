@@ -4,11 +4,8 @@
 // C++ properties because a property declared in QML keeps each string, colour or map written
 // to it as a script object: the transcript recycles its rows, and every recycled row would
 // otherwise leave its dozen strings and its bubble's whole map as garbage, whose collections
-// land in the middle of a scroll as frames several times the usual length. Most flags and counts
-// stay in QML, where they cost nothing to write; the few the bubble reads (whether the message
-// is the user's own, whether it acts, offers a thread, whether its author is a guest, the conversation and whether it is
-// picking messages) are C++ and FINAL, so the QML compiler reads them directly, without a
-// lookup by name.
+// land in the middle of a scroll as frames several times the usual length. The flags and counts
+// stay in QML, where they cost nothing to write.
 //
 // The presentation is kept as the model gave it, and shown on objects that stay the row's from
 // message to message (`presentationView`, made when first read): the bubble reads those, so
@@ -16,10 +13,8 @@
 // description are taken out of it here, so reading them converts nothing.
 
 #include "features/conversation/presentation/bubble/row_presentation.h"
-#include "features/conversation/presentation/conversation_view_model.h"
 
 #include <QColor>
-#include <QPointer>
 #include <QQuickItem>
 #include <QString>
 #include <QVariant>
@@ -32,13 +27,13 @@ class TimelineRowBase : public QQuickItem {
     QML_NAMED_ELEMENT(TimelineRowBase)
     Q_PROPERTY(QString kind MEMBER m_kind NOTIFY kindChanged)
     Q_PROPERTY(QString rowKey MEMBER m_rowKey NOTIFY rowKeyChanged)
-    Q_PROPERTY(QString messageId MEMBER m_messageId NOTIFY messageIdChanged FINAL)
-    Q_PROPERTY(QString text MEMBER m_text NOTIFY textChanged FINAL)
+    Q_PROPERTY(QString messageId MEMBER m_messageId NOTIFY messageIdChanged)
+    Q_PROPERTY(QString text MEMBER m_text NOTIFY textChanged)
     Q_PROPERTY(QString timeText MEMBER m_timeText NOTIFY timeTextChanged)
     Q_PROPERTY(QString senderId MEMBER m_senderId NOTIFY senderIdChanged)
     Q_PROPERTY(QString senderLabel MEMBER m_senderLabel NOTIFY senderLabelChanged)
     Q_PROPERTY(QString authorName MEMBER m_authorName NOTIFY authorNameChanged)
-    Q_PROPERTY(QColor senderColor MEMBER m_senderColor NOTIFY senderColorChanged FINAL)
+    Q_PROPERTY(QColor senderColor MEMBER m_senderColor NOTIFY senderColorChanged)
     Q_PROPERTY(QString initials MEMBER m_initials NOTIFY initialsChanged)
     Q_PROPERTY(QString avatarUrl MEMBER m_avatarUrl NOTIFY avatarUrlChanged)
     Q_PROPERTY(QString delivery MEMBER m_delivery NOTIFY deliveryChanged)
@@ -49,20 +44,6 @@ class TimelineRowBase : public QQuickItem {
     Q_PROPERTY(QString threadTitle MEMBER m_threadTitle NOTIFY threadTitleChanged)
     Q_PROPERTY(QString topState MEMBER m_topState NOTIFY topStateChanged)
     Q_PROPERTY(QString failureReason MEMBER m_failureReason NOTIFY failureReasonChanged)
-    Q_PROPERTY(bool mine MEMBER m_mine NOTIFY mineChanged FINAL)
-    // Stored, not deleted and not being deleted: only then do its bar, menu and chips act.
-    Q_PROPERTY(bool actionable MEMBER m_actionable NOTIFY actionableChanged FINAL)
-    Q_PROPERTY(bool offersThread MEMBER m_offersThread NOTIFY offersThreadChanged FINAL)
-    // The author is a guest of the workspace (the header shows the guest mark).
-    Q_PROPERTY(bool guest MEMBER m_guest NOTIFY guestChanged FINAL)
-    // The conversation the row acts on (none in a read-only view of messages), and whether it
-    // is picking messages. The conversation notifies one change for all its values; the row
-    // passes on only a change of this one, so a row's bindings are not worked out again for
-    // every change of the conversation.
-    Q_PROPERTY(quillora::ConversationViewModel *conversation READ conversation WRITE setConversation
-                   NOTIFY conversationChanged FINAL)
-    Q_PROPERTY(bool hasConversation READ hasConversation NOTIFY conversationChanged FINAL)
-    Q_PROPERTY(bool selecting READ selecting NOTIFY selectingChanged FINAL)
     // The bubble's map (presentMessageBubble), a notice's card map, or nothing.
     Q_PROPERTY(QVariant presentation READ presentation WRITE setPresentation NOTIFY presentationChanged)
     // Taken out of the presentation: whether there is one, what a screen reader says of the
@@ -98,11 +79,6 @@ public:
             m_view->show(map);
         emit presentationChanged();
     }
-    ConversationViewModel *conversation() const { return m_conversation; }
-    void setConversation(ConversationViewModel *conversation);
-    bool hasConversation() const { return m_conversation != nullptr; }
-    bool selecting() const { return m_selecting; }
-
     bool presented() const { return m_presented; }
     QString presentedName() const { return m_presentedName; }
     QString presentedDescription() const { return m_presentedDescription; }
@@ -138,16 +114,8 @@ signals:
     void topStateChanged();
     void failureReasonChanged();
     void presentationChanged();
-    void mineChanged();
-    void actionableChanged();
-    void offersThreadChanged();
-    void guestChanged();
-    void conversationChanged();
-    void selectingChanged();
 
 private:
-    void followSelecting();
-
     QString m_kind;
     QString m_rowKey;
     QString m_messageId;
@@ -174,13 +142,6 @@ private:
     bool m_recordingSummary = false;
     bool m_summaryAvailable = false;
     RowPresentation *m_view = nullptr;
-    bool m_mine = false;
-    bool m_actionable = false;
-    bool m_offersThread = false;
-    bool m_guest = false;
-    QPointer<ConversationViewModel> m_conversation;
-    QMetaObject::Connection m_conversationChanges;
-    bool m_selecting = false;
 };
 
 } // namespace quillora
