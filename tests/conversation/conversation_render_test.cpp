@@ -5,6 +5,8 @@
 
 #include "conversation_render_fixture.h"
 
+#include "features/conversation/presentation/qml_types/timeline_row_base.h"
+
 #include <QAccessible>
 #include <QQuickItem>
 
@@ -47,10 +49,13 @@ struct ConversationRender : ConversationRenderFixture {
         say("2026-03-09T18:00:00Z", h.ann, "Добро пожаловать, Вера!");
         say("2026-03-10T09:00:00Z", boris, "Планёрка сегодня в 11:00.");
         rootId = say("2026-03-10T09:01:00Z", boris, "Повестка: сборка, иконки, <b>релиз</b>.");
-        say("2026-03-10T09:30:00Z", vera, "Буду, только чуть опоздаю.");
-        say("2026-03-10T09:45:00Z", h.ann, "Отлично, тогда начнём без спешки.");
+        incomingId = say("2026-03-10T09:30:00Z", vera, "Буду, только чуть опоздаю.");
+        ownId = say("2026-03-10T09:45:00Z", h.ann, "Отлично, тогда начнём без спешки.");
     }
     QString rootId;
+    // Вера's message under her name, and the newest, Анна's own.
+    QString incomingId;
+    QString ownId;
 };
 
 // The visible items named `name` under `item`.
@@ -148,6 +153,101 @@ TEST_F(ConversationRender, ALongHistoryOpensWithRowsForItsViewport)
               const double reach = list->height() + 2 * list->property("cacheBuffer").toDouble();
               EXPECT_GE(covered, shown);
               EXPECT_LE(covered, reach + tallest) << heights.size() << " rows";
+          });
+}
+
+// The built row that shows message `id`.
+TimelineRowBase *builtRowOf(QQuickItem &root, const QString &id)
+{
+    QQuickItem *list = findItem(root, "message-timeline");
+    auto *content = list ? list->property("contentItem").value<QQuickItem *>() : nullptr;
+    if (!content)
+        return nullptr;
+    for (QQuickItem *item : content->childItems()) {
+        auto *row = qobject_cast<TimelineRowBase *>(item);
+        if (row && row->isVisible() && row->property("messageId").toString() == id)
+            return row;
+    }
+    return nullptr;
+}
+
+// The list gives a recycled row its next message role by role, in an order of its own: a row
+// may make its new bubble while it still holds the old message's presentation and only then
+// receive the new one. Whatever the order, the row stands at the height of a row made for
+// that message (an own message's row kept the room of the sender line it used to show).
+TEST_F(ConversationRender, ARecycledRowTakesTheHeightOfItsNewMessage)
+{
+    signInLive();
+    makeHome();
+    home->selectChat(g1());
+    shoot(QStringLiteral("conversation-recycled-row"), QSize(1280, 720), g1(), false,
+          [&](QQuickItem &root) {
+              waitFor(root, QStringLiteral("list"));
+              root.window()->show();
+              ASSERT_TRUE(runUntil([&] { return root.window()->isExposed(); }));
+              drainEventLoop();
+              TimelineRowsModel &rows = *conversationOf(root)->rows();
+              const auto rowOf = [&](const QString &id) {
+                  for (int i = 0; i < rows.rowCount(); ++i)
+                      if (rows.data(rows.index(i), TimelineRowsModel::MessageIdRole) == id)
+                          return i;
+                  return -1;
+              };
+              // What the list writes into a row for model row `index`, presentation last or
+              // first.
+              const auto giveRow = [&](QQuickItem &row, int index, bool presentationLast) {
+                  const QByteArray presentation("presentation");
+                  const QHash<int, QByteArray> names = rows.roleNames();
+                  QList<int> roles = names.keys();
+                  std::sort(roles.begin(), roles.end());
+                  QList<std::pair<QByteArray, QVariant>> writes;
+                  for (int role : roles) {
+                      // Only the roles the row declares are written into it.
+                      const QByteArray &name = names.value(role);
+                      if (name != presentation && row.metaObject()->indexOfProperty(name) >= 0)
+                          writes.append({name, rows.data(rows.index(index), role)});
+                  }
+                  const QVariant shown = rows.data(rows.index(index), names.key(presentation));
+                  if (presentationLast)
+                      writes.append({presentation, shown});
+                  else
+                      writes.prepend({presentation, shown});
+                  row.setProperty("index", index);
+                  for (const auto &[name, value] : writes)
+                      row.setProperty(name.constData(), value);
+              };
+              // The frame lays the row out, as it does for a row the list reuses.
+              const auto settle = [&] {
+                  drainEventLoop();
+                  QQuickWindow &window = *root.window();
+                  bool swapped = false;
+                  const auto watch = QObject::connect(&window, &QQuickWindow::frameSwapped,
+                                                      &window, [&] { swapped = true; });
+                  window.update();
+                  ASSERT_TRUE(runUntil([&] { return swapped; }));
+                  QObject::disconnect(watch);
+              };
+              TimelineRowBase *incoming = builtRowOf(root, incomingId);
+              TimelineRowBase *own = builtRowOf(root, ownId);
+              ASSERT_NE(incoming, nullptr);
+              ASSERT_NE(own, nullptr);
+              const int incomingIndex = rowOf(incomingId);
+              const int ownIndex = rowOf(ownId);
+              ASSERT_GE(incomingIndex, 0);
+              ASSERT_GE(ownIndex, 0);
+              const double incomingHeight = incoming->height();
+              const double ownHeight = own->height();
+              // The sender line is the difference between the two.
+              ASSERT_GT(incomingHeight, ownHeight);
+              for (bool presentationLast : {true, false}) {
+                  SCOPED_TRACE(presentationLast ? "presentation last" : "presentation first");
+                  giveRow(*incoming, ownIndex, presentationLast);
+                  settle();
+                  EXPECT_EQ(incoming->height(), ownHeight);
+                  giveRow(*incoming, incomingIndex, presentationLast);
+                  settle();
+                  EXPECT_EQ(incoming->height(), incomingHeight);
+              }
           });
 }
 

@@ -348,6 +348,7 @@ Item {
             }
             Loader {
                 active: parent.hasCard
+                visible: active
                 width: parent.maxWidth
                 sourceComponent: LinkPreviewCard {
                     card: root.values.linkCard
@@ -512,9 +513,13 @@ Item {
                 x: root.st.insetLeft || 0
                 y: root.st.insetTop || 0
                 width: parent.innerWidth
+                // An inactive Loader keeps the size of the item it dropped (a recycled row's
+                // bubble that no longer has a header, caption or card): hidden, the column
+                // leaves it out instead of keeping its room.
                 Loader {
                     id: head
                     active: !root.headerEmpty
+                    visible: active
                     sourceComponent: header
                     onLoaded: item.maxWidth = Qt.binding(() => col.parent.innerMax)
                 }
@@ -530,6 +535,7 @@ Item {
                 Loader {
                     id: second
                     active: root.shown && root.view.hasSecondary
+                    visible: active
                     sourceComponent: caption
                     onLoaded: item.maxWidthHint = Qt.binding(() => col.parent.innerMax)
                 }
@@ -592,6 +598,7 @@ Item {
                     width: parent.width - 20
                     Loader {
                         active: root.shown && root.view.hasSecondary
+                        visible: active
                         sourceComponent: caption
                         onLoaded: item.maxWidthHint = Qt.binding(() => block.width)
                     }
