@@ -3,6 +3,8 @@
 
 #include "outbox_test_support.h"
 
+#include <utility>
+
 using namespace quillora;
 using namespace quillora::test;
 using namespace std::chrono_literals;
@@ -176,6 +178,43 @@ TEST_F(OutboxHistoryTest, FollowersLearnWhichOperationsEachWriteChanged)
     // A fence cannot name its rows: everything.
     test::waitFor(store->fence(partition));
     EXPECT_TRUE(changes->everything);
+}
+
+// What a follower learns without reading the database again: the rows that writes read back
+// themselves (an enqueue, a claim) exactly as stored, and the operations a write finished. A
+// later write that gives no row (a renewed lease) sends the follower back to the database for
+// that operation; a failed publication taken back never hides a later change.
+TEST_F(OutboxHistoryTest, FollowersGetTheRowsWritesReadBackAndTheOperationsTheyFinished)
+{
+    const auto changes = store->followChanges();
+    *changes = OutboxChangeSet{{}, false};
+    const auto first = message("c1");
+    const auto second = message("c2");
+    for (const auto &op : {first, second}) {
+        ASSERT_TRUE(changes->known.contains(op.operationId));
+        EXPECT_EQ(changes->known.value(op.operationId), get(op.operationId));
+    }
+    const auto claimed = claim(1, 4);
+    ASSERT_EQ(claimed.size(), 2);
+    EXPECT_EQ(changes->known.value(first.operationId), get(first.operationId));
+    EXPECT_EQ(changes->known.value(first.operationId).state, OutboxState::Sending);
+    EXPECT_FALSE(changes->known.value(first.operationId).claimedFrom.has_value());
+
+    const OutboxChangeSet taken = std::exchange(*changes, OutboxChangeSet{{}, false});
+    test::waitFor(store->transition(partition, first.operationId, OutboxState::Sent,
+                                    {.expectedLeaseOwner = QString(kOwner)}));
+    test::waitFor(store->renewLease(partition, second.operationId, kOwner, clock.now() + 30s,
+                                    clock.now()));
+    EXPECT_TRUE(changes->finished.contains(first.operationId));
+    EXPECT_FALSE(changes->needsRead(first.operationId));
+    EXPECT_TRUE(changes->needsRead(second.operationId));
+
+    // The earlier changes come back (their publication failed): the later word stands.
+    changes->merge(taken);
+    EXPECT_FALSE(changes->known.contains(first.operationId));
+    EXPECT_FALSE(changes->needsRead(first.operationId));
+    EXPECT_TRUE(changes->needsRead(second.operationId));
+    EXPECT_EQ(changes->ids, QSet<QString>({first.operationId, second.operationId}));
 }
 
 TEST_F(OutboxHistoryTest, ReadsByIdAndByChatTouchOnlyWhatTheyName)

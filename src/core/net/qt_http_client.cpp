@@ -273,8 +273,11 @@ public:
                                               ? QNetworkReply::OperationCanceledError
                                               : error);
             }
-            if (m_reply->bytesAvailable() > 0) {
-                QByteArray piece = m_reply->readAll();
+            // Exactly what is buffered: readAll() would go on to ask the reply for more once
+            // the buffer is drained, which reserves a fresh buffer block on every piece only to
+            // find nothing there (a burst of small replies paid for it in page faults).
+            if (const qint64 buffered = m_reply->bytesAvailable(); buffered > 0) {
+                QByteArray piece = m_reply->read(buffered);
                 co_return piece;
             }
             if (m_reply->isFinished()) {

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
+#include <vector>
 
 using namespace quillora;
 
@@ -64,6 +66,15 @@ TEST(TimelineMessagesOrder, TheBuiltListFollowsEachChange)
         {"a local copy that the server sequenced",
          [](TimelineMessages &t) { t.put(message("local", 4, 1)); },
          {"m1@0", "m3@0", "local@1", "m5@0"}},
+        {"the oldest of several unsent copies taking the newest sequence",
+         [](TimelineMessages &t) {
+             t.put(message("local2", std::nullopt, 0, 2000));
+             t.put(message("local3", std::nullopt, 0, 3000));
+             (void)t.ordered();
+             t.put(message("local", 6, 1));
+             t.put(message("local2", 7, 1));
+         },
+         {"m1@0", "m3@0", "m5@0", "local@1", "local2@1", "local3@0"}},
         {"a removal", [](TimelineMessages &t) { t.remove(QStringLiteral("m3")); },
          {"m1@0", "m5@0", "local@0"}},
         {"a pending copy replaced by the server's copy under its own id",
@@ -127,6 +138,13 @@ TEST(TimelineMessagesOrder, TheBuiltListMatchesTheOrderAfterAnyMixOfChanges)
         const auto below = [&random](unsigned n) { return static_cast<qint64>(random() % n); };
         TimelineMessages held;
         QHash<QString, qint64> latest;
+        // The order as a removal and an insertion after every entry with a key not greater
+        // make it for each new key, whether or not the new key moves the message (a message
+        // put again under its key stays where it is).
+        std::vector<TimelineOrder::Entry> reference;
+        const auto drop = [&reference](const QString &id) {
+            std::erase_if(reference, [&id](const TimelineOrder::Entry &e) { return e.id == id; });
+        };
         for (int step = 0; step < 300; ++step) {
             const QString id = QStringLiteral("m%1").arg(below(40));
             const qint64 kind = below(10);
@@ -136,9 +154,23 @@ TEST(TimelineMessagesOrder, TheBuiltListMatchesTheOrderAfterAnyMixOfChanges)
                                     step, below(4));
                 held.put(m);
                 latest.insert(id, step);
+                const TimelineOrderKey key = TimelineOrderKey::of(m);
+                const auto kept = std::find_if(
+                    reference.begin(), reference.end(),
+                    [&id](const TimelineOrder::Entry &e) { return e.id == id; });
+                if (kept != reference.end() && kept->key == key)
+                    continue;
+                drop(id);
+                reference.insert(std::upper_bound(reference.begin(), reference.end(), key,
+                                                  [](const TimelineOrderKey &k,
+                                                     const TimelineOrder::Entry &e) {
+                                                      return k < e.key;
+                                                  }),
+                                 TimelineOrder::Entry{key, id});
             } else if (kind < 8) {
                 held.remove(id);
                 latest.remove(id);
+                drop(id);
             } else {
                 const QList<Message> &list = held.ordered();
                 ASSERT_EQ(list.size(), latest.size());
@@ -146,6 +178,7 @@ TEST(TimelineMessagesOrder, TheBuiltListMatchesTheOrderAfterAnyMixOfChanges)
                 for (qsizetype i = 0; i < list.size(); ++i) {
                     ASSERT_EQ(list[i].id, held.order().at(static_cast<std::size_t>(i)).id);
                     ASSERT_EQ(list[i].revision, latest.value(list[i].id));
+                    ASSERT_EQ(list[i].id, reference[static_cast<std::size_t>(i)].id);
                 }
             }
         }

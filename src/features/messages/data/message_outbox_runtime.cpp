@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <coroutine>
 
 Q_LOGGING_CATEGORY(lcMessageOutbox, "quillora.outbox.runtime")
@@ -79,12 +80,13 @@ QCoro::Task<DurableOutboxOperation> MessageOutboxRuntime::enqueue(QString chatId
     const OutboxEnqueueOptions options{.chatId = chatId, .dependencies = dependencies, .now = now};
     const DurableOutboxOperation operation = co_await m_store.enqueue(
         fingerprint, OutboxKind::Message, m_partition, text, resourceId, options);
-    // The write gave the operation as stored: when it is all that changed since the last
-    // publication and no publication is under way (whose outcome this one must not precede),
-    // it goes out as it is, without reading it back. Otherwise (the sends a burst recorded
-    // meanwhile, say) the changes are read back and published without the caller waiting for
-    // the read: the caller waits for its own row only.
-    if (self && !self->publishWritten(operation))
+    // The write gave the operation as stored: when every other change since the last
+    // publication came with its row too, or finished its operation (the claims and sends of a
+    // burst), and no publication is under way (whose outcome this one must not precede), they
+    // go out as they are, without reading anything back. Otherwise the changes are read back
+    // and published without the caller waiting for the read: the caller waits for its own row
+    // only.
+    if (self && !self->publishKnown())
         spawn(self->publishInBackground(), "publish the outbox after an enqueue");
     co_return operation;
 }
@@ -214,15 +216,46 @@ QCoro::Task<> MessageOutboxRuntime::watchForIdle()
         m_drainResume->complete();
 }
 
-bool MessageOutboxRuntime::publishWritten(const DurableOutboxOperation &operation)
+namespace {
+
+// In the order the store lists operations: by creation, then by id.
+void sortAsListed(QList<DurableOutboxOperation> &operations)
 {
-    if (m_changesClosed || m_publishing > 0 || m_unpublished->everything
-        || m_unpublished->ids.size() != 1 || !m_unpublished->ids.contains(operation.operationId)
-        || OutboxStateRules::isFinal(operation.state))
+    std::sort(operations.begin(), operations.end(),
+              [](const DurableOutboxOperation &a, const DurableOutboxOperation &b) {
+                  return a.createdAt != b.createdAt ? a.createdAt < b.createdAt
+                                                    : a.operationId < b.operationId;
+              });
+}
+
+// The changed operations of `taken` whose rows their writes gave; `toRead` gets those that
+// must be read back.
+QList<DurableOutboxOperation> knownRows(const OutboxChangeSet &taken, QStringList *toRead)
+{
+    QList<DurableOutboxOperation> rows;
+    for (const QString &id : taken.ids) {
+        if (const auto row = taken.known.constFind(id); row != taken.known.cend())
+            rows.append(row.value());
+        else if (toRead && taken.needsRead(id))
+            toRead->append(id);
+    }
+    return rows;
+}
+
+} // namespace
+
+bool MessageOutboxRuntime::publishKnown()
+{
+    if (m_changesClosed || m_publishing > 0 || m_unpublished->everything)
         return false;
-    m_unpublished->ids.clear();
-    m_published.insert(operation.operationId);
-    emit changes(OutboxChanges{{operation}, {}});
+    for (const QString &id : std::as_const(m_unpublished->ids)) {
+        if (m_unpublished->needsRead(id))
+            return false;
+    }
+    const OutboxChangeSet taken = std::exchange(*m_unpublished, OutboxChangeSet{{}, false});
+    QList<DurableOutboxOperation> rows = knownRows(taken, nullptr);
+    sortAsListed(rows);
+    announce(taken, rows);
     return true;
 }
 
@@ -242,10 +275,16 @@ QCoro::Task<> MessageOutboxRuntime::publish()
     QPointer<MessageOutboxRuntime> self(this);
     QList<DurableOutboxOperation> read;
     try {
-        if (taken.everything)
+        if (taken.everything) {
             read = co_await m_store.listUnfinished(m_partition);
-        else
-            read = co_await m_store.getMany(m_partition, taken.ids.values());
+        } else {
+            // Rows the writes gave, and finished operations, need no reading back.
+            QStringList toRead;
+            read = knownRows(taken, &toRead);
+            if (!toRead.isEmpty())
+                read += co_await m_store.getMany(m_partition, toRead);
+            sortAsListed(read);
+        }
     } catch (...) {
         if (self)
             self->m_unpublished->merge(taken); // nothing went out: the next publication has it
@@ -253,10 +292,15 @@ QCoro::Task<> MessageOutboxRuntime::publish()
     }
     if (!self || m_changesClosed)
         co_return;
+    announce(taken, read);
+}
 
+void MessageOutboxRuntime::announce(const OutboxChangeSet &taken,
+                                    const QList<DurableOutboxOperation> &read)
+{
     OutboxChanges delta;
     QSet<QString> unfinished;
-    for (const DurableOutboxOperation &operation : std::as_const(read)) {
+    for (const DurableOutboxOperation &operation : read) {
         if (OutboxStateRules::isFinal(operation.state))
             continue;
         unfinished.insert(operation.operationId);
@@ -282,7 +326,7 @@ QCoro::Task<> MessageOutboxRuntime::publish()
         m_published.unite(unfinished);
     }
     if (delta.isEmpty())
-        co_return;
+        return;
     delta.finished.sort();
     emit changes(delta);
 }

@@ -10,8 +10,9 @@
 // the next timer wake. Publishing sends what changed since the last publication on `changes`: the
 // unfinished operations (every state but sent, consumed and cancelled) that were added or
 // changed, as stored now, and the ids of those that finished or left the partition. The store
-// names the operations each write changed, so a publication reads just those rows, and an idle
-// wake reads nothing; the first publication, and one after a write that could not name its rows
+// names the operations each write changed, so a publication reads just those rows, and not even
+// those that the write read back itself (an enqueue, a claim) or finished (a send recorded): a
+// burst of sends publishes without a read, and an idle wake reads nothing; the first publication, and one after a write that could not name its rows
 // (a resume, a move), carries every unfinished operation. Finished operations that nobody
 // depends on are purged seven days after their last change (in batches, at most hourly once
 // nothing is left over).
@@ -120,9 +121,12 @@ signals:
 private:
     QCoro::Task<> drain();
     QCoro::Task<> publish();
-    // Publishes an operation just written, as the write gave it, when nothing else waits to be
-    // published and no publication runs; whether it did.
-    bool publishWritten(const DurableOutboxOperation &operation);
+    // Publishes what waits without reading anything back, when every change waiting came with
+    // its row or finished its operation and no publication runs; whether it did.
+    bool publishKnown();
+    // Sends what changed among the operations of `taken`, given the rows of those that are
+    // still there (`read`), and notes what is published as unfinished.
+    void announce(const OutboxChangeSet &taken, const QList<DurableOutboxOperation> &read);
     // Publishes what waits, for an enqueue that does not wait for it; a failure is logged.
     QCoro::Task<> publishInBackground();
     QCoro::Task<> purgeIfDue();

@@ -59,18 +59,29 @@ void TimelineMessages::put(Message message)
         checkOrdered(at, id);
     } else {
         const TimelineOrderKey before = TimelineOrderKey::of(held.value());
+        // Where the message stands once it holds its new key: a key that leaves it between
+        // the same neighbours (a sent copy taking its sequence) changes it in place, as a
+        // change that keeps the key does, and moves no other message.
+        std::size_t at = m_order.size();
         if (before != key) {
-            const std::size_t from = m_order.remove(before, id);
-            Q_ASSERT(m_order.size() + 1 == static_cast<std::size_t>(m_byId.size()));
-            const std::size_t to = m_order.insert(key, id);
-            if (keepOrdered(listShiftOf(from) + listShiftOf(to), id)) {
-                removeOrdered(*m_ordered, static_cast<qsizetype>(from));
-                insertOrdered(*m_ordered, static_cast<qsizetype>(to), message);
+            const auto [from, to] = m_order.rekey(before, key, id);
+            Q_ASSERT(m_order.size() == static_cast<std::size_t>(m_byId.size()));
+            at = to;
+            if (from != to) {
+                if (keepOrdered(listShiftOf(from) + listShiftOf(to), id)) {
+                    removeOrdered(*m_ordered, static_cast<qsizetype>(from));
+                    insertOrdered(*m_ordered, static_cast<qsizetype>(to), message);
+                }
+                held.value() = std::move(message);
+                checkOrdered(to, id);
+                m_touched.insert(id);
+                m_unsaved.insert(id);
+                return;
             }
-            held.value() = std::move(message);
-            checkOrdered(to, id);
-        } else if (m_ordered && !m_stale) {
-            const std::size_t at = m_order.indexOf(key, id);
+        }
+        if (m_ordered && !m_stale) {
+            if (at == m_order.size())
+                at = m_order.indexOf(key, id);
             Q_ASSERT(at < m_order.size());
             (*m_ordered)[static_cast<qsizetype>(at)] = message;
             held.value() = std::move(message);

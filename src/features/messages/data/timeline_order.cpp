@@ -52,6 +52,27 @@ void TimelineOrder::insertAt(std::size_t index, std::vector<Entry> entries)
                      std::make_move_iterator(entries.end()));
 }
 
+std::pair<std::size_t, std::size_t> TimelineOrder::rekey(const TimelineOrderKey &before,
+                                                        const TimelineOrderKey &after,
+                                                        const QString &id)
+{
+    const std::size_t at = indexOf(before, id);
+    if (at < m_entries.size()) {
+        // An insertion goes after every entry whose key is not greater: the entry stays when
+        // the one before it is not greater and the one after it is greater.
+        const bool afterPrevious = at == 0 || !(after < m_entries[at - 1].key);
+        const bool beforeNext = at + 1 == m_entries.size() || after < m_entries[at + 1].key;
+        if (afterPrevious && beforeNext) {
+            m_entries[at].key = after;
+            return {at, at};
+        }
+        m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(at));
+        return {at, insert(after, id)};
+    }
+    const std::size_t to = insert(after, id);
+    return {m_entries.size(), to};
+}
+
 std::size_t TimelineOrder::remove(const TimelineOrderKey &key, const QString &id)
 {
     const std::size_t index = indexOf(key, id);

@@ -310,8 +310,7 @@ void TimelineModel::moveRow(const Message &message, const QList<int> &roles)
         beginMoveRows(QModelIndex(), fromRow, fromRow, QModelIndex(),
                       toRow > fromRow ? toRow + 1 : toRow);
     }
-    m_order.remove(oldKey, message.id);
-    m_order.insert(newKey, message.id);
+    m_order.rekey(oldKey, newKey, message.id);
     m_shown.insert(message.id, message);
     if (moves)
         endMoveRows();

@@ -33,8 +33,17 @@ QList<DurableOutboxOperation> claimAndTouch(SqliteConnection &c, const OutboxCla
     for (const QString &id : std::as_const(failed))
         touched.add(id);
     for (const DurableOutboxOperation &operation : std::as_const(claimed))
-        touched.add(operation.operationId);
+        touched.add(operation);
     return claimed;
+}
+
+// Names an operation a transition moved to `next`: a finished one needs no reading back.
+void touchTransition(OutboxTouched &touched, const QString &operationId, OutboxState next)
+{
+    if (OutboxStateRules::isFinal(next))
+        touched.finish(operationId);
+    else
+        touched.add(operationId);
 }
 
 } // namespace
@@ -140,6 +149,7 @@ QCoro::Task<DurableOutboxOperation> DurableOutboxStore::enqueue(QString fingerpr
         const auto stored = readOperation(c, partition, row.operationId);
         if (!stored)
             throw StateError("operation does not exist");
+        touched.add(*stored);
         return *stored;
     };
     co_return co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
@@ -311,7 +321,7 @@ QCoro::Task<> DurableOutboxStore::transition(OutboxPartition partition, QString 
     auto work = [partition, operationId, next, options, now](SqliteConnection &c,
                                                              OutboxTouched &touched) {
         transitionOutboxOperation(c, partition, operationId, next, options, now);
-        touched.add(operationId);
+        touchTransition(touched, operationId, next);
     };
     co_await outboxWrite(m_cache, std::nullopt, std::move(work), m_revision);
 }
@@ -327,14 +337,14 @@ QCoro::Task<QList<DurableOutboxOperation>> DurableOutboxStore::transitionAndClai
                                                                    OutboxTouched &touched) {
         transitionOutboxOperation(c, request.partition, operationId, next, options,
                                   request.nowMs);
-        touched.add(operationId);
+        touchTransition(touched, operationId, next);
         if (request.freeSlots <= 0 || request.freeAttachmentSlots < 0)
             return QList<DurableOutboxOperation>{};
         QList<DurableOutboxOperation> claimed;
         OutboxClaimRequest rest = request;
         if (successorOf) {
             if (auto successor = claimOutboxSuccessor(c, request, *successorOf)) {
-                touched.add(successor->operationId);
+                touched.add(*successor);
                 claimed.append(*successor);
                 --rest.freeSlots;
             }
@@ -355,7 +365,7 @@ QCoro::Task<QList<DurableOutboxOperation>> DurableOutboxStore::claimSuccessor(
         if (!isLatestPartition(c, request.partition))
             return claimed;
         if (auto successor = claimOutboxSuccessor(c, request, predecessorId)) {
-            touched.add(successor->operationId);
+            touched.add(*successor);
             claimed.append(*successor);
         }
         return claimed;

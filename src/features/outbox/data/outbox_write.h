@@ -34,15 +34,8 @@ struct OutboxRevision {
     {
         ++value;
         std::erase_if(readers, [](const auto &reader) { return reader.expired(); });
-        for (const auto &weak : readers) {
-            const auto reader = weak.lock();
-            if (touched.everything) {
-                reader->everything = true;
-                reader->ids.clear();
-            } else if (!reader->everything) {
-                reader->ids.unite(touched.ids);
-            }
-        }
+        for (const auto &weak : readers)
+            weak.lock()->follow(touched);
     }
 };
 
