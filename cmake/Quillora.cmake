@@ -174,12 +174,14 @@ endfunction()
 # kills many times, found by its built path. Each start loads and relocates every shared library
 # the program names, so it links the objects of `lib` in (quillora_link_objects) and compiles in
 # the one double it uses (the fake clock) instead of the doubles' library, whose links bring the
-# GUI, D-Bus, keychain and socket libraries with theirs.
+# GUI, D-Bus, keychain and socket libraries with theirs. Its main hands over to the fork server
+# (tests/support/fork_server.h), so the test starts it once and forks every run from it.
 function(quillora_add_kill_child name)
   cmake_parse_arguments(ARG "" "SOURCE;LIBRARY" "" ${ARGN})
   add_executable(${name} ${ARG_SOURCE}
     ${PROJECT_SOURCE_DIR}/tests/support/doubles/fake_clock.cpp
-    ${PROJECT_SOURCE_DIR}/tests/support/event_loop.cpp)
+    ${PROJECT_SOURCE_DIR}/tests/support/event_loop.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/fork_server.cpp)
   target_include_directories(${name} PRIVATE
     ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR}/tests/support/doubles)
   if(QUILLORA_SHARED_LIBS)

@@ -16,10 +16,12 @@
 // transactions as often as between them.
 //
 // Usage: outbox_crash_child <folder> <seed> <run> <countdown>
+//        outbox_crash_child --fork-server   (the test: one run per line of its input)
 
 #include "core/identity/uuid_v7_generator.h"
 #include "core/storage/sqlite_database.h"
 #include "fake_clock.h"
+#include "fork_server.h"
 #include "core/util/errors.h"
 #include "features/cache/data/cache_database.h"
 #include "features/outbox/data/durable_outbox_store.h"
@@ -247,9 +249,8 @@ QCoro::Task<> runThenQuit(QString folder, unsigned seed, int runIndex, long coun
     QCoreApplication::exit(code);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// One run, from the start: the program's main, or a worker of the fork server.
+int runOnce(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -265,4 +266,12 @@ int main(int argc, char **argv)
         runThenQuit(folder, seed, runIndex, countdown);
     });
     return app.exec();
+}
+
+} // namespace
+
+// Started with `--fork-server` by the test, which then asks for every run (fork_server.h).
+int main(int argc, char **argv)
+{
+    return quillora::test::runOrServeForks(argc, argv, runOnce);
 }

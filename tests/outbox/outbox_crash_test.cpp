@@ -5,11 +5,11 @@
 // number of steps, which lands inside statements and transactions. Two writers run side by
 // side so the kills take half the time on a machine with a core to spare.
 
+#include "forked_child.h"
 #include "outbox_test_support.h"
 
 #include <QDir>
 #include <QEventLoop>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -96,7 +96,11 @@ QString checkConsistency(const QString &path, QSet<QString> &resources,
 // One writer's file and its runs: start the writer, kill it, check the file, again.
 class Lane {
 public:
-    Lane(unsigned seed, int kills) : m_random(seed), m_killsLeft(kills) { }
+    Lane(unsigned seed, int kills) : m_random(seed), m_killsLeft(kills)
+    {
+        m_child.onLines = [this](const QList<QByteArray> &lines) { read(lines); };
+        m_child.onFinished = [this] { QTimer::singleShot(0, [this] { ended(); }); };
+    }
 
     QString folder() const { return m_dir.path(); }
     bool isDone() const { return m_done; }
@@ -125,25 +129,16 @@ private:
                                   : 7 + static_cast<int>(m_random() % 20);
         const long countdown = selfKill ? 1 + static_cast<long>(m_random() % 1'500) : 0;
         m_seen = 0;
-        m_pending.clear();
         m_enqueued.clear();
         m_attached = false;
-        m_child = std::make_unique<QProcess>();
-        QObject::connect(m_child.get(), &QProcess::readyReadStandardOutput, [this] { read(); });
-        QObject::connect(m_child.get(), &QProcess::finished,
-                         [this] { QTimer::singleShot(0, [this] { ended(); }); });
-        m_child->start(QStringLiteral(QUILLORA_OUTBOX_CRASH_CHILD),
-                       {folder(), QString::number(m_random()), QString::number(m_run),
-                        QString::number(countdown)});
+        m_child.start({folder(), QString::number(m_random()), QString::number(m_run),
+                       QString::number(countdown)});
     }
 
-    void read()
+    void read(const QList<QByteArray> &lines)
     {
-        m_pending += m_child->readAllStandardOutput();
-        qsizetype end;
-        while ((end = m_pending.indexOf('\n')) >= 0) {
-            const QString text = QString::fromUtf8(m_pending.left(end)).trimmed();
-            m_pending.remove(0, end + 1);
+        for (const QByteArray &line : lines) {
+            const QString text = QString::fromUtf8(line).trimmed();
             ++m_seen;
             if (text == "R")
                 m_attached = true;
@@ -154,20 +149,18 @@ private:
             else if (text.startsWith("F "))
                 m_failure = QStringLiteral("the writer failed: ") + text.mid(2);
         }
-        if ((m_seen >= m_lines || !m_failure.isEmpty()) && m_child->state() != QProcess::NotRunning)
-            m_child->kill();
+        if ((m_seen >= m_lines || !m_failure.isEmpty()) && m_child.isRunning())
+            m_child.kill();
     }
 
     void ended()
     {
         if (m_done)
             return;
-        read();
         if (!m_failure.isEmpty())
             return finish(m_failure);
-        if (m_child->exitStatus() != QProcess::CrashExit)
+        if (m_child.exitStatus() != QProcess::CrashExit)
             return finish(QStringLiteral("the writer ended without being killed"));
-        m_child.reset();
         m_attachedRuns += m_attached ? 1 : 0;
         if (const QString broken = check(); !broken.isEmpty())
             return finish(QStringLiteral("after run %1: %2").arg(m_run).arg(broken));
@@ -210,8 +203,7 @@ private:
     {
         m_failure = failure;
         m_done = true;
-        if (m_child)
-            m_child->kill();
+        m_child.kill();
         if (m_onDone)
             m_onDone();
     }
@@ -226,12 +218,12 @@ private:
     bool m_done = false;
     int m_attachedRuns = 0;
     QString m_failure;
-    QByteArray m_pending;
-    std::unique_ptr<QProcess> m_child;
     std::function<void()> m_onDone;
     QStringList m_enqueued;
     QSet<QString> m_sent;
     QSet<QString> m_everSeen;
+    // The writer program starts once per lane; every run is a fresh process forked from it.
+    ForkedChild m_child{QStringLiteral(QUILLORA_OUTBOX_CRASH_CHILD)};
 };
 
 } // namespace

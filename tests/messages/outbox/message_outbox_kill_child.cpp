@@ -15,10 +15,12 @@
 //   F <what>      an unexpected failure (the test fails)
 //
 // Usage: message_outbox_kill_child <folder> <server> <token> <seed> <run> <send|drain>
+//        message_outbox_kill_child --fork-server   (the test: one run per line of its input)
 
 #include "core/identity/uuid_v7_generator.h"
 #include "core/net/qt_http_client.h"
 #include "fake_clock.h"
+#include "fork_server.h"
 #include "features/cache/data/cache_database.h"
 #include "features/messages/data/message_outbox_runtime.h"
 #include "features/messages/data/message_outbox_transport.h"
@@ -124,9 +126,8 @@ QCoro::Task<> runThenQuit(Options options, FakeClock &clock)
     QCoreApplication::exit(code);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// One run, from the start: the program's main, or a worker of the fork server.
+int runOnce(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -144,4 +145,12 @@ int main(int argc, char **argv)
     ticker.start(20);
     QTimer::singleShot(0, &app, [options, &clock] { runThenQuit(options, clock); });
     return app.exec();
+}
+
+} // namespace
+
+// Started with `--fork-server` by the test, which then asks for every run (fork_server.h).
+int main(int argc, char **argv)
+{
+    return quillora::test::runOrServeForks(argc, argv, runOnce);
 }

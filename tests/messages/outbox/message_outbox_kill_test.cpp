@@ -9,9 +9,9 @@
 #include "cache/cache_test_support.h"
 #include "fake_server.h"
 #include "fake_server_messages.h"
+#include "forked_child.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -54,24 +54,20 @@ struct ClientRun {
     std::string errors;
 };
 
-// Starts the client and waits until it ended: killed after `killAfterLines` report lines, or
-// after `killAfterMs` of real time; neither for the draining run. A client that goes quiet for
-// `kQuietLimitMs`, or runs past `kRunLimitMs`, is stopped and reported as hung.
-ClientRun runClient(const QStringList &arguments, int killAfterLines, int killAfterMs)
+// Starts a run of the client and waits until it ended: killed after `killAfterLines` report
+// lines, or after `killAfterMs` of real time; neither for the draining run. A client that goes
+// quiet for `kQuietLimitMs`, or runs past `kRunLimitMs`, is stopped and reported as hung.
+ClientRun runClient(ForkedChild &child, const QStringList &arguments, int killAfterLines,
+                    int killAfterMs)
 {
     ClientRun run;
-    QProcess child;
-    QByteArray pending;
     int lines = 0;
     bool finished = false;
     QElapsedTimer quiet; // since the last report line
     quiet.start();
-    QObject::connect(&child, &QProcess::readyReadStandardOutput, [&] {
-        pending += child.readAllStandardOutput();
-        qsizetype end;
-        while ((end = pending.indexOf('\n')) >= 0) {
-            const QString line = QString::fromUtf8(pending.left(end)).trimmed();
-            pending.remove(0, end + 1);
+    child.onLines = [&](const QList<QByteArray> &received) {
+        for (const QByteArray &bytes : received) {
+            const QString line = QString::fromUtf8(bytes).trimmed();
             ++lines;
             quiet.restart();
             if (line.startsWith(QLatin1String("E ")))
@@ -83,17 +79,17 @@ ClientRun runClient(const QStringList &arguments, int killAfterLines, int killAf
             else if (line.startsWith(QLatin1String("F ")))
                 run.failure = line.mid(2);
         }
-        if (killAfterLines > 0 && lines >= killAfterLines && child.state() != QProcess::NotRunning)
+        if (killAfterLines > 0 && lines >= killAfterLines && child.isRunning())
             child.kill();
-    });
-    QObject::connect(&child, &QProcess::finished, [&] { finished = true; });
+    };
+    child.onFinished = [&] { finished = true; };
     QTimer killer;
     killer.setSingleShot(true);
     QObject::connect(&killer, &QTimer::timeout, [&] {
-        if (child.state() != QProcess::NotRunning)
+        if (child.isRunning())
             child.kill();
     });
-    child.start(QStringLiteral(QUILLORA_MESSAGE_OUTBOX_KILL_CHILD), arguments);
+    child.start(arguments);
     if (killAfterMs > 0)
         killer.start(killAfterMs);
     runUntil([&] { return finished || quiet.elapsed() > kQuietLimitMs; }, kRunLimitMs);
@@ -102,9 +98,11 @@ ClientRun runClient(const QStringList &arguments, int killAfterLines, int killAf
         child.waitForFinished();
         run.failure = QStringLiteral("the client hung");
     }
+    child.onLines = nullptr;
+    child.onFinished = nullptr;
     run.exitStatus = child.exitStatus();
     run.exitCode = child.exitCode();
-    run.errors = child.readAllStandardError().toStdString();
+    run.errors = child.errors().toStdString();
     return run;
 }
 
@@ -120,6 +118,8 @@ TEST(MessageOutboxKillTest, KilledClientsDeliverEveryMessageExactlyOnce)
     QTemporaryDir folder(folderTemplate());
     ASSERT_TRUE(folder.isValid());
 
+    // The client program starts once; every run is a fresh process forked from it.
+    ForkedChild child(QStringLiteral(QUILLORA_MESSAGE_OUTBOX_KILL_CHILD));
     std::mt19937 random(20261214);
     auto arguments = [&](int index, const char *mode) {
         return QStringList{folder.path(),          server.baseUrl().toString(), token,
@@ -133,14 +133,14 @@ TEST(MessageOutboxKillTest, KilledClientsDeliverEveryMessageExactlyOnce)
         const bool byTime = random() % 10 < 3;
         const int lines = byTime ? 0 : 1 + static_cast<int>(random() % 40);
         const int ms = byTime ? 1 + static_cast<int>(random() % 300) : 0;
-        const ClientRun run = runClient(arguments(index, "send"), lines, ms);
+        const ClientRun run = runClient(child, arguments(index, "send"), lines, ms);
         ASSERT_EQ(run.failure.toStdString(), "") << "run " << index << "\n" << run.errors;
         ASSERT_EQ(run.exitStatus, QProcess::CrashExit) << "run " << index << " was not killed";
         for (const QString &id : run.enqueued)
             reported.insert(id);
         commits += run.commits;
     }
-    const ClientRun last = runClient(arguments(kKills, "drain"), 0, 0);
+    const ClientRun last = runClient(child, arguments(kKills, "drain"), 0, 0);
     ASSERT_EQ(last.failure.toStdString(), "") << last.errors;
     ASSERT_TRUE(last.drained) << last.errors;
     ASSERT_EQ(last.exitStatus, QProcess::NormalExit) << last.errors;
