@@ -56,11 +56,20 @@ endfunction()
 # headers, and all they include beyond the precompiled header, a second time (8 to 10 compiler
 # seconds for most targets). New files follow it: scripts/include-mocs adds the line, and the
 # moc_includes test checks it. A header without a .cpp of its own stays with mocs_compilation.
+# A test program compiles as one batch: its code is not optimised, so nearly all of a batch's
+# time is the parsing and template work it shares with the program's other batches (three
+# batches of one program took 35 processor seconds, the same files as one 21), and a test
+# program is small enough that one batch stays a short step.
 set(QUILLORA_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+set(QUILLORA_TEST_UNITY_BATCH_SIZE 64 CACHE STRING "Source files per unity batch of a test program")
 function(quillora_unity_build target)
   if(QUILLORA_UNITY_BUILD)
+    set(size ${QUILLORA_UNITY_BATCH_SIZE})
+    if(ARGC GREATER 1)
+      set(size ${ARGV1})
+    endif()
     set_target_properties(${target} PROPERTIES
-      UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${QUILLORA_UNITY_BATCH_SIZE})
+      UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${size})
   endif()
 endfunction()
 
@@ -131,7 +140,7 @@ function(quillora_add_test name)
     target_precompile_headers(${name} REUSE_FROM quillora_test_pch)
   endif()
   if(NOT ARG_NO_UNITY)
-    quillora_unity_build(${name})
+    quillora_unity_build(${name} ${QUILLORA_TEST_UNITY_BATCH_SIZE})
   endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES

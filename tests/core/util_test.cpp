@@ -18,7 +18,7 @@ enum class Delivery { Stored, Sent, Failed };
 QUILLORA_ENUM_NAMES(Delivery, {Delivery::Stored, "stored"}, {Delivery::Sent, "sent"},
                     {Delivery::Failed, "failed"})
 
-struct Holder {
+struct PagedList {
     enum class Phase { Idle, LoadingMore };
     friend QUILLORA_ENUM_NAMES(Phase, {Phase::Idle, "idle"}, {Phase::LoadingMore, "loading_more"})
 };
@@ -31,9 +31,9 @@ static_assert(fromName<Delivery>(std::string_view("failed")) == Delivery::Failed
 TEST(EnumNames, ExactNamesBothWays)
 {
     EXPECT_EQ(toName(Delivery::Stored), "stored");
-    EXPECT_EQ(toName(Holder::Phase::LoadingMore), "loading_more");
+    EXPECT_EQ(toName(PagedList::Phase::LoadingMore), "loading_more");
     EXPECT_EQ(fromName<Delivery>(QStringLiteral("sent")), Delivery::Sent);
-    EXPECT_EQ(fromName<Holder::Phase>("loading_more"), Holder::Phase::LoadingMore);
+    EXPECT_EQ(fromName<PagedList::Phase>("loading_more"), PagedList::Phase::LoadingMore);
     EXPECT_EQ(fromName<Delivery>(std::string("stored")), Delivery::Stored);
     for (const char *unknown : {"Sent", "sent ", "", "pending"}) {
         SCOPED_TRACE(unknown);

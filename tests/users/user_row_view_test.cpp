@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-WorkspaceUser person(std::optional<QString> displayName, std::optional<QString> email = {})
+WorkspaceUser rowPerson(std::optional<QString> displayName, std::optional<QString> email = {})
 {
     WorkspaceUser user;
     user.id = QStringLiteral("u1");
@@ -59,7 +59,7 @@ TEST(UserRowView, Initials)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.displayName ? c.displayName : "<none>");
-        EXPECT_EQ(UserRowView(person(text(c.displayName), text(c.email))).initials(),
+        EXPECT_EQ(UserRowView(rowPerson(text(c.displayName), text(c.email))).initials(),
                   QString::fromUtf8(c.initials));
     }
 }
@@ -67,7 +67,7 @@ TEST(UserRowView, Initials)
 TEST(UserRowView, AvatarColourIsTheIdentityColourOfTheId)
 {
     for (const char *id : {"u1", "u2", "abc", ""}) {
-        WorkspaceUser user = person(QStringLiteral("Анна"));
+        WorkspaceUser user = rowPerson(QStringLiteral("Анна"));
         user.id = QString::fromLatin1(id);
         EXPECT_EQ(UserRowView(user).avatarColor().rgba(), identityColor(user.id)) << id;
     }
@@ -91,7 +91,7 @@ TEST(UserRowView, SubtitleIsTheEmailWhenItDiffersFromTheTitle)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.displayName ? c.displayName : "<none>");
-        EXPECT_EQ(UserRowView(person(text(c.displayName), text(c.email))).subtitle(),
+        EXPECT_EQ(UserRowView(rowPerson(text(c.displayName), text(c.email))).subtitle(),
                   text(c.subtitle));
     }
 }
@@ -105,7 +105,7 @@ struct PresenceCase {
 
 void expectPresence(const PresenceCase &c, Instant now, const QTimeZone &zone)
 {
-    WorkspaceUser user = person(QStringLiteral("Анна"));
+    WorkspaceUser user = rowPerson(QStringLiteral("Анна"));
     user.presence = c.presence;
     user.lastSeenAt = c.lastSeenAt;
     const UserRowView view(user);
@@ -177,7 +177,7 @@ TEST(UserRowView, YesterdayIsTheCalendarDayBeforeAcrossDaylightSavingChanges)
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
-        WorkspaceUser user = person(QStringLiteral("Анна"));
+        WorkspaceUser user = rowPerson(QStringLiteral("Анна"));
         user.presence = PresenceStatus::offline;
         user.lastSeenAt = cases[i].seen;
         EXPECT_EQ(UserRowView(user).presenceSubtitle(cases[i].now, false, zone),
@@ -193,7 +193,7 @@ TEST(UserRowView, PresenceSubtitleUsesTheSystemZoneByDefault)
     qputenv("TZ", "Asia/Tokyo");
     tzset();
     const QTimeZone tokyo("Asia/Tokyo");
-    WorkspaceUser user = person(QStringLiteral("Анна"));
+    WorkspaceUser user = rowPerson(QStringLiteral("Анна"));
     user.presence = PresenceStatus::offline;
     user.lastSeenAt = at(tokyo, 2026, 3, 8, 23, 5);
     const QString text = UserRowView(user).presenceSubtitle(at(tokyo, 2026, 3, 9, 8, 0));
@@ -207,7 +207,7 @@ TEST(UserRowView, PresenceSubtitleUsesTheSystemZoneByDefault)
 
 TEST(UserRowView, RowCarriesTheValuesForQml)
 {
-    WorkspaceUser user = person(QStringLiteral(" Анна Смирнова "), QStringLiteral(" anna@x.ru "));
+    WorkspaceUser user = rowPerson(QStringLiteral(" Анна Смирнова "), QStringLiteral(" anna@x.ru "));
     user.presence = PresenceStatus::online;
     user.avatarUrl = QString();
     user.jobTitle = QStringLiteral("  Дизайнер ");
