@@ -88,6 +88,15 @@ struct SettingsRender : HomeFixture {
             QQuickItem *pane = findItem(root, "bots-pane");
             return pane && pane->property("settled").toBool() && !pane->property("busy").toBool();
         }, 5'000));
+        // In the compact layout the pane comes as a page sliding in: the picture is taken once it
+        // has arrived, not midway.
+        for (QQuickItem *item = findItem(root, "bots-pane"); item; item = item->parentItem()) {
+            auto *state = qvariant_cast<SwipeBackState *>(item->property("state"));
+            if (!state)
+                continue;
+            ASSERT_TRUE(runUntil([&] { return state->enter() == 1 && state->pageX() == 0; }, 5'000));
+            break;
+        }
     }
 };
 
