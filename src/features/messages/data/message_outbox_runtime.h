@@ -12,8 +12,9 @@
 // changed, as stored now, and the ids of those that finished or left the partition. The store
 // names the operations each write changed, so a publication reads just those rows, and not even
 // those that the write read back itself (an enqueue, a claim) or finished (a send recorded): a
-// burst of sends publishes without a read, and an idle wake reads nothing; the first publication, and one after a write that could not name its rows
-// (a resume, a move), carries every unfinished operation. Finished operations that nobody
+// burst of sends publishes without a read, and an idle wake reads nothing. The first
+// publication, and one after a write that could not name its rows (a resume, a move), carries
+// every unfinished operation. Finished operations that nobody
 // depends on are purged seven days after their last change (in batches, at most hourly once
 // nothing is left over).
 //

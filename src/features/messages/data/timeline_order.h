@@ -52,10 +52,9 @@ public:
     void insertAt(std::size_t index, std::vector<Entry> entries);
     // Gives `id`, held under `before`, the key `after`, as a removal and an insertion would;
     // answers the index it had (size() after the call when it was not there) and the one it
-    // takes. When it
-    // keeps its place between its neighbours only its key changes, and no other entry moves:
-    // a sent message taking its sequence stays where it was, between the messages with one and
-    // the unsent copies queued after it, however many those are.
+    // takes. When it keeps its place between its neighbours only its key changes, and no other
+    // entry moves: a sent message taking its sequence stays where it was, between the messages
+    // with one and the unsent copies queued after it, however many those are.
     std::pair<std::size_t, std::size_t> rekey(const TimelineOrderKey &before,
                                               const TimelineOrderKey &after, const QString &id);
     // Removes `id` held under `key`; answers the index it had, or size() when it was not there.
