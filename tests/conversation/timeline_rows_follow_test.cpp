@@ -2,7 +2,8 @@
 // every step of long random runs of changes (live messages, edits, removals, pending copies
 // sent, older pages above, days, runs of one sender, albums, rows marked as being deleted, the
 // clock passing midnight and edit offers lapsing) the
-// rows are exactly what planning every row from the store gives.
+// rows are exactly what planning every row from the store gives. And each row's family, which
+// picks the pool of reused rows it is drawn from.
 
 #include "conversation_messages.h"
 #include "fake_clock.h"
@@ -13,6 +14,7 @@
 #include "features/conversation/presentation/timeline_rows_model.h"
 #include "features/messages/data/messages_api.h"
 #include "features/messages/data/timeline_store.h"
+#include "features/messages/domain/code_snippet.h"
 #include "features/realtime/data/network_monitor.h"
 #include "features/realtime/data/realtime_connection.h"
 
@@ -339,6 +341,83 @@ TEST(TimelineRowsFollow, ALiveMessageOnALongChatIsOneInsertAndTouchesOnlyItsNeig
     // At most the row before it, whose run may now continue.
     EXPECT_LE(changed.count(), 1);
     EXPECT_TRUE(timeline.rows->matchesFullPlan());
+}
+
+// The list keeps one pool of reused rows per family: two message rows share a family exactly
+// when their bubbles draw the same body on the same side of the avatar column, and a divider,
+// a notice and the top of the history each have one of their own.
+TEST(TimelineRowsFollow, RowsShareAFamilyExactlyWhenTheyDrawTheSameBody)
+{
+    OfflineTimeline timeline;
+    const Instant at = moscow("2026-03-10 09:00");
+    qint64 sequence = 0;
+    const auto put = [&](const char *id, const char *sender, Json content) {
+        Message m = message(id, sender, at + std::chrono::minutes(++sequence), std::move(content),
+                            sequence);
+        TimelineStoreProbe::put(*timeline.store, m);
+        return m;
+    };
+    const auto photo = [](const char *album) {
+        Json content = photoContent(album);
+        content["data"].update(Json{{"attachmentId", "a1"}, {"fileName", "photo.jpg"},
+                                    {"mimeType", "image/jpeg"}, {"byteSize", 1000},
+                                    {"url", "https://files.example/a1"}, {"width", 800},
+                                    {"height", 600}});
+        return content;
+    };
+    const QByteArray longText = QByteArray("Длинный текст о планах. ").repeated(12);
+    put("own-text", "u1", textContent("привет"));
+    put("text", "u2", textContent("как дела"));
+    put("other-text", "u3", textContent("отлично"));
+    put("long", "u2", textContent(longText.constData()));
+    put("emoji", "u2", textContent("👍🎉"));
+    put("own-emoji", "u1", textContent("🎉"));
+    Message snippet = put("snippet", "u2", textContent(""));
+    snippet.content = MessageContent::fromSnippet(
+        CodeSnippet{QStringLiteral("main.cpp"), QStringLiteral("cpp"), QStringLiteral("int main();")});
+    TimelineStoreProbe::put(*timeline.store, snippet);
+    Message deleted = put("deleted", "u2", textContent("было"));
+    deleted.deletedAt = deleted.createdAt;
+    TimelineStoreProbe::put(*timeline.store, deleted);
+    put("photo", "u2", photo(nullptr));
+    put("own-photo", "u1", photo(nullptr));
+    put("album-1", "u3", photo("A"));
+    put("album-2", "u3", photo("A"));
+    put("notice", "", systemContent("member_left"));
+    TimelineStoreProbe::notify(*timeline.store);
+
+    const TimelineRowsModel &rows = *timeline.rows;
+    struct Seen {
+        QString kind;
+        QString body;
+        bool groupRow;
+        int family;
+    };
+    std::vector<Seen> seen;
+    for (int r = 0; r < rows.count(); ++r) {
+        const QModelIndex index = rows.index(r);
+        seen.push_back({index.data(TimelineRowsModel::KindRole).toString(),
+                        index.data(TimelineRowsModel::BubbleRole).toMap().value("body").toString(),
+                        index.data(TimelineRowsModel::GroupRowRole).toBool(),
+                        index.data(TimelineRowsModel::FamilyRole).toInt()});
+    }
+    const QStringList kinds = [&] {
+        QStringList out;
+        for (const Seen &s : seen)
+            out << s.kind;
+        return out;
+    }();
+    ASSERT_TRUE(kinds.contains("day") && kinds.contains("notice") && kinds.contains("top")
+                && kinds.contains("album"));
+    for (const Seen &a : seen) {
+        for (const Seen &b : seen) {
+            const bool bubbles = a.body.size() > 0 && b.body.size() > 0;
+            const bool alike = bubbles ? a.body == b.body && a.groupRow == b.groupRow
+                                       : a.kind == b.kind;
+            EXPECT_EQ(a.family == b.family, alike)
+                << qPrintable(a.kind + "/" + a.body + " and " + b.kind + "/" + b.body);
+        }
+    }
 }
 
 } // namespace

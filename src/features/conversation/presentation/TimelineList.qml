@@ -1,4 +1,5 @@
 import QtQuick
+import Qt.labs.qmlmodels
 import Quillora
 
 // The transcript: a loading ring, the failure with "Повторить", the empty line, or the rows
@@ -71,9 +72,37 @@ FocusScope {
             boundsBehavior: Flickable.StopAtBounds
             Accessible.role: Accessible.List
             Accessible.name: "Сообщения"
-            delegate: TimelineRow {
-                conversation: root.conversation
-                bubble: root.bubble
+            // One pool of reused rows per family (the model's `family`: a day divider, a
+            // notice, the top, or a bubble of one body beside the avatar column or not), so a
+            // reused row keeps the items it drew and its new message only changes their values;
+            // a row shared by every kind would tear its bubble's body down and make another
+            // whenever the next message is of another kind. Each choice is the same row, made
+            // from its own component: the pools go by component.
+            delegate: DelegateChooser {
+                role: "family"
+                DelegateChoice { roleValue: 0; TimelineRow { conversation: root.conversation; bubble: root.bubble } }
+                DelegateChoice { roleValue: 1; TimelineRow { conversation: root.conversation; bubble: root.bubble } }
+                DelegateChoice { roleValue: 2; TimelineRow { conversation: root.conversation; bubble: root.bubble } }
+                DelegateChoice { roleValue: 3; TimelineRow { conversation: root.conversation; bubble: root.bubble } }
+                DelegateChoice { roleValue: 4; TimelineRow { conversation: root.conversation; bubble: root.bubble } }
+                DelegateChoice { roleValue: 5; TimelineRow { conversation: root.conversation; bubble: root.bubble } }
+                DelegateChoice { roleValue: 6; TimelineRow { conversation: root.conversation; bubble: root.bubble } }
+                DelegateChoice { roleValue: 7; TimelineRow { conversation: root.conversation; bubble: root.bubble } }
+                DelegateChoice { roleValue: 8; TimelineRow { conversation: root.conversation; bubble: root.bubble } }
+                DelegateChoice { roleValue: 9; TimelineRow { conversation: root.conversation; bubble: root.bubble } }
+                DelegateChoice { roleValue: 10; TimelineRow { conversation: root.conversation; bubble: root.bubble } }
+                DelegateChoice { roleValue: 11; TimelineRow { conversation: root.conversation; bubble: root.bubble } }
+                DelegateChoice { roleValue: 12; TimelineRow { conversation: root.conversation; bubble: root.bubble } }
+                DelegateChoice { roleValue: 13; TimelineRow { conversation: root.conversation; bubble: root.bubble } }
+                DelegateChoice { roleValue: 14; TimelineRow { conversation: root.conversation; bubble: root.bubble } }
+                DelegateChoice { roleValue: 15; TimelineRow { conversation: root.conversation; bubble: root.bubble } }
+                DelegateChoice { roleValue: 16; TimelineRow { conversation: root.conversation; bubble: root.bubble } }
+                DelegateChoice { roleValue: 17; TimelineRow { conversation: root.conversation; bubble: root.bubble } }
+                DelegateChoice { roleValue: 18; TimelineRow { conversation: root.conversation; bubble: root.bubble } }
+                DelegateChoice { roleValue: 19; TimelineRow { conversation: root.conversation; bubble: root.bubble } }
+                DelegateChoice { roleValue: 20; TimelineRow { conversation: root.conversation; bubble: root.bubble } }
+                // A family the list does not know yet still gets its row.
+                DelegateChoice { TimelineRow { conversation: root.conversation; bubble: root.bubble } }
             }
 
             property bool restored: false

@@ -10,6 +10,7 @@
 #include "features/conversation/presentation/bubble/text_measurer.h"
 #include "features/messages/domain/reaction_catalogue.h"
 #include "features/conversation/presentation/message_selection.h"
+#include "features/conversation/presentation/timeline_row_family.h"
 #include "features/gazebos/domain/gazebo_invitation_message.h"
 #include "features/messages/data/timeline_store.h"
 #include "features/users/data/user_directory_store.h"
@@ -560,6 +561,10 @@ QVariant TimelineRowsModel::valueOf(const Row &row, int role) const
         return flag(kActionable);
     case GuestRole:
         return flag(kGuest);
+    case FamilyRole:
+        if (row.family < 0)
+            row.family = timelineRowFamily(row.kind, m, flag(kGroupRow));
+        return row.family;
     case BubbleRole: {
         if (m && row.kind == TimelineRowKind::notice) {
             // A call's summary notice is a card; it opens the recording when the conversation
@@ -690,7 +695,8 @@ QHash<int, QByteArray> TimelineRowsModel::roleNames() const
             {FailureReasonRole, "failureReason"},
             {GuestRole, "guest"},
             {ActionableRole, "actionable"},
-            {BubbleRole, "presentation"}};
+            {BubbleRole, "presentation"},
+            {FamilyRole, "family"}};
 }
 
 } // namespace quillora

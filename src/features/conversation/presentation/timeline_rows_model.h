@@ -80,6 +80,8 @@ struct TimelineListRow {
     TimelineOrderKey orderKey;
     QDate day;
     QString albumKey;
+    // Its family (timelineRowFamily), worked out when the list first asks; -1 until then.
+    mutable int family = -1;
 };
 
 class TimelineRowsModel : public RowListModel<TimelineListRow> {
@@ -136,6 +138,9 @@ public:
         // Stored, not deleted, no tombstone and not being deleted: its bar, menu and chips act.
         ActionableRole,
         BubbleRole, // everything the message bubble draws (presentMessageBubble)
+        // Which reused rows it takes (timelineRowFamily): read once, when its row is made or
+        // reused, so it is not announced when it changes.
+        FamilyRole,
     };
     Q_ENUM(Role)
 

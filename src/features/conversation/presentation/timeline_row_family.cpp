@@ -1,0 +1,53 @@
+#include "features/conversation/presentation/timeline_row_family.h"
+
+#include "features/conversation/presentation/bubble/collapsed_text.h"
+#include "features/messages/domain/emoji_only.h"
+#include "features/messages/domain/message.h"
+
+namespace quillora {
+
+TimelineBubbleBody bubbleBodyOf(const Message &message, bool album)
+{
+    const MessageContent &content = message.content;
+    if (album)
+        return TimelineBubbleBody::album;
+    if (message.deletedAt || content.isTombstone())
+        return TimelineBubbleBody::deleted;
+    if (content.isAttachment())
+        return TimelineBubbleBody::attachment;
+    if (content.isSnippet())
+        return TimelineBubbleBody::snippet;
+    if (content.type == QLatin1String("gif"))
+        return TimelineBubbleBody::gif;
+    if (content.type == QLatin1String("gazebo_invitation"))
+        return TimelineBubbleBody::invitation;
+    if (!content.isPlainText())
+        return TimelineBubbleBody::text;
+    const QString text = content.display();
+    if (emojiOnlyCount(text))
+        return TimelineBubbleBody::largeEmoji;
+    // The folding test at the usual text scale: a scaled text differs only at its edge.
+    if (mayOutgrowFold(text, 1))
+        return TimelineBubbleBody::collapsedText;
+    return TimelineBubbleBody::text;
+}
+
+int timelineRowFamily(TimelineRowKind kind, const Message *message, bool groupRow)
+{
+    switch (kind) {
+    case TimelineRowKind::day:
+        return int(TimelineRowFamily::day);
+    case TimelineRowKind::notice:
+        return int(TimelineRowFamily::notice);
+    case TimelineRowKind::top:
+        return int(TimelineRowFamily::top);
+    case TimelineRowKind::message:
+    case TimelineRowKind::album:
+        break;
+    }
+    const TimelineBubbleBody body =
+        message ? bubbleBodyOf(*message, kind == TimelineRowKind::album) : TimelineBubbleBody::text;
+    return kFirstBubbleFamily + int(body) * 2 + (groupRow ? 1 : 0);
+}
+
+} // namespace quillora
