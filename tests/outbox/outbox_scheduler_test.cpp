@@ -612,3 +612,29 @@ TEST_F(OutboxPipelineTest, ASessionRenewalThatStopsTheFirstSendsNothingAfterIt)
     EXPECT_EQ(get(chat[1]).state, OutboxState::Queued);
     EXPECT_EQ(get(chat[1]).attempt, 0);
 }
+
+TEST_F(OutboxPipelineTest, EachMessageOfABurstGoesOutAfterOneWriteOfItsOwn)
+{
+    // Two more, queued while the first is on its way.
+    for (int i = 0; i < 2; ++i) {
+        clock.advance(1ms);
+        chat << message(QStringLiteral("c1")).operationId;
+    }
+    const quint64 before = store->revision();
+
+    // The write that records each message also claims the one after the next, which waits
+    // claimed behind it: nothing is claimed in a write of its own.
+    for (int i = 0; i < chat.size() - 1; ++i) {
+        messages.releaseNext();
+        waitHeld(messages);
+        // Its record has committed before the next one is delivered.
+        ASSERT_TRUE(runUntil([&] { return store->revision() - before >= quint64(i + 1); }));
+    }
+    messages.releaseNext();
+    idle();
+
+    EXPECT_EQ(executedIds(), chat);
+    for (const QString &id : chat)
+        EXPECT_EQ(get(id).state, OutboxState::Sent);
+    EXPECT_EQ(store->revision() - before, quint64(chat.size()));
+}

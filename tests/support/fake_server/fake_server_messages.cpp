@@ -48,6 +48,26 @@ FakeMessage *FakeChat::message(const QString &messageId)
     return nullptr;
 }
 
+namespace {
+
+QString sendPositionKey(const QString &senderId, const QString &id, bool isClientId)
+{
+    return senderId + (isClientId ? QLatin1String("\nclient\n") : QLatin1String("\nid\n")) + id;
+}
+
+} // namespace
+
+FakeMessage *FakeChat::sentBy(const QString &senderId, const QString &id, bool isClientId)
+{
+    const auto position = sendPositions.constFind(sendPositionKey(senderId, id, isClientId));
+    if (position == sendPositions.cend() || *position >= messages.size())
+        return nullptr;
+    FakeMessage &message = messages[*position];
+    const bool same = message.senderId == senderId
+        && (isClientId ? message.clientId == id : message.id == id);
+    return same ? &message : nullptr;
+}
+
 QString FakeMessagesState::issueSession(const QString &userId, const QString &displayName)
 {
     const QString token = newId(QStringLiteral("messages-token-"));
@@ -89,6 +109,16 @@ FakeMessage &FakeMessagesState::appendMessage(FakeChat &chat, FakeMessage messag
     message.sequence = chat.lastSequence + 1;
     message.createdAt = now();
     chat.messages.append(std::move(message));
+    const FakeMessage &added = chat.messages.last();
+    const qsizetype position = chat.messages.size() - 1;
+    // The first message with a key keeps it, as a scan from the oldest would find it.
+    const auto index = [&](const QString &key) {
+        if (!chat.sendPositions.contains(key))
+            chat.sendPositions.insert(key, position);
+    };
+    index(sendPositionKey(added.senderId, added.id, false));
+    if (added.clientId)
+        index(sendPositionKey(added.senderId, *added.clientId, true));
     appendEvent(chat, "message.created", chat.messages.last());
     return chat.messages.last();
 }

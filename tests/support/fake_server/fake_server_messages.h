@@ -87,8 +87,14 @@ struct FakeChat {
     qsizetype eventsRetainedFrom = 0;         // sync cursors before this need a reset
     QList<FakePin> pins;                      // newest first
     QStringList refusedForwardModes;          // "attributed", "anonymous", "copy"
+    // The position in `messages` of each message added through appendMessage, by its sender and
+    // its id and by its sender and its client id: a send looks for an earlier one with the same
+    // id, and a scan of the chat made a long burst cost the square of its length.
+    QHash<QString, qsizetype> sendPositions;
 
     FakeMessage *message(const QString &messageId);
+    // The message `senderId` sent with that id (or client id), as appendMessage added it.
+    FakeMessage *sentBy(const QString &senderId, const QString &id, bool isClientId);
     bool hasMember(const QString &userId) const { return members.contains(userId); }
 };
 

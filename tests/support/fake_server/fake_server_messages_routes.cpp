@@ -347,13 +347,7 @@ private:
     FakeMessage *existingSend(FakeChat &chat, const QString &id, bool isClientId,
                               const Caller &caller)
     {
-        for (auto &message : chat.messages) {
-            if (message.senderId != caller.userId)
-                continue;
-            if (isClientId ? message.clientId == id : message.id == id)
-                return &message;
-        }
-        return nullptr;
+        return chat.sentBy(caller.userId, id, isClientId);
     }
 
     Response create(const FakeRequest &request, const Caller &caller)
