@@ -156,6 +156,10 @@ struct RootHarness {
         test::waitFor(app->shutDown());
         app.reset();
         drainEventLoop();
+        // What the root released with deleteLater outside any event delivery (its replies, its
+        // sockets) is only deleted on request while no event loop runs: without this it stayed
+        // to the process's end, as work of the network thread still open.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     std::shared_ptr<CacheDatabase> openedCache() { return test::waitFor(app->cache()); }

@@ -9,6 +9,7 @@
 #include "fake_clock.h"
 #include "fake_server.h"
 #include "fake_server_auth.h"
+#include "settle_exchanges.h"
 #include "pending.h"
 #include "qt_printers.h"
 
@@ -34,6 +35,11 @@ struct AuthServer {
     WorkspaceScopedClient client{http, server.baseUrl(), [this] {
                                      return workspaceProvider ? workspaceProvider() : workspaceId;
                                  }};
+
+    ~AuthServer() { settle(); }
+
+    // Answers what the server holds and lets every exchange of the client end.
+    void settle() { settleExchanges(server, http); }
 
     // An account with a password, active in "w1" (admin) and a member of "w2".
     QString seedAnn()

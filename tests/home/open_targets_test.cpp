@@ -67,10 +67,15 @@ TEST(OpenTargets, RefusesATakenNameAndForm)
     const auto noop = [](OpenTargetContext &) { return OpenResult::showing({}); };
     EXPECT_FALSE(OpenTargets::add({QStringLiteral("chat"), QStringLiteral("x"), {}, noop}));
     EXPECT_FALSE(OpenTargets::add({QStringLiteral("a:b"), {}, {}, noop}));
-    // The other form of a known name is free ("settings" and "settings:<section>").
-    EXPECT_TRUE(OpenTargets::add({QStringLiteral("zz-probe"), {}, {}, noop}));
-    EXPECT_TRUE(OpenTargets::add({QStringLiteral("zz-probe"), QStringLiteral("kind"), {}, noop}));
-    EXPECT_TRUE(OpenTargets::usageList().endsWith(QStringLiteral("zz-probe, zz-probe:<kind>")));
+    // The other form of a known name is free ("settings" and "settings:<section>"). The
+    // registry lives as long as the process, so a run repeated in it takes a name of its own.
+    static int run = 0;
+    const QString probe = QStringLiteral("zz-probe-%1").arg(++run, 4, 10, QLatin1Char('0'));
+    EXPECT_TRUE(OpenTargets::add({probe, {}, {}, noop}));
+    EXPECT_TRUE(OpenTargets::add({probe, QStringLiteral("kind"), {}, noop}));
+    EXPECT_TRUE(OpenTargets::usageList().endsWith(probe + QStringLiteral(", ") + probe
+                                                  + QStringLiteral(":<kind>")))
+        << OpenTargets::usageList().toStdString();
 }
 
 struct OpenTargetsOnHome : HomeFixture {

@@ -13,5 +13,9 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("QuilloraTests"));
     QCoreApplication::setApplicationName(QStringLiteral("quillora-tests"));
     testing::InitGoogleMock(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // What the last tests released with deleteLater goes while the application still runs, not
+    // in its destructor, where the network thread and the event dispatcher are already closing.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }

@@ -85,7 +85,8 @@ struct ScreensWorld {
     }
     ~ScreensWorld()
     {
-        env.server.clearFaults();
+        // What the test left on its way ends while the stores that asked for it still live.
+        env.settle();
         admin->dispose();
         invites->dispose();
         auth->dispose();

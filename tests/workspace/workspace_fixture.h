@@ -11,6 +11,7 @@
 #include "fake_server_workspace.h"
 #include "pending.h"
 #include "request_checks.h"
+#include "settle_exchanges.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ struct WorkspaceServer {
     SwitchableClient client{scoped};
     QString token = fakeSessions(server).issue(QStringLiteral("u1"));
 
-    ~WorkspaceServer() { server.clearFaults(); }
+    ~WorkspaceServer() { settleExchanges(server, http); }
 };
 
 // The body of the last request to `pattern` as compact JSON.

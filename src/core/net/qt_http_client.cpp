@@ -175,12 +175,33 @@ QtHttpClient::~QtHttpClient()
     close();
 }
 
-QNetworkAccessManager &QtHttpClient::sharedManager()
+namespace {
+
+QPointer<QNetworkAccessManager> &sharedSlot()
 {
     static QPointer<QNetworkAccessManager> shared;
+    return shared;
+}
+
+// Runs first in the application's destructor. As the application's child the manager went only
+// after the application had closed its event dispatcher and stopped being the instance: its
+// network thread then ended the exchanges still open in a process already half torn down, and
+// the replies it deleted resumed their awaiting coroutines right there, as nothing was left to
+// queue them to.
+void releaseSharedManager()
+{
+    delete sharedSlot().data();
+}
+
+} // namespace
+
+QNetworkAccessManager &QtHttpClient::sharedManager()
+{
+    QPointer<QNetworkAccessManager> &shared = sharedSlot();
     if (!shared) {
         shared = new QNetworkAccessManager(QCoreApplication::instance());
         shared->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        qAddPostRoutine(releaseSharedManager);
     }
     return *shared;
 }

@@ -35,8 +35,8 @@ public:
     // Replies started by this client that have not finished yet.
     int inFlightCount() const;
 
-    // The manager shared by the process, created on first use and owned by the application
-    // object.
+    // The manager shared by the process, created on first use and released first thing in the
+    // application object's destructor.
     static QNetworkAccessManager &sharedManager();
 
     struct State; // shared with the replies in flight
