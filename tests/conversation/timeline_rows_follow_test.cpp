@@ -352,7 +352,8 @@ TEST(TimelineRowsFollow, RowsShareAFamilyExactlyWhenTheyDrawTheSameBody)
     const Instant at = moscow("2026-03-10 09:00");
     qint64 sequence = 0;
     const auto put = [&](const char *id, const char *sender, Json content) {
-        Message m = message(id, sender, at + std::chrono::minutes(++sequence), std::move(content),
+        ++sequence;
+        Message m = message(id, sender, at + std::chrono::minutes(sequence), std::move(content),
                             sequence);
         TimelineStoreProbe::put(*timeline.store, m);
         return m;
