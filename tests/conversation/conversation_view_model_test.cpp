@@ -165,15 +165,17 @@ TEST_F(Conversation, MissingSendersAreLookedUpOncePerFlight)
     ChatListItem external = row(g1());
     external.json["external"] = true;
     ConversationInputs in = open(g1()).conversationInputs();
-    // The reopened pane's own lookup ends before counting.
+    // The reopened pane beside it may still ask for u9 whenever its timeline changes, so the
+    // server's count cannot tell whose lookup it saw. A held answer keeps any lookup of the
+    // external chat's view model in flight, where its own set shows it.
     ASSERT_TRUE(runUntil([&] { return conversation().resolvingSenders().isEmpty(); }));
-    drainEventLoop();
-    const int asked = userReads(QStringLiteral("u9"));
+    h.server.hold(QStringLiteral("/v1/users/u9"));
     in.chat = sharedRow(external);
     ConversationViewModel vm(std::move(in));
     drainEventLoop();
     EXPECT_TRUE(vm.resolvingSenders().isEmpty());
-    EXPECT_EQ(userReads(QStringLiteral("u9")), asked);
+    h.server.release();
+    drainEventLoop();
 }
 
 TEST_F(Conversation, ANewStoreMovesTheListenersAndForgetsTheLookups)
