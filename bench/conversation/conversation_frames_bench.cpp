@@ -1,6 +1,7 @@
 // The conversation drawn with its real bubbles: ConversationView.qml of the application's QML
 // module over the conversation's view model, in a 1280 x 720 window whose frames are drawn one
-// at a time on the GUI thread by the software scene graph (basic render loop), over the
+// at a time on the GUI thread by the software scene graph (basic render loop), its engine
+// incubating between frames through the window as the application's does, over the
 // benchmark chat's mix (text with mentions, links and emoji, replies, reactions, pictures with
 // captions, thread roots), with every tenth message a snippet, a long text, an emoji-only line
 // or a deleted one.
@@ -10,17 +11,17 @@
 //    (the engine and its compiled QML are warm, as in the running program: the first view,
 //    not timed, loads the types). `rows_built`: the message rows alive at that frame.
 //    Goal: under 100 ms.
-//  - BM_ScrollTenThousand: a timeline of 10,000 messages scrolled from the newest edge up,
-//    120 px a frame for 1,200 frames: the GUI thread's CPU per frame (median, 95th and 99th
-//    percentile, worst; goals: under 8 ms, none over 16 ms) and the most message delegates
-//    alive at once (bounded: about two viewports' worth). With QUILLORA_BENCH_GC=1 it tells the
-//    frames that collected script garbage from the others; QUILLORA_BENCH_FRAME_LOG=<file>
-//    writes each frame's time. What the list gives up with deleteLater (a reaction chip a
-//    recycled bubble no longer shows, say) is deleted in the frame that gave it up, as the
-//    application's event loop does between frames; left alive, it would grow the script heap
-//    every collection has to walk.
-//  - BM_LiveMessageToDrawnRow: on that timeline at its newest edge, a new message's socket frame
-//    until the frame that draws its row. Goal: under 16 ms.
+//  - BM_ScrollTenThousand: a timeline of 10,000 messages, once the window has idled after its
+//    first frame (not timed), scrolled from the newest edge up, 120 px a frame for 1,200
+//    frames: the GUI thread's CPU per frame (median, 95th and 99th percentile, worst; goals:
+//    under 8 ms, none over 16 ms) and the most message delegates alive at once (bounded:
+//    about two viewports' worth). With QUILLORA_BENCH_GC=1 it tells the frames that collected
+//    script garbage from the others; QUILLORA_BENCH_FRAME_LOG=<file> writes each frame's time.
+//    What the list gives up with deleteLater (a reaction chip a recycled bubble no longer
+//    shows, say) is deleted in the frame that gave it up, as the application's event loop does
+//    between frames; left alive, it would grow the script heap every collection has to walk.
+//  - BM_LiveMessageToDrawnRow: on that timeline at its newest edge, idle after its first frame,
+//    a new message's socket frame until the frame that draws its row. Goal: under 16 ms.
 //
 // Offscreen by default; under Xvfb: xvfb-run -a env QT_QPA_PLATFORM=xcb <program>.
 
@@ -31,8 +32,11 @@
 #include "../support/frame_bench.h"
 #include "open_conversation.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 
 #include <benchmark/benchmark.h>
@@ -106,8 +110,28 @@ struct Stage {
         if (!bench::loaded(*component, state))
             return false;
         frames = std::make_unique<bench::FrameWindow>(placeholder, kWindow, QSizeF(kWindow));
+        // As the application's window does for its engine: what the list makes asynchronously
+        // (the rows of its cache buffer) is incubated a few milliseconds at a time between
+        // frames, not finished at once in the frame that first shows it.
+        frames->incubateBetweenFrames(engine);
         frames->nextFrame();
         return true;
+    }
+    // The reader looks at the chat a moment before scrolling: the idle window finishes what
+    // its engine incubates, until nothing has been incubating for a third of a second (at most
+    // a few seconds). Not timed: the application does it before the first wheel turn.
+    void idle()
+    {
+        QDeadlineTimer cap(5000);
+        QElapsedTimer quiet;
+        quiet.start();
+        while (quiet.elapsed() < 300 && !cap.hasExpired()) {
+            frames->nextFrame();
+            bench::deleteReleasedObjects();
+            const QQmlIncubationController *incubation = engine.incubationController();
+            if (incubation && incubation->incubatingObjectCount() > 0)
+                quiet.restart();
+        }
     }
     // The view of `conversation`, in the window; null (and the benchmark skipped) on failure.
     std::unique_ptr<QQuickItem> show(ConversationViewModel &conversation, benchmark::State &state)
@@ -126,7 +150,7 @@ struct Stage {
         return view;
     }
     // A ready stage showing `chat` with `held` messages of the mix at its newest edge, drawn
-    // once; null (and the benchmark skipped) on failure.
+    // once and left idle a moment; null (and the benchmark skipped) on failure.
     std::unique_ptr<QQuickItem> showHeld(OpenConversation &chat, int held, benchmark::State &state)
     {
         if (!ready(state))
@@ -134,8 +158,10 @@ struct Stage {
         TimelineStoreProbe::fill(*chat.store, mixOfKinds(held), held);
         chat.show();
         std::unique_ptr<QQuickItem> view = show(*chat.conversation, state);
-        if (view)
+        if (view) {
             frames->nextFrame();
+            idle();
+        }
         return view;
     }
     QQuickItem *timeline() { return frames->find(QStringLiteral("message-timeline")); }
