@@ -6,9 +6,12 @@
 #include "conversation_render_fixture.h"
 
 #include "features/conversation/presentation/qml_types/timeline_row_base.h"
+#include "features/conversation/presentation/qml_types/timeline_rows_ahead.h"
 
 #include <QAccessible>
+#include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -457,6 +460,87 @@ TEST_F(ConversationRender, RowsTheListKeepsForReuseAreNeitherDrawnNorHeard)
               const auto [visible, shown] = rowsOf(list);
               EXPECT_FALSE(shown.isEmpty());
               EXPECT_EQ(visible, shown);
+          });
+}
+
+namespace {
+
+// Every row the list holds, shown or waiting for reuse.
+QSet<QQuickItem *> heldRows(QQuickItem *list)
+{
+    QSet<QQuickItem *> rows;
+    auto *content = qvariant_cast<QQuickItem *>(list->property("contentItem"));
+    for (QQuickItem *child : content->childItems()) {
+        if (child->property("rowKey").isValid())
+            rows.insert(child);
+    }
+    return rows;
+}
+
+// Asks `window` for a frame and waits until it is drawn.
+void drawFrame(QQuickWindow &window)
+{
+    const auto swapped = std::make_shared<bool>(false);
+    const QMetaObject::Connection watch = QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window, [swapped] { *swapped = true; });
+    window.update();
+    ASSERT_TRUE(runUntil([&] { return *swapped; }, 5'000));
+    QObject::disconnect(watch);
+}
+
+} // namespace
+
+TEST_F(ConversationRender, TheFirstScrollTakesItsRowsFromThoseMadeWhileTheChatWasIdle)
+{
+    // Texts, long texts and emoji-only lines: rows of three families beside the avatar column.
+    for (int i = 0; i < 80; ++i) {
+        const QString longText = QStringLiteral("Длинное сообщение о сроках и планах. ").repeated(12);
+        const QString text = i % 5 == 0   ? QStringLiteral("👍🎉")
+                             : i % 7 == 0 ? longText
+                                          : QStringLiteral("Сообщение %1").arg(i);
+        h.messagesState.addText(g1(), QStringLiteral("u2"), text).createdAt =
+            utc("2026-03-10T09:50:00Z") + std::chrono::seconds(i * 20);
+    }
+    signInLive();
+    makeHome();
+    home->selectChat(g1());
+    shoot(QStringLiteral("conversation-scrolled-over-rows-made-ahead"), QSize(1280, 720), g1(),
+          false, [&](QQuickItem &root) {
+              waitFor(root, QStringLiteral("list"));
+              QQuickItem *list = findItem(root, "message-timeline");
+              ASSERT_NE(list, nullptr);
+              auto *ahead = list->findChild<TimelineRowsAhead *>();
+              ASSERT_NE(ahead, nullptr);
+              QQuickWindow &window = *root.window();
+              // The application's window incubates its engine's asynchronous objects.
+              harness.engine().setIncubationController(window.incubationController());
+              int changes = 0;
+              QObject::connect(ahead, &TimelineRowsAhead::makingChanged, ahead,
+                               [&changes] { ++changes; });
+              window.show();
+              drawFrame(window);
+              const int firstFrameRows = heldRows(list).size();
+              // Made while the chat is idle, and handed to the reuse pools once made.
+              ASSERT_TRUE(runUntil([&] {
+                  drawFrame(window);
+                  return changes == 2;
+              }, 10'000));
+              drawFrame(window);
+              const QSet<QQuickItem *> made = heldRows(list);
+              EXPECT_GT(made.size(), firstFrameRows);
+              EXPECT_FALSE(ahead->making());
+              // The rows waiting in the pools are neither drawn nor heard.
+              const auto [visible, shown] = rowsOf(list);
+              EXPECT_EQ(visible, shown);
+              EXPECT_LT(shown.size(), made.size());
+              // A viewport's worth of scrolling up, a wheel step a frame, makes no row.
+              const double top = list->property("contentY").toDouble() - list->height();
+              for (double y = list->property("contentY").toDouble() - 120; y >= top; y -= 120) {
+                  list->setProperty("contentY", y);
+                  drawFrame(window);
+                  const QSet<QQuickItem *> held = heldRows(list);
+                  EXPECT_TRUE(made.contains(held)) << (held - made).size() << " rows made at " << y;
+              }
           });
 }
 

@@ -144,6 +144,10 @@ FocusScope {
                 list: list
                 conversation: root.conversation
             }
+            // Right after the first frame that draws rows, while the chat is idle, the rows of
+            // the next screens are made ahead and wait in the reuse pools of their families:
+            // the first scroll takes them from there instead of making a bubble in a frame.
+            TimelineRowsAhead { list: list }
             onContentYChanged: viewportAdapter.listScrolled()
             onHeightChanged: viewportAdapter.listScrolled()
             // Rows measured or paged in move the edges under a still contentY.
