@@ -6,7 +6,10 @@
 
 namespace quillora {
 
-GazeboVideoTrack::GazeboVideoTrack(QObject *parent) : QObject(parent) {}
+GazeboVideoTrack::GazeboVideoTrack(QObject *parent)
+    : QObject(parent), m_ownerThread(QThread::currentThreadId())
+{
+}
 
 void GazeboVideoTrack::addSink(QVideoSink *sink)
 {
@@ -38,7 +41,7 @@ int GazeboVideoTrack::sinkCount() const
 
 void GazeboVideoTrack::pushFrame(const QVideoFrame &frame)
 {
-    if (QThread::currentThread() != thread()) {
+    if (QThread::currentThreadId() != m_ownerThread) {
         {
             std::lock_guard lock(m_waitingMutex);
             const bool posted = m_waiting.has_value();

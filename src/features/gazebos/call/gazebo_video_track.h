@@ -2,8 +2,8 @@
 // A video that the call screen draws: a screen share, local or remote.
 //
 // The media client hands each decoded or captured frame to `pushFrame` (from any thread: a
-// frame from another thread is delivered on this object's thread, and dropped if the track is
-// gone by then). Frames from another thread that come faster than this thread takes them are
+// frame from another thread is delivered on the thread that made the track, and dropped if
+// the track is gone by then; the track stays on that thread). Frames from another thread that come faster than this thread takes them are
 // not queued: only the newest waits, so a busy interface thread shows the share late by at
 // most one frame instead of falling further and further behind. Every attached `QVideoSink` gets each frame, so a QML `VideoOutput` shows the
 // track once its `videoSink` is attached with `addSink`. A sink attached later gets the last
@@ -50,6 +50,9 @@ private:
     QList<QPointer<QVideoSink>> m_sinks;
     QVideoFrame m_lastFrame;
     quint64 m_frameCount = 0;
+    // Compared by id: asking Qt for the current QThread would attach Qt's thread data to a
+    // streaming thread of GStreamer's pool, which Qt then tears down when GLib retires it.
+    const Qt::HANDLE m_ownerThread;
     std::mutex m_waitingMutex;
     std::optional<QVideoFrame> m_waiting; // from another thread, not yet delivered
 };

@@ -9,7 +9,6 @@
 
 #include <QRandomGenerator>
 
-#include <initializer_list>
 #include <span>
 #include <stdexcept>
 
@@ -34,7 +33,7 @@ GstElement *capsFilter(const QByteArray &description)
     return filter;
 }
 
-void addChain(GstElement *bin, std::initializer_list<GstElement *> chain)
+void addChain(GstElement *bin, const QList<GstElement *> &chain)
 {
     for (GstElement *element : chain)
         gst_bin_add(GST_BIN(bin), element);
@@ -98,6 +97,7 @@ PublishBranch publishBranch(GstElement *bin, GstElement *webrtc, MediaTrackKind 
     // switched on again beside the stopped one) can only route its packets by that SSRC.
     const guint32 ssrc = QRandomGenerator::global()->bounded(1u, 0xffffffffu);
     GstElement *last = nullptr;
+    QList<GstElement *> chain;
     if (kind == MediaTrackKind::audio) {
         GstCaps *caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE",
                                             "rate", G_TYPE_INT, kCallSampleRate, "channels",
@@ -112,11 +112,11 @@ PublishBranch publishBranch(GstElement *bin, GstElement *webrtc, MediaTrackKind 
         GstElement *payloader = make("rtpopuspay");
         g_object_set(payloader, "pt", 111, "ssrc", ssrc, nullptr);
         last = make("queue");
-        addChain(bin, {source, make("audioconvert"), encoder, payloader,
-                       capsFilter(QByteArray("application/x-rtp,media=audio,encoding-name=OPUS,"
-                                             "payload=111,clock-rate=48000,ssrc=(uint)")
-                                  + QByteArray::number(ssrc)),
-                       last});
+        chain = {source, make("audioconvert"), encoder, payloader,
+                 capsFilter(QByteArray("application/x-rtp,media=audio,encoding-name=OPUS,"
+                                       "payload=111,clock-rate=48000,ssrc=(uint)")
+                            + QByteArray::number(ssrc)),
+                 last};
     } else {
         // A frame that cannot be encoded in time is dropped rather than queued.
         GstElement *queue = make("queue");
@@ -134,9 +134,11 @@ PublishBranch publishBranch(GstElement *bin, GstElement *webrtc, MediaTrackKind 
         last = capsFilter(QByteArray("application/x-rtp,media=video,encoding-name=VP8,payload=96,"
                                      "clock-rate=90000,ssrc=(uint)")
                           + QByteArray::number(ssrc));
-        addChain(bin, {source, queue, make("videoconvert"), encoder, payloader, last});
+        chain = {source, queue, make("videoconvert"), encoder, payloader, last};
     }
+    addChain(bin, chain);
     PublishBranch branch;
+    branch.elements = chain;
     gst_object_ref(source);
     branch.source = source;
     branch.webrtcPad = gst_element_request_pad_simple(webrtc, "sink_%u");
@@ -146,6 +148,26 @@ PublishBranch publishBranch(GstElement *bin, GstElement *webrtc, MediaTrackKind 
     gst_pad_link(out, branch.webrtcPad);
     gst_object_unref(out);
     return branch;
+}
+
+void removePublishBranch(GstElement *bin, GstElement *webrtc, PublishBranch &branch)
+{
+    // Stopped from its source on, so no element pushes into one already stopped. Nothing sends
+    // an end of stream: it would reach the transport the connection's streams share.
+    for (GstElement *element : std::as_const(branch.elements))
+        gst_element_set_state(element, GST_STATE_NULL);
+    if (GstPad *out = gst_pad_get_peer(branch.webrtcPad)) {
+        gst_pad_unlink(out, branch.webrtcPad);
+        gst_object_unref(out);
+    }
+    for (GstElement *element : std::as_const(branch.elements))
+        gst_bin_remove(GST_BIN(bin), element);
+    branch.elements.clear();
+    gst_element_release_request_pad(webrtc, branch.webrtcPad);
+    gst_object_unref(branch.webrtcPad);
+    branch.webrtcPad = nullptr;
+    gst_object_unref(branch.source);
+    branch.source = nullptr;
 }
 
 void receiveAudio(GstElement *bin, GstPad *pad, std::shared_ptr<AudioPlaybackSink> playback,

@@ -29,6 +29,7 @@ class GazeboVideoTrack;
 struct PublishBranch {
     GstElement *source = nullptr; // the appsrc (a reference of its own)
     GstPad *webrtcPad = nullptr;  // the webrtcbin's requested sink pad (a reference)
+    QList<GstElement *> elements; // the branch from the appsrc on, in order (the bin's)
 };
 
 struct PublishSettings {
@@ -40,6 +41,9 @@ struct PublishSettings {
 
 PublishBranch publishBranch(GstElement *bin, GstElement *webrtc, MediaTrackKind kind,
                             const QString &msid, const PublishSettings &settings);
+// Takes a branch out of `bin` and gives the connection its pad back; the branch's feed must
+// already be detached. Releases the branch's references.
+void removePublishBranch(GstElement *bin, GstElement *webrtc, PublishBranch &branch);
 
 // The audio of `trackSid` plays until `ended` is set (the track's end): from then on what
 // still arrives is dropped, so the sink that forgot the track does not hear it again.

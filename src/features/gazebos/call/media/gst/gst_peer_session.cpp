@@ -132,8 +132,7 @@ GstElement *make(const char *factory)
 
 struct GstPeerSession::Published {
     std::shared_ptr<WebRtcLocalTrack> track;
-    GstElement *source = nullptr; // appsrc
-    GstPad *webrtcPad = nullptr;
+    PublishBranch branch;
 };
 
 GstPeerSession::GstPeerSession(const QList<sig::ICEServer> &iceServers,
@@ -212,14 +211,14 @@ void GstPeerSession::close()
     m_closed = true;
     for (const auto &published : std::as_const(m_published)) {
         if (auto *feed = dynamic_cast<GstCaptureFeed *>(published->track->capture()))
-            feed->detach(published->source);
+            feed->detach(published->branch.source);
     }
     // Stopping the pipeline joins GStreamer's threads: nothing calls back afterwards.
     gst_element_set_state(m_pipeline, GST_STATE_NULL);
     for (const auto &published : std::as_const(m_published)) {
-        if (published->webrtcPad)
-            gst_object_unref(published->webrtcPad);
-        gst_object_unref(published->source);
+        if (published->branch.webrtcPad)
+            gst_object_unref(published->branch.webrtcPad);
+        gst_object_unref(published->branch.source);
     }
     m_published.clear();
     gst_object_unref(m_pipeline);
@@ -243,42 +242,48 @@ void GstPeerSession::addTrack(std::shared_ptr<WebRtcLocalTrack> track)
         if (screen->options().frameRate > 0)
             settings.frameRate = screen->options().frameRate;
     }
-    const PublishBranch branch =
+    published->branch =
         publishBranch(m_pipeline, m_publisher, track->kind(), track->cid(), settings);
-    published->source = branch.source;
-    published->webrtcPad = branch.webrtcPad;
-    feed->attach(published->source);
+    feed->attach(published->branch.source);
     m_published.append(published);
 }
 
 void GstPeerSession::removeTrack(const QString &cid)
 {
+    if (m_closed)
+        return;
     for (qsizetype i = 0; i < m_published.size(); ++i) {
         if (m_published[i]->track->cid() != cid)
             continue;
         const auto published = m_published.takeAt(i);
         if (auto *feed = dynamic_cast<GstCaptureFeed *>(published->track->capture()))
-            feed->detach(published->source);
-        // The branch stays in the pipeline until the session ends, fed no more. It is not
-        // ended with an end of stream: the streams of one connection share one bundled
-        // transport, and an end of stream that reaches it while this is its only stream (a
-        // new track not yet added) ends the transport, so the track that replaces this one
-        // would never be sent.
-        // A stopped video (a screen share) is also marked inactive in the next offer: that is
-        // how the media server learns it was unpublished, so the others stop showing it. (A
-        // microphone switched on again is replaced by its new track instead, and the audio
-        // section keeps the bundle's transport in use while the new one is negotiated.)
-        if (published->track->kind() == MediaTrackKind::video && published->webrtcPad) {
-            GstWebRTCRTPTransceiver *transceiver = nullptr;
-            g_object_get(published->webrtcPad, "transceiver", &transceiver, nullptr);
-            if (transceiver) {
-                g_object_set(transceiver, "direction",
-                             GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_INACTIVE, nullptr);
-                gst_object_unref(transceiver);
-            }
-        }
+            feed->detach(published->branch.source);
+        unpublish(*published);
         return;
     }
+}
+
+void GstPeerSession::unpublish(Published &published)
+{
+    // A stopped video (a screen share) is marked inactive in the next offer: that is how the
+    // media server learns it was unpublished, so the others stop showing it. (A microphone
+    // switched on again is replaced by its new track instead, and the audio section keeps the
+    // bundle's transport in use while the new one is negotiated.) The transceiver outlives
+    // the pad, so the mark stays once the pad is given back.
+    if (published.track->kind() == MediaTrackKind::video && published.branch.webrtcPad) {
+        GstWebRTCRTPTransceiver *transceiver = nullptr;
+        g_object_get(published.branch.webrtcPad, "transceiver", &transceiver, nullptr);
+        if (transceiver) {
+            g_object_set(transceiver, "direction",
+                         GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_INACTIVE, nullptr);
+            gst_object_unref(transceiver);
+        }
+    }
+    // The branch leaves without an end of stream: the streams of one connection share one
+    // bundled transport, and an end of stream that reaches it while this is its only stream
+    // (a new track not yet added) ends the transport, so the track that replaces this one
+    // would never be sent.
+    removePublishBranch(m_pipeline, m_publisher, published.branch);
 }
 
 QCoro::Task<QString> GstPeerSession::createPublisherOffer(bool iceRestart)
@@ -365,9 +370,19 @@ QCoro::Task<QString> GstPeerSession::answerSubscriberOffer(QString sdp)
 {
     QPointer self(this);
     {
-        // Pads of the offer's sections may be added while the description is being set.
+        // Pads of the offer's sections may be added while the description is being set, so
+        // each video section has its track before then. A section offered again for the same
+        // track keeps the one its pad may already feed.
+        QHash<QString, OfferedMedia> offered = offeredMedia(sdp);
         std::lock_guard lock(m_offerMutex);
-        const auto offered = offeredMedia(sdp);
+        for (auto it = offered.begin(); it != offered.end(); ++it) {
+            if (it->kind != QLatin1String("video"))
+                continue;
+            const OfferedMedia known = m_offered.value(it.key());
+            it->video = known.video && known.trackSid == it->trackSid
+                            ? known.video
+                            : std::make_shared<GazeboVideoTrack>();
+        }
         for (auto it = offered.begin(); it != offered.end(); ++it)
             m_offered.insert(it.key(), it.value());
     }
@@ -447,7 +462,7 @@ void GstPeerSession::handleSubscriberPad(GstPad *pad)
 {
     if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
         return;
-    const OfferedMedia offered = offeredFor(pad);
+    OfferedMedia offered = offeredFor(pad);
     QString trackSid = offered.trackSid;
     if (trackSid.isEmpty()) {
         // Fall back on the stream id the pad advertises: "<participant sid>|<track sid>".
@@ -468,30 +483,33 @@ void GstPeerSession::handleSubscriberPad(GstPad *pad)
         if (caps)
             gst_caps_unref(caps);
     }
-    qCDebug(lcMediaPeers) << "received" << media << "track" << trackSid;
-
     const MediaTrackKind kind =
         media == QLatin1String("video") ? MediaTrackKind::video : MediaTrackKind::audio;
-    if ((media != QLatin1String("audio") && media != QLatin1String("video"))
-        || trackSid.isEmpty()) {
-        discard(m_pipeline, pad);
-        return;
-    }
-    std::shared_ptr<GazeboVideoTrack> video;
+    // The reference taken here goes to the UI thread with the result, whatever it is, so the
+    // track is never released on this thread.
+    std::shared_ptr<GazeboVideoTrack> video = std::move(offered.video);
+    // A video received outside any answered offer's section has no track to show it in.
+    const bool received = (media == QLatin1String("audio")
+                           || (media == QLatin1String("video") && video))
+                          && !trackSid.isEmpty();
     auto ended = std::make_shared<std::atomic<bool>>(false);
-    if (kind == MediaTrackKind::video) {
-        // Made here, on GStreamer's thread, and handed to the UI thread that owns the room.
-        video = std::make_shared<GazeboVideoTrack>();
-        video->moveToThread(QCoreApplication::instance()->thread());
+    if (!received)
+        discard(m_pipeline, pad);
+    else if (kind == MediaTrackKind::video)
         receiveVideo(m_pipeline, pad, video);
-    } else {
+    else
         receiveAudio(m_pipeline, pad, m_playback, trackSid, ended);
-    }
 
     QPointer self(this);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [self, trackSid, kind, video, ended, playback = m_playback] {
+        [self, received, media, trackSid, kind, video = std::move(video), ended,
+         playback = m_playback] {
+            // Logged here: a message built on GStreamer's thread makes Qt objects there.
+            qCDebug(lcMediaPeers) << "received" << media << "track" << trackSid
+                                  << (received ? "" : "(discarded)");
+            if (!received)
+                return;
             const auto endAudio = [ended, playback, trackSid, kind] {
                 ended->store(true);
                 if (playback && kind == MediaTrackKind::audio)

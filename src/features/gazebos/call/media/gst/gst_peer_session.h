@@ -4,7 +4,12 @@
 // received audio track is decoded and handed to the playback sink under its track sid).
 //
 // GStreamer calls back on its own threads; every result is handed to the UI thread through
-// this object's event queue, and dropped if the session is gone by then.
+// this object's event queue, and dropped if the session is gone by then. No Qt object is made,
+// parented or destroyed on those threads, nor a log message written (its stream makes one):
+// Qt would attach its thread data to GLib's pooled threads and tear it down whenever GLib
+// retires one. The video track of each offered video section is therefore made on the UI
+// thread when the offer is answered, and the pad that later receives the section only feeds
+// it.
 
 #include "features/gazebos/call/media/audio_io.h"
 #include "features/gazebos/call/media/gst/gst_media_branches.h"
@@ -21,6 +26,8 @@ typedef struct _GstElement GstElement;
 typedef struct _GstPad GstPad;
 
 namespace quillora {
+
+class GazeboVideoTrack;
 
 class GstPeerSession final : public QObject, public MediaPeerSession {
     Q_OBJECT
@@ -48,12 +55,15 @@ public:
     struct OfferedMedia {
         QString kind;     // "audio" or "video"
         QString trackSid; // the track id of the section's msid
+        // The frames of a video section, made on the UI thread once its offer is answered.
+        std::shared_ptr<GazeboVideoTrack> video;
     };
     static QHash<QString, OfferedMedia> offeredMedia(const QString &sdp);
 
 private:
     struct Published;
     OfferedMedia offeredFor(GstPad *pad) const;
+    void unpublish(Published &published);
     GstElement *m_pipeline = nullptr;
     GstElement *m_publisher = nullptr;
     GstElement *m_subscriber = nullptr;
