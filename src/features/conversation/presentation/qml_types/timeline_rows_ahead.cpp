@@ -152,3 +152,5 @@ void TimelineRowsAhead::finish()
 }
 
 } // namespace quillora
+
+#include "moc_timeline_rows_ahead.cpp"
