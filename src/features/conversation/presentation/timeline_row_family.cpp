@@ -6,30 +6,30 @@
 
 namespace quillora {
 
-TimelineBubbleBody bubbleBodyOf(const Message &message, bool album)
+MessageBodyKind bubbleBodyOf(const Message &message, bool album)
 {
     const MessageContent &content = message.content;
     if (album)
-        return TimelineBubbleBody::album;
+        return MessageBodyKind::album;
     if (message.deletedAt || content.isTombstone())
-        return TimelineBubbleBody::deleted;
+        return MessageBodyKind::deletedPlaceholder;
     if (content.isAttachment())
-        return TimelineBubbleBody::attachment;
+        return MessageBodyKind::attachment;
     if (content.isSnippet())
-        return TimelineBubbleBody::snippet;
+        return MessageBodyKind::snippet;
     if (content.type == QLatin1String("gif"))
-        return TimelineBubbleBody::gif;
+        return MessageBodyKind::gif;
     if (content.type == QLatin1String("gazebo_invitation"))
-        return TimelineBubbleBody::invitation;
+        return MessageBodyKind::gazeboInvitation;
     if (!content.isPlainText())
-        return TimelineBubbleBody::text;
+        return MessageBodyKind::text;
     const QString text = content.display();
     if (emojiOnlyCount(text))
-        return TimelineBubbleBody::largeEmoji;
+        return MessageBodyKind::largeEmoji;
     // The folding test at the usual text scale: a scaled text differs only at its edge.
     if (mayOutgrowFold(text, 1))
-        return TimelineBubbleBody::collapsedText;
-    return TimelineBubbleBody::text;
+        return MessageBodyKind::collapsedText;
+    return MessageBodyKind::text;
 }
 
 int timelineRowFamily(TimelineRowKind kind, const Message *message, bool groupRow)
@@ -45,8 +45,8 @@ int timelineRowFamily(TimelineRowKind kind, const Message *message, bool groupRo
     case TimelineRowKind::album:
         break;
     }
-    const TimelineBubbleBody body =
-        message ? bubbleBodyOf(*message, kind == TimelineRowKind::album) : TimelineBubbleBody::text;
+    const MessageBodyKind body =
+        message ? bubbleBodyOf(*message, kind == TimelineRowKind::album) : MessageBodyKind::text;
     return kFirstBubbleFamily + int(body) * 2 + (groupRow ? 1 : 0);
 }
 

@@ -6,6 +6,7 @@
 // message alone, without presenting it: a family that turns out wrong (a message edited into an
 // emoji-only line, say) costs only that body swap, since every row can show every kind.
 
+#include "features/conversation/presentation/bubble/message_content_renderers.h"
 #include "features/conversation/presentation/timeline_rows.h"
 
 namespace quillora {
@@ -19,20 +20,7 @@ inline constexpr int kFirstBubbleFamily = 3;
 
 // The body a message's bubble draws, as the content renderers would pick it (the cheap tests
 // only: content type, tombstone, emoji-only text, a text long enough to fold).
-enum class TimelineBubbleBody {
-    text = 0,
-    largeEmoji,
-    deleted,
-    collapsedText,
-    snippet,
-    attachment,
-    gif,
-    invitation,
-    album,
-};
-inline constexpr int kBubbleBodies = 9;
-
-TimelineBubbleBody bubbleBodyOf(const Message &message, bool album);
+MessageBodyKind bubbleBodyOf(const Message &message, bool album);
 
 // The family number of a row; `message` is the row's (first) message, none for a day divider
 // or the top.
