@@ -236,10 +236,14 @@ std::optional<FakeWorkspaceServer::Fault> FakeWorkspaceServer::takeFault(const F
 FakeResponse FakeWorkspaceServer::answer(const FakeRequest &request)
 {
     for (auto it = m_routes.crbegin(); it != m_routes.crend(); ++it) {
-        FakeRequest routed = request;
+        QHash<QString, QString> params;
         if (!methodMatches(it->method, request.method)
-            || !matchPathPattern(it->pattern, request.segments, &routed.params))
+            || !matchPathPattern(it->pattern, request.segments, &params))
             continue;
+        // Only the route that answers gets a copy: it carries the parsed body, and a request
+        // passes most of the routes before it reaches its own.
+        FakeRequest routed = request;
+        routed.params = std::move(params);
         try {
             return it->handler(routed);
         } catch (const std::exception &error) {
