@@ -90,6 +90,12 @@ QString SqliteStatement::columnName(int index) const
     return QString::fromUtf8(sqlite3_column_name(m_statement, index));
 }
 
+bool SqliteStatement::columnNamed(int index, const QString &name) const
+{
+    const char *own = sqlite3_column_name(m_statement, index);
+    return own && QAnyStringView::equal(name, QUtf8StringView(own));
+}
+
 SqlValue SqliteStatement::column(int index) const
 {
     switch (sqlite3_column_type(m_statement, index)) {
@@ -178,17 +184,19 @@ SqliteConnection::~SqliteConnection()
         sqlite3_close_v2(m_db);
 }
 
-SqliteStatement SqliteConnection::prepareKept(const QString &sql)
+SqliteStatement SqliteConnection::prepareKept(const QString &sql, ColumnNames *columns)
 {
     if (const auto kept = m_kept.constFind(sql); kept != m_kept.cend()) {
         sqlite3_stmt *statement = kept->statement;
+        if (columns)
+            *columns = kept->columns;
         m_kept.erase(kept);
         return SqliteStatement(m_db, statement);
     }
     return prepare(sql);
 }
 
-void SqliteConnection::keep(const QString &sql, SqliteStatement &statement)
+void SqliteConnection::keep(const QString &sql, SqliteStatement &statement, ColumnNames columns)
 {
     sqlite3_stmt *raw = statement.release();
     sqlite3_reset(raw);
@@ -206,7 +214,7 @@ void SqliteConnection::keep(const QString &sql, SqliteStatement &statement)
         sqlite3_finalize(oldest->statement);
         m_kept.erase(oldest);
     }
-    m_kept.insert(sql, KeptStatement{raw, ++m_uses});
+    m_kept.insert(sql, KeptStatement{raw, ++m_uses, std::move(columns)});
 }
 
 void SqliteConnection::exec(const QString &sql)
@@ -245,12 +253,27 @@ int SqliteConnection::execute(const QString &sql, const std::vector<SqlValue> &v
 
 std::vector<SqlRow> SqliteConnection::query(const QString &sql, const std::vector<SqlValue> &values)
 {
-    auto statement = prepareKept(sql);
+    ColumnNames names;
+    auto statement = prepareKept(sql, &names);
     statement.bindAll(values);
-    auto names = std::make_shared<std::vector<QString>>();
     const int count = statement.columnCount();
-    for (int i = 0; i < count; ++i)
-        names->push_back(statement.columnName(i));
+    // The names the statement's last query read, while they are still its names: a read of an
+    // outbox row names some twenty columns, and making their strings again on every read cost
+    // more than decoding the row.
+    const bool sameNames = names && static_cast<int>(names->size()) == count && [&] {
+        for (int i = 0; i < count; ++i) {
+            if (!statement.columnNamed(i, (*names)[static_cast<std::size_t>(i)]))
+                return false;
+        }
+        return true;
+    }();
+    if (!sameNames) {
+        auto read = std::make_shared<std::vector<QString>>();
+        read->reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            read->push_back(statement.columnName(i));
+        names = std::move(read);
+    }
     std::vector<SqlRow> rows;
     while (statement.step()) {
         std::vector<SqlValue> row;
@@ -259,7 +282,7 @@ std::vector<SqlRow> SqliteConnection::query(const QString &sql, const std::vecto
             row.push_back(statement.column(i));
         rows.emplace_back(names, std::move(row));
     }
-    keep(sql, statement);
+    keep(sql, statement, std::move(names));
     return rows;
 }
 

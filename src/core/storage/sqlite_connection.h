@@ -36,6 +36,8 @@ public:
     sqlite3_stmt *release();
     int columnCount() const;
     QString columnName(int index) const;
+    // Whether the column at `index` has that name; reads nothing into a new string.
+    bool columnNamed(int index, const QString &name) const;
     SqlValue column(int index) const;
 
 private:
@@ -132,15 +134,20 @@ private:
     static const QString &savepoint();
     static const QString &releaseSavepoint();
     void rollbackToSavepointQuietly();
-    // A kept statement of that text (taken out while in use) or a newly prepared one.
-    SqliteStatement prepareKept(const QString &sql);
-    // Resets the statement and keeps it for the next use of its text; the least recently used
-    // of a full set is finalized instead.
-    void keep(const QString &sql, SqliteStatement &statement);
+    using ColumnNames = std::shared_ptr<const std::vector<QString>>;
+    // A kept statement of that text (taken out while in use) or a newly prepared one, with the
+    // column names a query last read from it (none for a new one).
+    SqliteStatement prepareKept(const QString &sql, ColumnNames *columns = nullptr);
+    // Resets the statement and keeps it, with its column names, for the next use of its text;
+    // the least recently used of a full set is finalized instead.
+    void keep(const QString &sql, SqliteStatement &statement, ColumnNames columns = {});
 
     struct KeptStatement {
         sqlite3_stmt *statement = nullptr;
         quint64 lastUse = 0;
+        // Shared by the rows of every query of the statement: a query reads them anew only
+        // when they no longer match (the statement was prepared again for a changed schema).
+        ColumnNames columns;
     };
     static constexpr qsizetype kKeptStatements = 64;
 
