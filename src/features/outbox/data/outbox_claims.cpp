@@ -377,7 +377,8 @@ std::optional<DurableOutboxOperation> claimOutboxSuccessor(SqliteConnection &c,
                                                            const OutboxClaimRequest &request,
                                                            const QString &predecessorId)
 {
-    const auto predecessor = readOperation(c, request.partition, predecessorId);
+    // Only its kind and its place in its chat matter here.
+    const auto predecessor = readOperationPlace(c, request.partition, predecessorId);
     if (!predecessor || predecessor->kind != OutboxKind::Message || !predecessor->chatId
         || !predecessor->enqueueOrdinal)
         return std::nullopt;

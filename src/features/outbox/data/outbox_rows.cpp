@@ -157,14 +157,36 @@ std::optional<DurableOutboxOperation> readOperation(SqliteConnection &c,
                                                     const OutboxPartition &partition,
                                                     const QString &operationId)
 {
-    const auto found =
-        readOperations(c,
-                       QStringLiteral("SELECT * FROM durable_outbox_operations WHERE ")
-                           + partitionCondition() + QStringLiteral(" AND operation_id = ? LIMIT 1"),
-                       withPartition(partition, {operationId}));
+    static const QString sql = QStringLiteral("SELECT * FROM durable_outbox_operations WHERE ")
+        + partitionCondition() + QStringLiteral(" AND operation_id = ? LIMIT 1");
+    const auto found = readOperations(c, sql, withPartition(partition, {operationId}));
     if (found.isEmpty())
         return std::nullopt;
     return found.first();
+}
+
+std::optional<OutboxRowPlace> readOperationPlace(SqliteConnection &c,
+                                                 const OutboxPartition &partition,
+                                                 const QString &operationId)
+{
+    static const QString sql =
+        QStringLiteral("SELECT state, kind, chat_id, enqueue_ordinal "
+                       "FROM durable_outbox_operations WHERE ")
+        + partitionCondition() + QStringLiteral(" AND operation_id = ? LIMIT 1");
+    const auto rows = c.query(sql, withPartition(partition, {operationId}));
+    if (rows.empty())
+        return std::nullopt;
+    const SqlRow &row = rows.front();
+    OutboxRowPlace place;
+    place.state = parseOutboxState(requiredText(row, QStringLiteral("state")));
+    const QString kind = requiredText(row, QStringLiteral("kind"));
+    const auto parsedKind = fromName<OutboxKind>(kind);
+    if (!parsedKind)
+        throw FormatException(QStringLiteral("unknown outbox kind: ") + kind);
+    place.kind = *parsedKind;
+    place.chatId = optionalText(row, QStringLiteral("chat_id"));
+    place.enqueueOrdinal = optionalInteger(row, QStringLiteral("enqueue_ordinal"));
+    return place;
 }
 
 void insertOutboxRow(SqliteConnection &c, const NewOutboxRow &row)

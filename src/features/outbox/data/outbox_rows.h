@@ -43,6 +43,21 @@ std::optional<DurableOutboxOperation> readOperation(SqliteConnection &connection
                                                     const OutboxPartition &partition,
                                                     const QString &operationId);
 
+// What a step that moves an operation on needs of its row: its state, its kind and its place in
+// its chat, four of the row's columns instead of all of them with the payload.
+struct OutboxRowPlace {
+    OutboxState state = OutboxState::Queued;
+    OutboxKind kind = OutboxKind::Message;
+    std::optional<QString> chatId;
+    std::optional<qint64> enqueueOrdinal;
+};
+
+// The place of the operation with that identifier in the partition, if any. Throws
+// FormatException for a row that decodeOutboxOperation would refuse in the same columns.
+std::optional<OutboxRowPlace> readOperationPlace(SqliteConnection &connection,
+                                                 const OutboxPartition &partition,
+                                                 const QString &operationId);
+
 // A new operation row. Columns left out start empty; `attempt` starts at 0.
 struct NewOutboxRow {
     QString operationId;

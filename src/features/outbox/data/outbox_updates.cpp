@@ -60,7 +60,8 @@ void transitionOutboxOperation(SqliteConnection &c, const OutboxPartition &parti
                                const OutboxTransitionOptions &options, qint64 nowMs)
 {
     requireLatestPartition(c, partition);
-    const auto current = readOperation(c, partition, operationId);
+    // The state and kind decide whether the move is allowed; the rest of the row is not read.
+    const auto current = readOperationPlace(c, partition, operationId);
     if (!current) {
         if (options.expectedLeaseOwner)
             throw OutboxLeaseLostException();
