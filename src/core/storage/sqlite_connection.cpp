@@ -186,12 +186,13 @@ SqliteConnection::~SqliteConnection()
 
 SqliteStatement SqliteConnection::prepareKept(const QString &sql, ColumnNames *columns)
 {
-    if (const auto kept = m_kept.constFind(sql); kept != m_kept.cend()) {
-        sqlite3_stmt *statement = kept->statement;
+    // The entry stays while its statement is in use, empty, so giving the statement back finds
+    // its place again instead of hashing the text for a new one: an outbox statement runs to
+    // more than a thousand characters.
+    if (const auto kept = m_kept.find(sql); kept != m_kept.end() && kept->statement) {
         if (columns)
             *columns = kept->columns;
-        m_kept.erase(kept);
-        return SqliteStatement(m_db, statement);
+        return SqliteStatement(m_db, std::exchange(kept->statement, nullptr));
     }
     return prepare(sql);
 }
@@ -201,8 +202,12 @@ void SqliteConnection::keep(const QString &sql, SqliteStatement &statement, Colu
     sqlite3_stmt *raw = statement.release();
     sqlite3_reset(raw);
     sqlite3_clear_bindings(raw);
-    if (m_kept.contains(sql)) { // a nested use of the same text prepared a second one
-        sqlite3_finalize(raw);
+    if (const auto kept = m_kept.find(sql); kept != m_kept.end()) {
+        if (kept->statement) { // a nested use of the same text prepared a second one
+            sqlite3_finalize(raw);
+            return;
+        }
+        *kept = KeptStatement{raw, ++m_uses, std::move(columns)};
         return;
     }
     if (m_kept.size() >= kKeptStatements) {
@@ -211,7 +216,7 @@ void SqliteConnection::keep(const QString &sql, SqliteStatement &statement, Colu
             if (it->lastUse < oldest->lastUse)
                 oldest = it;
         }
-        sqlite3_finalize(oldest->statement);
+        sqlite3_finalize(oldest->statement); // none while its statement is in use
         m_kept.erase(oldest);
     }
     m_kept.insert(sql, KeptStatement{raw, ++m_uses, std::move(columns)});

@@ -135,15 +135,15 @@ private:
     static const QString &releaseSavepoint();
     void rollbackToSavepointQuietly();
     using ColumnNames = std::shared_ptr<const std::vector<QString>>;
-    // A kept statement of that text (taken out while in use) or a newly prepared one, with the
-    // column names a query last read from it (none for a new one).
+    // A kept statement of that text (its entry left empty while it is in use) or a newly
+    // prepared one, with the column names a query last read from it (none for a new one).
     SqliteStatement prepareKept(const QString &sql, ColumnNames *columns = nullptr);
     // Resets the statement and keeps it, with its column names, for the next use of its text;
     // the least recently used of a full set is finalized instead.
     void keep(const QString &sql, SqliteStatement &statement, ColumnNames columns = {});
 
     struct KeptStatement {
-        sqlite3_stmt *statement = nullptr;
+        sqlite3_stmt *statement = nullptr; // none while in use
         quint64 lastUse = 0;
         // Shared by the rows of every query of the statement: a query reads them anew only
         // when they no longer match (the statement was prepared again for a changed schema).
