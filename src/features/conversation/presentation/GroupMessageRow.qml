@@ -11,7 +11,9 @@ Item {
     property color avatarColor: Theme.colors.accent
     property string avatarUrl: ""
     default property alias bubble: holder.data
-    implicitHeight: holder.childrenRect.height
+    // The holder is a Column, whose height is worked out in C++: reading childrenRect here
+    // would make a script object for the rectangle each time the bubble changes size.
+    implicitHeight: holder.height
     // Only the newest message of a run shows the avatar; the rows above it make none.
     Loader {
         active: root.showAvatar && (root.initials.length > 0 || root.avatarUrl.length > 0)
@@ -25,10 +27,9 @@ Item {
             pictureUrl: root.avatarUrl
         }
     }
-    Item {
+    Column {
         id: holder
         x: 28 + 6
         width: root.width - x
-        height: childrenRect.height
     }
 }

@@ -118,8 +118,11 @@ Item {
                         AppText {
                             width: Math.min(implicitWidth, 220)
                             // The file's name, else the content's own text; rows without text (a day
-                            // divider, a notice, the album's later items) carry none at all.
-                            text: root.values.attachment && (root.values.attachment.fileName || "").length > 0
+                            // divider, a notice, the album's later items) carry none at all. Read
+                            // only while dragging: each read turns the attachment's map into a
+                            // script object, and a recycled row would do it for every message.
+                            text: !dragOut.active ? ""
+                                  : root.values.attachment && (root.values.attachment.fileName || "").length > 0
                                   ? root.values.attachment.fileName : ((root.row && root.row.text) || "")
                             textFormat: Text.PlainText
                             font.pixelSize: 13
@@ -405,8 +408,11 @@ Item {
             isMine: root.mine
             // A recycled row may hand its new message's values to this body just before it is
             // replaced by the new message's own: nothing is read from a value it lacks.
-            body: root.values.attachment ? AttachmentViews.newBody(root.values.attachment, attachmentBody)
-                                         : null
+            // The map is read once: each read makes a script object of it.
+            body: {
+                const attachment = root.values.attachment
+                return attachment ? AttachmentViews.newBody(attachment, attachmentBody) : null
+            }
             width: implicitWidth
             height: implicitHeight
         }

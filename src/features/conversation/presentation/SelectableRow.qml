@@ -15,7 +15,9 @@ FocusScope {
     default property alias child: holder.data
     signal toggled()
 
-    implicitHeight: holder.childrenRect.height
+    // The holder is a Column: its height is worked out in C++, where reading childrenRect
+    // here would make a script object for the rectangle each time the bubble changes size.
+    implicitHeight: holder.height
     activeFocusOnTab: active && selectable
     Accessible.role: active && selectable ? Accessible.CheckBox : Accessible.NoRole
     Accessible.name: name
@@ -66,11 +68,10 @@ FocusScope {
             }
         }
     }
-    Item {
+    Column {
         id: holder
         x: lead.width
         width: root.width - x
-        height: childrenRect.height
         enabled: !root.active
     }
     TapHandler {

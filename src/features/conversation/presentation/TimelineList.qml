@@ -138,7 +138,8 @@ FocusScope {
                     contentY += grown
             }
             // The scrolling rules read and move the list through its viewport: older pages near
-            // the top, the jump button, read reports, jumps to a message.
+            // the top, the jump button, read reports, jumps to a message. It follows the list's
+            // scrolls and the person's own movements itself.
             TimelineViewportAdapter {
                 id: viewportAdapter
                 list: list
@@ -148,12 +149,6 @@ FocusScope {
             // the next screens are made ahead and wait in the reuse pools of their families:
             // the first scroll takes them from there instead of making a bubble in a frame.
             TimelineRowsAhead { list: list }
-            onContentYChanged: viewportAdapter.listScrolled()
-            onHeightChanged: viewportAdapter.listScrolled()
-            // Rows measured or paged in move the edges under a still contentY.
-            onContentHeightChanged: viewportAdapter.listScrolled()
-            onOriginYChanged: viewportAdapter.listScrolled()
-            onMovementStarted: viewportAdapter.userMoved()
             // A click on the transcript gives it the keyboard (PageUp, PageDown, End).
             TapHandler { onTapped: list.forceActiveFocus(Qt.MouseFocusReason) }
             Keys.onPressed: (event) => {

@@ -42,7 +42,19 @@ void TimelineViewportAdapter::setList(QQuickItem *list)
     if (list == m_list)
         return;
     unbind();
+    if (m_list)
+        disconnect(m_list, nullptr, this, nullptr);
     m_list = list;
+    if (m_list) {
+        // Connected here rather than by handlers in the list's QML: a handler that calls a
+        // method of this object makes a script function object on every call, and these fire
+        // several times in each frame of a scroll. Rows measured or paged in move the edges
+        // under a still contentY.
+        for (const char *moved : {SIGNAL(contentYChanged()), SIGNAL(heightChanged()),
+                                  SIGNAL(contentHeightChanged()), SIGNAL(originYChanged())})
+            connect(m_list, moved, this, SLOT(listScrolled()));
+        connect(m_list, SIGNAL(movementStarted()), this, SLOT(userMoved()));
+    }
     bind();
     emit changed();
 }

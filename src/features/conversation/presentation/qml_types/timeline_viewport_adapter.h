@@ -49,9 +49,10 @@ public:
     QCoro::Task<> nextFrame() override;
     QCoro::Task<> ensureVisibleCentred(int row) override;
 
+public slots:
     // The list's content moved; the person started moving it.
-    Q_INVOKABLE void listScrolled();
-    Q_INVOKABLE void userMoved();
+    void listScrolled();
+    void userMoved();
 
 signals:
     void changed();
