@@ -55,7 +55,9 @@ endfunction()
 # out of the target's mocs_compilation.cpp, a translation unit of its own that parses those
 # headers, and all they include beyond the precompiled header, a second time (8 to 10 compiler
 # seconds for most targets). New files follow it: scripts/include-mocs adds the line, and the
-# moc_includes test checks it. A header without a .cpp of its own stays with mocs_compilation.
+# moc_includes test checks it. A header without a .cpp of its own (an interface, QML types) gets
+# one that holds only its include and that line: mocs_compilation.cpp compiles without the
+# precompiled header (quillora_moc_units_without_pch), so a header left there is parsed whole.
 # A test program compiles as one batch: its code is not optimised, so nearly all of a batch's
 # time is the parsing and template work it shares with the program's other batches (three
 # batches of one program took 35 processor seconds, the same files as one 21), and a test
@@ -249,6 +251,37 @@ function(quillora_check_no_test_code target)
       if(TARGET ${link})
         list(APPEND pending ${link})
       endif()
+    endforeach()
+  endwhile()
+endfunction()
+
+# quillora_moc_units_without_pch(): AUTOMOC gives every target a mocs_compilation.cpp, a
+# translation unit of its own for the moc output of the headers that no .cpp includes. Nearly
+# every one is empty (each .cpp includes its header's moc output), yet with the target's
+# precompiled header each loaded that header all the same: 0.27 processor seconds apiece, 0.16
+# without it (the rest is the compiler's own start), some 20 seconds for the tree. One that
+# AUTOMOC fills later still builds (moc output includes its header, which includes what it
+# uses), only slower: its header wants a .cpp (scripts/include-mocs). Called once all targets
+# exist; what AUTOMOC writes into the file at build time needs no new configure.
+function(quillora_moc_units_without_pch)
+  set(pending ${PROJECT_SOURCE_DIR})
+  while(pending)
+    list(POP_FRONT pending dir)
+    get_property(children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND pending ${children})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(automoc ${target} AUTOMOC)
+      if(NOT automoc)
+        continue()
+      endif()
+      get_target_property(autogen_dir ${target} AUTOGEN_BUILD_DIR)
+      if(NOT autogen_dir)
+        get_target_property(binary_dir ${target} BINARY_DIR)
+        set(autogen_dir ${binary_dir}/${target}_autogen)
+      endif()
+      set_source_files_properties(${autogen_dir}/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+                                  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endforeach()
   endwhile()
 endfunction()

@@ -34,6 +34,30 @@ std::string describeItems(const char *tag, const std::vector<T> &items)
 
 } // namespace
 
+Value::Value(bool v) : m_storage(v) {}
+Value::Value(std::int32_t v) : m_storage(v) {}
+Value::Value(std::int64_t v) : m_storage(v) {}
+Value::Value(double v) : m_storage(v) {}
+Value::Value(std::string v) : m_storage(std::move(v)) {}
+Value::Value(std::string_view v) : m_storage(std::string(v)) {}
+Value::Value(const char *v) : m_storage(std::string(v)) {}
+Value::Value(Bytes v) : m_storage(std::move(v)) {}
+Value::Value(Int32List v) : m_storage(std::move(v)) {}
+Value::Value(Int64List v) : m_storage(std::move(v)) {}
+Value::Value(Float64List v) : m_storage(std::move(v)) {}
+Value::Value(List v) : m_storage(std::move(v)) {}
+Value::Value(Map v) : m_storage(std::move(v)) {}
+Value::Value(const Value &other) = default;
+Value::Value(Value &&other) noexcept = default;
+Value &Value::operator=(const Value &other) = default;
+Value &Value::operator=(Value &&other) noexcept = default;
+Value::~Value() = default;
+
+bool operator==(const Value &a, const Value &b)
+{
+    return a.m_storage == b.m_storage;
+}
+
 std::optional<std::int64_t> Value::asInteger() const
 {
     if (const auto *v = get<std::int32_t>())

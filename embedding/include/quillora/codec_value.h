@@ -26,21 +26,30 @@ public:
     using Storage = std::variant<std::monostate, bool, std::int32_t, std::int64_t, double, std::string,
                                  Bytes, Int32List, Int64List, Float64List, List, Map>;
 
+    // Every constructor, the copies and the comparison are defined in codec_value.cpp: the
+    // variant's converting constructor, its copy, move and destruction by alternative and its
+    // comparison are heavy templates, and a header that stores a Value (an exception's details,
+    // a channel's arguments) would otherwise instantiate them in every file that includes it.
     Value() = default;
     Value(std::nullptr_t) {}
-    Value(bool v) : m_storage(v) {}
-    Value(std::int32_t v) : m_storage(v) {}
-    Value(std::int64_t v) : m_storage(v) {}
-    Value(double v) : m_storage(v) {}
-    Value(std::string v) : m_storage(std::move(v)) {}
-    Value(std::string_view v) : m_storage(std::string(v)) {}
-    Value(const char *v) : m_storage(std::string(v)) {}
-    Value(Bytes v) : m_storage(std::move(v)) {}
-    Value(Int32List v) : m_storage(std::move(v)) {}
-    Value(Int64List v) : m_storage(std::move(v)) {}
-    Value(Float64List v) : m_storage(std::move(v)) {}
-    Value(List v) : m_storage(std::move(v)) {}
-    Value(Map v) : m_storage(std::move(v)) {}
+    Value(bool v);
+    Value(std::int32_t v);
+    Value(std::int64_t v);
+    Value(double v);
+    Value(std::string v);
+    Value(std::string_view v);
+    Value(const char *v);
+    Value(Bytes v);
+    Value(Int32List v);
+    Value(Int64List v);
+    Value(Float64List v);
+    Value(List v);
+    Value(Map v);
+    Value(const Value &other);
+    Value(Value &&other) noexcept;
+    Value &operator=(const Value &other);
+    Value &operator=(Value &&other) noexcept;
+    ~Value();
 
     const Storage &storage() const { return m_storage; }
 
@@ -59,7 +68,7 @@ public:
     // A map's value under a string key; nullptr when this is not a map or the key is absent.
     const Value *find(std::string_view key) const;
 
-    friend bool operator==(const Value &a, const Value &b) { return a.m_storage == b.m_storage; }
+    friend bool operator==(const Value &a, const Value &b);
 
 private:
     Storage m_storage;

@@ -1,0 +1,5 @@
+// The header declares only QML types; their meta-object code compiles here, in a unity batch of
+// the application library, instead of in a translation unit of its own that parses it again.
+#include "features/gazebos/presentation/qml_types/gazebo_foreign_types.h"
+
+#include "moc_gazebo_foreign_types.cpp"
