@@ -12,6 +12,13 @@
 
 #include <unistd.h>
 
+// GLib names a field "signals", which Qt defines as a keyword; the files built after this one
+// in a batch still need Qt's.
+#pragma push_macro("signals")
+#undef signals
+#include <gst/gst.h>
+#pragma pop_macro("signals")
+
 namespace quillora::test {
 namespace {
 
@@ -138,6 +145,80 @@ TEST_F(MediaScreenShareLoopbackTest, TheOtherRoomReceivesTheSharedScreensFrames)
         return remote && remote->videoPublications().isEmpty();
     }, 10'000)) << server.state().dump();
     expectNoSecretsLogged();
+}
+
+// Hides an element from GStreamer's registry for the object's life, as on a machine without
+// its plugin.
+class HiddenElement {
+public:
+    explicit HiddenElement(const char *name) : m_feature(lookUp(name))
+    {
+        if (m_feature)
+            gst_registry_remove_feature(gst_registry_get(), m_feature);
+    }
+    ~HiddenElement()
+    {
+        if (m_feature) {
+            gst_registry_add_feature(gst_registry_get(), m_feature);
+            gst_object_unref(m_feature);
+        }
+    }
+    HiddenElement(const HiddenElement &) = delete;
+    HiddenElement &operator=(const HiddenElement &) = delete;
+    bool hidden() const { return m_feature != nullptr; }
+
+private:
+    static GstPluginFeature *lookUp(const char *name)
+    {
+        gst_init(nullptr, nullptr); // the registry is filled on first use
+        GstPluginFeature *feature = gst_registry_lookup_feature(gst_registry_get(), name);
+        if (!feature)
+            return nullptr;
+        // Its plugin is loaded now: loaded later (for an encoder beside it), it would register
+        // the element again.
+        GstPluginFeature *loaded = gst_plugin_feature_load(feature);
+        gst_object_unref(feature);
+        return loaded;
+    }
+    GstPluginFeature *m_feature;
+};
+
+TEST_F(MediaScreenShareLoopbackTest, AShareThatCannotBeDecodedIsDroppedAndTheCallGoesOn)
+{
+    ASSERT_FALSE(display->name().isEmpty()) << "Xvfb did not start";
+    const HiddenElement decoder("vp8dec");
+    ASSERT_TRUE(decoder.hidden());
+    AudioPeer &annaMedia = mediaPeer(440);
+    AudioPeer &borisMedia = mediaPeer(660);
+    annaMedia.engine->setX11Display(display->name());
+    LoopbackPeer &anna = joinWith(annaMedia, QStringLiteral("u-anna"), QStringLiteral("Анна"));
+    LoopbackPeer &boris = joinWith(borisMedia, QStringLiteral("u-boris"), QStringLiteral("Борис"));
+    publishMicrophone(annaMedia, anna);
+    auto share = test::waitFor(
+        annaMedia.client->createScreenShareTrack(anna.room->options().defaultScreenShare));
+    test::waitFor(anna.room->publishTrack(share));
+
+    // Boris's side cannot decode the share: it says so in the log and shows no video of it.
+    const auto logged = [&] {
+        for (const QString &line : log.lines()) {
+            if (line.contains(QStringLiteral("cannot receive"))
+                && line.contains(QStringLiteral("vp8dec")))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(runUntil(logged, 20'000))
+        << server.state().dump() << "\n" << log.lines().join(QLatin1Char('\n')).toStdString();
+    const auto remote = boris.remote(QStringLiteral("u-anna"));
+    ASSERT_TRUE(remote);
+    for (const MediaTrackPublication &publication : remote->videoPublications())
+        EXPECT_FALSE(publication.track && publication.track->video());
+    // Her voice still plays, after the share came and went undecoded.
+    const qint64 played = borisMedia.sink->samplesPlayed();
+    ASSERT_TRUE(runUntil([&] {
+        return borisMedia.sink->samplesPlayed() > played + kCallSampleRate / 4
+               && borisMedia.sink->powerAt(440) > kHeard;
+    }, 10'000)) << "boris hears 440: " << borisMedia.sink->powerAt(440);
 }
 
 TEST_F(MediaScreenShareLoopbackTest, WithoutAnXDisplayTheShareFailsClearly)

@@ -33,6 +33,28 @@ GstElement *capsFilter(const QByteArray &description)
     return filter;
 }
 
+// The elements of a receiving branch, held until the bin takes them: when one of them cannot
+// be made (a missing plugin), those made before it are released rather than left floating.
+class MadeElements {
+public:
+    MadeElements() = default;
+    MadeElements(const MadeElements &) = delete;
+    MadeElements &operator=(const MadeElements &) = delete;
+    ~MadeElements()
+    {
+        for (GstElement *element : std::as_const(m_elements))
+            gst_object_unref(element);
+    }
+    GstElement *hold(GstElement *element)
+    {
+        m_elements.append(GST_ELEMENT(gst_object_ref_sink(element)));
+        return element;
+    }
+
+private:
+    QList<GstElement *> m_elements;
+};
+
 void addChain(GstElement *bin, const QList<GstElement *> &chain)
 {
     for (GstElement *element : chain)
@@ -178,7 +200,8 @@ void receiveAudio(GstElement *bin, GstPad *pad, std::shared_ptr<AudioPlaybackSin
         QString trackSid;
         std::shared_ptr<std::atomic<bool>> ended;
     };
-    GstElement *sink = make("appsink");
+    MadeElements made;
+    GstElement *sink = made.hold(make("appsink"));
     g_object_set(sink, "sync", FALSE, "emit-signals", FALSE, nullptr);
     setSampleCallback<Target>(
         sink, new Target{std::move(playback), trackSid, std::move(ended)},
@@ -194,10 +217,11 @@ void receiveAudio(GstElement *bin, GstPad *pad, std::shared_ptr<AudioPlaybackSin
                                          map.size / sizeof(int16_t)));
             gst_buffer_unmap(buffer, &map);
         });
-    GstElement *queue = make("queue");
-    addChain(bin, {queue, make("rtpopusdepay"), make("opusdec"), make("audioconvert"),
-                   make("audioresample"),
-                   capsFilter("audio/x-raw,format=S16LE,rate=48000,channels=1"), sink});
+    GstElement *queue = made.hold(make("queue"));
+    addChain(bin, {queue, made.hold(make("rtpopusdepay")), made.hold(make("opusdec")),
+                   made.hold(make("audioconvert")), made.hold(make("audioresample")),
+                   made.hold(capsFilter("audio/x-raw,format=S16LE,rate=48000,channels=1")),
+                   sink});
     linkInto(pad, queue);
 }
 
@@ -206,7 +230,8 @@ void receiveVideo(GstElement *bin, GstPad *pad, std::shared_ptr<GazeboVideoTrack
     struct Target {
         std::shared_ptr<GazeboVideoTrack> video;
     };
-    GstElement *sink = make("appsink");
+    MadeElements made;
+    GstElement *sink = made.hold(make("appsink"));
     g_object_set(sink, "sync", FALSE, "emit-signals", FALSE, "max-buffers", 2u, "drop", TRUE,
                  nullptr);
     setSampleCallback<Target>(sink, new Target{std::move(video)},
@@ -215,15 +240,17 @@ void receiveVideo(GstElement *bin, GstPad *pad, std::shared_ptr<GazeboVideoTrack
                                   if (frame.isValid())
                                       target->video->pushFrame(frame);
                               });
-    GstElement *queue = make("queue");
-    addChain(bin, {queue, make("rtpvp8depay"), make("vp8dec"), make("videoconvert"),
-                   capsFilter("video/x-raw,format=I420"), sink});
+    GstElement *queue = made.hold(make("queue"));
+    addChain(bin, {queue, made.hold(make("rtpvp8depay")), made.hold(make("vp8dec")),
+                   made.hold(make("videoconvert")),
+                   made.hold(capsFilter("video/x-raw,format=I420")), sink});
     linkInto(pad, queue);
 }
 
 void discard(GstElement *bin, GstPad *pad)
 {
-    GstElement *sink = make("fakesink");
+    MadeElements made;
+    GstElement *sink = made.hold(make("fakesink"));
     g_object_set(sink, "async", FALSE, "sync", FALSE, nullptr);
     addChain(bin, {sink});
     linkInto(pad, sink);

@@ -47,6 +47,8 @@ void removePublishBranch(GstElement *bin, GstElement *webrtc, PublishBranch &bra
 
 // The audio of `trackSid` plays until `ended` is set (the track's end): from then on what
 // still arrives is dropped, so the sink that forgot the track does not hear it again.
+// The receiving branches throw when an element they need cannot be made (a plugin missing);
+// nothing of the branch is left in `bin` then and `pad` stays unlinked.
 void receiveAudio(GstElement *bin, GstPad *pad, std::shared_ptr<AudioPlaybackSink> playback,
                   const QString &trackSid, std::shared_ptr<std::atomic<bool>> ended);
 void receiveVideo(GstElement *bin, GstPad *pad, std::shared_ptr<GazeboVideoTrack> video);

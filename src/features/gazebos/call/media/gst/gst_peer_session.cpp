@@ -489,25 +489,45 @@ void GstPeerSession::handleSubscriberPad(GstPad *pad)
     // track is never released on this thread.
     std::shared_ptr<GazeboVideoTrack> video = std::move(offered.video);
     // A video received outside any answered offer's section has no track to show it in.
-    const bool received = (media == QLatin1String("audio")
-                           || (media == QLatin1String("video") && video))
-                          && !trackSid.isEmpty();
+    bool received = (media == QLatin1String("audio")
+                     || (media == QLatin1String("video") && video))
+                    && !trackSid.isEmpty();
     auto ended = std::make_shared<std::atomic<bool>>(false);
-    if (!received)
-        discard(m_pipeline, pad);
-    else if (kind == MediaTrackKind::video)
-        receiveVideo(m_pipeline, pad, video);
-    else
-        receiveAudio(m_pipeline, pad, m_playback, trackSid, ended);
+    // This runs inside GStreamer's signal on its streaming thread: an exception must not leave
+    // it. A track that cannot be decoded here (its plugin missing) is dropped like an unwanted
+    // one, and the rest of the call goes on.
+    std::string failure;
+    if (received) {
+        try {
+            if (kind == MediaTrackKind::video)
+                receiveVideo(m_pipeline, pad, video);
+            else
+                receiveAudio(m_pipeline, pad, m_playback, trackSid, ended);
+        } catch (const std::exception &error) {
+            failure = error.what();
+            received = false;
+        }
+    }
+    if (!received) {
+        try {
+            discard(m_pipeline, pad);
+        } catch (const std::exception &) {
+            // Left unlinked: GStreamer stops that one stream, not the connection.
+        }
+    }
 
     QPointer self(this);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [self, received, media, trackSid, kind, video = std::move(video), ended,
-         playback = m_playback] {
+         playback = m_playback, failure = std::move(failure)] {
             // Logged here: a message built on GStreamer's thread makes Qt objects there.
-            qCDebug(lcMediaPeers) << "received" << media << "track" << trackSid
-                                  << (received ? "" : "(discarded)");
+            if (!failure.empty())
+                qCWarning(lcMediaPeers) << "cannot receive" << media << "track" << trackSid
+                                        << "-" << failure.c_str();
+            else
+                qCDebug(lcMediaPeers) << "received" << media << "track" << trackSid
+                                      << (received ? "" : "(discarded)");
             if (!received)
                 return;
             const auto endAudio = [ended, playback, trackSid, kind] {
