@@ -640,12 +640,21 @@ TEST_F(ConversationRender, ARareFamilyFarAboveTheViewIsServedFromItsPool)
               // made ahead, and the scroll on takes that row from its pool too.
               ConversationViewModel *conversation = conversationOf(root);
               ASSERT_NE(conversation, nullptr);
-              const auto loaded = [&] { return conversation->rows()->rowOfMessage(longId) >= 0; };
+              // Loaded, and within the rows a rest makes ahead: some screens above the view.
+              const auto near = [&] {
+                  const int longRow = conversation->rows()->rowOfMessage(longId);
+                  int middle = -1;
+                  QMetaObject::invokeMethod(
+                      list, "indexAt", Q_RETURN_ARG(int, middle),
+                      Q_ARG(qreal, list->width() / 2),
+                      Q_ARG(qreal, list->property("contentY").toDouble() + list->height() / 2));
+                  return longRow >= 0 && middle >= 0 && longRow - middle <= 35;
+              };
               ASSERT_TRUE(runUntil([&] {
-                  if (!loaded())
+                  if (!near())
                       scrollUp();
                   drawFrame(window);
-                  return loaded();
+                  return near();
               }, 20'000));
               // A row the scroll's own buffer finished after it had moved on may stay drawn
               // where it was; the rows made at rest add none.

@@ -22,7 +22,7 @@ constexpr int kMostChecks = 250;
 constexpr int kRestMs = 300;
 // The widest the buffer grows, in viewports beyond its usual size: rows of a family further
 // away than that are made when they are needed.
-constexpr int kMostScreens = 12;
+constexpr int kMostScreens = 6;
 
 } // namespace
 
