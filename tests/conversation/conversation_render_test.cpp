@@ -511,6 +511,8 @@ TEST_F(ConversationRender, TheFirstScrollTakesItsRowsFromThoseMadeWhileTheChatWa
               ASSERT_NE(list, nullptr);
               auto *ahead = list->findChild<TimelineRowsAhead *>();
               ASSERT_NE(ahead, nullptr);
+              // At the newest edge in each theme, whatever the previous one left.
+              QMetaObject::invokeMethod(list, "positionViewAtBeginning");
               QQuickWindow &window = *root.window();
               // The application's window incubates its engine's asynchronous objects.
               harness.engine().setIncubationController(window.incubationController());
@@ -541,6 +543,126 @@ TEST_F(ConversationRender, TheFirstScrollTakesItsRowsFromThoseMadeWhileTheChatWa
                   const QSet<QQuickItem *> held = heldRows(list);
                   EXPECT_TRUE(made.contains(held)) << (held - made).size() << " rows made at " << y;
               }
+          });
+}
+
+namespace {
+
+// The row drawn for `messageId`, if the frame shows it.
+QQuickItem *shownRowOf(QQuickItem *list, const QString &messageId)
+{
+    auto *content = qvariant_cast<QQuickItem *>(list->property("contentItem"));
+    for (QQuickItem *child : content->childItems()) {
+        if (child->isVisible() && child->property("messageId").toString() == messageId)
+            return child;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(ConversationRender, ARareFamilyFarAboveTheViewIsServedFromItsPool)
+{
+    // Three-line texts, with an emoji-only line some screens up in the first page and a folded
+    // long text two pages up: families no row of the first screens has.
+    const QString longText = QStringLiteral("Длинное сообщение о сроках и планах. ").repeated(12);
+    const QString threeLines =
+        QStringLiteral("Сверим планы на неделю и сроки по выпуску, отчёт и встречу. ").repeated(3);
+    constexpr int kHeld = 140;
+    constexpr int kEmojiFromNewest = 44;
+    constexpr int kLongFromNewest = 110;
+    QString emojiId;
+    QString longId;
+    for (int i = 0; i < kHeld; ++i) {
+        const int fromNewest = kHeld - 1 - i;
+        const QString text = fromNewest == kEmojiFromNewest  ? QStringLiteral("👍🎉")
+                             : fromNewest == kLongFromNewest ? longText
+                                                             : threeLines;
+        auto &message = h.messagesState.addText(g1(), QStringLiteral("u2"), text);
+        message.createdAt = utc("2026-03-10T09:50:00Z") + std::chrono::seconds(i * 20);
+        if (fromNewest == kEmojiFromNewest)
+            emojiId = message.id;
+        if (fromNewest == kLongFromNewest)
+            longId = message.id;
+    }
+    signInLive();
+    makeHome();
+    home->selectChat(g1());
+    shoot(QStringLiteral("conversation-rare-row-from-its-pool"), QSize(1280, 720), g1(), false,
+          [&](QQuickItem &root) {
+              waitFor(root, QStringLiteral("list"));
+              QQuickItem *list = findItem(root, "message-timeline");
+              ASSERT_NE(list, nullptr);
+              auto *ahead = list->findChild<TimelineRowsAhead *>();
+              ASSERT_NE(ahead, nullptr);
+              // At the newest edge in each theme, whatever the previous one left.
+              QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+              QQuickWindow &window = *root.window();
+              harness.engine().setIncubationController(window.incubationController());
+              int changes = 0;
+              QObject::connect(ahead, &TimelineRowsAhead::makingChanged, ahead,
+                               [&changes] { ++changes; });
+              const auto roundDone = [&](int before) {
+                  return runUntil([&] {
+                      drawFrame(window);
+                      return changes >= before + 2 && !ahead->making();
+                  }, 20'000);
+              };
+              window.show();
+              drawFrame(window);
+              ASSERT_TRUE(roundDone(0));
+              drawFrame(window);
+              const auto [visible, shown] = rowsOf(list);
+              EXPECT_EQ(visible, shown);
+              // A wheel step up, no further than the top of what is loaded.
+              const auto scrollUp = [list] {
+                  const double top = list->property("originY").toDouble()
+                                     - list->property("topMargin").toDouble();
+                  const double y = list->property("contentY").toDouble() - 120;
+                  list->setProperty("contentY", std::max(top, y));
+              };
+              // Scrolled up a wheel step a frame, the row of each family comes from a pool:
+              // `made` is every row the list held before the step that shows it.
+              const auto scrollUntilShown = [&](const QString &id) {
+                  QSet<QQuickItem *> made = heldRows(list);
+                  for (int step = 0; step < 400; ++step) {
+                      scrollUp();
+                      drawFrame(window);
+                      if (QQuickItem *row = shownRowOf(list, id))
+                          return made.contains(row);
+                      made = heldRows(list);
+                  }
+                  ADD_FAILURE() << "never shown";
+                  return false;
+              };
+              EXPECT_TRUE(scrollUntilShown(emojiId));
+              // Further up, once the long text is loaded and the content rests, its family is
+              // made ahead, and the scroll on takes that row from its pool too.
+              ConversationViewModel *conversation = conversationOf(root);
+              ASSERT_NE(conversation, nullptr);
+              // Loaded, and within the rows a rest makes ahead: some screens above the view.
+              const auto near = [&] {
+                  const int longRow = conversation->rows()->rowOfMessage(longId);
+                  int middle = -1;
+                  QMetaObject::invokeMethod(
+                      list, "indexAt", Q_RETURN_ARG(int, middle),
+                      Q_ARG(qreal, list->width() / 2),
+                      Q_ARG(qreal, list->property("contentY").toDouble() + list->height() / 2));
+                  return longRow >= 0 && middle >= 0 && longRow - middle <= 35;
+              };
+              ASSERT_TRUE(runUntil([&] {
+                  if (!near())
+                      scrollUp();
+                  drawFrame(window);
+                  return near();
+              }, 20'000));
+              // A row the scroll's own buffer finished after it had moved on may stay drawn
+              // where it was; the rows made at rest add none.
+              const auto [scrolledVisible, scrolledShown] = rowsOf(list);
+              ASSERT_TRUE(roundDone(changes));
+              const auto [restVisible, restShown] = rowsOf(list);
+              EXPECT_TRUE((scrolledVisible - scrolledShown).contains(restVisible - restShown));
+              EXPECT_TRUE(scrollUntilShown(longId));
           });
 }
 
