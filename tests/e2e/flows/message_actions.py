@@ -1,8 +1,9 @@
 """Acting on messages: a reply from the hover bar, a reaction from the message menu, editing,
 pinning and deleting one from the menu, copying a message, forwarding one to another chat,
 deleting a selection of three and who read one's own message; the forward dialog and the
-selection bar with the keyboard alone; the reaction chips under a message pressed every way;
-each checked on the server (or, for a copy, by pasting it back)."""
+selection bar with the keyboard alone; reacting through the accessibility tree from the menu's
+strip and with the chips under a message, pressed every way; each checked on the server (or, for
+a copy, by pasting it back)."""
 
 from harness import contains, flow, starts_with
 
@@ -124,6 +125,22 @@ def scroll_up_to(app, role, name, pages=30):
             return
         app.press("Page_Up")
     app.expect(role, name)
+
+
+@flow(seed="default", limit=240)
+def react_from_the_menu_with_a_screen_reader(e2e):
+    """An emoji of the menu's strip, pressed through the accessibility tree as a screen reader
+    does, reacts on the server."""
+    app = e2e.start_client(open="chat:Команда")
+    app.expect("heading", "Команда", limit=30)
+    e2e.server.deliver_message("Команда", "Борис Иванов", "Ревью в 15:00")
+    app.click("list item", starts_with("Борис Иванов: Ревью в 15:00"), button=3)
+    app.expect("menu item", "Ответить")
+    app.activate("push button", "👍")
+    app.expect_gone("menu item", "Ответить")
+    me = e2e.server.state().account(e2e.server.email)["id"]
+    e2e.server.wait_for(lambda s: own_reaction(s, "Команда", "Ревью в 15:00", me) == "👍",
+                        "the demo person's 👍 on the message")
 
 
 @flow(seed="default", limit=240)
@@ -317,4 +334,5 @@ def copy_and_delete_a_selection_with_keys(e2e):
         lambda s: (message_with_id(s, "Команда", sent) or {}).get("deleted")
         or (message_with_id(s, "Команда", sent) or {}).get("type") == "tombstone",
         "the message deleted on the server")
+
 
