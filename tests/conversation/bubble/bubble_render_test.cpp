@@ -7,6 +7,7 @@
 #include "fake_server_gifs.h"
 #include "generated_gifs.h"
 #include "message_samples.h"
+#include "render_input.h"
 
 #include "core/async/spawn.h"
 #include "features/messages/data/timeline_store.h"
@@ -15,6 +16,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 namespace quillora::test {
 namespace {
@@ -33,7 +35,7 @@ struct BubbleRender : ConversationRenderFixture {
         h.messagesState.displayNames.insert(kVera, QStringLiteral("Вера Кузнецова"));
         h.messagesState.displayNames.insert(h.ann, QStringLiteral("Анна"));
         for (const char *id : {"bt", "br", "bq", "bl", "bm", "be", "bf", "bs", "bi", "by", "bh", "bx",
-                               "ba", "bp"}) {
+                               "ba", "bp", "bc"}) {
             const QString chat = QString::fromLatin1(id);
             h.chatsState.addChat(chat, QStringLiteral("group"), QStringLiteral("Пузыри ") + chat,
                                  {{h.ann, QStringLiteral("Анна"), QStringLiteral("owner")},
@@ -402,6 +404,81 @@ TEST_F(BubbleRender, Reactions)
         QQuickItem *own = findItem(root, "reaction-chip-🎉");
         ASSERT_NE(own, nullptr);
         EXPECT_TRUE(QAccessible::queryAccessibleInterface(own)->text(QAccessible::Name).endsWith(QStringLiteral("Ваша реакция")));
+    });
+}
+
+// A chip acts the same however it is pressed: the pointer, a screen reader's press action, Enter
+// or Space on the focused chip. Each way sends one reaction, then takes it back from the chip that
+// is now the person's own.
+TEST_F(BubbleRender, AReactionChipReactsHoweverItIsPressed)
+{
+    const QString id = say("bc", kBoris, "Кто за релиз в пятницу?");
+    msg("bc", id).reactions = {{kVera, QStringLiteral("👍")}};
+    signInLive();
+    makeHome();
+    const QString path = QStringLiteral("/v1/chats/bc/messages/%1/reaction").arg(id);
+    const auto annReacted = [&] {
+        for (const auto &[user, emoji] : msg("bc", id).reactions)
+            if (user == h.ann)
+                return emoji;
+        return QString();
+    };
+    struct Way {
+        const char *name;
+        std::function<void(QQuickItem &chip)> press;
+    };
+    const Way ways[] = {
+        {"mouse click", [](QQuickItem &chip) {
+             QTest::mouseClick(chip.window(), Qt::LeftButton, {}, centreOf(&chip).toPoint());
+         }},
+        {"accessible press", [](QQuickItem &chip) {
+             QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&chip);
+             ASSERT_TRUE(face && face->actionInterface());
+             ASSERT_TRUE(face->actionInterface()->actionNames().contains(
+                 QAccessibleActionInterface::pressAction()));
+             face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+         }},
+        {"Enter", [](QQuickItem &chip) {
+             chip.forceActiveFocus();
+             ASSERT_TRUE(chip.hasActiveFocus());
+             sendKey(*chip.window(), Qt::Key_Return);
+         }},
+        {"Space", [](QQuickItem &chip) {
+             chip.forceActiveFocus();
+             ASSERT_TRUE(chip.hasActiveFocus());
+             sendKey(*chip.window(), Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+         }},
+    };
+    bool done = false;
+    shootChat("bc", QStringLiteral("message-reaction-pressed"), QSize(1280, 720), {}, [&](QQuickItem &root) {
+        if (std::exchange(done, true))
+            return;
+        const auto chipShows = [&](bool own) {
+            return runUntil([&] {
+                QQuickItem *chip = findItem(root, "reaction-chip-👍");
+                return chip && chip->isVisible() && chip->property("own").toBool() == own;
+            });
+        };
+        for (const Way &way : ways) {
+            SCOPED_TRACE(way.name);
+            ASSERT_TRUE(chipShows(false));
+            const int sets = h.server.requestCount(path, "PUT");
+            way.press(*findItem(root, "reaction-chip-👍"));
+            ASSERT_TRUE(runUntil([&] { return h.server.requestCount(path, "PUT") > sets; }));
+            ASSERT_TRUE(chipShows(true));
+            EXPECT_EQ(h.server.requestCount(path, "PUT"), sets + 1);
+            EXPECT_EQ(h.server.lastRequest(path, "PUT")->json->value("emoji", std::string()), "👍");
+            EXPECT_EQ(annReacted(), QStringLiteral("👍"));
+
+            // Pressed again the same way, the person's own reaction comes off.
+            const int clears = h.server.requestCount(path, "DELETE");
+            way.press(*findItem(root, "reaction-chip-👍"));
+            ASSERT_TRUE(runUntil([&] { return h.server.requestCount(path, "DELETE") > clears; }));
+            ASSERT_TRUE(chipShows(false));
+            EXPECT_EQ(h.server.requestCount(path, "DELETE"), clears + 1);
+            EXPECT_EQ(h.server.requestCount(path, "PUT"), sets + 1);
+            EXPECT_EQ(annReacted(), QString());
+        }
     });
 }
 

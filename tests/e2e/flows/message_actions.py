@@ -1,8 +1,9 @@
 """Acting on messages: a reply from the hover bar, a reaction from the message menu, editing,
 pinning and deleting one from the menu, copying a message, forwarding one to another chat,
 deleting a selection of three and who read one's own message; the forward dialog and the
-selection bar with the keyboard alone; each checked on the server (or, for a copy, by pasting
-it back)."""
+selection bar with the keyboard alone; reacting through the accessibility tree from the menu's
+strip and with the chips under a message, pressed every way; each checked on the server (or, for
+a copy, by pasting it back)."""
 
 from harness import contains, flow, starts_with
 
@@ -109,6 +110,65 @@ def react_from_the_menu(e2e):
     e2e.server.wait_for(
         lambda s: [me, "👍"] in (message(s, "Команда", "Сборка 2.0 готова") or {}).get("reactions", []),
         "the demo person's 👍 on the message")
+
+
+def own_reaction(state, chat, text, me):
+    found = [emoji for who, emoji in (message(state, chat, text) or {}).get("reactions", [])
+             if who == me]
+    return found[0] if found else None
+
+
+def scroll_up_to(app, role, name, pages=30):
+    """Pages the focused timeline up until the element is on screen."""
+    for _ in range(pages):
+        if any(e.role == role and e.name == name for e in app.elements()):
+            return
+        app.press("Page_Up")
+    app.expect(role, name)
+
+
+@flow(seed="default", limit=240)
+def react_from_the_menu_with_a_screen_reader(e2e):
+    """An emoji of the menu's strip, pressed through the accessibility tree as a screen reader
+    does, reacts on the server."""
+    app = e2e.start_client(open="chat:Команда")
+    app.expect("heading", "Команда", limit=30)
+    e2e.server.deliver_message("Команда", "Борис Иванов", "Ревью в 15:00")
+    app.click("list item", starts_with("Борис Иванов: Ревью в 15:00"), button=3)
+    app.expect("menu item", "Ответить")
+    app.activate("push button", "👍")
+    app.expect_gone("menu item", "Ответить")
+    me = e2e.server.state().account(e2e.server.email)["id"]
+    e2e.server.wait_for(lambda s: own_reaction(s, "Команда", "Ревью в 15:00", me) == "👍",
+                        "the demo person's 👍 on the message")
+
+
+@flow(seed="default", limit=240)
+def react_with_the_chips_under_a_message(e2e):
+    """The reaction chips under a message act however they are pressed: the accessibility
+    action a screen reader runs, a click, Enter and Space on the focused chip; each press
+    changes the person's own reaction on the server."""
+    app = e2e.start_client(open="chat:Все виды сообщений")
+    app.expect("heading", "Все виды сообщений", limit=30)
+    chat, text = "Все виды сообщений", "Выкатили сборку 1.0!"
+    me = e2e.server.state().account(e2e.server.email)["id"]
+
+    def reaction_is(emoji, what):
+        e2e.server.wait_for(lambda s: own_reaction(s, chat, text, me) == emoji, what)
+
+    app.click("list", "Сообщения")
+    scroll_up_to(app, "push button", "👍 1, Поставить такую же")
+    app.activate("push button", "👍 1, Поставить такую же")
+    reaction_is("👍", "the demo person's 👍 instead of 🎉 on the server")
+    app.click("push button", "👍 2, Ваша реакция")
+    reaction_is(None, "the demo person's 👍 taken back on the server")
+    app.expect_focus("push button", "👍 1, Поставить такую же")
+    app.press("Return")
+    reaction_is("👍", "the demo person's 👍 again after Enter")
+    app.expect_focus("push button", "👍 2, Ваша реакция")
+    app.press("space")
+    reaction_is(None, "the demo person's 👍 taken back after Space")
+    app.expect("push button", "👍 1, Поставить такую же")
 
 
 @flow(seed="default", limit=240)
@@ -274,3 +334,5 @@ def copy_and_delete_a_selection_with_keys(e2e):
         lambda s: (message_with_id(s, "Команда", sent) or {}).get("deleted")
         or (message_with_id(s, "Команда", sent) or {}).get("type") == "tombstone",
         "the message deleted on the server")
+
+

@@ -35,6 +35,9 @@ Flow {
             implicitHeight: 26
             Accessible.role: Accessible.Button
             Accessible.name: emoji + " " + count + ", " + tooltip
+            // A screen reader's press runs the same action as a click: the template's own press
+            // action emits no click for this chip.
+            Accessible.onPressAction: if (enabled) clicked()
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
             Keys.onSpacePressed: clicked()
