@@ -25,8 +25,9 @@ add_library(quillora_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
 target_link_libraries(quillora_pch PUBLIC ${QUILLORA_QT_LIBS})
 target_compile_options(quillora_pch PRIVATE ${QUILLORA_WARNINGS} ${QUILLORA_LIBRARY_CODE_FLAGS})
 target_precompile_headers(quillora_pch PUBLIC ${QUILLORA_PCH_HEADERS})
-# tests/: the same, with GoogleTest and GoogleMock.
-set(QUILLORA_TEST_PCH_HEADERS ${QUILLORA_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+# tests/: the same, with GoogleTest and GoogleMock, and the JSON printer every test shares.
+set(QUILLORA_TEST_PCH_HEADERS ${QUILLORA_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>
+  ${PROJECT_SOURCE_DIR}/tests/support/json_printer.h)
 if(QUILLORA_TESTS OR QUILLORA_BENCHMARKS)
   add_library(quillora_test_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
   target_link_libraries(quillora_test_pch PUBLIC ${QUILLORA_QT_LIBS} GTest::gmock)

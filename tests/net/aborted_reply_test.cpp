@@ -1,6 +1,7 @@
 // A reply aborted while its body is arriving (the client closed at sign-out or when the root is
 // disposed) ends its reader: the next read fails instead of coming back empty for ever.
 
+#include "core/net/http_client_exception.h"
 #include "core/net/qt_http_client.h"
 #include "pending.h"
 

@@ -1,6 +1,7 @@
 // A response body is bounded while it arrives: past the request's limit the exchange is
 // aborted and fails clearly, whether the server announced the length or not.
 
+#include "core/net/http_client_exception.h"
 #include "core/net/qt_http_client.h"
 #include "core/net/send_request.h"
 #include "core/net/transport_exception.h"

@@ -1,6 +1,7 @@
 // A pulled request body: QtHttpClient streams it piece by piece with its length announced, and
 // a body that fails midway ends the exchange with a failure instead of leaving it hanging.
 
+#include "core/net/http_client_exception.h"
 #include "core/net/qt_http_client.h"
 #include "event_loop.h"
 #include "fake_server_uploads.h"

@@ -3,6 +3,7 @@
 // workspace header decorator, with requests bounded on a fake clock.
 
 #include "auth/auth_fixture.h"
+#include "core/net/http_client_exception.h"
 #include "core/net/qt_http_client.h"
 #include "core/net/workspace_scoped_client.h"
 #include "fake_clock.h"

@@ -1,6 +1,6 @@
 #include "core/net/http_body_stream.h"
 
-#include "core/net/http_client.h"
+#include "core/net/http_client_exception.h"
 
 namespace quillora {
 

@@ -2,6 +2,7 @@
 
 #include "core/async/completer.h"
 #include "core/async/spawn.h"
+#include "core/net/http_client_exception.h"
 
 #include <QCoreApplication>
 #include <QIODevice>

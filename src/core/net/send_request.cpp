@@ -1,6 +1,7 @@
 #include "core/net/send_request.h"
 
 #include "core/async/with_timeout.h"
+#include "core/net/http_client_exception.h"
 #include "core/net/transport_exception.h"
 #include "core/util/programming_error.h"
 

@@ -3,7 +3,7 @@
 
 #include "call_controller_fixture.h"
 
-#include "core/net/http_client.h"
+#include "core/net/http_client_exception.h"
 #include "core/net/transport_exception.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,7 @@
 #include "features/attachments/data/attachment_downloader.h"
 
 #include "core/net/api_conventions.h"
+#include "core/net/http_client_exception.h"
 #include "core/net/send_request.h"
 #include "core/net/transport_exception.h"
 #include "core/net/workspace_scoped_client.h"

@@ -1,6 +1,7 @@
 #include "features/attachments/data/qt_upload_transport.h"
 
 #include "core/net/http_body_stream.h"
+#include "core/net/http_client_exception.h"
 #include "core/net/qt_http_client.h"
 #include "core/storage/sqlite_database.h"
 

@@ -7,6 +7,7 @@
 #include "core/async/spawn.h"
 #include "core/net/api_conventions.h"
 #include "core/net/http_client.h"
+#include "core/net/http_client_exception.h"
 #include "core/net/transport_exception.h"
 #include "core/util/exception_type_name.h"
 #include "core/util/programming_error.h"

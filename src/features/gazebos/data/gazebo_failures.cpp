@@ -1,7 +1,7 @@
 #include "features/gazebos/data/gazebo_failures.h"
 
 #include "core/async/spawn.h"
-#include "core/net/http_client.h"
+#include "core/net/http_client_exception.h"
 #include "core/net/transport_exception.h"
 #include "core/util/exception_type_name.h"
 #include "features/gazebos/data/gazebos_api_exception.h"
