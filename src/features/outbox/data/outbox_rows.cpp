@@ -50,6 +50,15 @@ std::optional<qint64> optionalInteger(const SqlRow &row, const QString &column)
     badColumn(column, "an integer or null");
 }
 
+OutboxKind requiredKind(const SqlRow &row)
+{
+    const QString kind = requiredText(row, QStringLiteral("kind"));
+    const auto parsed = fromName<OutboxKind>(kind);
+    if (!parsed)
+        throw FormatException(QStringLiteral("unknown outbox kind: ") + kind);
+    return *parsed;
+}
+
 // A time column: a UTC time when it holds an integer, none otherwise.
 std::optional<Instant> optionalTime(const SqlRow &row, const QString &column)
 {
@@ -105,11 +114,7 @@ DurableOutboxOperation decodeOutboxOperation(const SqlRow &row)
 {
     DurableOutboxOperation op;
     op.operationId = requiredText(row, QStringLiteral("operation_id"));
-    const QString kind = requiredText(row, QStringLiteral("kind"));
-    const auto parsedKind = fromName<OutboxKind>(kind);
-    if (!parsedKind)
-        throw FormatException(QStringLiteral("unknown outbox kind: ") + kind);
-    op.kind = *parsedKind;
+    op.kind = requiredKind(row);
     op.payload = requiredText(row, QStringLiteral("payload"));
     op.state = parseOutboxState(requiredText(row, QStringLiteral("state")));
     op.accountSubject = requiredText(row, QStringLiteral("account_subject"));
@@ -179,11 +184,7 @@ std::optional<OutboxRowPlace> readOperationPlace(SqliteConnection &c,
     const SqlRow &row = rows.front();
     OutboxRowPlace place;
     place.state = parseOutboxState(requiredText(row, QStringLiteral("state")));
-    const QString kind = requiredText(row, QStringLiteral("kind"));
-    const auto parsedKind = fromName<OutboxKind>(kind);
-    if (!parsedKind)
-        throw FormatException(QStringLiteral("unknown outbox kind: ") + kind);
-    place.kind = *parsedKind;
+    place.kind = requiredKind(row);
     place.chatId = optionalText(row, QStringLiteral("chat_id"));
     place.enqueueOrdinal = optionalInteger(row, QStringLiteral("enqueue_ordinal"));
     return place;
