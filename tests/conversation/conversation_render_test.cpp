@@ -353,6 +353,11 @@ TEST_F(ConversationRender, AnArchivedThreadWithItsRootCard)
               ASSERT_NE(strip, nullptr);
               ASSERT_NE(composer, nullptr);
               EXPECT_LE(sceneRect(strip).bottom(), sceneRect(composer).top());
+              // A thread shorter than the view rests at its newest message: the space above
+              // its first row is no distance scrolled, so the jump button stays away.
+              QQuickItem *jump = findItem(root, "conversation-jump-to-newest");
+              ASSERT_NE(jump, nullptr);
+              EXPECT_FALSE(runUntil([&] { return jump->property("shown").toBool(); }, 300));
           });
 }
 

@@ -95,10 +95,15 @@ double TimelineViewportAdapter::number(const char *name) const
 // near that edge, where the thresholds matter), else from the list's estimate of its content.
 double TimelineViewportAdapter::newestContentY() const
 {
+    return std::max(oldestContentY(), newestEdgeContentY());
+}
+
+double TimelineViewportAdapter::newestEdgeContentY() const
+{
     const double margins = number("bottomMargin") - number("height");
     if (QQuickItem *newest = itemAt(0))
-        return std::max(oldestContentY(), newest->y() + newest->height() + margins);
-    return std::max(oldestContentY(), number("originY") + number("contentHeight") + margins);
+        return newest->y() + newest->height() + margins;
+    return number("originY") + number("contentHeight") + margins;
 }
 
 double TimelineViewportAdapter::oldestContentY() const
@@ -113,6 +118,11 @@ bool TimelineViewportAdapter::hasPosition() const
 
 double TimelineViewportAdapter::offset() const
 {
+    // A transcript shorter than the view rests at its newest edge with the empty space above
+    // its oldest row: measured from the newest row itself, not from the clamped extent, which
+    // would count that space as a distance scrolled up.
+    if (newestContentY() <= oldestContentY())
+        return std::max(0.0, newestEdgeContentY() - number("contentY"));
     return newestContentY() - number("contentY");
 }
 

@@ -64,6 +64,9 @@ private:
     double number(const char *name) const;
     // contentY at the newest edge and at the top of the history.
     double newestContentY() const;
+    // contentY with the newest row at the bottom of the view, whether or not the history
+    // fills the view.
+    double newestEdgeContentY() const;
     double oldestContentY() const;
     QQuickItem *itemAt(int row) const;
     QCoro::Task<> animateContentY(double to, std::chrono::milliseconds duration);
