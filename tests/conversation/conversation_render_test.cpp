@@ -493,6 +493,32 @@ void drawFrame(QQuickWindow &window)
     QObject::disconnect(watch);
 }
 
+// The transcript of a shot chat (its list shown) at its newest edge, in a window that incubates between
+// frames as the application's does, with the rounds of rows made ahead counted.
+struct RowsAheadScene {
+    QQuickItem *list = nullptr;
+    TimelineRowsAhead *ahead = nullptr;
+    QQuickWindow *window = nullptr;
+    int changes = 0; // each start and end of a round
+    QMetaObject::Connection counting;
+    // The list outlives the scene: the count must not be written after it is gone.
+    ~RowsAheadScene() { QObject::disconnect(counting); }
+};
+
+void setUpRowsAheadScene(QQuickItem &root, QQmlEngine &engine, RowsAheadScene &scene)
+{
+    scene.list = findItem(root, "message-timeline");
+    ASSERT_NE(scene.list, nullptr);
+    scene.ahead = scene.list->findChild<TimelineRowsAhead *>();
+    ASSERT_NE(scene.ahead, nullptr);
+    // At the newest edge in each theme, whatever the previous one left.
+    QMetaObject::invokeMethod(scene.list, "positionViewAtBeginning");
+    scene.window = root.window();
+    engine.setIncubationController(scene.window->incubationController());
+    scene.counting = QObject::connect(scene.ahead, &TimelineRowsAhead::makingChanged,
+                                      scene.ahead, [&scene] { ++scene.changes; });
+}
+
 } // namespace
 
 TEST_F(ConversationRender, TheFirstScrollTakesItsRowsFromThoseMadeWhileTheChatWasIdle)
@@ -512,18 +538,12 @@ TEST_F(ConversationRender, TheFirstScrollTakesItsRowsFromThoseMadeWhileTheChatWa
     shoot(QStringLiteral("conversation-scrolled-over-rows-made-ahead"), QSize(1280, 720), g1(),
           false, [&](QQuickItem &root) {
               waitFor(root, QStringLiteral("list"));
-              QQuickItem *list = findItem(root, "message-timeline");
-              ASSERT_NE(list, nullptr);
-              auto *ahead = list->findChild<TimelineRowsAhead *>();
-              ASSERT_NE(ahead, nullptr);
-              // At the newest edge in each theme, whatever the previous one left.
-              QMetaObject::invokeMethod(list, "positionViewAtBeginning");
-              QQuickWindow &window = *root.window();
-              // The application's window incubates its engine's asynchronous objects.
-              harness.engine().setIncubationController(window.incubationController());
-              int changes = 0;
-              QObject::connect(ahead, &TimelineRowsAhead::makingChanged, ahead,
-                               [&changes] { ++changes; });
+              RowsAheadScene scene;
+              ASSERT_NO_FATAL_FAILURE(setUpRowsAheadScene(root, harness.engine(), scene));
+              QQuickItem *list = scene.list;
+              TimelineRowsAhead *ahead = scene.ahead;
+              QQuickWindow &window = *scene.window;
+              int &changes = scene.changes;
               window.show();
               drawFrame(window);
               const int firstFrameRows = heldRows(list).size();
@@ -596,17 +616,12 @@ TEST_F(ConversationRender, ARareFamilyFarAboveTheViewIsServedFromItsPool)
     shoot(QStringLiteral("conversation-rare-row-from-its-pool"), QSize(1280, 720), g1(), false,
           [&](QQuickItem &root) {
               waitFor(root, QStringLiteral("list"));
-              QQuickItem *list = findItem(root, "message-timeline");
-              ASSERT_NE(list, nullptr);
-              auto *ahead = list->findChild<TimelineRowsAhead *>();
-              ASSERT_NE(ahead, nullptr);
-              // At the newest edge in each theme, whatever the previous one left.
-              QMetaObject::invokeMethod(list, "positionViewAtBeginning");
-              QQuickWindow &window = *root.window();
-              harness.engine().setIncubationController(window.incubationController());
-              int changes = 0;
-              QObject::connect(ahead, &TimelineRowsAhead::makingChanged, ahead,
-                               [&changes] { ++changes; });
+              RowsAheadScene scene;
+              ASSERT_NO_FATAL_FAILURE(setUpRowsAheadScene(root, harness.engine(), scene));
+              QQuickItem *list = scene.list;
+              TimelineRowsAhead *ahead = scene.ahead;
+              QQuickWindow &window = *scene.window;
+              int &changes = scene.changes;
               const auto roundDone = [&](int before) {
                   return runUntil([&] {
                       drawFrame(window);
