@@ -21,6 +21,19 @@ namespace {
 
 constexpr qint64 kOneMiB = 1024 * 1024;
 
+std::string outcomeOf(const Pending<QString> &pending)
+{
+    if (pending.value())
+        return "saved " + std::to_string(QFileInfo(*pending.value()).size()) + " bytes";
+    try {
+        std::rethrow_exception(pending.error());
+    } catch (const std::exception &other) {
+        return std::string("failed otherwise: ") + other.what();
+    } catch (...) {
+        return "failed with something that is not an exception";
+    }
+}
+
 class DownloadFileTest : public DownloadTest {
 protected:
     QStringList filesIn(const QString &folder) const
@@ -98,7 +111,8 @@ TEST_F(DownloadFileTest, FailuresLeaveNoFileBehind)
         }
         ASSERT_TRUE(pending.waitDone(60'000));
         const auto error = pending.errorAs<AttachmentDownloadException>();
-        ASSERT_TRUE(error);
+        // Says what came instead, so a rare wrong outcome can be told apart from a slow one.
+        ASSERT_TRUE(error) << outcomeOf(pending);
         EXPECT_EQ(error->message(), QString::fromUtf8(c.message));
         ASSERT_TRUE(runUntil([&] { return filesIn(folder.path()).isEmpty(); }))
             << filesIn(folder.path()).join(u' ').toStdString();
