@@ -35,7 +35,7 @@ struct BubbleRender : ConversationRenderFixture {
         h.messagesState.displayNames.insert(kVera, QStringLiteral("Вера Кузнецова"));
         h.messagesState.displayNames.insert(h.ann, QStringLiteral("Анна"));
         for (const char *id : {"bt", "br", "bq", "bl", "bm", "be", "bf", "bs", "bi", "by", "bh", "bx",
-                               "ba", "bp", "bc"}) {
+                               "ba", "bp", "bc", "bn"}) {
             const QString chat = QString::fromLatin1(id);
             h.chatsState.addChat(chat, QStringLiteral("group"), QStringLiteral("Пузыри ") + chat,
                                  {{h.ann, QStringLiteral("Анна"), QStringLiteral("owner")},
@@ -479,6 +479,43 @@ TEST_F(BubbleRender, AReactionChipReactsHoweverItIsPressed)
             EXPECT_EQ(h.server.requestCount(path, "PUT"), sets + 1);
             EXPECT_EQ(annReacted(), QString());
         }
+    });
+}
+
+// A chip of an emoji the workspace does not offer cannot react: a screen reader hears it as
+// disabled, and its press action sends nothing, while the chip beside it that can react is heard
+// as enabled.
+TEST_F(BubbleRender, AnInertReactionChipIsHeardDisabledAndItsPressSendsNothing)
+{
+    const QString id = say("bn", kBoris, "Кто принёс попугая?");
+    msg("bn", id).reactions = {{kVera, QStringLiteral("🦜")}, {kVera, QStringLiteral("👍")}};
+    signInLive();
+    makeHome();
+    const QString path = QStringLiteral("/v1/chats/bn/messages/%1/reaction").arg(id);
+    bool done = false;
+    shootChat("bn", QStringLiteral("message-reaction-inert"), QSize(1280, 720), {}, [&](QQuickItem &root) {
+        if (std::exchange(done, true))
+            return;
+        ASSERT_TRUE(runUntil([&] {
+            QQuickItem *chip = findItem(root, "reaction-chip-🦜");
+            return chip && chip->isVisible();
+        }));
+        QAccessibleInterface *inert = QAccessible::queryAccessibleInterface(findItem(root, "reaction-chip-🦜"));
+        QAccessibleInterface *live = QAccessible::queryAccessibleInterface(findItem(root, "reaction-chip-👍"));
+        ASSERT_TRUE(inert && inert->actionInterface() && live);
+        EXPECT_TRUE(inert->state().disabled);
+        EXPECT_FALSE(inert->state().focusable);
+        EXPECT_FALSE(live->state().disabled);
+        EXPECT_TRUE(live->state().focusable);
+
+        inert->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        // The press on the chip that can react goes out after it: once it is on the server,
+        // anything the inert chip had sent would be there too.
+        live->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        ASSERT_TRUE(runUntil([&] { return h.server.requestCount(path, "PUT") > 0; }));
+        EXPECT_EQ(h.server.requestCount(path, "PUT"), 1);
+        EXPECT_EQ(h.server.lastRequest(path, "PUT")->json->value("emoji", std::string()), "👍");
+        EXPECT_EQ(h.server.requestCount(path, "DELETE"), 0);
     });
 }
 

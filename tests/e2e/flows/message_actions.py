@@ -2,8 +2,8 @@
 pinning and deleting one from the menu, copying a message, forwarding one to another chat,
 deleting a selection of three and who read one's own message; the forward dialog and the
 selection bar with the keyboard alone; reacting through the accessibility tree from the menu's
-strip and with the chips under a message, pressed every way; each checked on the server (or, for
-a copy, by pasting it back)."""
+strip and with the chips under a message, pressed every way, and a chip that cannot react heard
+as disabled; each checked on the server (or, for a copy, by pasting it back)."""
 
 from harness import contains, flow, starts_with
 
@@ -169,6 +169,33 @@ def react_with_the_chips_under_a_message(e2e):
     app.press("space")
     reaction_is(None, "the demo person's 👍 taken back after Space")
     app.expect("push button", "👍 1, Поставить такую же")
+
+
+@flow(seed="default", limit=240)
+def an_inert_reaction_chip_is_heard_disabled(e2e):
+    """A chip of an emoji the workspace does not offer is heard as disabled, and its press
+    through the accessibility tree sends nothing; the chip beside it still reacts."""
+    app = e2e.start_client(open="chat:Все виды сообщений")
+    app.expect("heading", "Все виды сообщений", limit=30)
+    chat, text = "Все виды сообщений", "Выкатили сборку 1.0!"
+    me = e2e.server.state().account(e2e.server.email)["id"]
+    state = e2e.server.state()
+    reaction = (f"/v1/chats/{state.chat(chat)['id']}/messages/"
+                f"{message(state, chat, text)['id']}/reaction")
+
+    app.click("list", "Сообщения")
+    scroll_up_to(app, "push button", "🔥 1, Поставить такую же")
+    inert = app.expect("push button", "🔥 1, Поставить такую же")
+    assert not inert.enabled, f"{inert.describe()} is heard as enabled"
+    assert "focusable" not in inert.states, f"{inert.describe()} is heard as focusable"
+    inert.obj.do_action(0)
+    # The live chip's press goes out after the inert one's: once it is on the server, anything
+    # the inert chip had sent would be there too.
+    app.activate("push button", "👍 1, Поставить такую же")
+    state = e2e.server.wait_for(lambda s: own_reaction(s, chat, text, me) == "👍",
+                                "the demo person's 👍 instead of 🎉 on the server")
+    sent = state.requests_to(reaction)
+    assert sent == [f"PUT {reaction}"], f"the reactions sent: {sent}"
 
 
 @flow(seed="default", limit=240)

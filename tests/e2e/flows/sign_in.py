@@ -1,4 +1,5 @@
-"""The sign-in screens: e-mail and password, a wrong password, and a new account's sign-up."""
+"""The sign-in screens: e-mail and password, by pointer and through the accessibility tree alone,
+a wrong password, and a new account's sign-up."""
 
 from harness import contains, flow, starts_with
 
@@ -15,6 +16,22 @@ def password_sign_in(e2e):
     app.expect("list", "Чаты", limit=30)
     app.expect("list item", contains("Команда"))
     app.expect("list item", contains("Борис Иванов"))
+    e2e.server.wait_for(lambda s: s["validSessions"] == 1, "one valid session")
+
+
+@flow(seed="default")
+def screen_reader_signs_in(e2e):
+    """A screen reader signs in through the accessibility tree alone.
+    "Продолжить" is heard disabled until an e-mail is typed; then its press and that of "Войти"
+    reach the workspace's chats."""
+    app = e2e.start_client()
+    idle = app.expect("push button", "Продолжить")
+    assert not idle.enabled, f"{idle.describe()} is heard as enabled with no e-mail typed"
+    app.type_into("text", "Почта", e2e.server.email)
+    app.activate("push button", "Продолжить")
+    app.type_into("password text", "Пароль", e2e.server.password)
+    app.activate("push button", "Войти")
+    app.expect("list", "Чаты", limit=30)
     e2e.server.wait_for(lambda s: s["validSessions"] == 1, "one valid session")
 
 

@@ -222,6 +222,7 @@ FocusScope {
                 Accessible.role: Accessible.Button
                 Accessible.name: root.body ? root.body.fileName : ""
                 Accessible.description: root.body ? root.body.readableSize : ""
+                Accessible.onPressAction: save()
                 Keys.onReturnPressed: save()
                 Keys.onEnterPressed: save()
                 Keys.onSpacePressed: save()

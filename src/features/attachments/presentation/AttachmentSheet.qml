@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // The attachment sheet of a touch platform, in the kit's context-menu sheet: always four rows
@@ -32,7 +31,7 @@ Rectangle {
             width: sheet.width
             Repeater {
                 model: sheet.rows
-                delegate: T.AbstractButton {
+                delegate: AppButton {
                     id: row
                     required property var modelData
                     required property int index

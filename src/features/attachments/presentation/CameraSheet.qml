@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import QtMultimedia
 import Quillora
 
@@ -114,7 +113,7 @@ FocusScope {
         onClicked: page.sheet.flip()
     }
 
-    T.AbstractButton {
+    AppButton {
         id: shutter
         objectName: "camera-shutter"
         anchors.horizontalCenter: parent.horizontalCenter

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // The GIF panel, the content of the desktop popover and of the touch sheet: the search field
@@ -50,7 +49,6 @@ FocusScope {
                 // Out of the Tab order, which goes from the field straight into the grid; a
                 // screen reader still presses it by name.
                 focusPolicy: Qt.NoFocus
-                Accessible.onPressAction: clicked()
                 glyph: 0xE1B2
                 iconSize: 14
                 tooltip: "Очистить поиск"
@@ -161,7 +159,7 @@ FocusScope {
 
                 Repeater {
                     model: row.tiles
-                    delegate: T.AbstractButton {
+                    delegate: AppButton {
                         id: tile
                         required property var modelData
                         objectName: "gif-tile-" + modelData.assetId
@@ -174,7 +172,6 @@ FocusScope {
                         focusPolicy: Qt.NoFocus
                         Accessible.role: Accessible.Button
                         Accessible.name: modelData.spokenName
-                        Accessible.onPressAction: vm.pick(modelData.index)
                         onClicked: vm.pick(modelData.index)
                         background: Rectangle { color: Theme.colors.placeholderSurface }
                         contentItem: GifPreview {

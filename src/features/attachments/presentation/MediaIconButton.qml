@@ -1,11 +1,10 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // A white mark on the dark media pages (viewer, player, avatar editor): `glyph` at `iconSize`,
 // a 16 px spinner instead while `busy`, a faint disc on hover and keyboard focus. `tooltip` is
 // its tooltip and its accessible name; Enter and Space press it.
-T.AbstractButton {
+AppButton {
     id: control
     property string tooltip: ""
     property int glyph: 0

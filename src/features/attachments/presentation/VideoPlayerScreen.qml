@@ -61,6 +61,7 @@ FocusScope {
         onClicked: page.player.toggle()
         Accessible.role: Accessible.Button
         Accessible.name: page.player && page.player.playing ? "Пауза" : "Воспроизвести"
+        Accessible.onPressAction: if (enabled) page.player.toggle()
     }
     ProgressSpinner {
         objectName: "video-player-spinner"

@@ -40,7 +40,7 @@ AppModal {
                     { key: "members-source-mine", label: "Моё пространство", guests: false },
                     { key: "members-source-guests", label: "Другие пространства", guests: true },
                 ]
-                delegate: T.AbstractButton {
+                delegate: AppButton {
                     id: segment
                     required property var modelData
                     required property int index

@@ -1,11 +1,10 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // The archive entry under the wide chat list (tap area key "archive-row"): a 1 px top border,
 // 44 px high, centred the archive icon (16 px), 6 px, "Архив" (12 px, weight 500) and, 4 px
 // after it, the count (11 px) — key "archive-content".
-T.AbstractButton {
+AppButton {
     id: root
     property string label: ""
 

@@ -1,12 +1,11 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // The archive entry at the top of the compact chat list (key "archive-row"): 40 px high with
 // 12 px side padding, the archive icon (20 px, muted) centred in a 56 px lead, 10 px, "Архив"
 // (14 px, weight 500) and the count (11 px, muted); a rounded (12 px) highlight under the
 // pointer or the keyboard focus.
-T.AbstractButton {
+AppButton {
     id: root
     property string label: ""
 

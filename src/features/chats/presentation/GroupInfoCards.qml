@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // The card layout of the group information screen, used without an attachment catalogue: a
@@ -140,7 +139,7 @@ Flickable {
                         { key: "delete", label: "Удалить группу", glyph: 0xE18E, danger: true,
                           shown: cards.screen !== null && cards.screen.canDelete },
                     ]
-                    delegate: T.AbstractButton {
+                    delegate: AppButton {
                         id: settingsRow
                         required property var modelData
                         objectName: "group-settings-" + modelData.key

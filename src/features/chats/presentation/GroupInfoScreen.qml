@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // The group information screen ("group-info"), laid out from its GroupInfoViewModel: the
@@ -134,7 +133,7 @@ Rectangle {
         glyph: 0xE1F9 // pencil
         onClicked: info.model.edit()
     }
-    T.AbstractButton {
+    AppButton {
         objectName: "group-info-photo"
         visible: info.model !== null && info.model.avatarOpens
         x: header.x + heroColumn.x + avatarSlot.x
@@ -275,7 +274,7 @@ Rectangle {
                         anchors.fill: parent
                         Repeater {
                             model: info.tabs
-                            delegate: T.AbstractButton {
+                            delegate: AppButton {
                                 id: tab
                                 required property var modelData
                                 required property int index

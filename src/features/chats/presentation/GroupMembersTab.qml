@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // The members tab of the group information screen: "Добавить участников" first when the
@@ -35,7 +34,7 @@ ListView {
     header: Item {
         width: list.width
         height: list.screen && list.screen.mayAdd ? 52 : 0
-        T.AbstractButton {
+        AppButton {
             id: door
             objectName: "add-members"
             visible: list.screen !== null && list.screen.mayAdd

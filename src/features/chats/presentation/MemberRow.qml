@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // One member of a group ("member-" + user id), from the member rows of the group information
@@ -50,7 +49,7 @@ MemberRowBase {
         border.color: Theme.colors.accent
     }
 
-    T.AbstractButton {
+    AppButton {
         id: avatarButton
         objectName: "member-avatar-" + row.userId
         x: row.sideInset + 8

@@ -1,10 +1,9 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // The header action of the new chat screen: a pill on the glass surface holding its label (in
 // the muted colour and inert while disabled), or a small ring while a group is being created.
-T.AbstractButton {
+AppButton {
     id: control
     property string label: ""
     property bool busy: false

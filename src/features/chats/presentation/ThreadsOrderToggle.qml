@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // The threads section's order switch (key "threads-order"): a 40 px bar with 12 px corners,
@@ -43,7 +42,7 @@ Item {
             Repeater {
                 model: [{ name: "recent", label: "Сначала новые", value: false },
                         { name: "groups", label: "По группам", value: true }]
-                delegate: T.AbstractButton {
+                delegate: AppButton {
                     id: option
                     required property var modelData
                     readonly property bool selected: modelData.value === root.byGroup

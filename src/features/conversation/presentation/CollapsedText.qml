@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // A long plain text: shown whole with its metadata in a row under it when it is at most 200 px
@@ -74,7 +73,7 @@ Column {
     Item {
         width: root.width
         height: Math.max(toggle.visible ? toggle.height : 0, metaRow.height)
-        T.AbstractButton {
+        AppButton {
             id: toggle
             objectName: "collapsed-text-toggle"
             visible: root.overflows

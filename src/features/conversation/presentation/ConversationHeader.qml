@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // The conversation's top bar: in the compact layout a back button and the chat's picture, then
@@ -30,7 +29,7 @@ AppNavBar {
                 visible: bar.hasBack
                 width: visible ? 34 - 8 : 0
                 height: 48
-                T.AbstractButton {
+                AppButton {
                     id: back
                     objectName: "conversation-back"
                     x: -8
@@ -73,7 +72,7 @@ AppNavBar {
                 id: titleArea
                 width: row.width - x
                 height: 48
-                T.AbstractButton {
+                AppButton {
                     id: titleButton
                     objectName: "conversation-title-area"
                     anchors.fill: parent
@@ -81,8 +80,6 @@ AppNavBar {
                     focusPolicy: Qt.StrongFocus
                     Accessible.role: Accessible.Button
                     Accessible.name: bar.model ? bar.model.titleAreaName : ""
-                    // A screen reader's press runs the same action as a click.
-                    Accessible.onPressAction: clicked()
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
                     onClicked: if (bar.conversation) bar.conversation.titleTapped()

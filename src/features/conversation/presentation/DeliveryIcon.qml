@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // The delivery slot of an own message (slotWidth × 21) with its mark at the bottom left, moved
@@ -25,7 +24,7 @@ Item {
     width: slotWidth
     height: 21
 
-    T.AbstractButton {
+    AppButton {
         id: button
         objectName: root.failed ? "failed-message-actions" : "message-receipts"
         anchors.fill: parent

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // The sheet of a message whose send failed, opened from its failed mark: "Не удалось отправить",
@@ -62,7 +61,7 @@ Rectangle {
                     { key: "retry", glyph: 0xE145, label: "Повторить", shown: sheet.retry },
                     { key: "discard", glyph: 0xE18E, label: "Убрать", shown: sheet.discard }
                 ]
-                delegate: T.AbstractButton {
+                delegate: AppButton {
                     id: action
                     required property var modelData
                     visible: modelData.shown

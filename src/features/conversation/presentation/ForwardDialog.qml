@@ -105,6 +105,9 @@ AppModal {
                     Accessible.role: Accessible.ListItem
                     Accessible.name: modelData.title
                     Accessible.selected: modelData.chosen === true
+                    // The template's own press action emits no click: a screen reader's press
+                    // picks the chat as a click does.
+                    Accessible.onPressAction: if (enabled) clicked()
                     onClicked: { chats.currentIndex = index; choose() }
                     background: Rectangle {
                         radius: 10
@@ -183,6 +186,10 @@ AppModal {
                     checked: modelData.chosen === true
                     Accessible.name: modelData.label
                     Accessible.description: modelData.hint
+                    // The template's own press and toggle actions emit no click: a screen
+                    // reader's press or toggle chooses the mode as a click does.
+                    Accessible.onPressAction: if (enabled) clicked()
+                    Accessible.onToggleAction: if (enabled) clicked()
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
                     Keys.onDownPressed: if (index + 1 < modes.count) modes.itemAt(index + 1).forceActiveFocus()

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // Several attachments sent together, as `values` (decided in C++) says: a mosaic 260 px high
@@ -39,7 +38,7 @@ Column {
         // --- the mosaic
         Repeater {
             model: root.mosaic ? root.items : []
-            delegate: T.AbstractButton {
+            delegate: AppButton {
                 id: tile
                 required property var modelData
                 readonly property var cell: modelData.cell || [0, 0, 0, 0, 1, 0, 1, 0]
@@ -54,8 +53,6 @@ Column {
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.label
                                  + (modelData.more > 0 ? ", ещё " + modelData.more : "")
-                // A screen reader's press runs the same action as a click.
-                Accessible.onPressAction: clicked()
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 Keys.onSpacePressed: clicked()

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // The touch form of the message menu (an album tile's long press): the window dimmed (black at
@@ -35,7 +34,7 @@ Item {
                                                  hasSubject ? Qt.size(anchor.width, anchor.height) : Qt.size(0, 0),
                                                  rows.length > 0 ? Qt.size(card.width, card.implicitHeight) : Qt.size(0, 0))
 
-    T.AbstractButton {
+    AppButton {
         objectName: "message-menu-barrier"
         anchors.fill: parent
         focusPolicy: Qt.NoFocus
@@ -104,7 +103,7 @@ Item {
                             height: visible ? 1 : 0
                             color: Theme.styles.dividerColor
                         }
-                        T.AbstractButton {
+                        AppButton {
                             id: rowButton
                             objectName: "message-menu-row-" + entry.index
                             width: parent.width

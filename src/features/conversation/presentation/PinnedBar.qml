@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // The pinned bar: 48 px in the panel colour with a hairline divider under it; the ticks (a
@@ -7,7 +6,7 @@ import Quillora
 // ("Закреплённое сообщение" or "Закреплённое N из M", 11 px medium in the accent colour; the
 // preview or "Сообщение", 12 px secondary) and, when unpinning is allowed, 8 px and the unpin
 // button (U+E2B6, 16 px, "Открепить"). A tap or Enter opens the pin shown and moves on.
-T.AbstractButton {
+AppButton {
     id: bar
     property PinnedBarModel model: null
 
@@ -18,7 +17,6 @@ T.AbstractButton {
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.name: model ? model.accessibleName : ""
-    Accessible.onPressAction: clicked()
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
     onClicked: if (model) model.step()

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // The reactions under a bubble: one stadium chip per counted emoji (13 px emoji, 4 px, the
@@ -20,7 +19,7 @@ Flow {
 
     Repeater {
         model: ReactionChipList { chips: root.chips }
-        delegate: T.AbstractButton {
+        delegate: AppButton {
             id: chip
             required property string emoji
             required property int count
@@ -35,9 +34,6 @@ Flow {
             implicitHeight: 26
             Accessible.role: Accessible.Button
             Accessible.name: emoji + " " + count + ", " + tooltip
-            // A screen reader's press runs the same action as a click: the template's own press
-            // action emits no click for this chip.
-            Accessible.onPressAction: if (enabled) clicked()
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
             Keys.onSpacePressed: clicked()

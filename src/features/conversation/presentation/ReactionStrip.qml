@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // The reactions a message menu offers: one 36 px cell per choice on a raised rounded surface
@@ -33,7 +32,7 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         model: strip.choices
         Component.onCompleted: contentX = strip.initialOffset
-        delegate: T.AbstractButton {
+        delegate: AppButton {
             id: cell
             required property var modelData
             readonly property bool isChosen: modelData === strip.chosen
@@ -44,9 +43,6 @@ Item {
             focusPolicy: Qt.StrongFocus
             Accessible.role: Accessible.Button
             Accessible.name: modelData
-            // A screen reader's press picks the emoji as a click does: the template's own press
-            // action emits no click.
-            Accessible.onPressAction: clicked()
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
             Keys.onLeftPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.TabFocusReason)

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // A call's summary notice in a group: a small button that opens the recording and its summary
@@ -11,7 +10,7 @@ Item {
     signal open()
 
     implicitHeight: button.height + 12
-    T.AbstractButton {
+    AppButton {
         id: button
         objectName: "recording-summary-card"
         x: (root.width - width) / 2
@@ -22,8 +21,6 @@ Item {
         implicitHeight: Math.max(32, row.implicitHeight + 12)
         Accessible.role: Accessible.Button
         Accessible.name: label.text
-        // A screen reader's press runs the same action as a click.
-        Accessible.onPressAction: if (enabled) clicked()
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
         onClicked: root.open()

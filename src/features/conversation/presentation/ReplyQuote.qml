@@ -1,12 +1,11 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // The quoted message at the top of a reply: a rounded box with a 2 px bar, the sender's name
 // (not for a deleted original) and the quoted text (italic unless the snapshot is available,
 // at most two lines). Tappable, with a click cursor, exactly when navigable: it then opens the
 // original. 6 px below it.
-T.AbstractButton {
+AppButton {
     id: root
     property var quote: ({})
     property bool mine: false

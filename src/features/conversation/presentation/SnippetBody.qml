@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic as Basic
-import QtQuick.Templates as T
 import Quillora
 
 // A code snippet: a header (code icon, title, language in monospace, the copy button) over a
@@ -61,7 +60,7 @@ Column {
                 color: root.muted
             }
         }
-        T.AbstractButton {
+        AppButton {
             id: copy
             objectName: "snippet-copy"
             anchors.right: parent.right

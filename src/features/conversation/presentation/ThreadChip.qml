@@ -1,12 +1,11 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // Under a thread's root message: the thread icon, its title, the faces of the latest repliers
 // (15 px, 12 px apart, the first on top), the replies in the accent colour and when the last
 // one came ("в архиве" and 60 % for an archived thread). At most 360 px; one button labelled
 // "Ветка «…», …" that opens the thread.
-T.AbstractButton {
+AppButton {
     id: root
     property var thread: ({})
     property string messageId: ""

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // A thread's follow control in its header: the pill "Подписаться" ("thread-follow", named
@@ -15,7 +14,7 @@ Item {
     implicitWidth: joined ? bell.implicitWidth : follow.implicitWidth
     implicitHeight: 32
 
-    component Pill: T.AbstractButton {
+    component Pill: AppButton {
         id: pill
         property int glyph: 0
         implicitWidth: content.implicitWidth + 24
@@ -23,7 +22,6 @@ Item {
         hoverEnabled: true
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
-        Accessible.onPressAction: clicked()
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
         background: Rectangle {

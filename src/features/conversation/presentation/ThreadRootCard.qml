@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // The first thing of a thread's history: the message the thread hangs on ("Начало ветки", the
@@ -13,7 +12,7 @@ Item {
     signal open()
 
     implicitHeight: card.height + 4 + 16
-    T.AbstractButton {
+    AppButton {
         id: card
         objectName: "thread-root-card"
         y: 4

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Shapes
-import QtQuick.Templates as T
 import Quillora
 
 // The main call button: a 148 x 44 "Подключиться" pill in the success colour while the person
@@ -9,7 +8,7 @@ import Quillora
 // corner and a faint white border; hover and press tint it. A change of mode animates the width
 // over 220 ms and cross-fades the content. Without an action (`hasAction` false) it keeps its
 // colours but does not react and is announced as disabled.
-T.AbstractButton {
+AppButton {
     id: control
     property string mode: "join"
     property bool hasAction: true

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // The gazebo action of a group conversation's header, redrawn on every change of the gazebo
@@ -22,7 +21,7 @@ Item {
         gazeboId: root.gazeboId
     }
 
-    T.AbstractButton {
+    AppButton {
         id: participants
         objectName: "group-gazebo-participants"
         visible: root.count > 0

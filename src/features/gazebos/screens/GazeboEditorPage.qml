@@ -72,6 +72,7 @@ Rectangle {
             activeFocusOnTab: true
             Accessible.role: Accessible.Button
             Accessible.name: "Сохранить"
+            Accessible.onPressAction: if (page.model && !page.model.saving) page.model.save()
             Keys.onReturnPressed: page.model.save()
             Keys.onEnterPressed: page.model.save()
             FocusRing { shown: parent.activeFocus; controlRadius: 18 }

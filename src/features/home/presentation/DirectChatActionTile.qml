@@ -1,12 +1,11 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // One action tile of the direct chat's information screen: a rounded tile (radius 12, the
 // control fill) with an 18 px icon above a short lower-case label (11 px). A button with its own
 // accessible label; with `toggle`, also a toggle whose state is `checked`, drawn in the muted
 // text colour while checked.
-T.AbstractButton {
+AppButton {
     id: tile
     property string label: ""
     property string accessibleLabel: label

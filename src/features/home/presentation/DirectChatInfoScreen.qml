@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import QtQuick.Window
 import Quillora
 
@@ -124,7 +123,7 @@ Rectangle {
         glyph: 0xE048 // arrow-left
         onClicked: screen.model.close()
     }
-    T.AbstractButton {
+    AppButton {
         objectName: "direct-chat-info-photo"
         visible: screen.model !== null && screen.model.hasPicture
         x: hero.x + heroColumn.x + avatarSlot.x
@@ -212,7 +211,7 @@ Rectangle {
                         { key: "media", label: "Медиа" },
                         { key: "files", label: "Файлы" },
                     ]
-                    delegate: T.AbstractButton {
+                    delegate: AppButton {
                         id: tab
                         required property var modelData
                         required property int index

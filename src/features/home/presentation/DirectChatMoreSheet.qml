@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // The direct chat's more sheet: the sheet colour with 16 rounded top corners and two rows,
@@ -18,7 +17,7 @@ Item {
 
     Component.onCompleted: archiveRow.forceActiveFocus()
 
-    component SheetRow: T.AbstractButton {
+    component SheetRow: AppButton {
         id: row
         property string choice: ""
         property string label: ""

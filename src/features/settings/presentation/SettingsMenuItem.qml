@@ -1,11 +1,10 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // One section of the settings overview: the icon in the secondary ink, the title filling the
 // width and the chevron, on a rounded flat surface that takes the selected colour while its
 // section shows. Ink and background change over 200 ms.
-T.AbstractButton {
+AppButton {
     id: control
     property int glyph: 0
     property string title: ""

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // The settings overview, laid out from its SettingsPaneViewModel: the profile header (the
@@ -41,7 +40,7 @@ Rectangle {
                 y: 40
                 width: parent.width - 48
                 spacing: 4
-                T.AbstractButton {
+                AppButton {
                     id: avatarButton
                     objectName: "settings-avatar-edit"
                     anchors.horizontalCenter: parent.horizontalCenter

@@ -26,6 +26,10 @@ T.RadioButton {
     Accessible.name: label
     Accessible.checkable: true
     Accessible.checked: selected
+    // The template's own press and toggle actions emit no click: a screen reader's press or
+    // toggle chooses the mode as a click does.
+    Accessible.onPressAction: if (control.enabled) control.clicked()
+    Accessible.onToggleAction: if (control.enabled) control.clicked()
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()
 

@@ -1,10 +1,9 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // The current workspace in the settings overview: the initial on an accent tile, the name over
 // the role, and the switch glyph; the whole item opens the workspace switcher.
-T.AbstractButton {
+AppButton {
     id: control
     property string initial: "Q"
     property string name: ""

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // A person's row card (key "contact-" + id). `user` is a UserRow. Full form: the avatar
@@ -10,7 +9,7 @@ import Quillora
 // of full rows that are not selected. `trailing` (a Component) ends the row. `tapped()` runs
 // only with `hasTap` and while not `busy`; with `hasAvatarTap` the avatar (key
 // "contact-avatar-" + id) is its own target and emits `avatarTapped()` instead.
-T.AbstractButton {
+AppButton {
     id: card
     property var user: null
     property bool hasTap: false
@@ -33,7 +32,6 @@ T.AbstractButton {
     focusPolicy: rules.tappable ? Qt.StrongFocus : Qt.NoFocus
     Accessible.role: Accessible.Button
     Accessible.name: user ? (compact ? user.title : user.title + ", " + user.presenceText) : ""
-    Accessible.onPressAction: if (rules.tappable) card.tapped()
     Keys.onReturnPressed: if (rules.tappable) card.tapped()
     Keys.onEnterPressed: if (rules.tappable) card.tapped()
     onClicked: if (rules.tappable) card.tapped()
@@ -85,7 +83,7 @@ T.AbstractButton {
             height: card.height - rules.gapBelow - 2 * rules.verticalInset
             implicitHeight: Math.max(rules.diameter, texts.implicitHeight)
 
-            T.AbstractButton {
+            AppButton {
                 id: avatarTarget
                 objectName: "contact-avatar-" + card.userId
                 anchors.verticalCenter: parent.verticalCenter

@@ -1,10 +1,9 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // A tappable row of the workspace screens: an icon tile, the label and a chevron; 56 high on
 // the card surface, the hover fill, a 2 px accent ring with keyboard focus. Enter presses it.
-T.AbstractButton {
+AppButton {
     id: row
     property int glyph: 0
     property string label: ""

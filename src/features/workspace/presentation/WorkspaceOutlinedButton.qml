@@ -1,11 +1,10 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // An outlined button of the workspace screens: 44 high, radius 12, a 1 px border, an optional
 // 16 px icon 8 px before the label (14 px semibold, `color`); the list hover fill when hovered
 // or pressed, a 2 px accent ring with keyboard focus. Enter, Return and Space press it.
-T.AbstractButton {
+AppButton {
     id: control
     property string label: ""
     property int glyph: 0

@@ -50,6 +50,9 @@ Rectangle {
                 Accessible.role: Accessible.PageTab
                 Accessible.name: strip.labels[index] || ""
                 Accessible.selected: isCurrent
+                // The template's own press action emits no click: a screen reader's press
+                // opens the tab as a click does.
+                Accessible.onPressAction: if (enabled) clicked()
                 onClicked: strip.selected(modelData)
                 background: Rectangle {
                     radius: 10

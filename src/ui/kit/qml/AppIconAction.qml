@@ -1,9 +1,8 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // A 40 x 40 icon button: transparent, 16 px icon in textTertiary, highlight radius 12.
-T.AbstractButton {
+AppButton {
     id: control
     property int glyph: 0
     property string tooltip: ""

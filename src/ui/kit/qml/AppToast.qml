@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // The toast card: the tone icon, the message (at most 3 lines), an optional action and the
@@ -71,7 +70,7 @@ Item {
                 onClicked: toast.actionPressed()
             }
             Item { width: 4; height: 1 }
-            T.AbstractButton {
+            AppButton {
                 id: close
                 objectName: "app-toast-close"
                 width: 48

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // A round glass button: `size` across, glass fill and border, an icon of `iconSize` (21 px by
@@ -7,7 +6,7 @@ import Quillora
 // Enabled when it has an action and is not busy; disabled it draws icon and badge in
 // controlIcon. Held down, it grows to 1.06 in 120 ms and returns in 180 ms (ease-out-back).
 // `tooltip` is its tooltip and label.
-T.AbstractButton {
+AppButton {
     id: control
     property string tooltip: ""
     property int glyph: 0

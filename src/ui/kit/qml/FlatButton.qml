@@ -1,12 +1,11 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // The filled full-width button: at least 48 high, radius 12, label 14 px semibold (one line,
 // ellipsis) with an optional 16 px icon and 8 px before it, or a 16 px spinner while busy.
 // Colours: `background` when given, else disabled (not busy) / pressed / hovered / primary;
 // a busy button keeps the enabled colours; keyboard focus looks like hover.
-T.AbstractButton {
+AppButton {
     id: control
     property string label: ""
     property int glyph: 0

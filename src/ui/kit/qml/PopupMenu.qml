@@ -159,6 +159,10 @@ Item {
             hoverEnabled: true
             focusPolicy: Qt.StrongFocus
             Accessible.name: entryData.label
+            // The template's own press action emits no click: a screen reader's press picks the
+            // entry as a click does, only while it is enabled; a disabled entry is heard as one.
+            Accessible.onPressAction: if (entry.enabled) entry.clicked()
+            AccessibleEnabledState.reported: true
             Keys.onReturnPressed: entry.clicked()
             Keys.onEnterPressed: entry.clicked()
             onClicked: popup.chosen(parent.index)

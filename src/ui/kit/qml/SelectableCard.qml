@@ -1,11 +1,10 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // A choice card: radius 12, selectedSurface when selected, hoverSurface otherwise, a hover and
 // press highlight; 12 px padding around the title (14 px semibold) over the subtitle (secondary
 // style, one line), 12 px, and a 16 px icon. Keyboard focus looks like hover.
-T.AbstractButton {
+AppButton {
     id: control
     property int glyph: 0
     property string title: ""

@@ -1,11 +1,10 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // A text button: no fill until hovered or pressed (the list hover fill), radius 12, at least 48
 // high and 88 wide, the label 14 px semibold in accentText (or `labelColor`); a 2 px accent ring
 // with keyboard focus. Enter, Return and Space press it.
-T.AbstractButton {
+AppButton {
     id: control
     property string label: ""
     property bool hasAction: true

@@ -1,11 +1,10 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillora
 
 // The toast's text button: label 14 px semibold, centred, up to 2 lines; padding 8 x 0; at
 // least 48 x 48; radius 6; accent label, textTertiary when disabled; focus fill while hovered or
 // focused, at alpha 0.75 while pressed.
-T.AbstractButton {
+AppButton {
     id: control
     objectName: "app-toast-action"
     property string label: ""

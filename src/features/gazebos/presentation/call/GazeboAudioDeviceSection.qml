@@ -60,6 +60,7 @@ Column {
             Accessible.name: modelData.label
             Accessible.selected: modelData.selected
             Accessible.description: section.selectable ? "" : "Недоступно"
+            Accessible.onPressAction: if (section.selectable) section.chosen(modelData.id)
             Keys.onReturnPressed: if (section.selectable) section.chosen(modelData.id)
             Keys.onEnterPressed: if (section.selectable) section.chosen(modelData.id)
             Keys.onSpacePressed: if (section.selectable) section.chosen(modelData.id)

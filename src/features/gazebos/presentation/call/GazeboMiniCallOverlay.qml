@@ -69,6 +69,7 @@ Item {
             activeFocusOnTab: true
             Accessible.role: Accessible.Button
             Accessible.name: overlay.model ? overlay.model.returnAccessibleName : ""
+            Accessible.onPressAction: overlay.model.open()
             Keys.onReturnPressed: overlay.model.open()
             Keys.onEnterPressed: overlay.model.open()
             Keys.onSpacePressed: overlay.model.open()

@@ -96,6 +96,7 @@ Rectangle {
                     Accessible.role: Accessible.PageTab
                     Accessible.name: modelData.label
                     Accessible.selected: selected
+                    Accessible.onPressAction: picker.model.setKind(modelData.kind)
                     Keys.onReturnPressed: picker.model.setKind(modelData.kind)
                     Keys.onEnterPressed: picker.model.setKind(modelData.kind)
                     Keys.onSpacePressed: picker.model.setKind(modelData.kind)
@@ -150,6 +151,7 @@ Rectangle {
             activeFocusOnTab: visible
             Accessible.role: Accessible.Button
             Accessible.name: "Повторить"
+            Accessible.onPressAction: picker.model.retry()
             Keys.onReturnPressed: picker.model.retry()
             Keys.onEnterPressed: picker.model.retry()
             FocusRing { shown: parent.activeFocus; controlRadius: 20 }
@@ -221,6 +223,7 @@ Rectangle {
                 Accessible.role: Accessible.ListItem
                 Accessible.name: modelData.name
                 Accessible.selected: modelData.selected
+                Accessible.onPressAction: picker.model.choose(modelData.id)
                 Keys.onReturnPressed: picker.model.choose(modelData.id)
                 Keys.onEnterPressed: picker.model.choose(modelData.id)
                 Keys.onSpacePressed: picker.model.choose(modelData.id)
