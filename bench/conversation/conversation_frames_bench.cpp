@@ -15,8 +15,10 @@
 //    first frame (not timed), scrolled from the newest edge up, 120 px a frame for 1,200
 //    frames: the GUI thread's CPU per frame (median, 95th and 99th percentile, worst; goals:
 //    under 8 ms, none over 16 ms) and the most message delegates alive at once (bounded:
-//    about two viewports' worth). With QUILLORA_BENCH_GC=1 it tells the frames that collected
-//    script garbage from the others; QUILLORA_BENCH_FRAME_LOG=<file> writes each frame's time.
+//    about two viewports' worth), and the most it holds with those waiting in its reuse pools
+//    (each walked by every collection of script garbage). With QUILLORA_BENCH_GC=1 it tells
+//    the frames that collected script garbage from the others; QUILLORA_BENCH_FRAME_LOG=<file>
+//    writes each frame's time.
 //    What the list gives up with deleteLater (a reaction chip a recycled bubble no longer
 //    shows, say) is deleted in the frame that gave it up, as the application's event loop does
 //    between frames; left alive, it would grow the script heap every collection has to walk.
@@ -177,6 +179,14 @@ struct Stage {
             live += child->isVisible() ? 1 : 0;
         return live;
     }
+    // Message delegates the list holds, alive or waiting hidden in its reuse pools: every one
+    // is walked by each collection of script garbage.
+    int heldDelegates()
+    {
+        QQuickItem *list = timeline();
+        auto *content = list ? list->property("contentItem").value<QQuickItem *>() : nullptr;
+        return content ? int(content->childItems().size()) : 0;
+    }
     // Whether the frame drew the row of `messageId`.
     bool drawsRow(const QString &messageId)
     {
@@ -261,6 +271,7 @@ void BM_ScrollTenThousand(benchmark::State &state)
     std::vector<double> times;
     std::vector<int> passesAfter;
     int mostLive = 0;
+    int mostHeld = 0;
     collections.restart();
     for (auto _ : state) {
         viewport->jumpTo(0);
@@ -273,6 +284,7 @@ void BM_ScrollTenThousand(benchmark::State &state)
             times.push_back(bench::threadCpuMs() - start);
             passesAfter.push_back(collections.passes());
             mostLive = std::max(mostLive, stage.liveDelegates());
+            mostHeld = std::max(mostHeld, stage.heldDelegates());
         }
     }
     collections.stop();
@@ -283,6 +295,7 @@ void BM_ScrollTenThousand(benchmark::State &state)
     state.counters["worst_ms"] = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
     state.counters["scrolled_px"] = viewport->offset();
     state.counters["most_live_delegates"] = mostLive;
+    state.counters["most_held_delegates"] = mostHeld;
     state.counters["goal_ms"] = 8;
     state.counters["goal_worst_ms"] = 16;
     view.reset();

@@ -19,6 +19,7 @@
 #include "features/realtime/data/realtime_connection.h"
 
 #include <QAbstractItemModelTester>
+#include <QSet>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -344,8 +345,9 @@ TEST(TimelineRowsFollow, ALiveMessageOnALongChatIsOneInsertAndTouchesOnlyItsNeig
 }
 
 // The list keeps one pool of reused rows per family: two message rows share a family exactly
-// when their bubbles draw the same body on the same side of the avatar column, and a divider,
-// a notice and the top of the history each have one of their own.
+// when their bubbles draw the same body, beside a group's avatar column or not (one's own
+// message and someone else's alike), and a divider, a notice and the top of the history each
+// have one of their own.
 TEST(TimelineRowsFollow, RowsShareAFamilyExactlyWhenTheyDrawTheSameBody)
 {
     OfflineTimeline timeline;
@@ -391,7 +393,6 @@ TEST(TimelineRowsFollow, RowsShareAFamilyExactlyWhenTheyDrawTheSameBody)
     struct Seen {
         QString kind;
         QString body;
-        bool groupRow;
         int family;
     };
     std::vector<Seen> seen;
@@ -399,7 +400,6 @@ TEST(TimelineRowsFollow, RowsShareAFamilyExactlyWhenTheyDrawTheSameBody)
         const QModelIndex index = rows.index(r);
         seen.push_back({index.data(TimelineRowsModel::KindRole).toString(),
                         index.data(TimelineRowsModel::BubbleRole).toMap().value("body").toString(),
-                        index.data(TimelineRowsModel::GroupRowRole).toBool(),
                         index.data(TimelineRowsModel::FamilyRole).toInt()});
     }
     const QStringList kinds = [&] {
@@ -410,11 +410,16 @@ TEST(TimelineRowsFollow, RowsShareAFamilyExactlyWhenTheyDrawTheSameBody)
     }();
     ASSERT_TRUE(kinds.contains("day") && kinds.contains("notice") && kinds.contains("top")
                 && kinds.contains("album"));
+    // Bubbles on both sides: one's own beside no column, the others' beside the avatar column.
+    QSet<bool> sides;
+    for (int r = 0; r < rows.count(); ++r)
+        if (rows.index(r).data(TimelineRowsModel::KindRole).toString() == QLatin1String("message"))
+            sides.insert(rows.index(r).data(TimelineRowsModel::GroupRowRole).toBool());
+    ASSERT_EQ(sides.size(), 2);
     for (const Seen &a : seen) {
         for (const Seen &b : seen) {
             const bool bubbles = a.body.size() > 0 && b.body.size() > 0;
-            const bool alike = bubbles ? a.body == b.body && a.groupRow == b.groupRow
-                                       : a.kind == b.kind;
+            const bool alike = bubbles ? a.body == b.body : a.kind == b.kind;
             EXPECT_EQ(a.family == b.family, alike)
                 << qPrintable(a.kind + "/" + a.body + " and " + b.kind + "/" + b.body);
         }

@@ -112,10 +112,14 @@ struct ActionsRender : ConversationRenderFixture {
         for (const FakeMessage &m : h.messagesState.chat(QStringLiteral("ac"))->messages)
             if (m.plainText().contains(text))
                 id = m.id;
-        for (QQuickItem *item : allItems(root))
-            if (item->isVisible() && item->objectName() == QLatin1String("message-in-conversation")
-                && item->property("messageId").toString() == id)
+        for (QQuickItem *item : allItems(root)) {
+            if (!item->isVisible() || item->objectName() != QLatin1String("message-in-conversation"))
+                continue;
+            // The bubble draws its row's message.
+            auto *row = item->property("row").value<QObject *>();
+            if (row && row->property("messageId").toString() == id)
                 return item;
+        }
         return nullptr;
     }
     static std::vector<QQuickItem *> allItems(QQuickItem &root, bool wholeWindow = true)

@@ -12,7 +12,8 @@ Column {
     property bool mine: false
     property real maxWidth: 400
     property var conversation: null
-    property string messageId: ""
+    // The row of the message it acts on (its id is read there when acted on).
+    property TimelineRowBase row: null
 
     readonly property bool expanded: values.expanded === true
     readonly property bool overflows: layout.overflows
@@ -52,7 +53,7 @@ Column {
             lineHeight: Math.round(14 * 1.4)
             renderType: Text.QtRendering
             Accessible.ignored: true
-            onLinkActivated: (link) => { if (root.conversation) root.conversation.openRun(root.messageId, link) }
+            onLinkActivated: (link) => { if (root.conversation) root.conversation.openRun(root.row.messageId, link) }
             HoverHandler {
                 cursorShape: text.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.IBeamCursor
             }
@@ -87,7 +88,7 @@ Column {
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
             Keys.onSpacePressed: clicked()
-            onClicked: if (root.conversation) root.conversation.toggleExpanded(root.messageId)
+            onClicked: if (root.conversation) root.conversation.toggleExpanded(root.row.messageId)
             contentItem: AppText {
                 id: label
                 topPadding: 2
@@ -109,7 +110,7 @@ Column {
             anchors.bottom: parent.bottom
             meta: root.meta
             conversation: root.conversation
-            messageId: root.messageId
+            row: root.row
         }
     }
 }

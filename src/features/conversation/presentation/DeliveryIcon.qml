@@ -14,7 +14,8 @@ Item {
     property bool hasOverride: false
     property real slotWidth: 21
     property var conversation: null
-    property string messageId: ""
+    // The row of the message it acts on (its id is read there when acted on).
+    property TimelineRowBase row: null
 
     readonly property string role: meta.markColor || "row"
     readonly property bool failed: meta.markFailed === true
@@ -39,9 +40,9 @@ Item {
             if (!root.conversation)
                 return
             if (root.failed)
-                root.conversation.showFailure(root.messageId)
+                root.conversation.showFailure(root.row.messageId)
             else if (root.opensReceipts)
-                root.conversation.showReceipts(root.messageId)
+                root.conversation.showReceipts(root.row.messageId)
         }
         background: Rectangle {
             visible: button.enabled && button.hovered

@@ -10,7 +10,8 @@ Flow {
     property RowPresentationMeta meta: RowPresentations.none.meta
     property bool live: false
     property var conversation: null
-    property string messageId: ""
+    // The row of the message it acts on (its id is read there when acted on).
+    property TimelineRowBase row: null
 
     spacing: 8
     layoutDirection: Qt.RightToLeft
@@ -27,7 +28,7 @@ Flow {
             hasOverride: true
             override: Theme.colors.textSecondary
             conversation: root.conversation
-            messageId: root.messageId
+            row: root.row
         }
     }
     Item {
@@ -51,7 +52,7 @@ Flow {
             emoji: root.values.text || ""
             glyph: root.values.glyph || ""
             conversation: root.conversation
-            messageId: root.messageId
+            row: root.row
         }
     }
 }

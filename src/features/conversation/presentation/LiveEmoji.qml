@@ -11,7 +11,8 @@ Item {
     property string emoji: ""
     property string glyph: ""
     property var conversation: null
-    property string messageId: ""
+    // The row of the message it acts on (its id is read there when acted on).
+    property TimelineRowBase row: null
 
     readonly property string asset: active ? BubbleText.emojiAnimation(emoji) : ""
     property LiveEmojiController controller: null
@@ -29,7 +30,7 @@ Item {
 
     function show() {
         if (controller)
-            controller.showMessage(messageId, asset)
+            controller.showMessage(root.row ? root.row.messageId : "", asset)
         check()
     }
     function check() {
@@ -49,7 +50,11 @@ Item {
         }
         show()
     }
-    onMessageIdChanged: show()
+    // A recycled row given another message shows that message's animation state.
+    Connections {
+        target: root.row
+        function onMessageIdChanged() { root.show() }
+    }
     onAssetChanged: show()
     Connections {
         target: root.list

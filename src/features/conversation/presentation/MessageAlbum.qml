@@ -13,7 +13,8 @@ Column {
     property RowPresentationMeta meta: RowPresentations.none.meta
     property bool mine: false
     property var conversation: null
-    property string messageId: ""
+    // The row of the message it acts on (its id is read there when acted on).
+    property TimelineRowBase row: null
     property real maxWidth: 420
 
     readonly property real boxWidth: Math.floor(Math.min(420, maxWidth))
@@ -218,13 +219,14 @@ Column {
     MessageText {
         id: caption
         visible: (root.values.captionText || "").length > 0
-        spans: root.values.captionSpans
+        values: root.values
+        caption: true
         withMeta: false
         maxWidth: root.boxWidth
         width: implicitWidth
         height: visible ? implicitHeight : 0
         conversation: root.conversation
-        messageId: root.messageId
+        row: root.row
     }
     Item { width: 1; height: 2 }
     MessageMeta {
@@ -233,6 +235,6 @@ Column {
         hasOverride: true
         override: Theme.colors.bubbleMeta
         conversation: root.conversation
-        messageId: root.messageId
+        row: root.row
     }
 }

@@ -30,13 +30,11 @@ Item {
     readonly property string placement: shown ? view.placement : "embedded"
     readonly property string body: shown ? view.body : "text"
     readonly property var conversation: row ? row.conversation : null
-    readonly property string messageId: row ? row.messageId : ""
     // The widest the surface may be: the cap, within the line.
     readonly property real cap: Math.min(st.maxWidth || 420, width)
     readonly property real insetMax: cap - (st.insetLeft || 0) - (st.insetRight || 0)
     readonly property real mediaWidth: shown && view.mediaWidth > 0 ? view.mediaWidth : cap
     readonly property bool headerEmpty: hd.empty
-    readonly property var reactions: shown ? view.reactions : []
     readonly property bool hasReactions: shown && view.reactionCount > 0
     // Stored, not deleted and not being deleted: only then do its bar, menu and chips act.
     readonly property bool actionable: row ? row.actionable === true : false
@@ -50,7 +48,11 @@ Item {
     HoverHandler {
         id: hover
         enabled: root.actionable
+        onHoveredChanged: if (hovered) root.barMade = true
     }
+    // The bar is made the first time the line is hovered: the rows a scroll passes through,
+    // nearly never hovered, hold none of its buttons.
+    property bool barMade: false
     MouseArea {
         objectName: "message-secondary-press"
         anchors.fill: parent
@@ -61,7 +63,7 @@ Item {
         enabled: root.actionable && !root.selectingNow && root.conversation !== null
         onPressed: (mouse) => {
             var at = mapToItem(null, mouse.x, mouse.y)
-            root.conversation.openMessageMenu(root.messageId, at.x, at.y)
+            root.conversation.openMessageMenu(root.row.messageId, at.x, at.y)
         }
     }
     // A stored file message can be dragged out onto a chat of the list, which forwards it
@@ -83,7 +85,7 @@ Item {
             Item {
                 id: dragImage
                 objectName: "message-drag-image"
-                readonly property string messageId: root.messageId
+                readonly property string messageId: root.row ? root.row.messageId : ""
                 readonly property string messageChatId: root.conversation ? root.conversation.chatId : ""
                 parent: dragOut.active && root.Window.window ? root.Window.window.contentItem : root
                 visible: dragOut.active
@@ -136,18 +138,24 @@ Item {
             }
         }
     }
-    MessageActionBar {
+    Loader {
         id: actionBar
+        active: root.barMade
         x: root.mine ? column.x - width - 4 : column.x + column.width + 4
         y: column.y + Math.max(0, (surface.height - height) / 2)
-        shown: (hover.hovered || actionBar.pointerOnButton) && root.actionable && !root.selectingNow
-        canReply: root.actionable
-        canThread: root.actionable && root.row !== null && root.row.offersThread === true
-        threaded: root.shown && root.view.threaded
-        canForward: root.actionable
-        onReply: if (root.conversation) root.conversation.composer.reply(root.messageId)
-        onThread: if (root.conversation) root.conversation.composer.thread(root.messageId)
-        onForward: if (root.conversation) root.conversation.forward(root.messageId)
+        sourceComponent: MessageActionBar {
+            id: bar
+            // Shown once made, so the first hover fades it in as every later one does.
+            shown: actionBar.status === Loader.Ready && (hover.hovered || bar.pointerOnButton)
+                   && root.actionable && !root.selectingNow
+            canReply: root.actionable
+            canThread: root.actionable && root.row !== null && root.row.offersThread === true
+            threaded: root.shown && root.view.threaded
+            canForward: root.actionable
+            onReply: if (root.conversation) root.conversation.composer.reply(root.row.messageId)
+            onThread: if (root.conversation) root.conversation.composer.thread(root.row.messageId)
+            onForward: if (root.conversation) root.conversation.forward(root.row.messageId)
+        }
     }
 
     function fillColor(fill: string): color {
@@ -222,10 +230,10 @@ Item {
                 id: reactionsRow
                 width: Math.min(root.width, 420)
                 anchors.right: root.mine ? parent.right : undefined
-                chips: root.reactions
+                chips: root.view.reactions
                 mine: root.mine
                 conversation: root.conversation
-                messageId: root.messageId
+                row: root.row
             }
         }
         Item {
@@ -241,7 +249,7 @@ Item {
                 active: parent.visible
                 sourceComponent: ThreadChip {
                     thread: root.view.thread
-                    messageId: root.messageId
+                    row: root.row
                     conversation: root.conversation
                 }
             }
@@ -252,6 +260,11 @@ Item {
     Component {
         id: header
         Column {
+            id: headerColumn
+            // The row's header part, read once as the header is made (it stays the row's): the
+            // bindings below read its strings in C++, where the bubble's own names would leave
+            // them to the script engine.
+            readonly property RowPresentationHeader part: root.hd
             property real maxWidth: 400
             readonly property real naturalWidth: Math.max(senderLine.visible ? senderLine.implicitWidth : 0,
                                                           forwarded.item ? forwarded.item.implicitWidth : 0,
@@ -267,7 +280,7 @@ Item {
                     objectName: "bubble-sender"
                     width: Math.min(implicitWidth, senderLine.parent.maxWidth
                                                    - (guestMark.visible ? guestMark.width + 6 : 0))
-                    text: root.hd.senderLabel || ""
+                    text: headerColumn.part.senderLabel
                     textFormat: Text.PlainText
                     font.pixelSize: 12
                     font.weight: Font.DemiBold
@@ -289,7 +302,7 @@ Item {
             Item { width: 1; height: senderLine.visible ? 2 : 0 }
             Loader {
                 id: forwarded
-                active: (root.hd.forwarded || "").length > 0
+                active: headerColumn.part.forwarded.length > 0
                 visible: active
                 sourceComponent: Row {
                     objectName: "bubble-forwarded"
@@ -324,7 +337,7 @@ Item {
                     mine: root.mine
                     maxWidth: quoteSlot.parent.maxWidth
                     width: Math.min(implicitWidth, quoteSlot.parent.maxWidth)
-                    onClicked: if (root.conversation) root.conversation.openOriginal(root.messageId)
+                    onClicked: if (root.conversation) root.conversation.openOriginal(root.row.messageId)
                 }
             }
             Item { width: 1; height: quoteSlot.visible ? 6 : 0 }
@@ -342,12 +355,12 @@ Item {
                 id: text
                 width: implicitWidth
                 height: implicitHeight
-                spans: root.values.spans
+                values: root.values
                 meta: root.meta
                 mine: root.mine
                 maxWidth: parent.maxWidth
                 conversation: root.conversation
-                messageId: root.messageId
+                row: root.row
             }
             Loader {
                 active: parent.hasCard
@@ -358,7 +371,7 @@ Item {
                     mine: root.mine
                     maxWidth: parent ? parent.width : 400
                     onClicked: if (root.conversation && (card.anchor || "").length > 0)
-                                   root.conversation.openRun(root.messageId, card.anchor)
+                                   root.conversation.openRun(root.row.messageId, card.anchor)
                 }
             }
         }
@@ -375,7 +388,7 @@ Item {
             width: implicitWidth
             height: implicitHeight
             conversation: root.conversation
-            messageId: root.messageId
+            row: root.row
         }
     }
     Component {
@@ -385,7 +398,7 @@ Item {
             meta: root.meta
             mine: root.mine
             conversation: root.conversation
-            messageId: root.messageId
+            row: root.row
         }
     }
     Component {
@@ -394,7 +407,7 @@ Item {
             values: root.values
             mine: root.mine
             conversation: root.conversation
-            messageId: root.messageId
+            row: root.row
         }
     }
     Component {
@@ -431,7 +444,7 @@ Item {
             actionKey: root.values.actionKey || ""
             actionLabel: root.values.actionLabel || ""
             busyLabel: root.values.busyLabel || ""
-            onAction: if (root.conversation) root.conversation.acceptInvitation(root.messageId)
+            onAction: if (root.conversation) root.conversation.acceptInvitation(root.row.messageId)
         }
     }
     Component {
@@ -441,7 +454,7 @@ Item {
             meta: root.meta
             live: root.values.count === 1 && root.conversation !== null
             conversation: root.conversation
-            messageId: root.messageId
+            row: root.row
         }
     }
     Component {
@@ -452,7 +465,7 @@ Item {
             mine: root.mine
             maxWidth: root.insetMax
             conversation: root.conversation
-            messageId: root.messageId
+            row: root.row
         }
     }
     function bodyComponent() {
@@ -472,14 +485,15 @@ Item {
         id: caption
         MessageText {
             property real maxWidthHint: 400
-            spans: root.values.captionSpans
+            values: root.values
+            caption: true
             withMeta: false
             mine: root.mine
             maxWidth: maxWidthHint
             width: implicitWidth
             height: implicitHeight
             conversation: root.conversation
-            messageId: root.messageId
+            row: root.row
         }
     }
     Component {
@@ -497,7 +511,7 @@ Item {
                 hasOverride: true
                 override: Qt.rgba(1, 1, 1, 0.9)
                 conversation: root.conversation
-                messageId: root.messageId
+                row: root.row
             }
         }
     }
@@ -554,7 +568,7 @@ Item {
                     sourceComponent: MessageMeta {
                         meta: root.meta
                         conversation: root.conversation
-                        messageId: root.messageId
+                        row: root.row
                     }
                 }
             }
@@ -613,7 +627,7 @@ Item {
                         x: block.width - width + 4
                         meta: root.meta
                         conversation: root.conversation
-                        messageId: root.messageId
+                        row: root.row
                     }
                 }
             }
@@ -667,7 +681,7 @@ Item {
                 override: Theme.colors.textSecondary
                 deliverySlotWidth: root.shown ? root.view.deliverySlotWidth : 14
                 conversation: root.conversation
-                messageId: root.messageId
+                row: root.row
             }
         }
     }

@@ -12,7 +12,8 @@ Row {
     property bool hasOverride: false
     property real deliverySlotWidth: 21
     property var conversation: null
-    property string messageId: ""
+    // The row of the message it acts on (its id is read there when acted on).
+    property TimelineRowBase row: null
 
     readonly property bool mine: meta.mine === true
     readonly property color rowColor: hasOverride ? override
@@ -72,7 +73,7 @@ Row {
             override: root.override
             slotWidth: root.deliverySlotWidth
             conversation: root.conversation
-            messageId: root.messageId
+            row: root.row
         }
     }
 }

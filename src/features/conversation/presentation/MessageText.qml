@@ -10,13 +10,17 @@ import Quillora
 // the selection and the drawn text never moves.
 Item {
     id: root
-    property var spans
+    // The values it draws: their runs, or with `caption` set their caption's. Read here from
+    // the presentation's own object, the runs reach the layout without becoming script objects.
+    property RowPresentationValues values: RowPresentations.none.values
+    property bool caption: false
     property RowPresentationMeta meta: RowPresentations.none.meta
     property bool withMeta: true
     property bool mine: false
     property real maxWidth: 400
     property var conversation: null
-    property string messageId: ""
+    // The row of the message it acts on (its id is read there when acted on).
+    property TimelineRowBase row: null
     property bool italicPlaceholder: false
     property string placeholder: ""
     // A selection is alive: the copy stays after the pointer leaves.
@@ -29,7 +33,8 @@ Item {
     // neither passes through script.
     MessageTextLayout {
         id: layout
-        spans: root.italicPlaceholder ? undefined : root.spans
+        spans: root.italicPlaceholder ? undefined
+                                      : root.caption ? root.values.captionSpans : root.values.spans
         maxWidth: root.maxWidth
         reserveWidth: root.reserve
         linkColor: root.linkColor
@@ -70,7 +75,7 @@ Item {
             lineHeight: 21
             renderType: Text.QtRendering
             Accessible.ignored: true
-            onLinkActivated: (link) => { if (root.conversation) root.conversation.openRun(root.messageId, link) }
+            onLinkActivated: (link) => { if (root.conversation) root.conversation.openRun(root.row.messageId, link) }
         }
     }
     Loader {
@@ -92,7 +97,8 @@ Item {
             activeFocusOnTab: false
             textFormat: TextEdit.RichText
             wrapMode: TextEdit.Wrap
-            text: BubbleText.selectionHtml(root.spans)
+            text: BubbleText.selectionHtml(root.caption ? root.values.captionSpans
+                                                                : root.values.spans)
             color: "transparent"
             selectionColor: root.mine ? Qt.rgba(1, 1, 1, 0.32) : Theme.colors.accentSoft
             selectedTextColor: root.ink
@@ -106,7 +112,7 @@ Item {
                 if (selectedText.length === 0) { event.accepted = false; return }
                 deselect()
             }
-            onLinkActivated: (link) => { if (root.conversation) root.conversation.openRun(root.messageId, link) }
+            onLinkActivated: (link) => { if (root.conversation) root.conversation.openRun(root.row.messageId, link) }
             HoverHandler {
                 cursorShape: parent.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.IBeamCursor
                 onHoveredChanged: selectable.copyHovered = hovered
@@ -134,7 +140,7 @@ Item {
         visible: root.withMeta
         meta: root.meta
         conversation: root.conversation
-        messageId: root.messageId
+        row: root.row
         x: root.width - width + (root.mine ? 8 : 2)
         y: root.height - height + 2
     }

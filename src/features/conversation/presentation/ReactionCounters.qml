@@ -8,17 +8,21 @@ import Quillora
 // rebinds the ones whose emoji, count or state differ.
 Flow {
     id: root
-    property var chips: []
+    // The chips' maps (emoji, count, own, tooltip, tappable), held by the model in C++: a
+    // bubble hands over its presentation's list without making script objects of it.
+    property alias chips: chipList.chips
     property bool mine: false
     property var conversation: null
+    // The album item the chips react on; left empty, the row's own message.
     property string messageId: ""
+    property TimelineRowBase row: null
 
     objectName: "message-reactions"
     spacing: 4
     layoutDirection: mine ? Qt.RightToLeft : Qt.LeftToRight
 
     Repeater {
-        model: ReactionChipList { chips: root.chips }
+        model: ReactionChipList { id: chipList }
         delegate: AppButton {
             id: chip
             required property string emoji
@@ -30,14 +34,14 @@ Flow {
             enabled: tappable
             hoverEnabled: true
             focusPolicy: enabled ? Qt.StrongFocus : Qt.NoFocus
-            implicitWidth: row.implicitWidth + 16
+            implicitWidth: chipRow.implicitWidth + 16
             implicitHeight: 26
             Accessible.role: Accessible.Button
             Accessible.name: emoji + " " + count + ", " + tooltip
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
             Keys.onSpacePressed: clicked()
-            onClicked: if (root.conversation) root.conversation.react(root.messageId, emoji)
+            onClicked: if (root.conversation) root.conversation.react(root.messageId.length > 0 ? root.messageId : root.row.messageId, emoji)
             background: Rectangle {
                 radius: height / 2
                 color: chip.own ? Theme.colors.accentSoft : Theme.colors.mutedSurface
@@ -46,7 +50,7 @@ Flow {
             }
             contentItem: Item {
                 Row {
-                    id: row
+                    id: chipRow
                     anchors.centerIn: parent
                     spacing: 4
                     Text {

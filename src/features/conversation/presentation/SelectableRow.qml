@@ -12,12 +12,16 @@ FocusScope {
     property bool selected: false
     property bool selectable: false
     property string name: ""
+    // The row of the message: its key names this item ("message-row-<id>"), put together in
+    // C++ rather than by the script engine for every message a reused row shows.
+    property TimelineRowBase rowValues: null
     default property alias child: holder.data
     signal toggled()
 
     // The holder is a Column: its height is worked out in C++, where reading childrenRect
     // here would make a script object for the rectangle each time the bubble changes size.
     implicitHeight: holder.height
+    objectName: rowValues ? "message-row-" + rowValues.messageId : ""
     activeFocusOnTab: active && selectable
     Accessible.role: active && selectable ? Accessible.CheckBox : Accessible.NoRole
     Accessible.name: name

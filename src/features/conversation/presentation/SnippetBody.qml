@@ -11,9 +11,11 @@ Column {
     property bool mine: false
     property real maxWidth: 400
     property var conversation: null
-    property string messageId: ""
+    // The row of the message it acts on (its id is read there when acted on).
+    property TimelineRowBase row: null
 
-    readonly property bool copied: conversation !== null && conversation.copiedSnippet === messageId
+    readonly property bool copied: conversation !== null && root.row !== null
+                                 && conversation.copiedSnippet === root.row.messageId
     readonly property color muted: mine ? Qt.rgba(1, 1, 1, 0.72) : Theme.colors.textSecondary
     readonly property string mono: "JetBrains Mono, SF Mono, Menlo, Consolas, Cascadia Mono, DejaVu Sans Mono, Roboto Mono, monospace"
 
@@ -75,7 +77,7 @@ Column {
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
             Keys.onSpacePressed: clicked()
-            onClicked: if (root.conversation) root.conversation.copySnippet(root.messageId)
+            onClicked: if (root.conversation) root.conversation.copySnippet(root.row.messageId)
             background: Rectangle {
                 radius: 8
                 color: copy.hovered && copy.enabled ? Theme.colors.hoverSurface : "transparent"

@@ -8,18 +8,19 @@ import Quillora
 AppButton {
     id: root
     property var thread: ({})
-    property string messageId: ""
+    // The row of the message it acts on (its id is read there when acted on).
+    property TimelineRowBase row: null
     property var conversation: null
 
     readonly property bool archived: thread.archived === true
     readonly property var faces: thread.faces || []
 
-    objectName: "thread-chip-" + messageId
+    objectName: "thread-chip-" + (root.row ? root.row.messageId : "")
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     opacity: archived ? 0.6 : 1
-    implicitWidth: Math.min(360, row.implicitWidth + 20)
-    implicitHeight: row.implicitHeight + 12
+    implicitWidth: Math.min(360, line.implicitWidth + 20)
+    implicitHeight: line.implicitHeight + 12
     Accessible.role: Accessible.Button
     Accessible.name: thread.label || ""
     Keys.onReturnPressed: clicked()
@@ -36,7 +37,7 @@ AppButton {
     }
     contentItem: Item {
         Row {
-            id: row
+            id: line
             x: 10
             y: 6
             spacing: 0

@@ -73,8 +73,8 @@ FocusScope {
             Accessible.role: Accessible.List
             Accessible.name: "Сообщения"
             // One pool of reused rows per family (the model's `family`: a day divider, a
-            // notice, the top, or a bubble of one body beside the avatar column or not), so a
-            // reused row keeps the items it drew and its new message only changes their values;
+            // notice, the top, or a bubble of one body, beside a group's avatar column or not),
+            // so a reused row keeps the items it drew and its new message only changes their values;
             // a row shared by every kind would tear its bubble's body down and make another
             // whenever the next message is of another kind. Each choice is the same row, made
             // from its own component: the pools go by component.

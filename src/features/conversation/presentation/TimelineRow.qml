@@ -164,7 +164,7 @@ TimelineRowBase {
     Component {
         id: messageRow
         SelectableRow {
-            objectName: "message-row-" + row.messageId
+            rowValues: row.self
             active: row.selecting
             selected: row.selected
             selectable: row.selectable
@@ -172,31 +172,18 @@ TimelineRowBase {
             // copy its whole text into a script string for every message it shows.
             name: !row.selecting ? "" : row.albumCount > 1 ? "Альбом: " + row.albumCount : row.text
             onToggled: row.conversation.toggleSelection(row.messageId)
-            Loader {
+            // The same items whether or not a group's avatar column stands before the bubble:
+            // a reused row moves its bubble over instead of making another.
+            GroupMessageRow {
                 width: parent.width
-                sourceComponent: row.groupRow ? inGroup : alone
-            }
-        }
-    }
-    Component {
-        id: alone
-        Loader {
-            width: parent ? parent.width : 0
-            sourceComponent: row.bubble !== null ? row.bubble : plainBubble
-            onLoaded: item.row = row
-        }
-    }
-    Component {
-        id: inGroup
-        GroupMessageRow {
-            showAvatar: row.showAvatar
-            initials: row.initials
-            avatarColor: row.senderColor
-            avatarUrl: row.avatarUrl
-            Loader {
-                width: parent.width
-                sourceComponent: row.bubble !== null ? row.bubble : plainBubble
-                onLoaded: item.row = row
+                avatarColumn: row.groupRow
+                showAvatar: row.showAvatar
+                rowValues: row.self
+                Loader {
+                    width: parent.width
+                    sourceComponent: row.bubble !== null ? row.bubble : plainBubble
+                    onLoaded: item.row = row
+                }
             }
         }
     }

@@ -32,7 +32,7 @@ MessageBodyKind bubbleBodyOf(const Message &message, bool album)
     return MessageBodyKind::text;
 }
 
-int timelineRowFamily(TimelineRowKind kind, const Message *message, bool groupRow)
+int timelineRowFamily(TimelineRowKind kind, const Message *message)
 {
     switch (kind) {
     case TimelineRowKind::day:
@@ -47,7 +47,7 @@ int timelineRowFamily(TimelineRowKind kind, const Message *message, bool groupRo
     }
     const MessageBodyKind body =
         message ? bubbleBodyOf(*message, kind == TimelineRowKind::album) : MessageBodyKind::text;
-    return kFirstBubbleFamily + int(body) * 2 + (groupRow ? 1 : 0);
+    return kFirstBubbleFamily + int(body);
 }
 
 } // namespace quillora

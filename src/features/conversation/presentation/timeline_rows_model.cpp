@@ -563,7 +563,7 @@ QVariant TimelineRowsModel::valueOf(const Row &row, int role) const
         return flag(kGuest);
     case FamilyRole:
         if (row.family < 0)
-            row.family = timelineRowFamily(row.kind, m, flag(kGroupRow));
+            row.family = timelineRowFamily(row.kind, m);
         return row.family;
     case BubbleRole: {
         if (m && row.kind == TimelineRowKind::notice) {

@@ -5,7 +5,9 @@
 // to it as a script object: the transcript recycles its rows, and every recycled row would
 // otherwise leave its dozen strings and its bubble's whole map as garbage, whose collections
 // land in the middle of a scroll as frames several times the usual length. The flags and counts
-// stay in QML, where they cost nothing to write.
+// stay in QML, where they cost nothing to write. The properties are final: a property that a
+// QML type could redeclare is not read by the QML compiler's C++, and each binding reading one
+// (a part's `row.messageId`, the avatar's `initials`) would run in the script engine instead.
 //
 // The presentation is kept as the model gave it, and shown on objects that stay the row's from
 // message to message (`presentationView`, made when first read): the bubble reads those, so
@@ -25,35 +27,37 @@ namespace quillora {
 class TimelineRowBase : public QQuickItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(TimelineRowBase)
-    Q_PROPERTY(QString kind MEMBER m_kind NOTIFY kindChanged)
-    Q_PROPERTY(QString rowKey MEMBER m_rowKey NOTIFY rowKeyChanged)
-    Q_PROPERTY(QString messageId MEMBER m_messageId NOTIFY messageIdChanged)
-    Q_PROPERTY(QString text MEMBER m_text NOTIFY textChanged)
-    Q_PROPERTY(QString timeText MEMBER m_timeText NOTIFY timeTextChanged)
-    Q_PROPERTY(QString senderId MEMBER m_senderId NOTIFY senderIdChanged)
-    Q_PROPERTY(QString senderLabel MEMBER m_senderLabel NOTIFY senderLabelChanged)
-    Q_PROPERTY(QString authorName MEMBER m_authorName NOTIFY authorNameChanged)
-    Q_PROPERTY(QColor senderColor MEMBER m_senderColor NOTIFY senderColorChanged)
-    Q_PROPERTY(QString initials MEMBER m_initials NOTIFY initialsChanged)
-    Q_PROPERTY(QString avatarUrl MEMBER m_avatarUrl NOTIFY avatarUrlChanged)
-    Q_PROPERTY(QString delivery MEMBER m_delivery NOTIFY deliveryChanged)
-    Q_PROPERTY(QString receipt MEMBER m_receipt NOTIFY receiptChanged)
-    Q_PROPERTY(QString quotesId MEMBER m_quotesId NOTIFY quotesIdChanged)
-    Q_PROPERTY(QStringList albumIds MEMBER m_albumIds NOTIFY albumIdsChanged)
-    Q_PROPERTY(QString threadId MEMBER m_threadId NOTIFY threadIdChanged)
-    Q_PROPERTY(QString threadTitle MEMBER m_threadTitle NOTIFY threadTitleChanged)
-    Q_PROPERTY(QString topState MEMBER m_topState NOTIFY topStateChanged)
-    Q_PROPERTY(QString failureReason MEMBER m_failureReason NOTIFY failureReasonChanged)
+    Q_PROPERTY(QString kind MEMBER m_kind NOTIFY kindChanged FINAL)
+    Q_PROPERTY(QString rowKey MEMBER m_rowKey NOTIFY rowKeyChanged FINAL)
+    Q_PROPERTY(QString messageId MEMBER m_messageId NOTIFY messageIdChanged FINAL)
+    Q_PROPERTY(QString text MEMBER m_text NOTIFY textChanged FINAL)
+    Q_PROPERTY(QString timeText MEMBER m_timeText NOTIFY timeTextChanged FINAL)
+    Q_PROPERTY(QString senderId MEMBER m_senderId NOTIFY senderIdChanged FINAL)
+    Q_PROPERTY(QString senderLabel MEMBER m_senderLabel NOTIFY senderLabelChanged FINAL)
+    Q_PROPERTY(QString authorName MEMBER m_authorName NOTIFY authorNameChanged FINAL)
+    Q_PROPERTY(QColor senderColor MEMBER m_senderColor NOTIFY senderColorChanged FINAL)
+    Q_PROPERTY(QString initials MEMBER m_initials NOTIFY initialsChanged FINAL)
+    Q_PROPERTY(QString avatarUrl MEMBER m_avatarUrl NOTIFY avatarUrlChanged FINAL)
+    Q_PROPERTY(QString delivery MEMBER m_delivery NOTIFY deliveryChanged FINAL)
+    Q_PROPERTY(QString receipt MEMBER m_receipt NOTIFY receiptChanged FINAL)
+    Q_PROPERTY(QString quotesId MEMBER m_quotesId NOTIFY quotesIdChanged FINAL)
+    Q_PROPERTY(QStringList albumIds MEMBER m_albumIds NOTIFY albumIdsChanged FINAL)
+    Q_PROPERTY(QString threadId MEMBER m_threadId NOTIFY threadIdChanged FINAL)
+    Q_PROPERTY(QString threadTitle MEMBER m_threadTitle NOTIFY threadTitleChanged FINAL)
+    Q_PROPERTY(QString topState MEMBER m_topState NOTIFY topStateChanged FINAL)
+    Q_PROPERTY(QString failureReason MEMBER m_failureReason NOTIFY failureReasonChanged FINAL)
     // The bubble's map (presentMessageBubble), a notice's card map, or nothing.
-    Q_PROPERTY(QVariant presentation READ presentation WRITE setPresentation NOTIFY presentationChanged)
+    Q_PROPERTY(QVariant presentation READ presentation WRITE setPresentation
+                   NOTIFY presentationChanged FINAL)
     // Taken out of the presentation: whether there is one, what a screen reader says of the
     // message, and the runs it lists; whether a notice is a recording's summary card and
     // whether that card opens the recording.
-    Q_PROPERTY(bool presented READ presented NOTIFY presentationChanged)
-    Q_PROPERTY(QString presentedName READ presentedName NOTIFY presentationChanged)
-    Q_PROPERTY(QString presentedDescription READ presentedDescription NOTIFY presentationChanged)
-    Q_PROPERTY(bool recordingSummary READ recordingSummary NOTIFY presentationChanged)
-    Q_PROPERTY(bool summaryAvailable READ summaryAvailable NOTIFY presentationChanged)
+    Q_PROPERTY(bool presented READ presented NOTIFY presentationChanged FINAL)
+    Q_PROPERTY(QString presentedName READ presentedName NOTIFY presentationChanged FINAL)
+    Q_PROPERTY(QString presentedDescription READ presentedDescription
+                   NOTIFY presentationChanged FINAL)
+    Q_PROPERTY(bool recordingSummary READ recordingSummary NOTIFY presentationChanged FINAL)
+    Q_PROPERTY(bool summaryAvailable READ summaryAvailable NOTIFY presentationChanged FINAL)
     // The presentation's values on the row's own objects: `style`, `header`, `meta` and
     // `values` are its parts, the rest as in the map.
     Q_PROPERTY(quillora::RowPresentation *presentationView READ presentationView CONSTANT FINAL)
