@@ -122,16 +122,19 @@ function(quillora_add_test_library name)
   set_target_properties(${name} PROPERTIES QUILLORA_TEST_ONLY ON)
 endfunction()
 
-# quillora_add_test(name SOURCES ... [DEPS ...] [NO_UNITY] [PCH header... | PCH_FROM test]): one
-# test binary. DEPS names the product libraries it tests and the support it needs beyond
+# quillora_add_test(name SOURCES ... [DEPS ...] [NO_UNITY] [PCH header... | PCH_FROM test]
+# [COST seconds]): one test binary. DEPS names the product libraries it tests and the support it needs beyond
 # quillora_test_support: quillora_testing (doubles), quillora_fake_server, quillora_render_harness.
 # An area whose fixture header is heavy (one over the composition root is 15 to 20 processor
 # seconds of parsing) precompiles it once instead of in every unity batch: PCH gives the test its
 # own precompiled header, the shared one's headers and these; PCH_FROM reuses another test's
 # (built with the same flags; the test may add definitions of its own, not change them). Every
-# file of the test then sees those headers.
+# file of the test then sees those headers. COST is about how many seconds the test runs on two
+# cores under the sanitizers: without timings of an earlier run (a clean clone, as CI has) CTest
+# starts the tests in the order they were added, so one of the longest could start last and run
+# alone at the end; it starts the costliest first instead, and the short ones fill in beside them.
 function(quillora_add_test name)
-  cmake_parse_arguments(ARG "NO_UNITY" "PCH_FROM" "SOURCES;DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "PCH_FROM;COST" "SOURCES;DEPS;PCH" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quillora_test_support ${ARG_DEPS} GTest::gmock)
   target_compile_options(${name} PRIVATE ${QUILLORA_WARNINGS} ${QUILLORA_TEST_CODE_FLAGS})
@@ -149,6 +152,9 @@ function(quillora_add_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLORA_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots;QT_QUICK_BACKEND=software;${QUILLORA_TEST_ENVIRONMENT}"
     TIMEOUT 300)
+  if(ARG_COST)
+    set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
+  endif()
 endfunction()
 
 # quillora_link_objects(target lib...): links the compiled objects of these libraries of src/,

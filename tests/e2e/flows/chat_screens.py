@@ -70,7 +70,10 @@ def attachments_page_opens_a_picture_and_saves_a_file(e2e):
     app.click("push button", "Макет 1.jpg")
     e2e.server.wait_for(lambda s: s.requests_to("/v1/attachments/rv-media-01/download"),
                         "the viewer fetched the picture")
+    # Escape closes the viewer once it is up, and the tabs under it take clicks once it is gone.
+    app.expect("push button", "Закрыть просмотр")
     app.press("Escape")
+    app.expect_gone("push button", "Закрыть просмотр")
     app.click("page tab", "Файлы")
     app.click("push button", "Бриф.pdf")
     e2e.server.wait_for(lambda s: s.requests_to("/v1/attachments/rv-file-01/download"),

@@ -168,6 +168,13 @@ class Remote:
     def caret_offset(self):
         return self._property("Text", "CaretOffset")
 
+    def selected_count(self):
+        """How many characters the selection holds (what typed text replaces)."""
+        if self._ask("Text", "GetNSelections")[0] < 1:
+            return 0
+        start, end = self._ask("Text", "GetSelection", GLib.Variant("(i)", (0,)))
+        return abs(end - start)
+
     def insert_text(self, position, text):
         return self._ask("EditableText", "InsertText",
                          GLib.Variant("(isi)", (position, text, len(text))))[0]

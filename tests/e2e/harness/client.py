@@ -277,8 +277,14 @@ class Client:
         # the X server and the other way does not, so each run waits until the field holds it.
         deadline = deadline or self.steps.limit()
         for run in re.findall(r"[\x20-\x7e]+|[^\x20-\x7e]+", text):
-            count = _character_count(field) if "Text" in field.interfaces else None
-            if keys.is_typeable(run[0]):
+            # Key presses replace a selection (after ctrl+a, say) and an insertion at the caret
+            # keeps it: the wait counts on what stays, or a replacing run waited out the whole
+            # step's limit for a length the field never reaches.
+            typed = keys.is_typeable(run[0])
+            count = None
+            if "Text" in field.interfaces:
+                count = _kept_count(field) if typed else _character_count(field)
+            if typed:
                 keys.type_ascii(run)
             else:
                 self._insert(field, run)
@@ -334,6 +340,18 @@ def _character_count(field):
         return field.obj.character_count()
     except GLib.Error:
         return None
+
+
+def _kept_count(field):
+    """How many characters the field keeps when text is typed into it: all but the selected
+    ones; None once it is gone or holds no text."""
+    count = _character_count(field)
+    if count is None:
+        return None
+    try:
+        return count - field.obj.selected_count()
+    except GLib.Error:  # no selection to tell of
+        return count
 
 
 _enabled.description = "disabled"
