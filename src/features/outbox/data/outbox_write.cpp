@@ -29,4 +29,10 @@ QCoro::Task<> runOutboxWrite(CacheDatabase &cache, std::optional<GuardScope> sco
     return cache.guard(std::move(action));
 }
 
+QCoro::Task<> runOutboxRead(const std::shared_ptr<SqliteDatabase> &database,
+                            std::function<void(SqliteConnection &)> work)
+{
+    return database->run(std::move(work));
+}
+
 } // namespace quillora

@@ -101,11 +101,22 @@ QCoro::Task<OutboxWorkResult<Work>> outboxWrite(CacheDatabase &cache,
     }
 }
 
+// Runs `work` on the worker outside the guard and outside a transaction; compiled once for
+// every read, as runOutboxWrite is for the writes.
+QCoro::Task<> runOutboxRead(const std::shared_ptr<SqliteDatabase> &database,
+                            std::function<void(SqliteConnection &)> work);
+
 // Runs `work(SqliteConnection&)` on the worker outside the guard and outside a transaction.
 template<typename Work>
 QCoro::Task<OutboxWorkResult<Work>> outboxRead(std::shared_ptr<SqliteDatabase> database, Work work)
 {
-    co_return co_await database->run(std::move(work));
+    using Result = OutboxWorkResult<Work>;
+    auto result = std::make_shared<std::optional<Result>>();
+    co_await runOutboxRead(database, [work = std::move(work), result](SqliteConnection &c) mutable {
+        result->emplace(work(c));
+    });
+    Result value = std::move(**result);
+    co_return value;
 }
 
 } // namespace quillora
