@@ -43,6 +43,13 @@ const Json &MessageJson::object() const
     return m_object;
 }
 
+Message::Message() = default;
+Message::Message(const Message &other) = default;
+Message::Message(Message &&other) noexcept = default;
+Message &Message::operator=(const Message &other) = default;
+Message &Message::operator=(Message &&other) noexcept = default;
+Message::~Message() = default;
+
 Message Message::fromJson(const Json &json)
 {
     return fromJson(Json(json));

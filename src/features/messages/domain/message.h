@@ -62,6 +62,16 @@ struct Message {
     MessageDelivery delivery = MessageDelivery::Stored;
     std::shared_ptr<const MessageJson> json; // the source object; null for local copies
 
+    // Defined in message.cpp: copying, moving and destroying a message goes through every
+    // optional part and string of it, which the files that handle messages (lists of them,
+    // most of all) would otherwise each compile again.
+    Message();
+    Message(const Message &other);
+    Message(Message &&other) noexcept;
+    Message &operator=(const Message &other);
+    Message &operator=(Message &&other) noexcept;
+    ~Message();
+
     // Reads one message object. Format errors: "message without an id or chatId",
     // "message without content", "message content without a type", and an unreadable
     // "createdAt", "editedAt" or "deletedAt". A present optional member of the wrong JSON type

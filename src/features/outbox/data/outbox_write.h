@@ -14,6 +14,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -54,60 +55,68 @@ struct OutboxWorkResultOf<Work> {
 template<typename Work>
 using OutboxWorkResult = typename OutboxWorkResultOf<Work>::type;
 
+// What every write shares, compiled once for all of them: runs `body` on the worker as one
+// guarded transaction (as part of the guarded work of `scope` when given: the caller already
+// holds the guard) and, with `revision`, records a commit that changed rows once the write has
+// completed. `body` fills the OutboxTouched it is handed.
+using OutboxWriteBody = std::function<void(SqliteConnection &, OutboxTouched &)>;
+QCoro::Task<> runOutboxWrite(CacheDatabase &cache, std::optional<GuardScope> scope,
+                             OutboxWriteBody body, std::shared_ptr<OutboxRevision> revision);
+
 // Runs `work` as one guarded transaction; as part of the guarded work of `scope` when given (the
 // caller already holds the guard). `work` takes the connection, and may take an OutboxTouched
 // to name the operations it changed; a write that names none is taken to have changed
 // everything. With `revision`, a commit that changed rows is recorded once the write has
-// completed.
+// completed. Only the closure and the hand-over of its value depend on `work`: the guard, the
+// transaction and the trip to the worker are runOutboxWrite's.
 template<typename Work>
 QCoro::Task<OutboxWorkResult<Work>> outboxWrite(CacheDatabase &cache,
                                                 std::optional<GuardScope> scope, Work work,
                                                 std::shared_ptr<OutboxRevision> revision = {})
 {
     using Result = OutboxWorkResult<Work>;
-    struct Outcome {
-        std::conditional_t<std::is_void_v<Result>, bool, std::optional<Result>> result;
-        OutboxTouched touched;
-        bool changed = false;
-    };
-    auto action = [database = cache.database(), work = std::move(work),
-                   revision](GuardScope) mutable -> QCoro::Task<Result> {
-        // A write of its own (see SqliteDatabase::write): the writes of a burst that queue up
-        // on the busy worker are committed together, and each caller hears only after that.
-        auto inTransaction = [work](SqliteConnection &c) mutable {
-            Outcome outcome;
-            const qint64 before = totalChanges(c);
-            auto run = [&] {
-                if constexpr (kNamesTouched<Work>)
-                    return work(c, outcome.touched);
-                else
-                    return work(c);
-            };
-            if constexpr (std::is_void_v<Result>)
-                run();
+    // Written on the worker, read here once the write is committed (its answer comes back
+    // through the event loop, after the worker is done with it).
+    auto result = std::make_shared<
+        std::conditional_t<std::is_void_v<Result>, bool, std::optional<Result>>>();
+    auto body = [work = std::move(work), result](SqliteConnection &c,
+                                                 OutboxTouched &touched) mutable {
+        auto run = [&] {
+            if constexpr (kNamesTouched<Work>)
+                return work(c, touched);
             else
-                outcome.result.emplace(run());
-            if constexpr (!kNamesTouched<Work>)
-                outcome.touched.everything = true;
-            outcome.changed = totalChanges(c) != before;
-            return outcome;
+                return work(c);
         };
-        Outcome outcome = co_await database->write(std::move(inTransaction));
-        if (outcome.changed && revision)
-            revision->record(outcome.touched);
-        if constexpr (!std::is_void_v<Result>)
-            co_return std::move(*outcome.result);
+        if constexpr (std::is_void_v<Result>)
+            run();
+        else
+            result->emplace(run());
+        if constexpr (!kNamesTouched<Work>)
+            touched.everything = true;
     };
-    if (scope)
-        return cache.guard(*scope, std::move(action));
-    return cache.guard(std::move(action));
+    co_await runOutboxWrite(cache, std::move(scope), std::move(body), std::move(revision));
+    if constexpr (!std::is_void_v<Result>) {
+        Result value = std::move(**result);
+        co_return value;
+    }
 }
+
+// Runs `work` on the worker outside the guard and outside a transaction; compiled once for
+// every read, as runOutboxWrite is for the writes.
+QCoro::Task<> runOutboxRead(const std::shared_ptr<SqliteDatabase> &database,
+                            std::function<void(SqliteConnection &)> work);
 
 // Runs `work(SqliteConnection&)` on the worker outside the guard and outside a transaction.
 template<typename Work>
 QCoro::Task<OutboxWorkResult<Work>> outboxRead(std::shared_ptr<SqliteDatabase> database, Work work)
 {
-    co_return co_await database->run(std::move(work));
+    using Result = OutboxWorkResult<Work>;
+    auto result = std::make_shared<std::optional<Result>>();
+    co_await runOutboxRead(database, [work = std::move(work), result](SqliteConnection &c) mutable {
+        result->emplace(work(c));
+    });
+    Result value = std::move(**result);
+    co_return value;
 }
 
 } // namespace quillora
