@@ -12,6 +12,8 @@ Rectangle {
     width: 480
     height: 720
     color: Theme.colors.background
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Кнопки всех видов"
 
     Column {
         x: 16
