@@ -1,11 +1,13 @@
 // The baseline of the start-up measurement: a bare Qt Quick window of the same Qt, 1280x720,
-// one rectangle and one text. Prints "first-frame <ms since the epoch>" once it has drawn.
+// one rectangle and one text. Prints "first-frame <ms since the epoch>" once its first frame is
+// swapped.
 
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QTextStream>
+
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
@@ -21,11 +23,13 @@ Window {
     if (engine.rootObjects().isEmpty())
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    // Taken on the thread that swaps, as the frame goes to the window system (as the client does).
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
         [] {
-            QTextStream(stderr) << "first-frame " << QDateTime::currentMSecsSinceEpoch() << Qt::endl;
+            std::fprintf(stderr, "first-frame %lld\n",
+                         static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
         },
-        Qt::SingleShotConnection);
+        static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
     return app.exec();
 }

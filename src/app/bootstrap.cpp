@@ -14,6 +14,7 @@
 #include "app/product_media_client.h"
 #include "app/root/asset_licences.h"
 #include "app/root/quillora_app.h"
+#include "app/startup_warm_up.h"
 #include "app/window_screenshot.h"
 #include "core/async/spawn.h"
 #include "core/platform/keychain_secure_store.h"
@@ -69,6 +70,9 @@ constexpr std::chrono::seconds kCacheSettleLimit{10};
 // How long a quitting run waits for a running call's leave (its own steps are bounded to 3 s
 // each on the clock; this is the backstop).
 constexpr std::chrono::seconds kCallLeaveLimit{15};
+// How long after the first frame the start-up's freed memory is handed back: time for the first
+// route's page to be made and drawn.
+constexpr std::chrono::seconds kStartupSettled{2};
 
 struct Options {
     QString screenshot;
@@ -208,7 +212,9 @@ int runApplication(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quillora"));
     QCoreApplication::setApplicationName(QStringLiteral("Quillora"));
+    // After the options: a run that only prints its help ends inside their parsing.
     const Options options = parseOptions(app);
+    StartupWarmUp warmUp;
     std::optional<ResolvedOpenTarget> openTarget;
     if (!options.open.isEmpty()) {
         openTarget = openTargetOf(options);
@@ -226,7 +232,7 @@ int runApplication(int argc, char **argv)
     // 3. The push service has no client on this platform: nothing to initialise, and the root
     //    gets neither a push registration nor a push inbox.
 
-    AppTheme::loadFonts();
+    // The bundled fonts are registered by the warm-up; the theme waits for them when it is made.
     QGuiApplication::setFont(QFont(QStringLiteral("Inter")));
     if (options.gallery)
         return runGallery(options.screenshot, services.clock);
@@ -388,9 +394,10 @@ int runApplication(int argc, char **argv)
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (!window)
         return 1;
-    // For the start-up measurement (bench/startup): the moment of the first drawn frame.
+    // For the start-up measurement (bench/startup): the moments of the first frame and of each
+    // route's first page.
     if (qEnvironmentVariableIsSet("QUILLORA_REPORT_FIRST_FRAME"))
-        reportFirstFrame(*window);
+        reportFrames(*window);
     afterFirstFrame(*window, [&networkMonitors, &firstFrameDrawn, &firstFrameWork] {
         firstFrameDrawn = true;
         for (const QPointer<DeferredNetworkMonitor> &monitor : std::exchange(networkMonitors, {})) {
@@ -399,6 +406,7 @@ int runApplication(int argc, char **argv)
         }
         for (const std::function<void()> &work : std::exchange(firstFrameWork, {}))
             work();
+        QTimer::singleShot(kStartupSettled, releaseStartupHeap);
     });
     if (opener) {
         QObject::connect(opener.get(), &OpenTargetRunner::shown, window,

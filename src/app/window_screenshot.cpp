@@ -6,12 +6,13 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QTextStream>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace quillora {
 
@@ -89,15 +90,46 @@ void saveFrameAndQuit(QQuickWindow &window, const QString &file)
     QCoreApplication::exit(saved ? 0 : 1);
 }
 
-void reportFirstFrame(QQuickWindow &window)
+void reportFrames(QQuickWindow &window)
 {
+    // Times are taken on the thread that swaps, as the frame goes to the window system: the UI
+    // thread may be busy making the next page by then.
+    const auto now = [] { return QDateTime::currentMSecsSinceEpoch(); };
     QObject::connect(
         &window, &QQuickWindow::frameSwapped, &window,
-        [] {
-            QTextStream(stderr) << "first-frame " << QDateTime::currentMSecsSinceEpoch()
-                                << Qt::endl;
+        [now] { std::fprintf(stderr, "first-frame %lld\n", static_cast<long long>(now())); },
+        static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+
+    auto *routePage = window.findChild<QQuickItem *>(QStringLiteral("route-page"));
+    if (!routePage)
+        return;
+    // A page made on the UI thread is in the first frame synchronised after it (the UI thread
+    // waits while the render thread synchronises), and on screen when that frame swaps. Both
+    // signals come on the render thread, one after the other.
+    struct Pages {
+        const QObject *shown = nullptr;
+        QString synchronised;
+    };
+    auto pages = std::make_shared<Pages>();
+    QObject::connect(
+        &window, &QQuickWindow::beforeSynchronizing, &window,
+        [routePage, pages] {
+            const auto *item = routePage->property("item").value<QObject *>();
+            if (!item || item == pages->shown)
+                return;
+            pages->shown = item;
+            pages->synchronised = routePage->property("source").toUrl().toString();
         },
-        Qt::SingleShotConnection);
+        Qt::DirectConnection);
+    QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window,
+        [pages, now] {
+            if (pages->synchronised.isEmpty())
+                return;
+            std::fprintf(stderr, "page-frame %lld %s\n", static_cast<long long>(now()),
+                         qPrintable(std::exchange(pages->synchronised, {})));
+        },
+        Qt::DirectConnection);
 }
 
 void afterFirstFrame(QQuickWindow &window, std::function<void()> work)

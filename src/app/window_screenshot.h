@@ -16,8 +16,10 @@ void saveFirstFrame(QQuickWindow &window, const QString &file);
 void whenDrawn(QQuickWindow &window, std::function<void()> drawn);
 // Saves what the window shows now and quits (exit code 0 when saved, 1 otherwise).
 void saveFrameAndQuit(QQuickWindow &window, const QString &file);
-// Writes "first-frame <ms since the epoch>" to the error stream once the window has drawn.
-void reportFirstFrame(QQuickWindow &window);
+// For the start-up measurement, on the error stream: "first-frame <ms since the epoch>" when
+// the window's first frame is swapped, and "page-frame <ms> <page>" when the first frame
+// showing each new page of the route is.
+void reportFrames(QQuickWindow &window);
 // Runs `work` on the window's thread once, in the event loop's turn after the first frame was
 // drawn: for what the first screen does not need.
 void afterFirstFrame(QQuickWindow &window, std::function<void()> work);

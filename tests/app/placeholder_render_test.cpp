@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,9 @@ LauncherRun runLauncher(QStringList arguments, const QList<std::pair<QString, QS
 void expectNoQmlMessages(const QString &errors)
 {
     for (const QString &line : errors.split(u'\n')) {
+        // The start-up measurement's marks name the page they time.
+        if (line.startsWith(QLatin1String("page-frame ")))
+            continue;
         const bool qmlMessage = line.contains(QLatin1String(".qml")) || line.contains(QLatin1String("qml:"))
                                 || line.contains(QLatin1String("QQml"));
         EXPECT_FALSE(qmlMessage) << line.toStdString();
@@ -135,8 +139,18 @@ TEST(RenderHarness, ReportsQmlErrorsAndWarnings)
 
 TEST(Launcher, TakesAScreenshotAndExitsCleanly)
 {
-    const LauncherRun run = runLauncher({});
+    const LauncherRun run =
+        runLauncher({}, {{QStringLiteral("QUILLORA_REPORT_FIRST_FRAME"), QStringLiteral("1")}});
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    // The start-up measurement's marks: the first frame, then each route page's first frame.
+    const QRegularExpression firstFrame(QStringLiteral("^first-frame (\\d+)$"),
+                                        QRegularExpression::MultilineOption);
+    const QRegularExpression pageFrame(QStringLiteral("^page-frame (\\d+) qrc:/Quillora/qml/\\w+\\.qml$"),
+                                       QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch first = firstFrame.match(run.errors);
+    ASSERT_TRUE(first.hasMatch()) << run.errors.toStdString();
+    for (auto pages = pageFrame.globalMatch(run.errors); pages.hasNext();)
+        EXPECT_GE(pages.next().captured(1).toLongLong(), first.captured(1).toLongLong());
     ASSERT_FALSE(run.picture.isNull()) << run.errors.toStdString();
     // Without a stored session: the black start-up screen while the platform's secure store is
     // still being read, the sign-in screen on the theme background once it answered.

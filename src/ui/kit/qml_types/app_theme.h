@@ -82,7 +82,8 @@ public:
     Q_INVOKABLE int toneGlyph(int tone) const;
     Q_INVOKABLE QColor toneColor(int tone) const;
 
-    // Registers the bundled fonts with the application (once per process).
+    // Registers the bundled fonts with the application, once per process; from any thread, and a
+    // call made while another thread is registering them returns once they are registered.
     static void loadFonts();
 
 signals:

@@ -1,0 +1,31 @@
+#include "app/startup_warm_up.h"
+
+#include "ui/kit/qml_types/app_theme.h"
+
+#include <QThreadPool>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace quillora {
+
+StartupWarmUp::StartupWarmUp()
+    // The font database may be used from any thread.
+    : m_fonts([] { AppTheme::loadFonts(); })
+{
+}
+
+StartupWarmUp::~StartupWarmUp()
+{
+    m_fonts.join();
+}
+
+void releaseStartupHeap()
+{
+#if defined(__GLIBC__)
+    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+#endif
+}
+
+} // namespace quillora
