@@ -232,10 +232,12 @@ int runApplication(int argc, char **argv)
     // 3. The push service has no client on this platform: nothing to initialise, and the root
     //    gets neither a push registration nor a push inbox.
 
-    // The bundled fonts are registered by the warm-up; the theme waits for them when it is made.
+    // The bundled fonts are being registered by the warm-up.
     QGuiApplication::setFont(QFont(QStringLiteral("Inter")));
-    if (options.gallery)
+    if (options.gallery) {
+        warmUp.waitForFonts();
         return runGallery(options.screenshot, services.clock);
+    }
 
     // 4. The sound output, once for the whole run.
     const std::unique_ptr<AudioSoundOutput> soundOutput = AudioSoundOutput::create(services.clock);
@@ -327,6 +329,8 @@ int runApplication(int argc, char **argv)
     AttachmentsScope attachments(root.attachments(), root.saver(), clipboard,
                                  [&root] { return root.sessionToken(); });
 
+    // The engine lays out text from its first document on.
+    warmUp.waitForFonts();
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     // `--open`: acts on the home the page makes, once it has attached and the list is live.

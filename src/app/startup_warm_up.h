@@ -5,10 +5,9 @@
 
 namespace quillora {
 
-// Registers the bundled fonts on a helper thread while the UI thread builds the root and the
-// engine: parsing them is several milliseconds of the start. The theme registers them only
-// once, so its own call, when the engine first makes it, waits for this one. The destructor
-// waits too, for a run that ends before the theme is made.
+// Registers the bundled fonts on a helper thread while the UI thread builds the root: parsing
+// them is several milliseconds of the start. The theme registers them only once, so its own
+// call waits for this one; the destructor waits too, for a run that ends early.
 class StartupWarmUp
 {
 public:
@@ -16,6 +15,10 @@ public:
     ~StartupWarmUp();
     StartupWarmUp(const StartupWarmUp &) = delete;
     StartupWarmUp &operator=(const StartupWarmUp &) = delete;
+
+    // Returns once the fonts are registered: before anything lays out text, since a face asked
+    // for before its registration resolves to another one.
+    void waitForFonts();
 
 private:
     std::thread m_fonts;
