@@ -20,10 +20,18 @@ set(QUILLORA_PCH_HEADERS
   <QtCore/QPointer> <QtCore/QDateTime> <QtCore/QUrl> <QtCore/QVariant>
   <nlohmann/json.hpp> <QCoro/QCoroTask>
   <functional> <memory> <optional> <string> <vector> <chrono>)
+# A precompiled header records no file times, only sizes: one the compiler cache hands over from
+# another checkout of the same sources (or that a fresh checkout's newer times would reject) stays
+# valid, and a changed header still fails the check by its size or rebuilds the header.
+set(QUILLORA_PCH_FLAGS "")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(QUILLORA_PCH_FLAGS "SHELL:-Xclang -fno-pch-timestamp")
+endif()
 # src/: the Qt, QCoro and JSON headers nearly every file includes.
 add_library(quillora_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
 target_link_libraries(quillora_pch PUBLIC ${QUILLORA_QT_LIBS})
-target_compile_options(quillora_pch PRIVATE ${QUILLORA_WARNINGS} ${QUILLORA_LIBRARY_CODE_FLAGS})
+target_compile_options(quillora_pch PRIVATE ${QUILLORA_WARNINGS} ${QUILLORA_LIBRARY_CODE_FLAGS}
+                       ${QUILLORA_PCH_FLAGS})
 target_precompile_headers(quillora_pch PUBLIC ${QUILLORA_PCH_HEADERS})
 # tests/: the same, with GoogleTest and GoogleMock, and the JSON printer every test shares.
 set(QUILLORA_TEST_PCH_HEADERS ${QUILLORA_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>
@@ -31,7 +39,8 @@ set(QUILLORA_TEST_PCH_HEADERS ${QUILLORA_PCH_HEADERS} <gtest/gtest.h> <gmock/gmo
 if(QUILLORA_TESTS OR QUILLORA_BENCHMARKS)
   add_library(quillora_test_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
   target_link_libraries(quillora_test_pch PUBLIC ${QUILLORA_QT_LIBS} GTest::gmock)
-  target_compile_options(quillora_test_pch PRIVATE ${QUILLORA_WARNINGS} ${QUILLORA_TEST_CODE_FLAGS})
+  target_compile_options(quillora_test_pch PRIVATE ${QUILLORA_WARNINGS} ${QUILLORA_TEST_CODE_FLAGS}
+                         ${QUILLORA_PCH_FLAGS})
   target_precompile_headers(quillora_test_pch PUBLIC ${QUILLORA_TEST_PCH_HEADERS})
 endif()
 
@@ -139,6 +148,7 @@ function(quillora_add_test name)
   target_link_libraries(${name} PRIVATE quillora_test_support ${ARG_DEPS} GTest::gmock)
   target_compile_options(${name} PRIVATE ${QUILLORA_WARNINGS} ${QUILLORA_TEST_CODE_FLAGS})
   if(ARG_PCH)
+    target_compile_options(${name} PRIVATE ${QUILLORA_PCH_FLAGS})
     target_precompile_headers(${name} PRIVATE ${QUILLORA_TEST_PCH_HEADERS} ${ARG_PCH})
   elseif(ARG_PCH_FROM)
     target_precompile_headers(${name} REUSE_FROM ${ARG_PCH_FROM})
