@@ -165,7 +165,13 @@ Rectangle {
     Component { id: emptyPane; EmptyPane {} }
     Component { id: emptyGazeboPane; EmptyGazeboPane {} }
     Component { id: callScreen; GazeboCallPane {} }
-    Component { id: settingsDetail; SettingsDetail { section: page.home.settingsSection } }
+    Component {
+        id: settingsDetail
+        SettingsDetail {
+            section: page.home.settingsSection
+            onCloseRequested: page.home.closeSettingsSection()
+        }
+    }
     Component { id: botsPane; BotsPane {} }
     Component {
         id: openingDirect
