@@ -2,6 +2,7 @@
 
 #include "core/platform/desktop_url_opener.h"
 
+#include "app/accessibility_settings.h"
 #include "app/app_scope.h"
 #include "app/app_services.h"
 #include "app/app_settings.h"
@@ -20,6 +21,7 @@
 #include "core/platform/keychain_secure_store.h"
 #include "core/platform/qt_app_lifecycle.h"
 #include "core/platform/qt_platform_brightness.h"
+#include "core/platform/platform_screen_reader.h"
 #include "core/platform/qt_platform_motion.h"
 #include "core/platform/settings_preferences.h"
 #include "ui/kit/overlay_host.h"
@@ -246,6 +248,7 @@ int runApplication(int argc, char **argv)
     SettingsPreferences preferences(SettingsPreferences::defaultFilePath(services.paths));
     QtPlatformBrightness platformBrightness;
     QtPlatformMotion platformMotion;
+    const std::unique_ptr<PlatformScreenReader> screenReader = createPlatformScreenReader();
     ThemeController themeController(preferences);
     ActiveTheme activeTheme(themeController, platformBrightness, services.clock);
     OverlayHost overlays(services.clock);
@@ -349,13 +352,7 @@ int runApplication(int argc, char **argv)
     UiKit *kit = UiKit::forEngine(engine);
     kit->setOverlays(&overlays);
     kit->setPages(&pages);
-    // The platform's reduce-motion setting stills the patterns and the toasts' transitions.
-    const auto followMotion = [kit, &overlays](bool disabled) {
-        kit->setDisableAnimations(disabled);
-        overlays.toasts()->setDisableAnimations(disabled);
-    };
-    followMotion(platformMotion.animationsDisabled());
-    QObject::connect(&platformMotion, &PlatformMotion::changed, kit, followMotion);
+    followAccessibilitySettings(platformMotion, *screenReader, *kit, *overlays.toasts());
     installAvatarImages(engine, &attachments);
     installCaptureThumbnails(engine);
     installAttachmentImages(engine, &attachments);

@@ -7,6 +7,7 @@
 
 #include "features/conversation/presentation/qml_types/timeline_row_base.h"
 #include "features/conversation/presentation/qml_types/timeline_rows_ahead.h"
+#include "features/gazebos/data/gazebo_store.h"
 
 #include <QAccessible>
 #include <QQmlEngine>
@@ -105,6 +106,54 @@ TEST_F(ConversationRender, AGroupWithDaysNoticesAndRuns)
               EXPECT_EQ(lock->text(QAccessible::Name), QStringLiteral("Закрытая группа"));
               QQuickItem *top = root.window()->contentItem();
               EXPECT_GE(visibleNamed(top, QStringLiteral("bubble-guest-mark")), 1);
+          });
+}
+
+TEST_F(ConversationRender, AGroupsGazeboInItsHeaderEmptyAndWithPeople)
+{
+    Json gazebo = FakeGazebosState::gazebo(h.gazebosState.newId(), QStringLiteral("Команда"), 0);
+    // A group gazebo names its chat by a UUID; g1's short id stands for it here.
+    gazebo["chatId"] = toStd(h.gazebosState.newId());
+    h.gazebosState.seed(gazebo);
+    const QString gazeboId = QString::fromStdString(gazebo["id"].get<std::string>());
+    h.chatsState.chat(g1())->extra["gazebo"] = gazebo;
+    signInLive();
+    makeHome();
+    home->selectChat(g1());
+    const auto nameOf = [](QQuickItem *item) {
+        QAccessibleInterface *face = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        return face ? face->text(QAccessible::Name) : QString();
+    };
+    // Nobody there: the round join button at the bar's end, reaching 8 px into its inset.
+    shoot(QStringLiteral("conversation-gazebo-empty"), QSize(1280, 720), g1(), false,
+          [&](QQuickItem &root) { waitFor(root, QStringLiteral("list")); },
+          [&](QQuickItem &root) {
+              QQuickItem *join = findItem(root, "group-gazebo-join");
+              ASSERT_NE(join, nullptr);
+              EXPECT_TRUE(join->isVisible());
+              EXPECT_EQ(nameOf(join), QStringLiteral("Подключиться к беседке"));
+              EXPECT_EQ(sceneRect(join).size(), QSizeF(40, 40));
+              EXPECT_NEAR(sceneRect(join).right(), root.width() - 8, 0.5);
+              EXPECT_LT(sceneRect(findItem(root, "conversation-title-area")).right(),
+                        sceneRect(join).left());
+          });
+    // Two people there: their strip, which joins too.
+    const Instant now = h.clock.now();
+    for (const auto &[id, name] : {std::pair{"u2", "Борис"}, std::pair{"u3", "Вера"}}) {
+        h.gazebosState.publish(h.gazebosState.join(
+            gazeboId, FakeGazebosState::participant(QString::fromLatin1(id),
+                                                    QString::fromUtf8(name), now)));
+    }
+    ASSERT_TRUE(runUntil([&] { return h.app->gazebos().activityFor(gazeboId).size() == 2; }));
+    shoot(QStringLiteral("conversation-gazebo-people"), QSize(1280, 720), g1(), false,
+          [&](QQuickItem &root) { waitFor(root, QStringLiteral("list")); },
+          [&](QQuickItem &root) {
+              QQuickItem *people = findItem(root, "group-gazebo-participants");
+              ASSERT_NE(people, nullptr);
+              EXPECT_TRUE(people->isVisible());
+              EXPECT_EQ(nameOf(people), QStringLiteral("2 в беседке. Подключиться"));
+              QQuickItem *join = findItem(root, "group-gazebo-join");
+              EXPECT_TRUE(!join || !join->isVisible());
           });
 }
 

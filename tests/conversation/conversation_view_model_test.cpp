@@ -338,6 +338,55 @@ TEST_F(Conversation, ADirectChatsSubtitleIsItsColleaguesPresence)
     EXPECT_FALSE(vm.header()->showOffline());
 }
 
+TEST_F(Conversation, AChatsGazeboHasItsActionInTheHeaderWhichJoinsItsCall)
+{
+    signInLive();
+    makeHome();
+    OpenChatViewModel &p = open(g1());
+    const ConversationInputs shown = p.conversationInputs();
+    ASSERT_NE(shown.gazebos, nullptr) << "the pane hands on the home's gazebo store";
+    Gazebo team;
+    team.id = QStringLiteral("gz-team");
+    team.title = QStringLiteral("Команда");
+    ChatListItem withGazebo = row(g1());
+    withGazebo.gazebo = team;
+    struct Case {
+        const char *name;
+        bool gazebo;
+        bool store;
+        bool join;
+    };
+    const Case cases[] = {
+        {"a chat with a gazebo, a store and a join", true, true, true},
+        {"a chat without a gazebo", false, true, true},
+        {"no gazebo store", true, false, true},
+        {"no way to join", true, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ConversationInputs in = shown;
+        in.chat = sharedRow(c.gazebo ? withGazebo : row(g1()));
+        if (!c.store)
+            in.gazebos = nullptr;
+        if (!c.join)
+            in.onJoinGazebo = nullptr;
+        ConversationViewModel vm(in);
+        const bool offered = c.gazebo && c.store && c.join;
+        EXPECT_EQ(vm.header()->gazeboId(), offered ? QStringLiteral("gz-team") : QString());
+        EXPECT_EQ(vm.header()->gazeboStore(), offered ? shown.gazebos : nullptr);
+        const auto callsBefore = call.calls().size();
+        vm.joinGazebo();
+        drainEventLoop();
+        // From a chat the home joins at once, also from idle.
+        ASSERT_EQ(call.calls().size(), callsBefore + (offered ? 1 : 0));
+        if (offered) {
+            EXPECT_EQ(call.calls().last().operation, QStringLiteral("switchTo"));
+            EXPECT_EQ(call.calls().last().gazebo.id, QStringLiteral("gz-team"));
+        }
+        vm.dispose();
+    }
+}
+
 TEST_F(Conversation, ThreadSubtitleAndActions)
 {
     signInLive();

@@ -100,6 +100,8 @@ void seedDemoGazeboGroup(DemoWorkspace &demo, const QList<FakeChatMember> &membe
     // The oldest of the list, so the rows other flows read keep their places.
     chat.lastActivityAt = demo.clock.now() - std::chrono::hours(24 * 300);
     chat.extra["lastMessage"] = nullptr;
+    // The row carries the group's gazebo, as the server's rows do: its header offers the call.
+    chat.extra["gazebo"] = *group;
 }
 
 void seedDemoGazeboInvitation(DemoWorkspace &demo, const QString &teamChatId)

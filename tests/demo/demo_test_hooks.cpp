@@ -44,6 +44,9 @@ Json chatsJson(DemoWorkspace &demo)
         chat["type"] = toStd(record.type);
         chat["title"] = toStd(record.title);
         chat["unreadCount"] = record.extra.value("unreadCount", 0);
+        // A thread's group and the message it was started on.
+        chat["parentChatId"] = fakeText(record.parentChatId);
+        chat["rootMessageId"] = fakeText(record.rootMessageId);
         // Who pinned or muted the chat for themselves (the row menu's commands).
         Json pinnedBy = Json::array();
         for (const QString &userId : record.pinnedBy)

@@ -10,7 +10,9 @@
 #include "app/app_scope.h"
 #include "fake_server_bots.h"
 #include "features/bots/data/bots_api.h"
+#include "features/auth/presentation/change_password_view_model.h"
 #include "features/chats/presentation/chat_list_model.h"
+#include "features/users/presentation/profile_screen_model.h"
 #include "kit_render_support.h"
 #include "render_harness.h"
 #include "ui/kit/qml_types/app_theme.h"
@@ -24,6 +26,8 @@ namespace {
 
 const QString kHomeScreen = QStringLiteral("qrc:/Quillora/features/home/presentation/HomeScreen.qml");
 const QString kDialogFixture = QStringLiteral(QUILLORA_SETTINGS_TEST_QML_DIR "/DialogFixture.qml");
+const QString kSectionPage =
+    QStringLiteral("qrc:/Quillora/features/settings/presentation/SettingsSectionPage.qml");
 
 QString nameOf(QQuickItem *item)
 {
@@ -119,6 +123,7 @@ TEST_F(SettingsRender, TheOverviewAndItsSectionsInTheWideLayout)
         const char *name;
         const char *shown;
     } sections[] = {
+        {SettingsSection::profile, "settings-profile-wide", "profile-first-name"},
         {SettingsSection::appearance, "settings-appearance-wide", "theme-mode-dark"},
         {SettingsSection::password, "settings-password-wide", "change-password-screen"},
         {SettingsSection::notifications, "settings-notifications-wide", "sounds-in-app"},
@@ -134,9 +139,19 @@ TEST_F(SettingsRender, TheOverviewAndItsSectionsInTheWideLayout)
                                                           ? "appearance-menu-item"
                                                       : c.section == SettingsSection::password
                                                           ? "settings-password"
+                                                      : c.section == SettingsSection::profile
+                                                          ? "settings-profile"
                                                           : "notifications-menu-item");
                   ASSERT_NE(chosen, nullptr);
                   EXPECT_TRUE(chosen->property("selected").toBool());
+                  if (c.section == SettingsSection::profile) {
+                      // The pane's own form: no back button, the save button under the form.
+                      EXPECT_EQ(findItem(root, "profile-back"), nullptr);
+                      QQuickItem *save = findItem(root, "profile-save");
+                      ASSERT_NE(save, nullptr);
+                      EXPECT_TRUE(save->isVisible());
+                      EXPECT_EQ(nameOf(save), QStringLiteral("Сохранить"));
+                  }
               });
     }
 }
@@ -159,6 +174,75 @@ TEST_F(SettingsRender, TheCompactOverviewAndItsAppearancePage)
         ASSERT_NE(state, nullptr);
         ASSERT_TRUE(runUntil([&] { return state->enter() == 1 && state->pageX() == 0; }, 5'000));
     });
+}
+
+TEST_F(SettingsRender, AChangedPasswordClosesItsSectionInTheDetailPane)
+{
+    start();
+    home->selectSection(RailItem::settings);
+    home->setSettingsSection(SettingsSection::password);
+    AppTheme::forEngine(harness.engine())->showBrightness(Brightness::Light);
+    const RenderResult result = harness.render(
+        kHomeScreen,
+        {.size = QSize(1280, 720),
+         .initialProperties = {{QStringLiteral("home"), QVariant::fromValue<QObject *>(home.get())},
+                               {QStringLiteral("chatRows"), QVariant::fromValue<QObject *>(rows.get())}},
+         .prepare = [&](QQuickItem &root) { waitForItem(root, "change-password-screen"); },
+         .inspect = [&](QQuickItem &root) {
+             auto *screen = qobject_cast<ChangePasswordViewModel *>(qvariant_cast<QObject *>(
+                 findItem(root, "change-password-screen")->property("viewModel")));
+             ASSERT_NE(screen, nullptr);
+             screen->current()->setText(QString::fromUtf8(RootHarness::kPassword));
+             screen->newPassword()->setText(QStringLiteral("новый-пароль-2"));
+             screen->repeat()->setText(QStringLiteral("новый-пароль-2"));
+             screen->submit();
+             ASSERT_TRUE(runUntil([&] { return !home->settingsSection().has_value(); }, 5'000));
+             drainEventLoop();
+             EXPECT_TRUE(findItem(root, "settings-detail-empty")->isVisible());
+             EXPECT_EQ(findItem(root, "change-password-screen"), nullptr);
+             ASSERT_NE(overlays.lastToast(), nullptr);
+             EXPECT_EQ(overlays.lastToast()->message,
+                       QStringLiteral("Пароль изменён. Другие устройства вышли из аккаунта."));
+             EXPECT_EQ(h.authState.accountByEmail(QString::fromLatin1(RootHarness::kEmail))->password,
+                       QStringLiteral("новый-пароль-2"));
+         }});
+    ASSERT_TRUE(result.ok()) << result.report().toStdString();
+}
+
+TEST_F(SettingsRender, TheCompactProfilePageHoldsItsBackWhileChanged)
+{
+    start();
+    for (const Themed &theme : kThemes) {
+        SCOPED_TRACE(theme.name);
+        AppTheme::forEngine(harness.engine())->showBrightness(theme.brightness);
+        const RenderResult result = harness.render(
+            kSectionPage,
+            {.size = QSize(480, 800),
+             .initialProperties = {{QStringLiteral("section"), QStringLiteral("profile")}},
+             .screenshotName = QStringLiteral("settings-profile-page-%1.png").arg(QLatin1String(theme.name)),
+             .prepare = [&](QQuickItem &root) { waitForItem(root, "profile-first-name"); },
+             .inspect = [&](QQuickItem &root) {
+                 // A page of its own: back on the left, save on the right of the bar.
+                 EXPECT_EQ(nameOf(findItem(root, "profile-back")), QStringLiteral("Назад"));
+                 EXPECT_EQ(nameOf(findItem(root, "profile-save")), QStringLiteral("Сохранить"));
+                 const auto holdPop = [&root] {
+                     QVariant held;
+                     QMetaObject::invokeMethod(&root, "holdPop", Q_RETURN_ARG(QVariant, held));
+                     return held.toBool();
+                 };
+                 EXPECT_FALSE(holdPop()) << "nothing changed: the page may go";
+                 auto *model = qobject_cast<ProfileScreenModel *>(
+                     qvariant_cast<QObject *>(findItem(root, "profile-screen")->property("model")));
+                 ASSERT_NE(model, nullptr);
+                 model->jobTitle()->setText(QStringLiteral("Черновик"));
+                 const auto asked = overlays.confirms().size();
+                 EXPECT_TRUE(holdPop()) << "a changed form holds the back";
+                 drainEventLoop();
+                 ASSERT_EQ(overlays.confirms().size(), asked + 1);
+                 EXPECT_EQ(overlays.confirms().last().title, QStringLiteral("Уйти без сохранения?"));
+             }});
+        ASSERT_TRUE(result.ok()) << result.report().toStdString();
+    }
 }
 
 TEST_F(SettingsRender, TheBotsPaneInEachState)

@@ -14,7 +14,6 @@ std::optional<Duration> ToastHost::displayTime() const
 int ToastHost::show(const QString &message, AppToastTone tone, ToastAction action)
 {
     // The current toast goes at once, without its exit animation; its handler goes with it.
-    m_timer.cancel();
     m_message = message;
     m_tone = tone;
     m_action = std::move(action);
@@ -22,10 +21,25 @@ int ToastHost::show(const QString &message, AppToastTone tone, ToastAction actio
     m_exitAnimated = false;
     m_visible = true;
     const int serial = ++m_serial;
-    if (const auto time = displayTime())
-        m_timer = m_clock.singleShot(*time, this, [this] { hide(!m_disableAnimations); });
+    arm();
     emit changed();
     return serial;
+}
+
+void ToastHost::arm()
+{
+    m_timer.cancel();
+    if (const auto time = displayTime())
+        m_timer = m_clock.singleShot(*time, this, [this] { hide(!m_disableAnimations); });
+}
+
+void ToastHost::setAccessibleNavigation(bool on)
+{
+    if (m_accessibleNavigation == on)
+        return;
+    m_accessibleNavigation = on;
+    if (m_visible && hasAction())
+        arm();
 }
 
 int ToastHost::showText(const QString &message, int tone, const QString &actionLabel)

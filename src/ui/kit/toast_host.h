@@ -50,8 +50,11 @@ public:
     Q_INVOKABLE int showText(const QString &message, int tone = 0,
                              const QString &actionLabel = QString());
 
-    // Platform accessibility settings (off unless the platform reports them).
-    void setAccessibleNavigation(bool on) { m_accessibleNavigation = on; }
+    // Platform accessibility settings (off unless the platform reports them). A toast with an
+    // action on screen follows a switch of accessible navigation: it stays from then on, or
+    // gets its display time again from then.
+    void setAccessibleNavigation(bool on);
+    bool accessibleNavigation() const { return m_accessibleNavigation; }
     void setDisableAnimations(bool on);
 
     bool isVisible() const { return m_visible; }
@@ -71,6 +74,8 @@ signals:
 
 private:
     void hide(bool animated);
+    // Starts the current toast's display time, unless it stays until closed.
+    void arm();
 
     Clock &m_clock;
     bool m_visible = false;

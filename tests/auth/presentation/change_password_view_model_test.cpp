@@ -99,7 +99,7 @@ TEST_F(ChangePasswordTest, APushedPageChangesThePasswordAndCloses)
     EXPECT_EQ(repo->status(), AuthStatus::Authenticated);
 }
 
-TEST_F(ChangePasswordTest, InTheDetailPaneASuccessFreesTheButtonAndClearsThePasswords)
+TEST_F(ChangePasswordTest, InTheDetailPaneASuccessClearsThePasswordsAndClosesToo)
 {
     QSignalSpy closes(vm.get(), &ChangePasswordViewModel::closeRequested);
     vm->setInDetailPane(true);
@@ -112,7 +112,7 @@ TEST_F(ChangePasswordTest, InTheDetailPaneASuccessFreesTheButtonAndClearsThePass
     EXPECT_TRUE(vm->error().isEmpty());
     EXPECT_EQ(vm->submitLabel(), QStringLiteral("Сменить пароль"));
     EXPECT_EQ(overlays.toasts().size(), 1);
-    EXPECT_EQ(closes.size(), 0);
+    EXPECT_EQ(closes.size(), 1);
 }
 
 TEST_F(ChangePasswordTest, AWrongCurrentPasswordShowsUnderItsFieldUntilItIsEdited)

@@ -13,6 +13,7 @@
 #include "features/conversation/presentation/actions/failure_sheet.h"
 #include "features/conversation/presentation/actions/receipt_sheet_model.h"
 #include "features/conversation/presentation/composer/conversation_composer.h"
+#include "features/conversation/presentation/threads/thread_title.h"
 #include "features/messages/data/message_outbox_runtime.h"
 #include "features/outbox/data/durable_outbox_store.h"
 #include "message_samples.h"
@@ -389,6 +390,77 @@ TEST_F(MessageActions, TheMenuOffersWhatTheMessageAndTheChatAllow)
     EXPECT_FALSE(his.contains(QStringLiteral("Кто прочитал")));
     EXPECT_TRUE(his.contains(QStringLiteral("Ответить")));
     direct->dispose();
+}
+
+TEST_F(MessageActions, AGroupMessageStartsAThreadUnderTheTitleAskedForAndTheThreadOpens)
+{
+    h.messagesState.addText(g3(), QStringLiteral("u2"),
+                            QStringLiteral("\n  Релиз   в пятницу \nподробности ниже"),
+                            QStringLiteral("m-plain"));
+    h.messagesState.addText(g3(), QStringLiteral("u2"), QString(), QStringLiteral("m-file")).content =
+        fileContent("file", "f-plan", "План.pdf", "application/pdf", "clean");
+    signInLive();
+    makeHome();
+    auto vm = conversationOf(g3());
+    ConversationComposer &composer = *vm->composer();
+    const QString threads = QStringLiteral("/v1/chats/g3/threads");
+    struct Case {
+        const char *name;
+        const char *messageId;
+        const char *proposed;             // the title the sheet opens with
+        std::optional<const char *> answer; // none: the sheet is dismissed
+        std::optional<const char *> sent;   // the title the server gets; none: no "title" key
+    };
+    const Case cases[] = {
+        {"dismissed: nothing is started", "m-plain", "Релиз в пятницу", std::nullopt, std::nullopt},
+        {"a plain text proposes its first line", "m-plain", "Релиз в пятницу", "  Планы  ", "Планы"},
+        {"a file proposes nothing; an empty title is no title", "m-file", "", "", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto posts = h.server.requestsTo(threads, "POST").size();
+        const auto modals = overlays.modals().size();
+        if (c.answer)
+            overlays.scriptModal(QVariant(QString::fromUtf8(*c.answer)));
+        else
+            overlays.scriptModal(std::nullopt);
+        test::waitFor(composer.threadNow(QString::fromLatin1(c.messageId)));
+        ASSERT_EQ(overlays.modals().size(), modals + 1);
+        const ModalRequest &sheet = overlays.modals().last();
+        EXPECT_EQ(sheet.source, threadTitleSheetSource());
+        EXPECT_EQ(sheet.properties.value(QStringLiteral("heading")), QStringLiteral("Новая ветка"));
+        EXPECT_EQ(sheet.properties.value(QStringLiteral("initial")), QString::fromUtf8(c.proposed));
+        EXPECT_TRUE(sheet.inPane) << "the wide layout's conversation lies in the detail pane";
+        if (!c.answer) {
+            EXPECT_EQ(h.server.requestsTo(threads, "POST").size(), posts);
+            EXPECT_EQ(home->selectedChatId(), g3());
+            continue;
+        }
+        const auto sent = h.server.requestsTo(threads, "POST");
+        ASSERT_EQ(sent.size(), posts + 1);
+        const Json body = sent.constLast().jsonBody();
+        EXPECT_EQ(body.value("rootMessageId", ""), c.messageId);
+        if (c.sent)
+            EXPECT_EQ(body.value("title", ""), *c.sent);
+        else
+            EXPECT_FALSE(body.contains("title"));
+        // The new thread is the chat shown now.
+        ASSERT_TRUE(home->selectedRow());
+        EXPECT_EQ(home->selectedRow()->kind, ChatKind::thread);
+        EXPECT_EQ(home->selectedRow()->title, QString::fromUtf8(c.sent.value_or("")));
+        home->selectChat(g3());
+    }
+
+    // While a start waits for its sheet, another message starts nothing.
+    overlays.holdAnswers(true);
+    composer.thread(QStringLiteral("m-plain"));
+    drainEventLoop();
+    composer.thread(QStringLiteral("m-file"));
+    drainEventLoop();
+    EXPECT_EQ(overlays.openCount(), 1);
+    overlays.answerModal(std::nullopt);
+    drainEventLoop();
+    vm->dispose();
 }
 
 TEST_F(MessageActions, AnEmojiFromTheMenuReactsOnTheServer)

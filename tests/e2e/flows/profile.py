@@ -1,5 +1,6 @@
-"""The own profile screen and the direct chat's information screen: editing and saving the
-profile, the leave guard, and the sound tile of a direct chat's information."""
+"""The own profile screen and the direct chat's information screen: the profile's leave guard
+(saving the profile from the settings is settings.profile_password_and_a_lasting_toast_from_the_home),
+and the sound tile of a direct chat's information."""
 
 from harness import contains, flow
 
@@ -12,24 +13,6 @@ def start_on(e2e, target):
 
 def own_profile(state):
     return state.get("profile", {})
-
-
-@flow(seed="default")
-def edit_job_title(e2e):
-    """The job title changed and saved: "Профиль сохранён", and the server holds the new value."""
-    app = start_on(e2e, "profile")
-    app.expect("heading", "Профиль", limit=45)
-    app.expect("text", "Должность")
-    app.click("text", "Должность")
-    app.press("ctrl+a", "BackSpace")
-    app.type("Руководитель продукта")
-    app.click("push button", "Сохранить")
-    # "Профиль сохранён" is a toast of a few seconds; on a loaded machine one walk of the
-    # accessibility tree can take longer than that, so the server and the field are the witnesses.
-    e2e.server.wait_for(lambda s: own_profile(s).get("jobTitle") == "Руководитель продукта",
-                        "the server holds the new job title")
-    app.wait_until(lambda a: a.read("text", "Должность") == "Руководитель продукта",
-                   "the field shows the saved job title")
 
 
 @flow(seed="default")

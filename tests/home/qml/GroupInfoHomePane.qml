@@ -2,7 +2,7 @@ import QtQuick
 import Quillora
 
 // The group information pane as the home makes it: the pane's model over the home, the screen's
-// model over the pane, and the screen with its real tab pages.
+// model over the pane, and the screen with its tab pages.
 Rectangle {
     id: root
     property QtObject home: null
@@ -14,7 +14,7 @@ Rectangle {
         pane = App.newInfoPane(home, chatId, root)
         screen.model = App.newGroupInfo(pane, root)
     }
-    GroupInfoHomeScreen {
+    GroupInfoScreen {
         id: screen
         anchors.fill: parent
         focus: true

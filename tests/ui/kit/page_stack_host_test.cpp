@@ -17,7 +17,7 @@ namespace {
 PageRequest page(const char *key)
 {
     PageRequest request;
-    request.source = QUrl(QStringLiteral("qrc:/Quillora/qml/PlaceholderPage.qml"));
+    request.source = QUrl(QStringLiteral("qrc:/pages/%1.qml").arg(QLatin1String(key)));
     request.properties.insert(QStringLiteral("title"), QString::fromLatin1(key));
     request.key = QString::fromLatin1(key);
     return request;

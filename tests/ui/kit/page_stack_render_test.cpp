@@ -19,10 +19,10 @@ using namespace quillora::test;
 
 namespace {
 
-PageRequest placeholder(const char *title)
+PageRequest pushedPage(const char *title)
 {
     PageRequest request;
-    request.source = QUrl(QStringLiteral("qrc:/Quillora/qml/PlaceholderPage.qml"));
+    request.source = QUrl::fromLocalFile(fixture("PushedPage.qml"));
     request.properties.insert(QStringLiteral("title"), QString::fromUtf8(title));
     request.key = QStringLiteral("pushed-page");
     return request;
@@ -60,7 +60,7 @@ TEST(PageStackRender, APushedPageLiesOverTheRouteUntilTheWindowGoesBack)
          .contextProperties = {{QStringLiteral("pagesHost"), QVariant::fromValue<QObject *>(&host)}},
          .screenshotName = QStringLiteral("PageStack.pushed.png"),
          .prepare = [&](QQuickItem &) {
-             spawn(pushAndCount(host, placeholder("Страница"), popped));
+             spawn(pushAndCount(host, pushedPage("Страница"), popped));
              drainEventLoop();
          },
          .inspect = [&](QQuickItem &root) {
@@ -83,7 +83,7 @@ TEST(PageStackRender, APushedPageLiesOverTheRouteUntilTheWindowGoesBack)
              EXPECT_EQ(view->property("depth").toInt(), 1);
 
              // The mouse's back button does the same.
-             spawn(pushAndCount(host, placeholder("Ещё"), popped));
+             spawn(pushAndCount(host, pushedPage("Ещё"), popped));
              drainEventLoop();
              EXPECT_EQ(view->property("depth").toInt(), 2);
              clickBack(*root.window());
@@ -92,8 +92,8 @@ TEST(PageStackRender, APushedPageLiesOverTheRouteUntilTheWindowGoesBack)
              EXPECT_EQ(popped, 2);
 
              // Two pages taken off at once.
-             spawn(pushAndCount(host, placeholder("Один"), popped));
-             spawn(pushAndCount(host, placeholder("Два"), popped));
+             spawn(pushAndCount(host, pushedPage("Один"), popped));
+             spawn(pushAndCount(host, pushedPage("Два"), popped));
              drainEventLoop();
              EXPECT_EQ(view->property("depth").toInt(), 3);
              host.popToFirst();

@@ -58,6 +58,32 @@ TEST(ToastHost, AccessibleNavigationKeepsAToastWithAnActionUntilClosed)
     EXPECT_FALSE(host.isVisible());
 }
 
+TEST(ToastHost, AToastOnScreenFollowsASwitchOfAccessibleNavigation)
+{
+    FakeClock clock;
+    ToastHost host(clock);
+    host.show(QStringLiteral("Файл сохранён: План.pdf"), AppToastTone::Neutral,
+              {QStringLiteral("Показать в папке"), [] {}});
+    clock.advance(5s);
+    // A screen reader starts: the toast stays until closed.
+    host.setAccessibleNavigation(true);
+    clock.advance(60s);
+    EXPECT_TRUE(host.isVisible());
+    // It stops: the toast gets its whole 7 s from then.
+    host.setAccessibleNavigation(false);
+    clock.advance(7s - 1ms);
+    EXPECT_TRUE(host.isVisible());
+    clock.advance(1ms);
+    EXPECT_FALSE(host.isVisible());
+
+    // A toast without an action keeps its 4 s through a switch.
+    host.show(QStringLiteral("Сохранено"));
+    clock.advance(3s);
+    host.setAccessibleNavigation(true);
+    clock.advance(1s);
+    EXPECT_FALSE(host.isVisible());
+}
+
 TEST(ToastHost, ANewToastReplacesTheCurrentOneAtOnce)
 {
     FakeClock clock;

@@ -265,10 +265,14 @@ TEST(PeopleScreensRender, ProfileInEachState)
                      EXPECT_TRUE(focusedKeyIn("profile-job-title"));
                      sendKey(window, Qt::Key_Tab);
                      EXPECT_TRUE(focusedKeyIn("profile-about"));
-                     sendKey(window, Qt::Key_Tab);
+                     // Tab as a keyboard sends it, with its character: the field of several
+                     // lines keeps none and the focus moves on.
+                     sendKey(window, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
                      EXPECT_TRUE(findItem(root, "profile-avatar-choose")->hasActiveFocus());
                      sendKey(window, Qt::Key_Tab);
                      EXPECT_TRUE(findItem(root, "profile-save")->hasActiveFocus());
+                     // The form scrolled the focused button, under the fold, into view.
+                     EXPECT_LE(sceneRect(findItem(root, "profile-save")).bottom(), root.height());
                      EXPECT_EQ(world.model.about()->text().count(u'\t'), 0);
                  }});
             ASSERT_TRUE(result.ok()) << result.report().toStdString();

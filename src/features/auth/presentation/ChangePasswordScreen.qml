@@ -4,7 +4,8 @@ import Quillora
 // The change-password screen, laid out from its ChangePasswordViewModel: the navigation bar
 // "Пароль" (with a back button unless it lies in a detail pane), then a scrolling column at most
 // 720 px wide: the current, new and repeated password, the error box, the note on other devices
-// and the button. `closeRequested` asks the owner to close a screen pushed as a page.
+// and the button. `closeRequested` asks the owner to close the screen (after a change, or by
+// the back button of a page).
 //
 //     ChangePasswordScreen { viewModel: settings.changePassword; onCloseRequested: pages.pop() }
 Rectangle {

@@ -120,15 +120,13 @@ QCoro::Task<> ChangePasswordViewModel::change(QString currentPassword, QString n
     }
     if (!self || m_disposed)
         co_return;
-    // The button is free again and the passwords are gone, also where the screen stays (the
-    // wide layout's detail pane); only a pushed page closes.
+    // The button is free again and the passwords are gone before the screen goes.
     m_busy = false;
     clearInputs();
     emit changed();
     m_overlays.showToast(QStringLiteral("Пароль изменён. Другие устройства вышли из аккаунта."),
                          AppToastTone::Success);
-    if (!m_inDetailPane)
-        emit closeRequested();
+    emit closeRequested();
 }
 
 void ChangePasswordViewModel::clearInputs()

@@ -4,10 +4,9 @@
 // devices are signed out by the server; this one keeps its session. ChangePasswordScreen.qml only
 // lays this object out.
 //
-// After a change the button is free again and the three inputs are empty, wherever the screen
-// lies; only a screen pushed as a page of its own asks to be closed (`closeRequested`), the
-// settings' detail pane stays. Passwords are never logged; dispose() (and the destructor) clears
-// the inputs.
+// After a change the button is free again, the three inputs are empty and the screen asks to be
+// closed (`closeRequested`): a page is taken off, the settings' detail pane goes back to its
+// empty state. Passwords are never logged; dispose() (and the destructor) clears the inputs.
 
 #include "ui/kit/text_editing_controller.h"
 
@@ -34,8 +33,7 @@ class ChangePasswordViewModel : public QObject {
     Q_PROPERTY(QString currentMessage READ currentMessage NOTIFY changed)
     Q_PROPERTY(QString newMessage READ newMessage NOTIFY changed)
     Q_PROPERTY(QString repeatMessage READ repeatMessage NOTIFY changed)
-    // Set by the view: inside the wide layout's detail pane the screen has no back button and
-    // is never closed.
+    // Set by the view: inside the wide layout's detail pane the screen has no back button.
     Q_PROPERTY(bool inDetailPane READ inDetailPane WRITE setInDetailPane NOTIFY changed)
     Q_PROPERTY(quillora::TextEditingController *current READ current CONSTANT)
     Q_PROPERTY(quillora::TextEditingController *newPassword READ newPassword CONSTANT)
@@ -68,7 +66,7 @@ public:
 
 signals:
     void changed();
-    // The change went through on a screen pushed as a page: close it.
+    // The change went through: close the screen.
     void closeRequested();
 
 private:

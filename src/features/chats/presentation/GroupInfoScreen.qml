@@ -9,17 +9,14 @@ import Quillora
 // and its pages, each centred and at most 790 wide; without one the members and settings
 // cards.
 //
-// The media, files, threads and gazebo pages are given as components (`mediaPane`,
-// `filesPane`, `threadsPane`, `gazeboPane`, each told the screen's model); without them a
-// page names what stands there. Escape goes back (a menu or dialog on top closes first: it
-// holds the keyboard).
+// The tab pages: "Беседка" is the group gazebo's recordings tab (without a gazebo store the
+// text "Беседка группы недоступна"), "Участники" the members, "Ветки" the group's threads
+// (opened in the conversation pane), "Медиа" and "Файлы" the chat's attachment catalogue, whose
+// file rows show their message in the chat. Each page's model is made when the page is made and
+// ended with it. Escape goes back (a menu or dialog on top closes first: it holds the keyboard).
 Rectangle {
     id: info
     property GroupInfoViewModel model: null
-    property Component mediaPane: null
-    property Component filesPane: null
-    property Component threadsPane: null
-    property Component gazeboPane: null
     property int currentTab: 0
     readonly property real contentWidth: Math.min(790, width - 32)
     readonly property var tabs: model ? model.tabs : []
@@ -353,10 +350,10 @@ Rectangle {
     function pageFor(key) {
         switch (key) {
         case "members": return membersTab
-        case "gazebo": return gazeboPane && model && model.gazeboAvailable ? gazeboPane : gazeboStandIn
-        case "threads": return threadsPane ? threadsPane : threadsStandIn
-        case "media": return mediaPane ? mediaPane : mediaStandIn
-        case "files": return filesPane ? filesPane : filesStandIn
+        case "gazebo": return model && model.gazeboAvailable ? gazeboTab : noGazebo
+        case "threads": return threadsTab
+        case "media": return mediaTab
+        case "files": return filesTab
         }
         return null
     }
@@ -365,7 +362,28 @@ Rectangle {
         GroupMembersTab { screen: info.model }
     }
     Component {
-        id: gazeboStandIn
+        id: gazeboTab
+        GroupGazeboRecordingsTab {
+            id: recordings
+            objectName: "group-info-recordings"
+            Component.onCompleted: {
+                // Made once: the group and the first may-manage flag; later flags are handed on.
+                if (info.model)
+                    model = App.newGroupGazeboRecordings(recordings, info.model.chatId,
+                                                         info.model.canManageGazebo)
+            }
+            Component.onDestruction: if (model) model.dispose()
+            Connections {
+                target: info.model
+                function onChanged() {
+                    if (recordings.model && info.model)
+                        recordings.model.setCanManage(info.model.canManageGazebo)
+                }
+            }
+        }
+    }
+    Component {
+        id: noGazebo
         Item {
             objectName: "group-info-gazebo-page"
             AppText {
@@ -381,16 +399,27 @@ Rectangle {
         }
     }
     Component {
-        id: threadsStandIn
-        DirectChatPaneStandIn { objectName: "group-info-threads-pane"; category: "threads" }
+        id: threadsTab
+        GroupThreadsTab {
+            store: info.model ? info.model.threads : null
+            onOpenThread: (threadId) => info.model.openThread(threadId)
+        }
     }
     Component {
-        id: mediaStandIn
-        DirectChatPaneStandIn { objectName: "group-info-media-pane"; category: "media" }
+        id: mediaTab
+        ChatAttachmentPane {
+            store: info.model ? info.model.attachments : null
+            category: "media"
+        }
     }
     Component {
-        id: filesStandIn
-        DirectChatPaneStandIn { objectName: "group-info-files-pane"; category: "files" }
+        id: filesTab
+        ChatAttachmentPane {
+            store: info.model ? info.model.attachments : null
+            category: "files"
+            showsInChat: true
+            onShowInChat: (messageId) => info.model.showInChat(messageId)
+        }
     }
 
     Component {

@@ -3,9 +3,11 @@ import Quillora
 
 // The conversation's top bar: in the compact layout a back button and the chat's picture, then
 // the title area (the title, 14 px semibold, and under it who is typing or where the chat is,
-// 11 px), which opens the chat's information (a thread's title opens the thread's menu). The
-// close button of the in-chat search ("Закрыть поиск") shows only while the search is open;
-// otherwise a thread shows its follow button there.
+// 11 px), which opens the chat's information (a thread's title opens the thread's menu). At the
+// end: the chat's gazebo action (its people, or "Подключиться к беседке"; both join the call),
+// then the close button of the in-chat search ("Закрыть поиск") while the search is open, else
+// a thread's follow button 8 px after it. The gazebo action and the search's close button reach
+// 8 px into the bar's side inset.
 AppNavBar {
     id: bar
     property ConversationViewModel conversation: null
@@ -14,11 +16,11 @@ AppNavBar {
 
     objectName: "conversation-header"
     titleWidget: titleRow
+    readonly property bool searchOpen: model !== null && model.searchOpen
     readonly property bool showsFollow: conversation !== null && conversation.isThread
-                                        && !(model && model.searchOpen)
-    // The follow pill is wider than an action square: it keeps its own width.
-    alignTrailing: !showsFollow
-    trailing: model && model.searchOpen ? searchClose : showsFollow ? threadFollow : null
+                                        && !searchOpen
+    readonly property bool showsGazebo: model !== null && model.gazeboId.length > 0
+    trailing: showsGazebo || searchOpen || showsFollow ? actions : null
 
     Component {
         id: titleRow
@@ -189,15 +191,51 @@ AppNavBar {
         }
     }
     Component {
+        id: actions
+        Row {
+            height: 58
+            Item {
+                visible: bar.showsGazebo
+                width: visible ? gazebo.implicitWidth : 0
+                height: parent.height
+                GroupGazeboNavAction {
+                    id: gazebo
+                    objectName: "conversation-gazebo"
+                    x: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: implicitWidth
+                    height: implicitHeight
+                    store: bar.model ? bar.model.gazeboStore : null
+                    gazeboId: bar.model ? bar.model.gazeboId : ""
+                    onJoin: if (bar.conversation) bar.conversation.joinGazebo()
+                }
+            }
+            Item {
+                visible: bar.showsGazebo && bar.showsFollow
+                width: visible ? 8 : 0
+                height: parent.height
+            }
+            Loader {
+                anchors.verticalCenter: parent.verticalCenter
+                sourceComponent: bar.searchOpen ? searchClose : bar.showsFollow ? threadFollow : null
+            }
+        }
+    }
+    Component {
         id: searchClose
-        CircleButton {
-            objectName: "conversation-search-close"
-            size: 40
-            tooltip: "Закрыть поиск"
-            glyph: 0xE1B2
-            iconSize: 18
-            iconColor: Theme.colors.accent
-            onClicked: if (bar.conversation) bar.conversation.toggleSearch()
+        // Its square's side less the 8 px it reaches into the inset.
+        Item {
+            width: 40 - 8
+            height: 40
+            CircleButton {
+                objectName: "conversation-search-close"
+                size: 40
+                tooltip: "Закрыть поиск"
+                glyph: 0xE1B2
+                iconSize: 18
+                iconColor: Theme.colors.accent
+                onClicked: if (bar.conversation) bar.conversation.toggleSearch()
+            }
         }
     }
 }

@@ -70,16 +70,24 @@ ConversationHeaderModel::subtitleOf(const ConversationInputs &inputs, const Typi
     return {kindLabel(chat, inputs.threadControls), QStringLiteral("idle")};
 }
 
+std::optional<Gazebo> ConversationHeaderModel::gazeboOf(const ConversationInputs &inputs)
+{
+    if (!inputs.chat || !inputs.chat->gazebo || !inputs.gazebos || !inputs.onJoinGazebo)
+        return std::nullopt;
+    return inputs.chat->gazebo;
+}
+
 void ConversationHeaderModel::rebuild(const ConversationInputs &inputs,
                                       const TypistName &typistName, bool searchOpen)
 {
     const auto before = std::tie(m_title, m_kind, m_hasBack, m_picture, m_initials, m_avatarColor,
                                  m_avatarUrl, m_presence, m_online, m_showOffline, m_accessType,
-                                 m_titleAreaName, m_subtitle, m_searchOpen);
+                                 m_titleAreaName, m_subtitle, m_searchOpen, m_gazeboId,
+                                 m_gazeboStore);
     const auto saved = std::make_tuple(m_title, m_kind, m_hasBack, m_picture, m_initials,
                                        m_avatarColor, m_avatarUrl, m_presence, m_online,
                                        m_showOffline, m_accessType, m_titleAreaName, m_subtitle,
-                                       m_searchOpen);
+                                       m_searchOpen, m_gazeboId, m_gazeboStore);
     m_searchOpen = searchOpen;
     if (!inputs.chat) {
         m_title.clear();
@@ -107,6 +115,9 @@ void ConversationHeaderModel::rebuild(const ConversationInputs &inputs,
         m_titleAreaName = titleAreaNameOf(chat.kind);
     }
     m_subtitle = subtitleOf(inputs, typistName);
+    const std::optional<Gazebo> gazebo = gazeboOf(inputs);
+    m_gazeboId = gazebo ? gazebo->id : QString();
+    m_gazeboStore = gazebo ? inputs.gazebos : nullptr;
     if (before != saved)
         emit changed();
 }

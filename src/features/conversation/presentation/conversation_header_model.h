@@ -36,6 +36,10 @@ class ConversationHeaderModel : public QObject {
     // "typing" (strong accent), "online" (accent) or "idle" (placeholder colour).
     Q_PROPERTY(QString subtitleTone READ subtitleTone NOTIFY changed)
     Q_PROPERTY(bool searchOpen READ searchOpen NOTIFY changed)
+    // The chat's gazebo, when the header offers its action (the chat has one, and there is a
+    // gazebo store and a way to join); "" otherwise. Its people come from `gazeboStore`.
+    Q_PROPERTY(QString gazeboId READ gazeboId NOTIFY changed)
+    Q_PROPERTY(QObject *gazeboStore READ gazeboStore NOTIFY changed)
 public:
     using TypistName = std::function<std::optional<QString>(const QString &userId)>;
 
@@ -67,6 +71,10 @@ public:
     const QString &subtitle() const { return m_subtitle.text; }
     const QString &subtitleTone() const { return m_subtitle.tone; }
     bool searchOpen() const { return m_searchOpen; }
+    const QString &gazeboId() const { return m_gazeboId; }
+    QObject *gazeboStore() const { return m_gazeboStore; }
+    // The gazebo whose action the header shows; none when it shows none.
+    static std::optional<Gazebo> gazeboOf(const ConversationInputs &inputs);
 
 signals:
     void changed();
@@ -86,6 +94,8 @@ private:
     QString m_titleAreaName;
     Subtitle m_subtitle;
     bool m_searchOpen = false;
+    QString m_gazeboId;
+    QObject *m_gazeboStore = nullptr;
 };
 
 } // namespace quillora

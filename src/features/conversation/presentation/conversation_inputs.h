@@ -67,6 +67,9 @@ struct ConversationInputs {
     // Leaves the conversation; given only in the compact layout.
     std::function<void()> onBack;
     std::function<void(const Gazebo &gazebo)> onJoinGazebo;
+    // The workspace's gazebo store, whose presence the header's gazebo action shows; none: a
+    // chat's gazebo gets no action in the header.
+    QObject *gazebos = nullptr;
     // Gazebo invitations in messages: what the invitation controller and the call report for a
     // card, the accept flow of its button (it asks before leaving another gazebo's call), and
     // the controller as an object whose `changed()` says a card's progress moved. All none

@@ -615,6 +615,14 @@ void ConversationViewModel::titleTapped()
         m_inputs.onOpenInfo();
 }
 
+void ConversationViewModel::joinGazebo()
+{
+    if (m_disposed)
+        return;
+    if (const std::optional<Gazebo> gazebo = ConversationHeaderModel::gazeboOf(m_inputs))
+        m_inputs.onJoinGazebo(*gazebo);
+}
+
 void ConversationViewModel::retryLoad()
 {
     if (m_inputs.timeline)

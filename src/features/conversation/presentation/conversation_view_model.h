@@ -141,6 +141,9 @@ public:
     // The compact layout's back button: leaves unless a selection is ended instead.
     Q_INVOKABLE void back();
     Q_INVOKABLE void titleTapped();
+    // The header's gazebo action: joins the chat's gazebo through the home (which asks first
+    // when another call runs).
+    Q_INVOKABLE void joinGazebo();
     // The header's close button while the search is open.
     Q_INVOKABLE void toggleSearch();
     // Unpins a pinned message; a refusal shows as a failure toast.

@@ -8,14 +8,12 @@ import Quillora
 // height of 520), the three action tiles, the tab strip "Инфо" / "Медиа" / "Файлы" and the
 // swipeable pages, everything below the header centred and at most 790 wide.
 //
-// The media and files pages are the catalogue's panes (`mediaPane`, `filesPane`, each a
-// component given the model's attachment store); without them a page names what stands there.
-// Escape closes the screen (a sheet or dialog on top closes first: it holds the keyboard).
+// The media and files pages are the chat's attachment catalogue over the model's attachment
+// store. Escape closes the screen (a sheet or dialog on top closes first: it holds the
+// keyboard).
 Rectangle {
     id: screen
     property DirectChatInfoModel model: null
-    property Component mediaPane: null
-    property Component filesPane: null
     property int currentTab: 0
     readonly property real contentWidth: Math.min(790, width - 32)
 
@@ -277,8 +275,7 @@ Rectangle {
                 // Only the shown page takes part in the Tab order.
                 enabled: page.index === screen.currentTab
                 sourceComponent: page.index === 0 ? infoTab
-                               : page.index === 1 ? (screen.mediaPane ? screen.mediaPane : mediaStandIn)
-                               : (screen.filesPane ? screen.filesPane : filesStandIn)
+                               : page.index === 1 ? mediaTab : filesTab
             }
         }
     }
@@ -288,11 +285,19 @@ Rectangle {
         DirectChatInfoTab { model: screen.model }
     }
     Component {
-        id: mediaStandIn
-        DirectChatPaneStandIn { objectName: "direct-chat-info-media-pane"; category: "media" }
+        id: mediaTab
+        ChatAttachmentPane {
+            objectName: "direct-chat-info-media-pane"
+            store: screen.model ? screen.model.attachments : null
+            category: "media"
+        }
     }
     Component {
-        id: filesStandIn
-        DirectChatPaneStandIn { objectName: "direct-chat-info-files-pane"; category: "files" }
+        id: filesTab
+        ChatAttachmentPane {
+            objectName: "direct-chat-info-files-pane"
+            store: screen.model ? screen.model.attachments : null
+            category: "files"
+        }
     }
 }

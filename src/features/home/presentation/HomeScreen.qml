@@ -10,8 +10,6 @@ import Quillora
 // bottom bar; a chosen chat, contact or pane slides over it as a page ("compact-" + chat id, or
 // "compact-root") that a drag to the right, Escape or the mouse's back button takes away, with
 // the list (or, under an information page, the conversation) beneath it.
-//
-// Screens that are not built yet stand in as placeholders under their type names.
 Rectangle {
     id: page
     property string title: ""
@@ -165,7 +163,13 @@ Rectangle {
     Component { id: emptyPane; EmptyPane {} }
     Component { id: emptyGazeboPane; EmptyGazeboPane {} }
     Component { id: callScreen; GazeboCallPane {} }
-    Component { id: settingsDetail; SettingsDetail { section: page.home.settingsSection } }
+    Component {
+        id: settingsDetail
+        SettingsDetail {
+            section: page.home.settingsSection
+            onCloseRequested: page.home.closeSettingsSection()
+        }
+    }
     Component { id: botsPane; BotsPane {} }
     Component {
         id: openingDirect
@@ -202,7 +206,7 @@ Rectangle {
                     model = App.newInfoPane(page.home, page.home.selectedChatId, groupPane)
                     groupScreen.model = App.newGroupInfo(model, groupPane)
                 }
-                GroupInfoHomeScreen {
+                GroupInfoScreen {
                     id: groupScreen
                     anchors.fill: parent
                     focus: true
@@ -228,20 +232,6 @@ Rectangle {
                     id: directScreen
                     anchors.fill: parent
                     focus: true
-                    mediaPane: Component {
-                        ChatAttachmentPane {
-                            objectName: "direct-chat-info-media-pane"
-                            store: directPane.model ? directPane.model.attachments : null
-                            category: "media"
-                        }
-                    }
-                    filesPane: Component {
-                        ChatAttachmentPane {
-                            objectName: "direct-chat-info-files-pane"
-                            store: directPane.model ? directPane.model.attachments : null
-                            category: "files"
-                        }
-                    }
                 }
             }
         }

@@ -138,6 +138,9 @@ public:
     void setSidebarWidth(double width);
     const std::optional<SettingsSection> &settingsSection() const { return m_settingsSection; }
     void setSettingsSection(std::optional<SettingsSection> section);
+    // The section's screen closed itself in the detail pane (a password changed): the pane
+    // shows "Выберите раздел" again.
+    Q_INVOKABLE void closeSettingsSection() { setSettingsSection(std::nullopt); }
     const QSet<QString> &openingContactIds() const { return m_openingContactIds; }
     const std::optional<WorkspaceUser> &openingContact() const { return m_openingContact; }
     const QSet<QString> &knownDirectChatIds() const { return m_knownDirectChatIds; }

@@ -7,6 +7,7 @@
 #include "features/chats/data/chats_api.h"
 #include "features/chats/data/chats_api_exception.h"
 #include "features/chats/data/draft_sync.h"
+#include "features/gazebos/data/gazebo_store.h"
 #include "features/home/presentation/home_view_model.h"
 #include "features/home/presentation/message_forwarding.h"
 #include "features/messages/data/message_context_store.h"
@@ -349,6 +350,7 @@ ConversationInputs OpenChatViewModel::conversationInputs()
         if (self)
             self->joinGazebo(gazebo);
     };
+    in.gazebos = s.gazebos;
     in.invitationProgress = s.invitationProgress;
     in.onAcceptInvitation = s.acceptInvitation;
     in.invitations = s.invitations;

@@ -2,10 +2,12 @@ import QtQuick
 import Quillora
 
 // The wide layout's detail pane of the settings section: the chosen section's screen, or the
-// empty state "Выберите раздел".
+// empty state "Выберите раздел". A screen that closes itself (a password changed) asks its
+// owner through `closeRequested`.
 Item {
     id: root
     property string section: ""
+    signal closeRequested()
 
     objectName: "settings-detail"
 
@@ -13,6 +15,7 @@ Item {
         anchors.fill: parent
         visible: root.section.length > 0
         section: root.section
+        onCloseRequested: root.closeRequested()
     }
     Rectangle {
         objectName: "settings-detail-empty"

@@ -3,12 +3,18 @@ import Quillora
 
 // The screen of one settings section, made with its own model: in the wide layout's detail
 // pane (the screens then drop their back buttons) or as a page of the compact layout, where
-// `closeRequested` takes the page off. "workspace" is the workspace switcher's page. Screens
-// of other work show the placeholder page under their type name.
+// `closeRequested` takes the page off. "workspace" is the workspace switcher's page.
 Item {
     id: root
     property string section: ""
     signal closeRequested()
+
+    // The page stack's back (Escape, the mouse's back button) asks the shown screen first: the
+    // profile holds it back while it has unsaved changes.
+    function holdPop() {
+        const screen = loader.item
+        return screen !== null && typeof screen.holdPop === "function" && screen.holdPop()
+    }
 
     Loader {
         id: loader
@@ -67,11 +73,6 @@ Item {
     }
     Component {
         id: profile
-        HomePlaceholderPane {
-            screen: "ProfileScreen"
-            closable: Kit.detailPaneOf(root) === null
-            backArrow: true
-            onClosed: root.closeRequested()
-        }
+        ProfileScreen { focus: true }
     }
 }

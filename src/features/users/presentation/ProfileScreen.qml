@@ -224,6 +224,12 @@ Rectangle {
                     model: screen.model
                     surface: screen.color
                 }
+                // A control reached with the keyboard below the fold (the pane's "Сохранить")
+                // scrolls into view.
+                FocusInView {
+                    flickable: flick
+                    topInset: 58
+                }
                 FlatButton {
                     id: paneSave
                     objectName: "profile-save"

@@ -223,6 +223,15 @@ Column {
                 Accessible.role: Accessible.EditableText
                 Accessible.name: root.trimmedLabel.length > 0 ? root.trimmedLabel : root.hint
                 Accessible.description: root.validationError.length > 0 ? root.validationError : root.errorText
+                // A form's text of several lines keeps no tab characters: Tab and Shift+Tab move
+                // on through the form, as from every other field.
+                Keys.onTabPressed: text.moveFocus(true)
+                Keys.onBacktabPressed: text.moveFocus(false)
+                function moveFocus(forward) {
+                    const next = text.nextItemInFocusChain(forward)
+                    if (next && next !== text)
+                        next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                }
                 onCursorRectangleChanged: {
                     if (cursorRectangle.y < scroller.contentY)
                         scroller.contentY = cursorRectangle.y

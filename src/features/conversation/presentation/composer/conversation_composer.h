@@ -129,9 +129,9 @@ public:
     Q_INVOKABLE void unpinById(const QString &messageId);
     QCoro::Task<> unpinByIdNow(QString messageId);
     Q_INVOKABLE void thread(const QString &messageId);
+    // A message with a thread opens it; one without asks for the new thread's title ("Новая
+    // ветка") and starts the thread through the home, which then shows it.
     QCoro::Task<> threadNow(QString messageId);
-    // The start-thread sheet: the chosen title, none when dismissed. Tests set their own.
-    void setThreadTitleSheet(std::function<QCoro::Task<std::optional<QString>>(QString)> sheet);
     // Whether the message is open in the editor or its save is running.
     bool isEditing(const QString &messageId) const;
 
@@ -188,7 +188,6 @@ private:
     int m_mentionIndex = 0;
     std::optional<QString> m_threadStartFor;
     std::function<QCoro::Task<std::optional<CodeSnippet>>()> m_snippetDialog;
-    std::function<QCoro::Task<std::optional<QString>>(QString)> m_threadTitleSheet;
     QMetaObject::Connection m_uploadsConnection;
     bool m_disposed = false;
 };

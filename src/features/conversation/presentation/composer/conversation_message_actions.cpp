@@ -6,6 +6,7 @@
 #include "core/async/spawn.h"
 #include "features/conversation/presentation/composer/message_composer_model.h"
 #include "features/conversation/presentation/composer/message_editor.h"
+#include "features/conversation/presentation/threads/thread_title.h"
 #include "features/messages/data/timeline_store.h"
 #include "ui/kit/lucide_glyphs.h"
 #include "ui/kit/overlays.h"
@@ -237,12 +238,6 @@ QCoro::Task<> ConversationComposer::unpinByIdNow(QString messageId)
         overlays->showToast(*failure, AppToastTone::Failure);
 }
 
-void ConversationComposer::setThreadTitleSheet(
-    std::function<QCoro::Task<std::optional<QString>>(QString)> sheet)
-{
-    m_threadTitleSheet = std::move(sheet);
-}
-
 void ConversationComposer::thread(const QString &messageId)
 {
     spawn(threadNow(messageId), "conversation thread");
@@ -262,14 +257,18 @@ QCoro::Task<> ConversationComposer::threadNow(QString messageId)
             m_inputs.onOpenThread(message.thread->id);
         co_return;
     }
-    if (m_threadStartFor || !m_threadTitleSheet)
+    Overlays *overlays = m_inputs.overlays;
+    if (m_threadStartFor || !overlays)
         co_return;
-    // Only a plain text suggests a title; the sheet shortens it.
-    const QString suggested = message.content.isPlainText() ? message.content.display() : QString();
+    // Only a plain text proposes a title: its first line with text, cut to the title's limit.
+    const QString suggested = message.content.isPlainText()
+                                  ? suggestedThreadTitle(message.content.display())
+                                  : QString();
     // One start at a time, also while the sheet is open.
     m_threadStartFor = message.id;
-    auto sheet = m_threadTitleSheet;
-    const std::optional<QString> title = co_await sheet(suggested);
+    // In the wide layout the conversation lies in the detail pane: the sheet rises there.
+    const bool inPane = !m_inputs.onBack;
+    const std::optional<QString> title = co_await askThreadTitle(*overlays, inPane, suggested);
     if (!self)
         co_return;
     if (!title || !mounted()) {

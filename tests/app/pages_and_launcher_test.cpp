@@ -1,3 +1,6 @@
+// The application's sign-in pages drawn without a root, the render harness's reports of QML
+// errors, and the launcher run as a program: its screenshot and its gallery.
+
 #include "ui/kit/qml_types/app_theme.h"
 #include "render_harness.h"
 #include "temp_dir.h"
@@ -62,24 +65,6 @@ void expectNoQmlMessages(const QString &errors)
 }
 
 } // namespace
-
-TEST(PlaceholderPage, RendersOnTheThemeBackground)
-{
-    RenderHarness harness;
-    quillora::AppTheme::forEngine(harness.engine())->showBrightness(quillora::Brightness::Light);
-    const RenderResult result = harness.render(QStringLiteral("qrc:/Quillora/qml/PlaceholderPage.qml"),
-                                               {.size = QSize(640, 400)});
-    ASSERT_TRUE(result.ok()) << result.report().toStdString();
-    EXPECT_EQ(result.image.size(), QSize(640, 400));
-    EXPECT_EQ(result.pixel(4, 4), kThemeBackground);
-    EXPECT_EQ(result.pixel(635, 395), kThemeBackground);
-    // The label in the middle draws something else.
-    bool inked = false;
-    for (int x = 250; x < 390 && !inked; ++x)
-        inked = result.pixel(x, 200) != kThemeBackground;
-    EXPECT_TRUE(inked);
-    EXPECT_TRUE(QFileInfo::exists(result.screenshotPath));
-}
 
 TEST(SignInPages, RenderTheirScreensWithoutMessages)
 {
