@@ -114,6 +114,28 @@ TEST_F(HomeNavigation, AContactTappedTwiceCreatesOneDirectChat)
     EXPECT_TRUE(overlays.toasts().isEmpty());
 }
 
+// The direct chat a contact opens is a conversation like any other: its history loads, and the
+// directory knows the colleague it is with, who names it.
+TEST_F(HomeNavigation, AContactOpensAConversationWithThatColleague)
+{
+    signInLive();
+    makeHome();
+    test::waitFor(h.app->directory().load());
+    test::waitFor(home->openContact(vera()));
+    const ChatListItemPtr row = home->selectedRow();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->title, QStringLiteral("Вера"));
+    TimelineStore *timeline = home->timelineFor(*row);
+    ASSERT_NE(timeline, nullptr);
+    ASSERT_TRUE(runUntil([&] { return timeline->phase() != TimelinePhase::Loading
+                                      && timeline->phase() != TimelinePhase::Idle; }));
+    EXPECT_EQ(timeline->phase(), TimelinePhase::Ready);
+    ASSERT_TRUE(runUntil([&] {
+        return h.app->directory().colleagueForDirectChat(row->id).has_value();
+    }));
+    EXPECT_EQ(h.app->directory().colleagueForDirectChat(row->id)->id, QStringLiteral("u3"));
+}
+
 TEST_F(HomeNavigation, AContactThatCannotBeOpenedShowsWhy)
 {
     signInLive();
@@ -212,6 +234,12 @@ TEST_F(HomeNavigation, AThreadIsStartedOnAMessageWithATrimmedTitle)
     EXPECT_EQ(posts.constFirst().jsonBody().value("rootMessageId", ""), "m-q");
     ASSERT_TRUE(home->selectedRow());
     EXPECT_EQ(home->selectedRow()->kind, ChatKind::thread);
+    // The new thread is a conversation of its own: its history loads.
+    TimelineStore *timeline = home->timelineFor(*home->selectedRow());
+    ASSERT_NE(timeline, nullptr);
+    ASSERT_TRUE(runUntil([&] { return timeline->phase() != TimelinePhase::Loading
+                                      && timeline->phase() != TimelinePhase::Idle; }));
+    EXPECT_EQ(timeline->phase(), TimelinePhase::Ready);
 }
 
 TEST_F(HomeNavigation, ASearchHitOpensItsListedChatOrTheContextDialog)

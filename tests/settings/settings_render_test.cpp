@@ -20,6 +20,8 @@
 
 #include <QAccessible>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 
 namespace quillora::test {
 namespace {
@@ -173,6 +175,19 @@ TEST_F(SettingsRender, TheCompactOverviewAndItsAppearancePage)
             findItem(root, "appearance-page-swipe")->property("state"));
         ASSERT_NE(state, nullptr);
         ASSERT_TRUE(runUntil([&] { return state->enter() == 1 && state->pageX() == 0; }, 5'000));
+    }, [&](QQuickItem &root) {
+        // At rest the page hides the overview under it, from the screen reader too, and has the
+        // keys: Escape takes it away and gives the focus back to "Оформление".
+        QQuickWindow &window = *root.window();
+        EXPECT_FALSE(findItem(root, "settings-profile")->isVisible());
+        QQuickItem *page = findItem(root, "appearance-page");
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->hasActiveFocus());
+        QTest::keyClick(&window, Qt::Key_Escape);
+        ASSERT_TRUE(runUntil([&] { return findItem(root, "appearance-page-swipe") == nullptr; },
+                             5'000));
+        EXPECT_TRUE(findItem(root, "settings-profile")->isVisible());
+        EXPECT_TRUE(findItem(root, "appearance-menu-item")->hasActiveFocus());
     });
 }
 

@@ -283,6 +283,18 @@ TEST_F(NavigationRender, TheMessageContextScreen)
                      [&](QQuickItem &root) {
                          EXPECT_EQ(accessibleName(findItem(root, "message-context-back")),
                                    QStringLiteral("Назад к переписке"));
+                         // Each message shown is a row a screen reader reads.
+                         QQuickItem *list = findItem(root, "message-context-list");
+                         ASSERT_NE(list, nullptr);
+                         int spoken = 0;
+                         const auto *content = qvariant_cast<QQuickItem *>(list->property("contentItem"));
+                         for (QQuickItem *row : content ? content->childItems() : QList<QQuickItem *>{}) {
+                             QAccessibleInterface *face = QAccessible::queryAccessibleInterface(row);
+                             if (row->isVisible() && face && face->role() == QAccessible::ListItem
+                                 && !face->text(QAccessible::Name).isEmpty())
+                                 ++spoken;
+                         }
+                         EXPECT_EQ(spoken > 0, c.phase == QLatin1String("ready"));
                      }});
             EXPECT_TRUE(result.ok()) << result.report().toStdString();
             delete model;

@@ -13,13 +13,15 @@ from . import a11y, keys
 from .a11y import GLib
 from .failures import FlowFailure
 from .steps import poll
-from .windows import close_windows_of
+from .windows import close_windows_of, resize_windows_of
 
 
 class Client:
-    def __init__(self, session, profile, gallery=False, args=(), env=None, open_target=None):
+    def __init__(self, session, profile, gallery=False, args=(), env=None, open_target=None,
+                 demo=False):
         self.session = session
         self.open_target = open_target
+        self.demo = demo or open_target is not None
         self.steps = session.steps
         self.profile = profile
         self.gallery = gallery
@@ -56,9 +58,9 @@ class Client:
             args = [session.launcher, "--gallery", "--profile", self.profile]
         else:
             args = [session.launcher, "--server", session.server.url, "--profile", self.profile]
-        if self.open_target and not self.gallery:
-            # A demo run signs the demo person in by itself, then opens the place.
-            args += ["--demo", "--open", self.open_target]
+        if self.demo and not self.gallery:
+            # A demo run signs the demo person in by itself (and opens the place, if any).
+            args += ["--demo"] + (["--open", self.open_target] if self.open_target else [])
             env.update(QUILLORA_DEMO_EMAIL=session.server.email,
                        QUILLORA_DEMO_PASSWORD=session.server.password)
         args += self.args
@@ -103,6 +105,21 @@ class Client:
                                   f"window closing\n{self.session.tail(process.log_path)}")
             if code != 0:
                 raise FlowFailure(f"the client quit with code {code}\n{self.session.tail(process.log_path)}")
+
+    def resize(self, width, height):
+        """Gives the window a new size, as a person dragging its edge does, and waits until the
+        window has taken it."""
+        with self.steps.step(f"resize the window to {width}x{height}") as deadline:
+            self._check_alive()
+            if not resize_windows_of(self.session.desktop.display, self.process.pid, width, height):
+                raise FlowFailure("the client has no window to resize")
+
+            def resized():
+                frames = a11y.windows(self.app)
+                return frames and frames[0].extents and tuple(frames[0].extents[2:]) == (width, height)
+            if not poll(resized, deadline):
+                raise FlowFailure(f"the window did not take the size {width}x{height} within "
+                                  f"{deadline.seconds:.0f} s")
 
     def restart(self):
         """Quits and starts again on the same profile."""

@@ -91,13 +91,15 @@ class FlowSession:
         os.makedirs(path)
         return path
 
-    def start_client(self, profile=None, args=(), env=None, open=None):
+    def start_client(self, profile=None, args=(), env=None, open=None, demo=False):
         """Starts the client on `profile` (a new one when None), with `args` after its own and
         `env` added to its environment; returns it once its window is in the accessibility
         tree. With `open` ("gifs:Команда", ...) it is a demo run: the demo person signs in by
-        itself and the client opens that place of the home (`--open`)."""
+        itself and the client opens that place of the home (`--open`). With `demo` alone the
+        demo person signs in by itself and the client stays on the home, as a person finds it."""
         self.server  # the client needs its address
-        client = Client(self, profile or self.new_profile(), args=args, env=env, open_target=open)
+        client = Client(self, profile or self.new_profile(), args=args, env=env, open_target=open,
+                        demo=demo)
         self.clients.append(client)
         return client
 

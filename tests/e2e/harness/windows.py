@@ -1,6 +1,6 @@
-"""Closing a program's window the way a window manager's close button does: the
-WM_DELETE_WINDOW message to each of its mapped top-level windows (libX11 through ctypes; no
-window manager runs on the private display)."""
+"""Closing a program's window the way a window manager's close button does (the
+WM_DELETE_WINDOW message to each of its mapped top-level windows), and giving it another size as
+dragging its edge does (libX11 through ctypes; no window manager runs on the private display)."""
 
 import ctypes
 
@@ -52,6 +52,7 @@ def _xlib():
                                           ctypes.POINTER(_Attributes)]
     xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                                 ctypes.POINTER(_Event)]
+    xlib.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
     xlib.XFree.argtypes = [ctypes.c_void_p]
     xlib.XFlush.argtypes = [ctypes.c_void_p]
     xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
@@ -72,6 +73,28 @@ def _pid_of(xlib, display, window, pid_atom):
         xlib.XFree(data)
 
 
+def _shown_windows_of(xlib, display, pid):
+    """The shown top-level windows of process `pid`."""
+    root = xlib.XDefaultRootWindow(display)
+    pid_atom = xlib.XInternAtom(display, b"_NET_WM_PID", 0)
+    root_return, parent = ctypes.c_ulong(), ctypes.c_ulong()
+    children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+    if not xlib.XQueryTree(display, root, ctypes.byref(root_return), ctypes.byref(parent),
+                           ctypes.byref(children), ctypes.byref(count)):
+        return []
+    windows = [children[index] for index in range(count.value)]
+    if children:
+        xlib.XFree(children)
+    shown = []
+    for window in windows:
+        attributes = _Attributes()
+        if not xlib.XGetWindowAttributes(display, window, ctypes.byref(attributes)):
+            continue
+        if attributes.map_state == _IS_VIEWABLE and _pid_of(xlib, display, window, pid_atom) == pid:
+            shown.append(window)
+    return shown
+
+
 def close_windows_of(display_name, pid):
     """Asks each shown top-level window of process `pid` to close; returns how many were asked."""
     xlib = _xlib()
@@ -79,25 +102,10 @@ def close_windows_of(display_name, pid):
     if not display:
         return 0
     try:
-        root = xlib.XDefaultRootWindow(display)
-        pid_atom = xlib.XInternAtom(display, b"_NET_WM_PID", 0)
         protocols = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
         delete = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-        root_return, parent = ctypes.c_ulong(), ctypes.c_ulong()
-        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
-        if not xlib.XQueryTree(display, root, ctypes.byref(root_return), ctypes.byref(parent),
-                               ctypes.byref(children), ctypes.byref(count)):
-            return 0
-        windows = [children[index] for index in range(count.value)]
-        if children:
-            xlib.XFree(children)
-        asked = 0
+        windows = _shown_windows_of(xlib, display, pid)
         for window in windows:
-            attributes = _Attributes()
-            if not xlib.XGetWindowAttributes(display, window, ctypes.byref(attributes)):
-                continue
-            if attributes.map_state != _IS_VIEWABLE or _pid_of(xlib, display, window, pid_atom) != pid:
-                continue
             event = _Event()
             event.xclient.type = _CLIENT_MESSAGE
             event.xclient.window = window
@@ -106,8 +114,24 @@ def close_windows_of(display_name, pid):
             event.xclient.data[0] = delete
             event.xclient.data[1] = 0  # CurrentTime
             xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event))
-            asked += 1
         xlib.XFlush(display)
-        return asked
+        return len(windows)
+    finally:
+        xlib.XCloseDisplay(display)
+
+
+def resize_windows_of(display_name, pid, width, height):
+    """Gives each shown top-level window of process `pid` a new size, as a person dragging its
+    edge does (no window manager runs on the private display); returns how many changed."""
+    xlib = _xlib()
+    display = xlib.XOpenDisplay(display_name.encode())
+    if not display:
+        return 0
+    try:
+        windows = _shown_windows_of(xlib, display, pid)
+        for window in windows:
+            xlib.XResizeWindow(display, window, width, height)
+        xlib.XFlush(display)
+        return len(windows)
     finally:
         xlib.XCloseDisplay(display)

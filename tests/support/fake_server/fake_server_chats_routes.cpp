@@ -1,6 +1,8 @@
 // The chat routes of the fake workspace server.
 
 #include "fake_server_chats.h"
+#include "fake_server_messages.h"
+#include "fake_server_users.h"
 
 #include <algorithm>
 #include <variant>
@@ -67,6 +69,18 @@ private:
                         ChatRoutes routes(*server, *state);
                         return (routes.*handler)(request, *caller);
                     });
+    }
+
+    // A chat made here is one the message routes serve too: its members read and write there.
+    void shareWithMessages(const FakeChatRecord &chat)
+    {
+        FakeMessagesState &messages = m_server.stateOf<FakeMessagesState>();
+        if (messages.chat(chat.id))
+            return;
+        QStringList members;
+        for (const FakeChatMember &member : chat.members)
+            members.append(member.userId);
+        messages.addChat(chat.id, members);
     }
 
     // The chat of the path when the caller is one of its members.
@@ -231,9 +245,18 @@ private:
             if (chat.type == u"direct" && chat.hasMember(caller) && chat.hasMember(colleague))
                 return chatReply(chat, caller);
         }
+        // Titled with the colleague's name where the directory knows it, and named there as the
+        // colleague's direct chat, as the server does.
+        QString title = colleague;
+        Json *person = m_server.stateOf<FakeUsersState>().user(colleague);
+        if (person && person->contains("displayName") && (*person)["displayName"].is_string())
+            title = QString::fromStdString((*person)["displayName"].get<std::string>());
         FakeChatRecord &chat =
             m_state.addChat(m_state.newId(QStringLiteral("direct-")), QStringLiteral("direct"),
-                            colleague, {{caller, caller}, {colleague, colleague}});
+                            title, {{caller, caller}, {colleague, colleague}});
+        if (person && (!person->contains("directChatId") || (*person)["directChatId"].is_null()))
+            (*person)["directChatId"] = toStd(chat.id);
+        shareWithMessages(chat);
         return chatReply(chat, caller, 201);
     }
 
@@ -251,6 +274,7 @@ private:
         FakeChatRecord &chat = m_state.addChat(m_state.newId(QStringLiteral("group-")),
                                                QStringLiteral("group"), title, members);
         chat.accessType = access;
+        shareWithMessages(chat);
         return chatReply(chat, caller, 201);
     }
 
@@ -266,6 +290,7 @@ private:
         FakeChatRecord &thread =
             m_state.addThread(groupId, m_state.newId(QStringLiteral("thread-")), *root, caller,
                               fakeBodyText(request, "title").value_or(QString()));
+        shareWithMessages(thread);
         return chatReply(thread, caller, 201);
     }
 

@@ -296,6 +296,49 @@ TEST(KitRender, ModalOutsideAPaneOpensWindowWide)
     EXPECT_TRUE(test::waitFor(std::move(*confirmed)));
 }
 
+// A dialog closed with Escape and a menu whose entry is chosen with the keys each give the
+// keyboard focus back to the control that held it, so the keys go on from there.
+TEST(KitRender, AClosedOverlayGivesTheFocusBack)
+{
+    if (openGl())
+        GTEST_SKIP() << "drawn by the software run";
+    RenderHarness harness;
+    InstalledOverlays installed(harness);
+    OverlayHost &overlays = installed.host;
+    const RenderResult result = harness.render(
+        fixture("FocusFixture.qml"),
+        {.size = QSize(640, 400),
+         .inspect = [&](QQuickItem &root) {
+             QQuickWindow &window = *root.window();
+             QQuickItem *opener = findItem(root, "opener");
+             ASSERT_NE(opener, nullptr);
+             opener->forceActiveFocus();
+
+             auto confirmed = overlays.confirm({QStringLiteral("Удалить чат?"),
+                                                QStringLiteral("Отменить это нельзя."),
+                                                QStringLiteral("Удалить"), QStringLiteral("Отмена"),
+                                                true});
+             drainEventLoop();
+             EXPECT_NE(window.activeFocusItem(), opener);
+             sendKey(window, Qt::Key_Escape);
+             drainEventLoop();
+             EXPECT_FALSE(test::waitFor(std::move(confirmed)));
+             EXPECT_EQ(window.activeFocusItem(), opener);
+
+             auto chosen = overlays.showContextMenu(
+                 {100, 100}, {MenuEntry::item(1, QStringLiteral("Закрепить")),
+                              MenuEntry::item(2, QStringLiteral("Без звука"))});
+             drainEventLoop();
+             EXPECT_NE(window.activeFocusItem(), opener);
+             sendKey(window, Qt::Key_Down);
+             sendKey(window, Qt::Key_Return);
+             drainEventLoop();
+             EXPECT_EQ(test::waitFor(std::move(chosen)), QVariant(1));
+             EXPECT_EQ(window.activeFocusItem(), opener);
+         }});
+    ASSERT_TRUE(result.ok()) << result.report().toStdString();
+}
+
 TEST(ThemeSingleton, ShowsTheDarkPaletteUntilToldOtherwise)
 {
     QQmlEngine engine;

@@ -154,6 +154,10 @@ FocusScope {
                             required presentation
                             readonly property var conversation: null
                             senderColor: Theme.colors.accentText
+                            // A message is one row a screen reader reads: author, text, time.
+                            Accessible.role: kind === "message" ? Accessible.ListItem : Accessible.NoRole
+                            Accessible.name: kind === "message" ? presentedName : ""
+                            Accessible.description: kind === "message" ? presentedDescription : ""
                             width: ListView.view.width
                             height: kind === "message" ? bubble.implicitHeight
                                                        : (loading ? 16 + 24 : 8)

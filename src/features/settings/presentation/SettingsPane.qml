@@ -4,7 +4,8 @@ import Quillora
 // The settings overview, laid out from its SettingsPaneViewModel: the profile header (the
 // account menu, the avatar that opens the profile, the name, job title and e-mail) and the
 // list of the workspace and the sections. In the compact layout "Оформление" slides in over it
-// as a swipe-back page; every other section is pushed as a page by the model.
+// as a swipe-back page (Escape, its back button or a swipe takes it away); every other section
+// is pushed as a page by the model.
 Rectangle {
     id: pane
     property HomeViewModel home: null
@@ -22,9 +23,16 @@ Rectangle {
         { key: "appearance-menu-item", section: "appearance", title: "Оформление", glyph: 0xE1DD }
     ]
 
+    // The item that opened the compact layout's appearance page, which gets the keyboard focus
+    // back when the page goes.
+    property Item appearanceItem: null
+
     Item {
         id: overview
         anchors.fill: parent
+        // Under the compact layout's appearance page at rest the overview is out of sight, and
+        // out of the screen reader's and the Tab key's reach.
+        visible: appearancePage.item === null || !appearancePage.item.covers
 
         ProfileHeaderBackground {
             id: header
@@ -174,6 +182,7 @@ Rectangle {
                             title: modelData.title
                             selected: pane.model !== null && pane.model.selectedSection === modelData.section
                             onClicked: pane.model.open(modelData.section)
+                            Component.onCompleted: if (modelData.section === "appearance") pane.appearanceItem = this
                         }
                     }
                     SettingsMenuItem {
@@ -201,8 +210,10 @@ Rectangle {
     // The compact layout's appearance page over the overview.
     SwipeBackController { id: appearanceSwipe }
     Loader {
+        id: appearancePage
         anchors.fill: parent
         active: pane.model !== null && pane.model.appearanceOpen
+        onActiveChanged: if (!active && pane.appearanceItem) pane.appearanceItem.forceActiveFocus()
         sourceComponent: SwipeBack {
             objectName: "appearance-page-swipe"
             controller: appearanceSwipe
@@ -212,6 +223,8 @@ Rectangle {
                 focus: true
                 backButton: true
                 onBack: appearanceSwipe.close()
+                // The keys go to the page (Escape goes back), not to the item under it.
+                Component.onCompleted: forceActiveFocus()
             }
         }
     }

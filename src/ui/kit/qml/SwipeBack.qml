@@ -26,6 +26,10 @@ Item {
     property SwipeBackController controller: null
     property real edgeWidth: 0
     readonly property alias state: swipe
+    // The page lies at rest over the whole of what is under it (not sliding, not dragged): an
+    // owner that keeps the page underneath elsewhere hides it then, from the eye and from screen
+    // readers alike.
+    readonly property bool covers: swipe.backgroundOpacity <= 0
     signal back()
 
     function close() { swipe.close() }
