@@ -14,13 +14,14 @@
 // Exit codes: 0 after an orderly end; 1 when the library or the engine cannot be made; 2 for a
 // bad command line; 3 when "confirmShutdown" did not follow "prepareForUpdate" in time.
 
-#include "engine_controller.h"
 #include "engine_loader.h"
 #include "host_script.h"
 #include "host_window.h"
+#include "hosted_engine.h"
 
 #include <glib.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -75,7 +76,7 @@ int main(int argc, char **argv)
         return 2;
     }
     std::string error;
-    const EngineLibrary *library = EngineLibrary::load(line.library, error);
+    const quillora::host::EngineFunctions *library = loadEngineLibrary(line.library, error);
     if (!library) {
         std::fprintf(stderr, "[host] %s\n", error.c_str());
         return 1;
@@ -88,8 +89,8 @@ int main(int argc, char **argv)
     GMainLoop *loop = g_main_loop_new(nullptr, FALSE);
     int exitCode = 0;
     {
-        std::unique_ptr<EngineController> engine =
-            EngineController::create(*library, line.width, line.height, line.entryArguments);
+        std::unique_ptr<quillora::host::HostedEngine> engine =
+            quillora::host::HostedEngine::Create(*library, "", line.entryArguments, line.width, line.height);
         if (!engine) {
             std::fprintf(stderr, "[host] the engine could not be created\n");
             g_main_loop_unref(loop);
@@ -105,13 +106,13 @@ int main(int argc, char **argv)
         script.onClose = [&window] { window->close(); };
         window->onClose = [quit] { quit(0); };
 
-        window->adopt(engine->view());
-        engine->setNextFrameCallback([&window] {
+        window->adopt(static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(engine->ViewWindow())));
+        engine->SetNextFrameCallback([&window] {
             say("frame");
             window->show();
         });
         // A frame must follow even when the first one was drawn before the callback was set.
-        engine->forceRedraw();
+        engine->ForceRedraw();
         script.listen();
         g_main_loop_run(loop);
         say("quitting");
