@@ -5,7 +5,7 @@ over on the links channel, and the update hand-off that seals the outbox before 
 import os
 import sqlite3
 
-from harness import contains, flow, starts_with
+from harness import flow, starts_with
 from harness.failures import FlowFailure
 
 # The demo workspace's seeded invite link (tests/demo/demo_admin.h).
@@ -29,6 +29,8 @@ def link_and_update_hand_off(e2e):
     unsent message kept in the closed cache."""
     host = e2e.start_engine_host()
     host.expect("list item", starts_with("Команда —"), limit=30)
+    # Signed in, the presence asks the host for the idle time.
+    host.expect_host_line("call dev.vyt.quillora/system-idle idleMilliseconds null")
     host.expect_host_line("call dev.vyt.quillora/updater start "
                           '{"feedUrl": "https://updates.quillora.example/downloads/windows/appcast.xml", '
                           '"publicKey": "c2lnbmluZy1rZXktb2YtdGhlLXRlc3QtZmVlZC0xMjM="}')
