@@ -187,8 +187,8 @@ QCoro::Task<int> runSession(LaunchOptions options, ApplicationHost host)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Quillora"));
     QCoreApplication::setApplicationName(QStringLiteral("Quillora"));
-    // Russian is the only language of the application: dates, numbers and the toolkit's own
-    // texts follow it, whatever the machine's locale.
+    // Russian is the only language of the application: its dates and numbers follow it,
+    // whatever the machine's locale.
     useRussianLocale();
     StartupWarmUp warmUp;
     std::optional<ResolvedOpenTarget> openTarget;

@@ -244,8 +244,18 @@ void QuilloraApp::start()
         spawn(startUpdater(), "start the updater");
         Q_UNUSED(updater);
     }
-    if (!m_env.hostMessenger)
-        noteMissingHost();
+    if (!m_env.hostMessenger) {
+        // A line of the log is not worth holding up the first frame for.
+        QPointer self(this);
+        const auto note = [self] {
+            if (self)
+                self->noteMissingHost();
+        };
+        if (m_env.afterFirstFrame)
+            m_env.afterFirstFrame(note);
+        else
+            note();
+    }
 
     // The router listens to the sign-in state before the session follower does.
     m_subscriptions += connect(&auth(), &AuthRepository::changed, this, [this] { followSession(); });
