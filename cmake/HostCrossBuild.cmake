@@ -32,6 +32,24 @@ ExternalProject_Add(host_cross_build
     ${QUILLORA_HOST_BIN}/WinSparkle.dll
     ${QUILLORA_HOST_BIN}/app.dll)
 
+# The packaging step refuses the stand-in updater library (host/packaging/package.cmake), and lays
+# out a real one beside the program; the test's "real" library is a file without the stand-in's
+# exports (the program itself, which only imports the library's own functions).
+add_test(NAME host_package_refuses_the_standin_updater
+         COMMAND ${CMAKE_COMMAND} -DPROGRAM=${QUILLORA_HOST_BIN}/quillora.exe
+                 -DUPDATER_LIBRARY=${QUILLORA_HOST_BIN}/WinSparkle.dll
+                 -DOUTPUT=${QUILLORA_HOST_BINARY_DIR}/package-test
+                 -P ${CMAKE_CURRENT_LIST_DIR}/../host/packaging/package.cmake)
+set_tests_properties(host_package_refuses_the_standin_updater PROPERTIES
+  LABELS host PASS_REGULAR_EXPRESSION "is the stand-in updater")
+add_test(NAME host_package_ships_a_real_updater
+         COMMAND ${CMAKE_COMMAND} -DPROGRAM=${QUILLORA_HOST_BIN}/quillora.exe
+                 -DUPDATER_LIBRARY=${QUILLORA_HOST_BIN}/quillora.exe
+                 -DOUTPUT=${QUILLORA_HOST_BINARY_DIR}/package-test
+                 -P ${CMAKE_CURRENT_LIST_DIR}/../host/packaging/package.cmake)
+set_tests_properties(host_package_ships_a_real_updater PROPERTIES
+  LABELS host PASS_REGULAR_EXPRESSION "package: laid out in")
+
 find_program(QUILLORA_WINE wine)
 if(NOT QUILLORA_WINE)
   message(STATUS "Windows host: wine not found, the host's tests are not registered")

@@ -27,6 +27,7 @@ std::vector<std::wstring> splitCommandLine(const wchar_t *commandLine)
 }
 
 constexpr std::wstring_view kWideLinkPrefix = L"quillora:";
+constexpr std::wstring_view kLinkOption = L"--link";
 static_assert(kWideLinkPrefix.size() == sizeof(kLinkPrefix) - 1);
 
 } // namespace
@@ -63,6 +64,24 @@ std::vector<std::string> CommandLineArguments(const wchar_t *commandLine)
 std::vector<std::string> CommandLineArguments()
 {
     return CommandLineArguments(::GetCommandLineW());
+}
+
+std::vector<std::string> ApplicationArguments(const wchar_t *commandLine)
+{
+    const std::vector<std::wstring> arguments = splitCommandLine(commandLine);
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] != kLinkOption)
+            continue;
+        if (i + 1 >= arguments.size())
+            return {};
+        return {ToUtf8(kLinkOption), ToUtf8(arguments[i + 1])};
+    }
+    return CommandLineArguments(commandLine);
+}
+
+std::vector<std::string> ApplicationArguments()
+{
+    return ApplicationArguments(::GetCommandLineW());
 }
 
 } // namespace quillora::host

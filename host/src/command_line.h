@@ -18,4 +18,10 @@ std::optional<std::wstring> FindLinkArgument(const wchar_t *commandLine);
 std::vector<std::string> CommandLineArguments();
 std::vector<std::string> CommandLineArguments(const wchar_t *commandLine);
 
+// The application's entry arguments. A start through the URL protocol (`--link <link>`, as
+// RegisterUrlProtocol writes it) hands over "--link" and the link alone, whatever else the
+// command line holds; any other start hands over CommandLineArguments.
+std::vector<std::string> ApplicationArguments();
+std::vector<std::string> ApplicationArguments(const wchar_t *commandLine);
+
 } // namespace quillora::host

@@ -36,29 +36,12 @@ std::unique_ptr<EngineLibrary> load(const std::wstring &projectFolder)
     if (!module)
         return nullptr;
 
-    const auto version = ResolveProcAddress<quillora_engine_abi_version_fn>(module, "quillora_engine_abi_version");
-    if (!version || version() != QUILLORA_ENGINE_ABI_VERSION)
-        return nullptr;
-
     auto library = std::make_unique<EngineLibrary>();
-    library->create = ResolveProcAddress<quillora_engine_create_fn>(module, "quillora_engine_create");
-    library->destroy = ResolveProcAddress<quillora_engine_destroy_fn>(module, "quillora_engine_destroy");
-    library->viewWindow = ResolveProcAddress<quillora_engine_view_window_fn>(module, "quillora_engine_view_window");
-    library->setNextFrameCallback =
-        ResolveProcAddress<quillora_engine_set_next_frame_callback_fn>(module, "quillora_engine_set_next_frame_callback");
-    library->forceRedraw = ResolveProcAddress<quillora_engine_force_redraw_fn>(module, "quillora_engine_force_redraw");
-    library->setMessageHandler =
-        ResolveProcAddress<quillora_engine_set_message_handler_fn>(module, "quillora_engine_set_message_handler");
-    library->postMessage = ResolveProcAddress<quillora_engine_post_message_fn>(module, "quillora_engine_post_message");
-    library->sendReply = ResolveProcAddress<quillora_engine_send_reply_fn>(module, "quillora_engine_send_reply");
-    library->handleWindowMessage =
-        ResolveProcAddress<quillora_engine_handle_window_message_fn>(module, "quillora_engine_handle_window_message");
-    library->reloadSystemFonts =
-        ResolveProcAddress<quillora_engine_reload_system_fonts_fn>(module, "quillora_engine_reload_system_fonts");
-    if (!library->create || !library->destroy || !library->viewWindow || !library->setNextFrameCallback ||
-        !library->forceRedraw || !library->setMessageHandler || !library->postMessage || !library->sendReply) {
+    const bool complete = library->Resolve([module](const char *name) {
+        return reinterpret_cast<void *>(::GetProcAddress(module, name));
+    });
+    if (!complete)
         return nullptr;
-    }
 
     if (ConsoleWasCreated()) {
         if (const auto resync = ResolveProcAddress<quillora_engine_resync_output_streams_fn>(

@@ -39,7 +39,7 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t *, int)
         ShowProgramFolderError();
         return 1;
     }
-    const Project project{*projectFolder, CommandLineArguments()};
+    const Project project{*projectFolder, ApplicationArguments()};
     EngineWindow window(project);
     if (!window.Create(L"quillora", Win32Window::Point{10, 10}, Win32Window::Size{1280, 720}))
         return 1;

@@ -41,7 +41,9 @@ bool RegisterUrlProtocol()
         return false;
     if (!setStringValue(schemeKey, L"URL Protocol", L""))
         return false;
-    const std::wstring command = L"\"" + *path + L"\" \"%1\"";
+    // The link is handed over as the value of --link, and the program then passes it on alone:
+    // whatever a crafted link holds, it cannot add options to the start.
+    const std::wstring command = L"\"" + *path + L"\" --link \"%1\"";
     return setStringValue(schemeKey + L"\\shell\\open\\command", nullptr, command);
 }
 

@@ -4,6 +4,7 @@
 
 #include "binary_messenger.h"
 #include "engine_library.h"
+#include "hosted_engine.h"
 #include "plugin_registrar.h"
 #include "project.h"
 
@@ -27,7 +28,7 @@ public:
     ViewController(const ViewController &) = delete;
     ViewController &operator=(const ViewController &) = delete;
 
-    QuilloraEngine *engine() const { return m_engine; }
+    QuilloraEngine *engine() const { return m_hosted ? m_hosted->engine() : nullptr; }
     HWND view() const { return m_view; }
 
     // Plug-ins first, then the engine. A result means the message was handled.
@@ -46,17 +47,13 @@ private:
     class Registrar;
 
     explicit ViewController(const EngineLibrary &library);
-    static void onMessage(void *self, const char *channel, const std::uint8_t *message, std::size_t size,
-                          QuilloraReply *reply);
-    static void onFrame(void *self);
 
     const EngineLibrary &m_library;
-    QuilloraEngine *m_engine = nullptr;
+    // Goes after the plug-ins' registrars and window procedures.
+    std::unique_ptr<HostedEngine> m_hosted;
     HWND m_view = nullptr;
-    std::map<std::string, MessageHandler> m_handlers;
     std::vector<std::unique_ptr<Registrar>> m_registrars;
     std::vector<PluginRegistrar::WindowProcDelegate> m_windowProcDelegates;
-    std::function<void()> m_nextFrame;
 };
 
 } // namespace quillora::host

@@ -1,42 +1,90 @@
 #include "app/app_settings.h"
 
+#include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QSettings>
+
 
 namespace quillora {
 
 namespace {
 
-QString firstOf(const QString &commandLine, const char *environment, const QSettings *file,
-                const QString &key)
+const QString kFileName = QStringLiteral("deployment.ini");
+
+QString valueIn(const std::shared_ptr<QSettings> &settings, const QString &key)
+{
+    return settings ? settings->value(key).toString() : QString();
+}
+
+QString firstOf(const QString &commandLine, const QString &fromEnvironment,
+                const std::shared_ptr<QSettings> &file, const QString &key)
 {
     if (!commandLine.isEmpty())
         return commandLine;
-    const QString fromEnvironment = qEnvironmentVariable(environment);
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    return file ? file->value(key).toString() : QString();
+    return valueIn(file, key);
+}
+
+// The feed and the key of the first trusted place that names a feed.
+std::pair<QString, QString> updateSettings(const DeploymentSources &sources)
+{
+    const QString feedKey = QStringLiteral("updates/feedUrl");
+    const QString keyKey = QStringLiteral("updates/publicKey");
+    if (sources.developmentBuild && sources.environment) {
+        const QString feed = sources.environment("QUILLORA_UPDATE_FEED");
+        if (!feed.isEmpty())
+            return {feed, sources.environment("QUILLORA_UPDATE_KEY")};
+    }
+    for (const std::shared_ptr<QSettings> &trusted : {sources.machine, sources.installFile}) {
+        const QString feed = valueIn(trusted, feedKey);
+        if (!feed.isEmpty())
+            return {feed, valueIn(trusted, keyKey)};
+    }
+    return {};
 }
 
 } // namespace
 
+AppSettings AppSettings::from(const DeploymentSources &sources)
+{
+    const auto environment = [&sources](const char *name) {
+        return sources.environment ? sources.environment(name) : QString();
+    };
+    AppSettings settings;
+    settings.serverUrl = QUrl(firstOf(sources.serverFromCommandLine, environment("QUILLORA_SERVER_URL"),
+                                      sources.userFile, QStringLiteral("server/url")));
+    settings.inviteDomain = firstOf({}, environment("QUILLORA_INVITE_DOMAIN"), sources.userFile,
+                                    QStringLiteral("invites/domain"));
+    auto [feed, key] = updateSettings(sources);
+    if (!feed.isEmpty() && QUrl(feed, QUrl::StrictMode).scheme() != u"https") {
+        // The feed's address is a deployment setting, not a secret.
+        qWarning().noquote() << "the update feed" << feed << "is not https: the updater stays off";
+        feed.clear();
+        key.clear();
+    }
+    settings.updateFeedUrl = feed;
+    settings.updatePublicKey = key;
+    return settings;
+}
+
 AppSettings AppSettings::read(const AppPaths &paths, const QString &serverFromCommandLine)
 {
-    std::unique_ptr<QSettings> file;
+    DeploymentSources sources;
+    sources.serverFromCommandLine = serverFromCommandLine;
+    sources.environment = [](const char *name) { return qEnvironmentVariable(name); };
     if (paths.applicationSupport())
-        file = std::make_unique<QSettings>(
-            QDir(*paths.applicationSupport()).filePath(QStringLiteral("deployment.ini")),
-            QSettings::IniFormat);
-    AppSettings settings;
-    settings.serverUrl = QUrl(firstOf(serverFromCommandLine, "QUILLORA_SERVER_URL", file.get(),
-                                      QStringLiteral("server/url")));
-    settings.inviteDomain =
-        firstOf({}, "QUILLORA_INVITE_DOMAIN", file.get(), QStringLiteral("invites/domain"));
-    settings.updateFeedUrl =
-        firstOf({}, "QUILLORA_UPDATE_FEED", file.get(), QStringLiteral("updates/feedUrl"));
-    settings.updatePublicKey =
-        firstOf({}, "QUILLORA_UPDATE_KEY", file.get(), QStringLiteral("updates/publicKey"));
-    return settings;
+        sources.userFile = std::make_shared<QSettings>(
+            QDir(*paths.applicationSupport()).filePath(kFileName), QSettings::IniFormat);
+    sources.installFile = std::make_shared<QSettings>(
+        QDir(QCoreApplication::applicationDirPath()).filePath(kFileName), QSettings::IniFormat);
+    sources.machine = std::make_shared<QSettings>(QSettings::NativeFormat, QSettings::SystemScope,
+                                                  QStringLiteral("Quillora"), QStringLiteral("Quillora"));
+#if defined(QUILLORA_DEVELOPMENT_BUILD)
+    sources.developmentBuild = true;
+#endif
+    return from(sources);
 }
 
 } // namespace quillora

@@ -7,6 +7,8 @@
 #include "app/app_services.h"
 #include "app/app_settings.h"
 #include "app/gallery.h"
+#include "app/launch_options.h"
+#include "app/russian_locale.h"
 #include "app/open/open_target_runner.h"
 #include "app/process_secure_store.h"
 #include "app/deferred_media.h"
@@ -18,6 +20,7 @@
 #include "app/startup_warm_up.h"
 #include "app/window_screenshot.h"
 #include "core/async/spawn.h"
+#include "core/diagnostics/diagnostic_log.h"
 #include "core/platform/keychain_secure_store.h"
 #include "core/platform/qt_app_lifecycle.h"
 #include "core/platform/qt_platform_brightness.h"
@@ -49,7 +52,6 @@
 #include "ui/theme/theme_controller.h"
 
 #include <QDir>
-#include <QCommandLineParser>
 #include <QEventLoop>
 #include <QTimer>
 #include <QTextStream>
@@ -76,48 +78,9 @@ constexpr std::chrono::seconds kCallLeaveLimit{15};
 // route's page to be made and drawn.
 constexpr std::chrono::seconds kStartupSettled{2};
 
-struct Options {
-    QString screenshot;
-    bool gallery = false;
-    QString server;
-    QString profile;
-    bool demo = false;
-    QString open;
-};
-
-Options parseOptions(QGuiApplication &app)
-{
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
-                                        QStringLiteral("Save the first drawn frame to FILE and quit."),
-                                        QStringLiteral("FILE"));
-    const QCommandLineOption gallery(QStringLiteral("gallery"),
-                                     QStringLiteral("Show the UI kit in both themes."));
-    const QCommandLineOption server(QStringLiteral("server"),
-                                    QStringLiteral("The workspace server's address."),
-                                    QStringLiteral("URL"));
-    const QCommandLineOption profile(QStringLiteral("profile"),
-                                     QStringLiteral("Keep this run's data under DIR."),
-                                     QStringLiteral("DIR"));
-    const QCommandLineOption demo(
-        QStringLiteral("demo"),
-        QStringLiteral("Run against the local demo server: secrets stay in memory, and the demo "
-                       "account from QUILLORA_DEMO_EMAIL/QUILLORA_DEMO_PASSWORD signs in."));
-    const QCommandLineOption open(
-        QStringLiteral("open"),
-        QStringLiteral("With --demo: open this place of the home once signed in (chat:<title>, "
-                       "archive, ...); with --screenshot, the picture is taken once it is drawn."),
-        QStringLiteral("TARGET"));
-    parser.addOptions({screenshot, gallery, server, profile, demo, open});
-    parser.process(app);
-    return Options{parser.value(screenshot), parser.isSet(gallery), parser.value(server),
-                   parser.value(profile), parser.isSet(demo), parser.value(open)};
-}
-
 // The place `--open` names; none, said on the error stream, when it cannot be opened in this
 // run: only a signed-in demo run reaches the home.
-std::optional<ResolvedOpenTarget> openTargetOf(const Options &options)
+std::optional<ResolvedOpenTarget> openTargetOf(const LaunchOptions &options)
 {
     QTextStream err(stderr);
     if (!options.demo || options.gallery) {
@@ -212,21 +175,37 @@ int runApplication(int argc, char **argv)
 {
     // 1. The toolkit's binding.
     QGuiApplication app(argc, argv);
+    // A run that only prints its help ends inside the parsing.
+    LaunchOptions options = LaunchOptions::forLauncher(QCoreApplication::arguments());
+    Completer<int> ended;
+    QCoro::Task<int> session = runSession(
+        std::move(options), ApplicationHost{.messenger = nullptr, .adoptView = {}, .ended = ended.future()});
+    if (!session.isReady())
+        ended.complete(app.exec());
+    return QCoro::waitFor(std::move(session));
+}
+
+QCoro::Task<int> runSession(LaunchOptions options, ApplicationHost host)
+{
     QCoreApplication::setOrganizationName(QStringLiteral("Quillora"));
     QCoreApplication::setApplicationName(QStringLiteral("Quillora"));
-    // After the options: a run that only prints its help ends inside their parsing.
-    const Options options = parseOptions(app);
+    // Russian is the only language of the application: its dates and numbers follow it,
+    // whatever the machine's locale.
+    useRussianLocale();
     StartupWarmUp warmUp;
     std::optional<ResolvedOpenTarget> openTarget;
     if (!options.open.isEmpty()) {
         openTarget = openTargetOf(options);
         if (!openTarget)
-            return 2;
+            co_return 2;
     }
 
     // Made after the application object, so the folders carry its names; outlives the engine.
     AppServices services(options.profile.isEmpty() ? AppPaths::standard()
                                                    : AppPaths::underRoot(options.profile));
+    // The diagnostics log lies beside the run's other data: a profile's run writes into the
+    // profile, never into the person's own folder.
+    const DiagnosticDirectoryScope diagnostics(services.paths.applicationSupport());
 
     // 2. The licence of the application's own assets.
     LicenceRegistry licences;
@@ -238,7 +217,7 @@ int runApplication(int argc, char **argv)
     QGuiApplication::setFont(QFont(QStringLiteral("Inter")));
     if (options.gallery) {
         warmUp.waitForFonts();
-        return runGallery(options.screenshot, services.clock);
+        co_return runGallery(options.screenshot, services.clock);
     }
 
     // 4. The sound output, once for the whole run.
@@ -260,8 +239,10 @@ int runApplication(int argc, char **argv)
         secureStore = std::make_unique<ProcessSecureStore>();
     else
         secureStore = std::make_unique<KeychainSecureStore>();
-    QtAppLifecycle lifecycle(&app);
+    QtAppLifecycle lifecycle(qGuiApp);
+    // The link that started the application; the host hands over the later ones.
     QueuedIncomingLinkSource incomingLinks;
+    incomingLinks.setInitialLink(options.link);
     DesktopUrlOpener messageLinks;
     // The platform's connectivity backend is a plug-in that the first screen does not need: the
     // realtime connection follows it once the first frame is drawn and the connection has first
@@ -303,7 +284,7 @@ int runApplication(int argc, char **argv)
             },
         .newIdleSource = [] { return createSystemIdleSource(nullptr); },
         .newPowerSource = [] { return createDesktopPowerSource(nullptr); },
-        .hostMessenger = nullptr,
+        .hostMessenger = host.messenger,
         // Calls connect to the media server their ticket names.
         // A demo run may speak through a generated voice where the machine has no microphone.
         .newMediaClient = [&services, &options]() -> std::unique_ptr<MediaClient> {
@@ -343,7 +324,7 @@ int runApplication(int argc, char **argv)
                                                     services.clock, &overlays, &pages, &root);
         QObject::connect(AppScope::forEngine(engine), &AppScope::homeCreated, opener.get(),
                          &OpenTargetRunner::follow);
-        QObject::connect(opener.get(), &OpenTargetRunner::failed, &app, [](const QString &why) {
+        QObject::connect(opener.get(), &OpenTargetRunner::failed, QCoreApplication::instance(), [](const QString &why) {
             QTextStream(stderr) << "--open: " << why << Qt::endl;
             QCoreApplication::exit(3);
         });
@@ -386,15 +367,18 @@ int runApplication(int argc, char **argv)
     AppScope::forEngine(engine)->setRoot(&root, &chatRows);
 
     // 6. Run the application.
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, QCoreApplication::instance(),
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    // A host shows the window once it has made it its own.
+    if (host.adoptView)
+        engine.setInitialProperties({{QStringLiteral("visible"), false}});
     engine.load(QUrl(QStringLiteral("qrc:/Quillora/qml/Main.qml")));
     if (engine.rootObjects().isEmpty())
-        return 1;
+        co_return 1;
 
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (!window)
-        return 1;
+        co_return 1;
     // For the start-up measurement (bench/startup): the moments of the first frame and of each
     // route's first page.
     if (qEnvironmentVariableIsSet("QUILLORA_REPORT_FIRST_FRAME"))
@@ -422,11 +406,13 @@ int runApplication(int argc, char **argv)
     } else if (!options.screenshot.isEmpty()) {
         saveFirstFrame(*window, options.screenshot);
     }
-    const int code = app.exec();
+    if (host.adoptView)
+        host.adoptView(*window);
+    const int code = co_await host.ended;
     root.useFileDialogs(nullptr);
     shutDown(root);
     settleCache(root);
-    return code;
+    co_return code;
 }
 
 } // namespace quillora

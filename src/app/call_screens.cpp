@@ -24,8 +24,8 @@ QUrl callDocument(const char *name)
 }
 
 // What the screen-share picker lists. On Windows the host program enumerates the other
-// programs' windows and draws their pictures (Qt lists no foreign windows there); elsewhere Qt
-// and the X server do.
+// programs' windows and draws their pictures (Qt lists no foreign windows there); elsewhere, and
+// in a run without a host, Qt and the X server do.
 #ifdef Q_OS_WIN
 constexpr bool kHostListsCaptureSources = true;
 #else
@@ -35,7 +35,7 @@ constexpr bool kHostListsCaptureSources = false;
 std::unique_ptr<CaptureSourceService> newCaptureSources(QuilloraApp &root)
 {
     // Both branches compile on every platform, so the Windows one is checked here too.
-    if (kHostListsCaptureSources) {
+    if (kHostListsCaptureSources && root.hasHost()) {
         return std::make_unique<MethodChannelCaptureSourceService>(root.hostMessenger(),
                                                                    root.clock());
     }

@@ -85,7 +85,8 @@ TEST(RootCallDevices, TheDevicesAreListedOnlyAfterTheFirstFrame)
     h.app->start();
     drainEventLoop();
     EXPECT_FALSE(h.app->audioDevices().loading());
-    ASSERT_EQ(waiting.size(), 1u);
+    // The devices, and the diagnostics line that says no host runs the application.
+    ASSERT_EQ(waiting.size(), 2u);
 
     for (const std::function<void()> &work : std::exchange(waiting, {}))
         work();

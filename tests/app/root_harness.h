@@ -5,6 +5,7 @@
 // (Второе), and has a group chat with Boris in w1.
 
 #include "app/root/quillora_app.h"
+#include "core/diagnostics/diagnostic_log.h"
 #include "event_loop.h"
 #include "fake_media_client.h"
 #include "fake_media_room.h"
@@ -29,6 +30,7 @@
 #include "temp_dir.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <memory>
 
@@ -90,6 +92,8 @@ struct RootHarness {
 
     RootHarness()
     {
+        // The root's diagnostics records go to the profile, never the tester's own folder.
+        setDiagnosticDirectory([root = profile.path()] { return root; });
         ann = authState.addAccount(QString::fromLatin1(kEmail), QString::fromUtf8(kPassword),
                                    QStringLiteral("Анна"));
         authState.addWorkspace(QStringLiteral("w1"), QStringLiteral("Команда"));
@@ -105,7 +109,18 @@ struct RootHarness {
         gazebosState.accountId = ann;
         makeApp();
     }
-    ~RootHarness() { dropApp(); }
+    ~RootHarness()
+    {
+        dropApp();
+        setDiagnosticDirectory({});
+    }
+
+    // The lines of the diagnostics log so far.
+    QList<QByteArray> diagnostics() const
+    {
+        QFile log(profile.filePath(QLatin1String(kDiagnosticLogName)));
+        return log.open(QIODevice::ReadOnly) ? log.readAll().trimmed().split('\n') : QList<QByteArray>();
+    }
 
     void makeApp()
     {

@@ -22,7 +22,10 @@
 #include "features/messages/data/message_outbox_runtime.h"
 #include "features/typing/data/typing_store.h"
 #include "features/workspace/data/invite_links.h"
+#include "features/workspace/data/invite_inbox.h"
 #include "features/workspace/domain/invite_link.h"
+#include "core/platform/method_channel.h"
+#include "loopback_messenger.h"
 
 #include <QFile>
 
@@ -338,6 +341,103 @@ TEST_F(RootSession, AnOutsideInviteLinkIsOfferedButNeverAccepted)
     for (const FakeRequest &request : h.server.requests())
         EXPECT_FALSE(request.path.endsWith(QStringLiteral("/accept"))) << request.path.toStdString();
     EXPECT_EQ(h.app->activeWorkspaceId(), QStringLiteral("w1"));
+}
+
+// A root run by a host program: the host's side of the channels outlives the root.
+struct RootHosted : ::testing::Test {
+    LoopbackMessenger application;
+    LoopbackMessenger host;
+    MethodChannel links{QStringLiteral("dev.vyt.quillora/links"), host};
+    MethodChannel idle{QStringLiteral("dev.vyt.quillora/system-idle"), host};
+    int idleAsked = 0;
+    RootHarness h;
+
+    RootHosted()
+    {
+        LoopbackMessenger::link(application, host);
+        idle.setMethodCallHandler([this](codec::MethodCall call) -> QCoro::Task<codec::MethodResult> {
+            if (call.method == "idleMilliseconds")
+                ++idleAsked;
+            co_return codec::MethodResult::success(codec::Value(std::int64_t(0)));
+        });
+        h.hostMessenger = &application;
+        h.dropApp();
+        h.makeApp();
+    }
+
+    void postLink(const QString &link)
+    {
+        test::waitFor(links.invokeMethod(QStringLiteral("linkReceived"), codec::Value(link.toStdString())));
+    }
+    // The token of the last invite the inbox asked the server to describe.
+    std::optional<QString> lastPreviewed()
+    {
+        std::optional<QString> token;
+        for (const FakeRequest &request : h.server.requests()) {
+            if (request.path == u"/v1/workspace/invites/preview")
+                token = lenientString(request.jsonBody(), "token");
+        }
+        return token;
+    }
+    // A usable invite of the workspace; its link's token.
+    QString seedInvite(const QString &id) { return h.workspaceState.addInvite(id); }
+};
+
+TEST_F(RootHosted, ALinkHandedOverWhileSignedOutWaitsForSignInAndANewerOneReplacesIt)
+{
+    const QString first = seedInvite(QStringLiteral("i-first"));
+    const QString second = seedInvite(QStringLiteral("i-second"));
+    h.app->start();
+    ASSERT_TRUE(runUntil([&] { return h.status() == AuthStatus::Unauthenticated; }));
+    InviteInbox &inbox = h.app->inviteInbox();
+
+    postLink(QStringLiteral("quillora://invite/") + first);
+    ASSERT_TRUE(runUntil([&] { return inbox.phase() == InviteInboxPhase::needsSignIn; }));
+    EXPECT_EQ(lastPreviewed(), first);
+    postLink(QStringLiteral("quillora://invite/") + second);
+    ASSERT_TRUE(runUntil([&] {
+        return lastPreviewed() == second && inbox.phase() == InviteInboxPhase::needsSignIn;
+    }));
+
+    h.signIn();
+    ASSERT_TRUE(runUntil([&] { return inbox.phase() == InviteInboxPhase::ready; }));
+    EXPECT_EQ(lastPreviewed(), second);
+    EXPECT_TRUE(inbox.isShown());
+    for (const FakeRequest &request : h.server.requests())
+        EXPECT_FALSE(request.path.endsWith(QStringLiteral("/accept"))) << request.path.toStdString();
+}
+
+TEST_F(RootHosted, TheStartsLinkIsOfferedAndTheHostsChannelsReplaceTheMachinesOwn)
+{
+    const QString token = seedInvite(QStringLiteral("i-start"));
+    h.links.setInitialLink(QUrl(QStringLiteral("quillora://invite/") + token));
+    h.signIn();
+    ASSERT_TRUE(runUntil([&] { return h.app->inviteInbox().phase() == InviteInboxPhase::ready; }));
+    EXPECT_EQ(lastPreviewed(), token);
+    ASSERT_TRUE(runUntil([&] { return idleAsked > 0; })) << "the idle time is the host's";
+    for (const QByteArray &line : h.diagnostics())
+        EXPECT_FALSE(line.contains(" host.missing")) << line.toStdString();
+}
+
+TEST_F(RootSession, WithoutAHostTheDiagnosticsLogSaysOnceWhatFallsBack)
+{
+    h.signIn();
+    h.dropApp();
+    h.makeApp();
+    h.app->start();
+    ASSERT_TRUE(runUntil([&] { return h.status() == AuthStatus::Authenticated; }));
+    ASSERT_TRUE(runUntil([&] { return h.diagnostics().size() >= 2; }));
+    int missing = 0;
+    for (const QByteArray &line : h.diagnostics()) {
+        if (line.contains(" host.missing ")) {
+            ++missing;
+            EXPECT_TRUE(line.endsWith(" host.missing updater=off idle=system power=none "
+                                      "capture=system links=start-only"))
+                << line.toStdString();
+        }
+    }
+    EXPECT_EQ(missing, 2) << "once for each start";
+    EXPECT_EQ(h.app->updater(), nullptr);
 }
 
 TEST_F(RootSession, OwnWorkspacesListsTheActiveMemberships)

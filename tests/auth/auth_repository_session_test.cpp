@@ -3,6 +3,9 @@
 
 #include "repository_fixture.h"
 
+#include "core/diagnostics/diagnostic_log.h"
+#include "temp_dir.h"
+
 using namespace quillora;
 using namespace quillora::test;
 using namespace std::chrono_literals;
@@ -28,6 +31,25 @@ TEST_F(RepositoryTest, RestoreOfAnExpiredSessionClearsIt)
     EXPECT_TRUE(secure.values().empty());
     EXPECT_TRUE(preferences.values().empty());
     EXPECT_TRUE(env.server.requests().isEmpty());
+}
+
+TEST_F(RepositoryTest, ASessionStoredForAnotherServerIsNeverSentAndThePersonSignsInAgain)
+{
+    TempDir logs;
+    setDiagnosticDirectory([path = logs.path()] { return path; });
+    // A start that pointed at another server stored its session there.
+    const QString token = env.auth.issueSession(userId, 8h);
+    SecureSessionStorage elsewhere(secure, preferences, QUrl(QStringLiteral("https://elsewhere.example")),
+                                   env.clock);
+    test::waitFor(elsewhere.writeSession(Session{token, env.auth.session(token)->expiresAt, now() - 1min}));
+    storeAccount(QStringLiteral("w1"));
+    restore();
+    EXPECT_EQ(repo->status(), AuthStatus::Unauthenticated);
+    EXPECT_TRUE(env.server.requests().isEmpty()) << "the other server's token went out";
+    EXPECT_TRUE(secure.values().empty());
+    EXPECT_TRUE(preferences.values().empty());
+    drainEventLoop();
+    setDiagnosticDirectory({});
 }
 
 TEST_F(RepositoryTest, RestoreConfirmsAFreshSessionAndSchedulesItsRenewal)

@@ -77,7 +77,8 @@ struct GatedRepository {
     {
         const QString token = env.auth.issueSession(userId, remaining);
         const Session session{token, env.auth.session(token)->expiresAt, env.clock.now() - age};
-        test::waitFor(SecureSessionStorage(secure, preferences).writeSession(session));
+        test::waitFor(SecureSessionStorage(secure, preferences, env.server.baseUrl(), env.clock)
+                          .writeSession(session));
     }
     // The same session in the plain keys of an older version.
     void storeLegacySession()

@@ -70,7 +70,7 @@ struct RepositoryTest : ::testing::Test {
     {
         const FakeSession *issued = env.auth.session(token);
         Session session{token, issued->expiresAt, age ? std::optional(now() - *age) : std::nullopt};
-        SecureSessionStorage storage(secure, preferences);
+        SecureSessionStorage storage(secure, preferences, env.server.baseUrl(), env.clock);
         test::waitFor(storage.writeSession(session));
         return session;
     }
@@ -101,7 +101,7 @@ struct RepositoryTest : ::testing::Test {
         // Read from copies, so reading disturbs neither store under test.
         InMemorySecureStore secureCopy(secure.values());
         InMemoryPreferences preferencesCopy(preferences.values());
-        SecureSessionStorage reader(secureCopy, preferencesCopy);
+        SecureSessionStorage reader(secureCopy, preferencesCopy, env.server.baseUrl(), env.clock);
         return test::waitFor(reader.readSession());
     }
     bool tokenInPreferences(const QString &token) const

@@ -1,8 +1,13 @@
+#include "core/diagnostics/diagnostic_log.h"
 #include "event_loop.h"
+#include "fake_clock.h"
 #include "features/auth/data/secure_session_storage.h"
 #include "in_memory_preferences.h"
 #include "in_memory_secure_store.h"
 #include "qt_printers.h"
+#include "temp_dir.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -12,11 +17,13 @@ namespace {
 
 const QString kExpiry = QStringLiteral("2026-01-02T00:00:00.000Z");
 const QString kIssued = QStringLiteral("2026-01-01T00:00:00.000Z");
+const QUrl kServer(QStringLiteral("https://workspace.example/"));
 
 struct Stores {
+    FakeClock clock;
     InMemorySecureStore secure;
     InMemoryPreferences preferences;
-    SecureSessionStorage storage{secure, preferences};
+    SecureSessionStorage storage{secure, preferences, kServer, clock};
 
     std::optional<Session> read() { return test::waitFor(storage.readSession()); }
     bool hasPreference(const QString &key) const { return preferences.values().count(key) > 0; }
@@ -47,7 +54,7 @@ TEST(SecureSessionStorage, WritesAndReadsTheSecureDocument)
     test::waitFor(stores.storage.writeSession(session()));
     EXPECT_EQ(stores.secure.values().at(kSecureSessionKey),
               QStringLiteral(R"({"token":"tok","expiresAt":"2026-01-02T00:00:00.000Z",)"
-                             R"("issuedAt":"2026-01-01T00:00:00.000Z"})"));
+                             R"("issuedAt":"2026-01-01T00:00:00.000Z","origin":"https://workspace.example:443"})"));
     EXPECT_EQ(stores.read(), session());
 
     // Unknown issue time: null in the document, none when read back.
@@ -130,7 +137,8 @@ TEST(SecureSessionStorage, AFailedMoveStillRemovesThePlainToken)
     InMemoryPreferences preferences;
     preferences.seed(kPrefLegacySessionToken, QStringLiteral("tok"));
     preferences.seed(kPrefLegacySessionExpiresAt, kExpiry);
-    SecureSessionStorage storage(secure, preferences);
+    FakeClock clock;
+    SecureSessionStorage storage(secure, preferences, kServer, clock);
 
     EXPECT_THROW(test::waitFor(storage.readSession()), SecureStoreException);
     EXPECT_TRUE(preferences.values().empty());
@@ -159,6 +167,57 @@ TEST(SecureSessionStorage, ClearRemovesEveryKeyInOrder)
     stores.secure.failures().failNext();
     EXPECT_THROW(test::waitFor(stores.storage.clearSession()), SecureStoreException);
     EXPECT_TRUE(stores.preferences.values().empty());
+}
+
+TEST(SecureSessionStorage, ASessionBelongsToTheServerThatIssuedIt)
+{
+    test::TempDir logs;
+    setDiagnosticDirectory([path = logs.path()] { return path; });
+    const struct {
+        const char *server;
+        bool same;
+    } cases[] = {
+        {"https://WORKSPACE.example:443/v1", true},
+        {"https://workspace.example", true},
+        {"https://elsewhere.example", false},
+        {"https://workspace.example:8443", false},
+        {"http://workspace.example", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.server);
+        Stores stores;
+        test::waitFor(stores.storage.writeSession(session()));
+        test::waitFor(stores.storage.preferences().writeAccount({QStringLiteral("w1"), QStringLiteral("u1")}));
+        SecureSessionStorage other(stores.secure, stores.preferences, QUrl(QString::fromLatin1(c.server)),
+                                   stores.clock);
+        EXPECT_EQ(test::waitFor(other.readSession()), c.same ? std::optional(session()) : std::nullopt);
+        // Another server's session goes with the account it belonged to.
+        EXPECT_EQ(stores.secure.values().count(kSecureSessionKey) > 0, c.same);
+        EXPECT_EQ(stores.hasPreference(kPrefSessionUserId), c.same);
+    }
+    drainEventLoop();
+    setDiagnosticDirectory({});
+    QFile log(logs.filePath(QLatin1String(kDiagnosticLogName)));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    for (const QByteArray &line : lines) {
+        EXPECT_TRUE(line.endsWith(" session.discarded reason=other_server")) << line.toStdString();
+        EXPECT_FALSE(line.contains("tok"));
+    }
+}
+
+TEST(SecureSessionStorage, ASessionStoredWithoutAnOriginIsTakenAsThisServersAndBoundToIt)
+{
+    Stores stores;
+    stores.secure.seed(kSecureSessionKey,
+                       QStringLiteral(R"({"token":"tok","expiresAt":"2026-01-02T00:00:00Z","issuedAt":null})"));
+    EXPECT_EQ(stores.read(), session(std::nullopt));
+    EXPECT_TRUE(stores.secure.values().at(kSecureSessionKey).contains(
+        QStringLiteral(R"("origin":"https://workspace.example:443")")));
+    SecureSessionStorage other(stores.secure, stores.preferences, QUrl(QStringLiteral("https://elsewhere.example")),
+                               stores.clock);
+    EXPECT_EQ(test::waitFor(other.readSession()), std::nullopt);
 }
 
 TEST(PreferencesSessionStorage, ReadsTheAccountOnlyWhenComplete)

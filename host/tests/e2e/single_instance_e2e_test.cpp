@@ -71,7 +71,7 @@ TEST_F(SingleInstanceE2e, ThePrimaryInstanceRegistersTheUrlProtocol)
     EXPECT_EQ(readString(scheme, nullptr), L"URL:Quillora Protocol");
     EXPECT_EQ(readString(scheme, L"URL Protocol"), L"");
     EXPECT_EQ(readString(L"Software\\Classes\\quillora\\shell\\open\\command", nullptr),
-              L"\"" + installation->executable + L"\" \"%1\"");
+              L"\"" + installation->executable + L"\" --link \"%1\"");
 }
 
 TEST_F(SingleInstanceE2e, ASecondStartWithoutLinkRestoresTheRunningWindowAndExits0)

@@ -43,5 +43,27 @@ TEST(CommandLine, ArgumentsReachTheApplicationAsUtf8)
     EXPECT_EQ(CommandLineArguments(broken), (std::vector<std::string>{"", "c"}));
 }
 
+TEST(CommandLine, AProtocolStartHandsTheApplicationTheLinkAlone)
+{
+    struct Case {
+        const wchar_t *commandLine;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {L"q.exe --link quillora://invite/abc", {"--link", "quillora://invite/abc"}},
+        // What a crafted link smuggles past the quotes of the registered command stays out.
+        {L"\"C:\\Q\\q.exe\" --link \"quillora://invite/abc\" --server=https://elsewhere \"\"",
+         {"--link", "quillora://invite/abc"}},
+        {L"q.exe --profile x --link quillora://a", {"--link", "quillora://a"}},
+        {L"q.exe --link", {}},
+        // Any other start hands over what it was given.
+        {L"q.exe --flag quillora://start/1", {"--flag", "quillora://start/1"}},
+        {L"q.exe --Link quillora://a", {"--Link", "quillora://a"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ApplicationArguments(c.commandLine), c.arguments)
+            << std::string(c.commandLine, c.commandLine + wcslen(c.commandLine));
+}
+
 } // namespace
 } // namespace quillora::host

@@ -41,7 +41,7 @@ TEST(UrlProtocol, WritesTheExactValues)
     EXPECT_EQ(command.key, schemeKey + L"\\shell\\open\\command");
     EXPECT_EQ(command.name, L"");
     EXPECT_EQ(command.type, static_cast<DWORD>(REG_SZ));
-    EXPECT_EQ(command.data, utf16WithTerminator(L"\"C:\\Apps\\Quillora\\quillora.exe\" \"%1\""));
+    EXPECT_EQ(command.data, utf16WithTerminator(L"\"C:\\Apps\\Quillora\\quillora.exe\" --link \"%1\""));
 
     EXPECT_EQ(fake.openKeys, 0);
 }

@@ -57,10 +57,14 @@ struct AppEnvironment {
     // --- platform pieces
     std::function<std::unique_ptr<HttpClient>()> newHttpClient;
     std::function<RealtimeEnvironment()> realtimeEnvironment;
+    // The machine's own idle time and power events, for a run without a host program.
     std::function<std::unique_ptr<SystemIdleSource>()> newIdleSource;
     std::function<std::unique_ptr<DesktopPowerSource>()> newPowerSource;
-    // The host program's channels (updater, the call's foreground service, screen-capture
-    // permissions); none when no host runs the application: those calls stay unanswered.
+    // The host program's channels: the updater, the idle time and power events, the links a
+    // second start hands over, the screens and windows to share (on Windows), the call's
+    // foreground service and screen-capture permissions. None when no host runs the
+    // application: each falls back to the machine's own (the diagnostics log says so once at
+    // start), and calls to the host stay unanswered.
     BinaryMessenger *hostMessenger = nullptr;
     // The media server's client for calls; none: a call fails to connect in this build.
     std::function<std::unique_ptr<MediaClient>()> newMediaClient;

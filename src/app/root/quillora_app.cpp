@@ -2,6 +2,7 @@
 
 #include "app/root/root_services.h"
 #include "core/async/spawn.h"
+#include "core/diagnostics/diagnostic_record.h"
 #include "features/realtime/data/socket_url.h"
 #include "features/workspace/domain/chat_invite_outcome.h"
 
@@ -243,6 +244,18 @@ void QuilloraApp::start()
         spawn(startUpdater(), "start the updater");
         Q_UNUSED(updater);
     }
+    if (!m_env.hostMessenger) {
+        // A line of the log is not worth holding up the first frame for.
+        QPointer self(this);
+        const auto note = [self] {
+            if (self)
+                self->noteMissingHost();
+        };
+        if (m_env.afterFirstFrame)
+            m_env.afterFirstFrame(note);
+        else
+            note();
+    }
 
     // The router listens to the sign-in state before the session follower does.
     m_subscriptions += connect(&auth(), &AuthRepository::changed, this, [this] { followSession(); });
@@ -273,6 +286,21 @@ void QuilloraApp::start()
     // Last: the sign-in state leaves "unknown" only once every listener is in place.
     m_sessionRestore = SharedTask<>(auth().restore());
     spawn(m_sessionRestore->task(), "restore the session");
+}
+
+// Without a host program each of its services falls back to what the machine offers by itself:
+// no updater, the machine's own idle time and no power events, Qt's list of screens and
+// windows to share, and no links but the one the start carries.
+void QuilloraApp::noteMissingHost()
+{
+    spawn(DiagnosticRecord::write(QStringLiteral("host.missing"),
+                                  {{QStringLiteral("updater"), QStringLiteral("off")},
+                                   {QStringLiteral("idle"), QStringLiteral("system")},
+                                   {QStringLiteral("power"), QStringLiteral("none")},
+                                   {QStringLiteral("capture"), QStringLiteral("system")},
+                                   {QStringLiteral("links"), QStringLiteral("start-only")}},
+                                  m_env.clock),
+          "note the missing host");
 }
 
 void QuilloraApp::dispose()

@@ -153,6 +153,8 @@ public:
     // The host's channels (one that answers nothing without a host), and the application's
     // lifecycle: the call screen's picture-in-picture bridge follows both.
     BinaryMessenger &hostMessenger();
+    // Whether a host program runs the application (its channels are served).
+    bool hasHost() const { return m_env.hostMessenger != nullptr; }
     AppLifecycle &lifecycle() const { return m_env.lifecycle; }
     // The cache database, opened on the first await; null: running without a cache.
     QCoro::Task<std::shared_ptr<CacheDatabase>> cache();
@@ -239,6 +241,7 @@ private:
 
     // --- update (update_hand_off.cpp)
     QCoro::Task<> startUpdater();
+    void noteMissingHost();
 
     // --- the call (call_wiring.cpp)
     void startCall();

@@ -203,15 +203,23 @@ QuilloraApp::Services::Services(QuilloraApp &app, AppEnvironment &env)
               [&app](QString workspaceId) { return app.adoptJoinedWorkspace(workspaceId); });
       }),
       devicePresence([this, &app, &env] {
-          idleSource = env.newIdleSource ? env.newIdleSource()
-                                         : std::make_unique<UnknownIdleSource>();
-          powerSource = env.newPowerSource ? env.newPowerSource()
-                                           : std::make_unique<DesktopPowerSource>();
+          // The host program tells the idle time and the power events when one runs the
+          // application; otherwise the machine's own sources do, as far as they can.
+          if (env.hostMessenger) {
+              idleSource = createSystemIdleSource(env.hostMessenger);
+              powerSource = createDesktopPowerSource(env.hostMessenger);
+          } else {
+              idleSource = env.newIdleSource ? env.newIdleSource()
+                                             : std::make_unique<UnknownIdleSource>();
+              powerSource = env.newPowerSource ? env.newPowerSource()
+                                               : std::make_unique<DesktopPowerSource>();
+          }
           return std::make_unique<DevicePresenceController>(app.realtime(), *idleSource,
                                                             *powerSource, env.lifecycle,
                                                             env.clock);
       }),
-      inviteLinks(std::make_unique<InviteLinks>(env.incomingLinks, env.inviteWebDomain)),
+      inviteLinks(
+          std::make_unique<InviteLinks>(env.incomingLinks, env.inviteWebDomain, env.clock)),
       audioBackend([this, &env] {
           return std::make_unique<LiveKitAudioDeviceBackend>(mediaHardware(env), permissions);
       }),
@@ -284,6 +292,8 @@ QuilloraApp::Services::Services(QuilloraApp &app, AppEnvironment &env)
     if (base)
         staging = std::make_unique<AttachmentStagingFolder>(
             QDir(*base).filePath(QStringLiteral("upload-staging")), env.clock);
+    if (env.hostMessenger)
+        linkChannel = std::make_unique<HostLinkChannel>(*env.hostMessenger, env.incomingLinks);
     if (env.hostMessenger && !env.updateFeedUrl.isEmpty()) {
         updater = std::make_unique<WindowsUpdater>(
             MethodChannel(kUpdaterChannel, *env.hostMessenger), env.updateFeedUrl,

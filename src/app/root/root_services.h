@@ -58,6 +58,7 @@
 #include "features/workspace/data/http_chat_invites_api.h"
 #include "features/workspace/data/http_workspace_admin_api.h"
 #include "features/workspace/data/http_workspace_invites_api.h"
+#include "features/workspace/data/host_link_channel.h"
 #include "features/workspace/data/http_workspaces_api.h"
 #include "features/workspace/data/invite_inbox.h"
 #include "features/workspace/data/invite_links.h"
@@ -121,6 +122,8 @@ struct QuilloraApp::Services {
     std::unique_ptr<DesktopPowerSource> powerSource;
     L<DevicePresenceController> devicePresence;
     std::unique_ptr<InviteLinks> inviteLinks;
+    // The host's channel of links handed over by a second start; none without a host.
+    std::unique_ptr<HostLinkChannel> linkChannel;
     std::unique_ptr<WindowsUpdater> updater;
     std::unique_ptr<AppRouter> router;
     SharedTask<std::shared_ptr<CacheDatabase>> cache;

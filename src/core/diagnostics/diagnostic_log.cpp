@@ -101,6 +101,19 @@ QString defaultDiagnosticDirectory()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
+DiagnosticDirectoryScope::DiagnosticDirectoryScope(std::optional<QString> folder)
+{
+    if (folder)
+        setDiagnosticDirectory([folder = *folder] { return folder; });
+    else
+        setDiagnosticDirectory({});
+}
+
+DiagnosticDirectoryScope::~DiagnosticDirectoryScope()
+{
+    setDiagnosticDirectory({});
+}
+
 QString diagnosticDirectory()
 {
     const auto &provider = directoryProvider();

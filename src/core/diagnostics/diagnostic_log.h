@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace quillora {
 
@@ -21,6 +22,16 @@ using DiagnosticDirectoryProvider = std::function<QString()>;
 void setDiagnosticDirectory(DiagnosticDirectoryProvider provider);
 QString diagnosticDirectory();
 QString defaultDiagnosticDirectory();
+
+// Points the log at `folder` for as long as it lives (none: the default folder), then back at
+// the default: a run's log lies beside the run's other data.
+class DiagnosticDirectoryScope {
+public:
+    explicit DiagnosticDirectoryScope(std::optional<QString> folder);
+    ~DiagnosticDirectoryScope();
+    DiagnosticDirectoryScope(const DiagnosticDirectoryScope &) = delete;
+    DiagnosticDirectoryScope &operator=(const DiagnosticDirectoryScope &) = delete;
+};
 
 // Appends `line` and a line feed (UTF-8), rotating first when the log has reached
 // kDiagnosticRotateBytes. Completes when the line was handed to the file system or the attempt

@@ -15,6 +15,8 @@ int defaultPort(const QString &scheme)
     return -1;
 }
 
+} // namespace
+
 QUrl originOf(const QUrl &url)
 {
     QUrl origin;
@@ -23,8 +25,6 @@ QUrl originOf(const QUrl &url)
     origin.setPort(url.port(defaultPort(url.scheme().toLower())));
     return origin;
 }
-
-} // namespace
 
 bool isSameOrigin(const QUrl &a, const QUrl &b)
 {

@@ -15,6 +15,8 @@
 
 namespace quillora {
 
+// The scheme, host and port of `url` (the scheme's default port written out when none is).
+QUrl originOf(const QUrl &url);
 // Scheme, host and port (the scheme's default port when none is written) are equal.
 bool isSameOrigin(const QUrl &a, const QUrl &b);
 

@@ -54,21 +54,12 @@ class Client:
             # which starves the accessibility bridge; the software scene graph draws the same
             # controls without the blur.
             env["QT_QUICK_BACKEND"] = "software"
-        if self.gallery:
-            args = [session.launcher, "--gallery", "--profile", self.profile]
-        else:
-            args = [session.launcher, "--server", session.server.url, "--profile", self.profile]
-        if self.demo and not self.gallery:
-            # A demo run signs the demo person in by itself (and opens the place, if any).
-            args += ["--demo"] + (["--open", self.open_target] if self.open_target else [])
-            env.update(QUILLORA_DEMO_EMAIL=session.server.email,
-                       QUILLORA_DEMO_PASSWORD=session.server.password)
-        args += self.args
+        args = self._command(env)
         env.update(self.env)
         session.client_count += 1
         name = "client" if session.client_count == 1 else f"client-{session.client_count}"
         with self.steps.step("the client starts", limit=60) as deadline:
-            self.process = session.processes.start(name, args, env)
+            self.process = self._start(name, args, env)
 
             def registered():
                 self._check_alive()
@@ -84,6 +75,23 @@ class Client:
             x, y = frames[0].centre
             keys.move_to(x, y)
             frames[0].obj.grab_focus()
+
+    def _command(self, env):
+        """The program to start and its arguments; may add to `env`."""
+        session = self.session
+        if self.gallery:
+            args = [session.launcher, "--gallery", "--profile", self.profile]
+        else:
+            args = [session.launcher, "--server", session.server.url, "--profile", self.profile]
+        if self.demo and not self.gallery:
+            # A demo run signs the demo person in by itself (and opens the place, if any).
+            args += ["--demo"] + (["--open", self.open_target] if self.open_target else [])
+            env.update(QUILLORA_DEMO_EMAIL=session.server.email,
+                       QUILLORA_DEMO_PASSWORD=session.server.password)
+        return args + self.args
+
+    def _start(self, name, args, env):
+        return self.session.processes.start(name, args, env)
 
     def stop(self):
         """Closes the window, as a person does, and checks that the client then quits cleanly.

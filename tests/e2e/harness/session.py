@@ -10,6 +10,7 @@ from . import a11y
 from .client import Client
 from .desk import Desk
 from .desktop import PrivateDesktop, png_of
+from .engine_host import EngineHost
 from .failures import FlowFailure
 from .processes import ProcessSet
 from .server import DemoServer
@@ -45,6 +46,8 @@ class FlowSession:
         self.temp = tempfile.mkdtemp(prefix="quillora-e2e-")
         self.launcher = os.path.join(options.build_dir, "src", "launcher", "quillora")
         self.server_binary = os.path.join(options.build_dir, "tests", "demo", "quillora_demo_server")
+        self.engine_host = os.path.join(options.build_dir, "tests", "engine_host", "quillora_engine_host")
+        self.app_library = os.path.join(options.build_dir, "src", "app", "libapp.so")
         for binary in (self.launcher, self.server_binary):
             if not os.access(binary, os.X_OK):
                 raise FlowFailure(f"{binary} is not built (scripts/build quillora quillora_demo_server)")
@@ -100,6 +103,17 @@ class FlowSession:
         self.server  # the client needs its address
         client = Client(self, profile or self.new_profile(), args=args, env=env, open_target=open,
                         demo=demo)
+        self.clients.append(client)
+        return client
+
+    def start_engine_host(self, profile=None, env=None):
+        """Starts the application library under the test host (tests/engine_host) instead of the
+        launcher, on `profile` (a new one when None), with the demo person signed in by itself;
+        returns it once its window is in the accessibility tree (harness/engine_host.py)."""
+        if not os.access(self.engine_host, os.X_OK):
+            raise FlowFailure(f"{self.engine_host} is not built (scripts/build quillora_demo_server)")
+        self.server  # the application needs its address
+        client = EngineHost(self, profile or self.new_profile(), env=env)
         self.clients.append(client)
         return client
 

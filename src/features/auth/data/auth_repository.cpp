@@ -28,7 +28,8 @@ AuthRepository::AuthRepository(Dependencies dependencies, UnregisterDevice unreg
       m_lifecycle(dependencies.lifecycle),
       m_authApi(dependencies.serverBaseUrl, dependencies.httpClient, dependencies.clock),
       m_credentialsApi(dependencies.serverBaseUrl, dependencies.httpClient, dependencies.clock),
-      m_sessionStorage(dependencies.secureStore, dependencies.preferences),
+      m_sessionStorage(dependencies.secureStore, dependencies.preferences,
+                       dependencies.serverBaseUrl, dependencies.clock),
       m_unregisterDevice(std::move(unregisterDevice)),
       m_endSession(std::move(endSession))
 {

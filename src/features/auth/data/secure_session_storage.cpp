@@ -1,5 +1,6 @@
 #include "features/auth/data/secure_session_storage.h"
 
+#include "core/diagnostics/diagnostic_record.h"
 #include "core/json/json.h"
 
 #include <QLoggingCategory>
@@ -10,7 +11,14 @@ namespace quillora {
 
 namespace {
 
-std::optional<Session> decode(const QString &text)
+// A stored session and the origin of the server it was stored for (none when the document is
+// older than origins).
+struct StoredSession {
+    Session session;
+    std::optional<QUrl> origin;
+};
+
+std::optional<StoredSession> decode(const QString &text)
 {
     Json json;
     try {
@@ -26,22 +34,26 @@ std::optional<Session> decode(const QString &text)
     if (!expiresAt)
         return std::nullopt;
     const auto issuedText = lenientString(json, "issuedAt");
-    return Session{*token, *expiresAt, issuedText ? parseIso8601(*issuedText) : std::nullopt};
+    const auto origin = lenientString(json, "origin");
+    return StoredSession{
+        Session{*token, *expiresAt, issuedText ? parseIso8601(*issuedText) : std::nullopt},
+        origin ? std::optional(QUrl(*origin)) : std::nullopt};
 }
 
-QString encode(const Session &session)
+QString encode(const Session &session, const QUrl &origin)
 {
     Json json = Json::object();
     json["token"] = toStd(session.token);
     json["expiresAt"] = toStd(formatIso8601(session.expiresAt));
     json["issuedAt"] = session.issuedAt ? Json(toStd(formatIso8601(*session.issuedAt)))
                                         : Json(nullptr);
+    json["origin"] = toStd(origin.toString());
     return QString::fromUtf8(writeCompactBytes(json));
 }
 
-QCoro::Task<> writeSessionTo(SecureStore &secureStore, Session session)
+QCoro::Task<> writeSessionTo(SecureStore &secureStore, Session session, QUrl origin)
 {
-    co_await secureStore.write(kSecureSessionKey, encode(session));
+    co_await secureStore.write(kSecureSessionKey, encode(session, origin));
 }
 
 QCoro::Task<std::optional<Session>> takeLegacySession(Preferences &preferences)
@@ -72,37 +84,6 @@ QCoro::Task<> forgetLegacySession(Preferences &preferences)
         co_await preferences.remove(key);
 }
 
-QCoro::Task<std::optional<Session>> readSessionFrom(SecureStore &secureStore,
-                                                    Preferences &preferences)
-{
-    if (const auto stored = co_await secureStore.read(kSecureSessionKey)) {
-        if (auto session = decode(*stored)) {
-            co_await forgetLegacySession(preferences);
-            co_return session;
-        }
-        qCInfo(lcSessionStorage, "stored session unreadable; deleted");
-        co_await secureStore.remove(kSecureSessionKey);
-    }
-
-    const std::optional<Session> legacy = co_await takeLegacySession(preferences);
-    if (!legacy) {
-        co_await forgetLegacySession(preferences);
-        co_return std::nullopt;
-    }
-    // The plain keys go even when the move fails, so a token never stays in a plain file.
-    std::exception_ptr failure;
-    try {
-        co_await writeSessionTo(secureStore, *legacy);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_await forgetLegacySession(preferences);
-    if (failure)
-        std::rethrow_exception(failure);
-    qCInfo(lcSessionStorage, "legacy session moved into the secure store");
-    co_return legacy;
-}
-
 QCoro::Task<> clearSessionIn(SecureStore &secureStore, PreferencesSessionStorage preferences)
 {
     // The preference keys are cleared even when the secure store fails; the first failure is
@@ -118,16 +99,61 @@ QCoro::Task<> clearSessionIn(SecureStore &secureStore, PreferencesSessionStorage
         std::rethrow_exception(failure);
 }
 
+QCoro::Task<std::optional<Session>> readSessionFrom(SecureStore &secureStore,
+                                                    PreferencesSessionStorage preferencesStorage,
+                                                    QUrl origin, Clock &clock)
+{
+    Preferences &preferences = preferencesStorage.preferences();
+    if (const auto stored = co_await secureStore.read(kSecureSessionKey)) {
+        if (auto decoded = decode(*stored)) {
+            if (decoded->origin && !isSameOrigin(*decoded->origin, origin)) {
+                // Its token must not go to the server this run talks to.
+                qCInfo(lcSessionStorage, "stored session of another server; deleted");
+                co_await clearSessionIn(secureStore, preferencesStorage);
+                co_await DiagnosticRecord::write(
+                    QStringLiteral("session.discarded"),
+                    {{QStringLiteral("reason"), QStringLiteral("other_server")}}, clock);
+                co_return std::nullopt;
+            }
+            co_await forgetLegacySession(preferences);
+            if (!decoded->origin)
+                co_await writeSessionTo(secureStore, decoded->session, origin);
+            std::optional<Session> session = decoded->session;
+            co_return session;
+        }
+        qCInfo(lcSessionStorage, "stored session unreadable; deleted");
+        co_await secureStore.remove(kSecureSessionKey);
+    }
+
+    const std::optional<Session> legacy = co_await takeLegacySession(preferences);
+    if (!legacy) {
+        co_await forgetLegacySession(preferences);
+        co_return std::nullopt;
+    }
+    // The plain keys go even when the move fails, so a token never stays in a plain file.
+    std::exception_ptr failure;
+    try {
+        co_await writeSessionTo(secureStore, *legacy, origin);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await forgetLegacySession(preferences);
+    if (failure)
+        std::rethrow_exception(failure);
+    qCInfo(lcSessionStorage, "legacy session moved into the secure store");
+    co_return legacy;
+}
+
 } // namespace
 
 QCoro::Task<std::optional<Session>> SecureSessionStorage::readSession()
 {
-    return readSessionFrom(m_secureStore, m_preferences.preferences());
+    return readSessionFrom(m_secureStore, m_preferences, m_origin, m_clock);
 }
 
 QCoro::Task<> SecureSessionStorage::writeSession(Session session)
 {
-    return writeSessionTo(m_secureStore, std::move(session));
+    return writeSessionTo(m_secureStore, std::move(session), m_origin);
 }
 
 QCoro::Task<> SecureSessionStorage::clearSession()

@@ -15,12 +15,8 @@ QCoro::Task<std::optional<Duration>> UnknownIdleSource::idleTime()
 
 std::unique_ptr<SystemIdleSource> createSystemIdleSource(BinaryMessenger *hostMessenger)
 {
-#if defined(Q_OS_WIN)
     if (hostMessenger)
         return std::make_unique<PlatformDesktopIdleSource>(*hostMessenger);
-#else
-    Q_UNUSED(hostMessenger);
-#endif
 #if defined(QUILLORA_HAVE_XSS)
     return std::make_unique<X11IdleSource>();
 #else
@@ -30,12 +26,8 @@ std::unique_ptr<SystemIdleSource> createSystemIdleSource(BinaryMessenger *hostMe
 
 std::unique_ptr<DesktopPowerSource> createDesktopPowerSource(BinaryMessenger *hostMessenger)
 {
-#if defined(Q_OS_WIN)
     if (hostMessenger)
         return std::make_unique<PlatformDesktopPowerSource>(*hostMessenger);
-#else
-    Q_UNUSED(hostMessenger);
-#endif
     // Without a host nothing announces suspend and resume.
     return std::make_unique<DesktopPowerSource>();
 }

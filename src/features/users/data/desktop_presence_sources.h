@@ -1,7 +1,7 @@
 #pragma once
-// The idle-time and power sources of this platform: on Windows the host channel; on Linux the
-// X11 screen-saver idle time where the session has it, and no power events; elsewhere an idle
-// time that is never known.
+// The idle-time and power sources of this run: the host program's channel whenever a host runs
+// the application; without one, on Linux the X11 screen-saver idle time where the session has
+// it and no power events, elsewhere an idle time that is never known.
 
 #include "core/platform/binary_messenger.h"
 #include "features/users/data/system_idle_source.h"

@@ -1,7 +1,8 @@
 #pragma once
 // The platform's incoming application links: the link the application was started with, and
 // the links that reach the running application (a second start hands its link over). The
-// host side pushes links in through QueuedIncomingLinkSource.
+// start's link is set on a QueuedIncomingLinkSource; later ones arrive through `deliver`
+// (HostLinkChannel, from the host program).
 
 #include <QCoroTask>
 #include <QObject>
@@ -19,6 +20,9 @@ public:
     // The link that started the application, or none; it may fail.
     virtual QCoro::Task<std::optional<QUrl>> initialLink() = 0;
 
+    // Hands on a link that arrived while the application runs.
+    void deliver(const QUrl &link) { emit linkArrived(link); }
+
 signals:
     // A link that arrived while the application runs.
     void linkArrived(const QUrl &link);
@@ -32,7 +36,6 @@ public:
     using IncomingLinkSource::IncomingLinkSource;
 
     void setInitialLink(std::optional<QUrl> link) { m_initial = std::move(link); }
-    void deliver(const QUrl &link) { emit linkArrived(link); }
 
     QCoro::Task<std::optional<QUrl>> initialLink() override;
 

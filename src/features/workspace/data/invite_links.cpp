@@ -1,9 +1,28 @@
 #include "features/workspace/data/invite_links.h"
 
+#include "core/async/spawn.h"
+#include "core/diagnostics/diagnostic_record.h"
+
 namespace quillora {
 
-InviteLinks::InviteLinks(IncomingLinkSource &source, QString webDomain, QObject *parent)
-    : QObject(parent), m_source(&source), m_webDomain(std::move(webDomain))
+namespace {
+
+// The link itself may carry a token: only its scheme is written, and only when it is one.
+void noteDropped(const QUrl &uri, Clock &clock)
+{
+    const QString scheme = uri.scheme();
+    spawn(DiagnosticRecord::write(QStringLiteral("link.dropped"),
+                                  {{QStringLiteral("scheme"),
+                                    scheme.isEmpty() ? QStringLiteral("none") : scheme}},
+                                  clock),
+          "note a dropped link");
+}
+
+} // namespace
+
+InviteLinks::InviteLinks(IncomingLinkSource &source, QString webDomain, Clock &clock,
+                         QObject *parent)
+    : QObject(parent), m_source(&source), m_webDomain(std::move(webDomain)), m_clock(clock)
 {
     connect(&source, &IncomingLinkSource::linkArrived, this, &InviteLinks::onLink);
 }
@@ -17,6 +36,8 @@ void InviteLinks::onLink(const QUrl &uri)
 {
     if (const auto link = linkFrom(uri))
         emit links(*link);
+    else
+        noteDropped(uri, m_clock);
 }
 
 QCoro::Task<std::optional<InviteLink>> InviteLinks::takeInitial()
@@ -24,6 +45,7 @@ QCoro::Task<std::optional<InviteLink>> InviteLinks::takeInitial()
     if (!m_source)
         co_return std::nullopt;
     const QString webDomain = m_webDomain;
+    Clock &clock = m_clock;
     std::optional<QUrl> initial;
     try {
         initial = co_await m_source->initialLink();
@@ -32,7 +54,10 @@ QCoro::Task<std::optional<InviteLink>> InviteLinks::takeInitial()
     }
     if (!initial)
         co_return std::nullopt;
-    co_return InviteLink::from(*initial, webDomain);
+    std::optional<InviteLink> link = InviteLink::from(*initial, webDomain);
+    if (!link)
+        noteDropped(*initial, clock);
+    co_return link;
 }
 
 } // namespace quillora

@@ -1,7 +1,8 @@
 #pragma once
 // Recognises invite links among the application's incoming links: the one the application was
-// started with and those that arrive while it runs. Links that are not invite links are
-// dropped without a word; the token of one that is never reaches a log.
+// started with and those that arrive while it runs. A link that is not an invite link is
+// dropped, and the diagnostics log says so ("link.dropped", with the link's scheme only); the
+// token of one that is never reaches a log.
 
 #include "features/workspace/data/incoming_link_source.h"
 #include "features/workspace/domain/invite_link.h"
@@ -16,11 +17,15 @@
 
 namespace quillora {
 
+class Clock;
+
 class InviteLinks : public QObject {
     Q_OBJECT
 public:
     // `webDomain`: the product's web domain (a build setting) whose https links are invites.
-    InviteLinks(IncomingLinkSource &source, QString webDomain, QObject *parent = nullptr);
+    // `clock` times the diagnostics records and must outlive this object.
+    InviteLinks(IncomingLinkSource &source, QString webDomain, Clock &clock,
+                QObject *parent = nullptr);
 
     // The link that started the application when it is an invite link; none otherwise, also
     // when asking the platform fails.
@@ -36,6 +41,7 @@ private:
 
     QPointer<IncomingLinkSource> m_source;
     QString m_webDomain;
+    Clock &m_clock;
 };
 
 } // namespace quillora
