@@ -450,21 +450,35 @@ TEST_F(CacheDiskFaultTest, ADiskFaultWhileOpeningKeepsTheFileWithItsOutbox)
     struct Case {
         const char *name;
         int code;
-        const char *event;
+        int version; // of the file: one of the build before is migrated, which writes
+        QString event;
     };
+    const QString refused = "cache.write_refused schema=" + QString::number(kCacheSchemaVersion);
     const Case cases[] = {
-        {"a full disk", SQLITE_FULL, "cache.unavailable reason=disk_full sqlite=13"},
-        {"a failing disk", SQLITE_IOERR_WRITE, "cache.unavailable reason=disk_error sqlite=778"},
+        {"a full disk while migrating", SQLITE_FULL, kCacheSchemaVersion - 1,
+         "cache.unavailable reason=disk_full sqlite=13"},
+        {"a failing disk while migrating", SQLITE_IOERR_WRITE, kCacheSchemaVersion - 1,
+         "cache.unavailable reason=disk_error sqlite=778"},
+        {"a full disk under a current file", SQLITE_FULL, kCacheSchemaVersion, refused},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         test::CacheFolder caseFolder;
-        // A file of the build before: opening it migrates, which writes.
-        test::buildFile(caseFolder.databasePath(), [](SqliteConnection &db) {
-            migrateCache(db, 0, kCacheSchemaVersion - 1);
+        const auto fill = [](SqliteConnection &db) {
             insertPartition(db, "s1", "w1", 0, true);
             insertOperationOf(db, "op1", "s1", "w1", 0, 1);
-        });
+        };
+        if (c.version < kCacheSchemaVersion) {
+            test::buildFile(caseFolder.databasePath(), [&](SqliteConnection &db) {
+                migrateCache(db, 0, c.version);
+                fill(db);
+            });
+        } else { // as the application left it, in write-ahead-log mode
+            auto current = test::waitFor(CacheDatabase::open(caseFolder.locator(), clock));
+            ASSERT_TRUE(current);
+            test::waitFor(current->database()->run(fill));
+            test::waitFor(current->close());
+        }
         const QByteArray before = test::readBytes(caseFolder.databasePath());
 
         disk.failWrites(c.code);

@@ -42,9 +42,6 @@ public:
     }
 };
 
-// Ends the write probe's transaction on purpose, so nothing it wrote persists.
-struct ProbeDone {};
-
 QCoro::Task<> closeQuietly(std::shared_ptr<SqliteDatabase> database)
 {
     try {
@@ -137,25 +134,51 @@ QCoro::Task<> requireIntact(std::shared_ptr<SqliteDatabase> database)
         throw CacheDamagedException(findings.join(QStringLiteral("; ")));
 }
 
-// Writes a row in a transaction that is then rolled back on purpose. Gives none when the file
-// accepts writes, else the SQLite code of the refusal (0 when there was none).
+// Ends the write probe's transaction on purpose, so nothing it wrote persists.
+struct ProbeDone {};
+
+// Gives none when the write succeeded, else the SQLite code of the refusal (0 when there was
+// none). Damage is not a refusal: it passes on, and the file is moved aside.
+template<typename Write>
+std::optional<int> refusal(Write write)
+{
+    try {
+        write();
+    } catch (const SqliteException &error) {
+        if (isDamageCode(error.code()))
+            throw;
+        return error.code();
+    } catch (...) {
+        return 0;
+    }
+    return std::nullopt;
+}
+
+// Writes a row in a transaction that is then rolled back on purpose.
 QCoro::Task<std::optional<int>> refusesWrites(std::shared_ptr<SqliteDatabase> database)
 {
-    auto probe = [](SqliteConnection &c) -> std::optional<int> {
-        try {
-            c.transaction([&] {
-                c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS _write_probe (x INTEGER)"));
-                c.execute(QStringLiteral("INSERT INTO _write_probe (x) VALUES (1)"));
-                throw ProbeDone{};
-            });
-        } catch (const ProbeDone &) {
-            return std::nullopt;
-        } catch (const SqliteException &error) {
-            return error.code();
-        } catch (...) {
-            return 0;
-        }
-        return 0;
+    auto probe = [](SqliteConnection &c) {
+        return refusal([&] {
+            try {
+                c.transaction([&] {
+                    c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS _write_probe (x INTEGER)"));
+                    c.execute(QStringLiteral("INSERT INTO _write_probe (x) VALUES (1)"));
+                    throw ProbeDone{};
+                });
+            } catch (const ProbeDone &) {
+            }
+        });
+    };
+    co_return co_await database->run(probe);
+}
+
+// Commits a write that changes nothing (the version stored again): a transaction rolled back
+// before its commit never reaches the disk in write-ahead-log mode, so only a commit finds a
+// full disk.
+QCoro::Task<std::optional<int>> refusesCommits(std::shared_ptr<SqliteDatabase> database)
+{
+    auto probe = [](SqliteConnection &c) {
+        return refusal([&] { c.transaction([&] { c.setUserVersion(c.userVersion()); }); });
     };
     co_return co_await database->run(probe);
 }
@@ -226,17 +249,20 @@ QCoro::Task<CacheOpening> CacheDatabase::openReporting(CacheLocator locator, Clo
             database = co_await openAt(path);
             co_await requireTables(database);
             co_await requireIntact(database);
-            const std::optional<int> refused = co_await refusesWrites(database);
+            std::optional<int> refused = co_await refusesWrites(database);
+            if (!refused) {
+                // The probe's rollback makes SQLite read the schema again, and a damaged header
+                // it let pass the first time can fail every later statement: read it once more
+                // here, where a failure still moves the file aside.
+                co_await requireTables(database);
+                refused = co_await refusesCommits(database);
+            }
             if (refused) {
                 co_await closeQuietly(std::exchange(database, nullptr));
                 co_await recordCacheWriteRefused(clock);
                 co_return unavailable(QStringLiteral("write_refused"),
                                       *refused ? refused : std::nullopt);
             }
-            // The probe's rollback makes SQLite read the schema again, and a damaged header it
-            // let pass the first time can fail every later statement: read it once more here,
-            // where a failure still moves the file aside.
-            co_await requireTables(database);
             std::shared_ptr<CacheDatabase> cache(new CacheDatabase(database, clock));
             co_await cache->carryStrandedOutboxes(path, std::nullopt);
             co_return CacheOpening{cache, std::nullopt};
