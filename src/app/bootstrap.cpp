@@ -325,7 +325,7 @@ int runApplication(int argc, char **argv)
     if (options.demo)
         signInDemoAccount(root, openTarget ? openTarget->target->demoAccount : QString());
     ChatListModel chatRows(root.chats(), services.clock);
-    PlatformAttachmentClipboard clipboard(services.paths);
+    PlatformAttachmentClipboard clipboard(root.clipboardFolder());
     AttachmentsScope attachments(root.attachments(), root.saver(), clipboard,
                                  [&root] { return root.sessionToken(); });
 
