@@ -127,7 +127,8 @@ TEST_F(ScopeTest, AClipboardFolderThatIsALinkIsNeverWrittenThrough)
     Pending<> copy(clipboard.write("plain file", QStringLiteral("notes.txt"),
                                    QStringLiteral("text/plain")));
     ASSERT_TRUE(copy.waitDone());
-    EXPECT_EQ(copy.errorAs<AttachmentClipboardException>()->message(),
-              "Не удалось скопировать вложение");
+    const auto failure = copy.errorAs<AttachmentClipboardException>();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message(), "Не удалось скопировать вложение");
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
 }
