@@ -164,7 +164,8 @@ QCoro::Task<std::shared_ptr<CacheDatabase>> QuilloraApp::openCache()
     // not sent when the application closes is not kept. The person hears so once.
     if (opening.unavailable && self && overlays)
         overlays->showToast(cacheUnavailableText(*opening.unavailable), AppToastTone::Caution);
-    co_return opening.database;
+    std::shared_ptr<CacheDatabase> database = opening.database;
+    co_return database;
 }
 
 QCoro::Task<> QuilloraApp::settleSessionRestore()

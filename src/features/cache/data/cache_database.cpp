@@ -220,7 +220,8 @@ QCoro::Task<std::shared_ptr<CacheDatabase>> CacheDatabase::open(CacheLocator loc
                                                                 Clock &clock)
 {
     const CacheOpening opening = co_await openReporting(std::move(locator), clock);
-    co_return opening.database;
+    std::shared_ptr<CacheDatabase> database = opening.database;
+    co_return database;
 }
 
 QCoro::Task<CacheOpening> CacheDatabase::openReporting(CacheLocator locator, Clock &clock)
