@@ -10,6 +10,7 @@
 #include "core/time/clock.h"
 #include "fake_server_attachments.h"
 #include "features/attachments/data/attachment_clipboard.h"
+#include "features/attachments/data/attachment_staging_folder.h"
 #include "features/attachments/data/attachment_downloader.h"
 #include "features/attachments/data/attachment_saver.h"
 #include "features/attachments/presentation/attachment_image_provider.h"
@@ -95,7 +96,9 @@ void BM_Draw100TwelveMegapixelPictures(benchmark::State &state)
     QTemporaryDir root;
     const AppPaths paths = AppPaths::underRoot(root.path());
     std::unique_ptr<AttachmentSaver> saver = createAttachmentSaver(paths, clock);
-    PlatformAttachmentClipboard clipboard(paths);
+    AttachmentStagingFolder clipboardCopies(
+        PlatformAttachmentClipboard::folderIn(*paths.temporary()), clock);
+    PlatformAttachmentClipboard clipboard(&clipboardCopies);
     AttachmentsScope scope(downloader, *saver, clipboard,
                            [] { return std::optional<QString>(QStringLiteral("tok")); });
     AttachmentImageProvider provider(&scope);

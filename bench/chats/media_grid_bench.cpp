@@ -20,6 +20,7 @@
 #include "fake_server_caller.h"
 #include "fake_server_chats.h"
 #include "features/attachments/data/attachment_clipboard.h"
+#include "features/attachments/data/attachment_staging_folder.h"
 #include "features/attachments/data/attachment_downloader.h"
 #include "features/attachments/data/attachment_saver.h"
 #include "features/attachments/presentation/attachment_image_provider.h"
@@ -114,7 +115,9 @@ void BM_MediaGridScroll(benchmark::State &state)
     QTemporaryDir folder;
     const AppPaths paths = AppPaths::underRoot(folder.path());
     std::unique_ptr<AttachmentSaver> saver = createAttachmentSaver(paths, clock);
-    PlatformAttachmentClipboard clipboard(paths);
+    AttachmentStagingFolder clipboardCopies(
+        PlatformAttachmentClipboard::folderIn(*paths.temporary()), clock);
+    PlatformAttachmentClipboard clipboard(&clipboardCopies);
     AttachmentsScope scope(downloader, *saver, clipboard, tokenOf);
     std::unique_ptr<RealtimeConnection> realtime = bench::offlineRealtime(clock);
     ChatAttachmentStore store(QStringLiteral("g1"), api, [] {},

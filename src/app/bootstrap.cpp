@@ -309,7 +309,7 @@ QCoro::Task<int> runSession(LaunchOptions options, ApplicationHost host)
     if (options.demo)
         signInDemoAccount(root, openTarget ? openTarget->target->demoAccount : QString());
     ChatListModel chatRows(root.chats(), services.clock);
-    PlatformAttachmentClipboard clipboard(services.paths);
+    PlatformAttachmentClipboard clipboard(root.clipboardFolder());
     AttachmentsScope attachments(root.attachments(), root.saver(), clipboard,
                                  [&root] { return root.sessionToken(); });
 

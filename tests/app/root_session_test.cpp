@@ -3,6 +3,8 @@
 // request log and the cache database file.
 
 #include "root_harness.h"
+#include "fake_overlays.h"
+#include "faulty_sqlite_vfs.h"
 
 #include "app/root/asset_licences.h"
 #include "app/root/upload_tray_factory.h"
@@ -28,6 +30,8 @@
 #include "loopback_messenger.h"
 
 #include <QFile>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +172,40 @@ TEST_F(RootSession, SigningInStartsTheServicesOnceAndAttachesTheAccount)
     drainEventLoop();
     EXPECT_EQ(h.server.requestCount(QStringLiteral("/v1/users"), "GET"), users);
     EXPECT_EQ(h.server.connections().size(), 1);
+}
+
+TEST_F(RootSession, ACacheTheDiskCannotTakeIsKeptAndThePersonIsToldSendsAreNotKept)
+{
+    FakeOverlays overlays;
+    h.dropApp();
+    h.overlays = &overlays;
+    h.makeApp();
+    FaultySqliteVfs &disk = FaultySqliteVfs::installed();
+    struct Heal {
+        FaultySqliteVfs &disk;
+        ~Heal() { disk.heal(); }
+    } heal{disk};
+    disk.failWrites(SQLITE_FULL);
+
+    h.app->start();
+    ASSERT_TRUE(runUntil([&] { return h.status() == AuthStatus::Unauthenticated; }));
+    test::waitFor(h.app->auth().signInWithPassword(QString::fromLatin1(RootHarness::kEmail),
+                                                   QString::fromUtf8(RootHarness::kPassword)));
+    ASSERT_TRUE(runUntil([&] { return overlays.lastToast() != nullptr; }));
+    EXPECT_EQ(overlays.lastToast()->message,
+              "На диске нет места: неотправленные сообщения не сохранятся после закрытия. "
+              "Освободите место и перезапустите приложение.");
+    EXPECT_EQ(overlays.lastToast()->tone, AppToastTone::Caution);
+    test::waitFor(h.app->settleCache());
+    EXPECT_FALSE(h.app->outboxRuntime());
+    EXPECT_FALSE(h.app->cacheScope().timelineCache);
+    // The file is kept where it was, for the next start.
+    const QString folder = *h.paths.applicationSupport();
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/quillora-cache.db")));
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.broken-*")}).isEmpty());
+    // The chat list still comes from the server.
+    ASSERT_TRUE(runUntil([&] { return h.app->chats().contains(QStringLiteral("g1")); }));
+    h.dropApp();
 }
 
 TEST_F(RootSession, BeforeSignInTheAccessorsGiveNoneAndNoWorkspaceHeaderIsSent)

@@ -1,8 +1,10 @@
 #include "cache_test_support.h"
+#include "faulty_sqlite_vfs.h"
 #include "features/cache/data/cache_quarantine.h"
 #include "features/cache/data/cache_schema.h"
 
 #include <QFileInfo>
+#include <QMap>
 
 using namespace quillora;
 
@@ -383,4 +385,225 @@ TEST_F(CacheDatabaseTest, ForgetAccountRemovesOnlyThatAccountsRows)
     }
     EXPECT_EQ(test::countRows(*cache->database(), "SELECT count(*) FROM durable_outbox_operations"), 1);
     EXPECT_EQ(test::countRows(*cache->database(), "SELECT count(*) FROM outbox_partitions"), 1);
+}
+
+namespace {
+
+void insertPartition(SqliteConnection &c, const QString &subject, const QString &workspace,
+                     qint64 generation, bool latest)
+{
+    c.execute(QStringLiteral("INSERT INTO outbox_partitions (account_subject, workspace_id, "
+                             "generation, is_latest, created_at) VALUES (?, ?, ?, ?, 1)"),
+              {subject, workspace, generation, qint64(latest ? 1 : 0)});
+}
+
+void insertOperationOf(SqliteConnection &c, const QString &id, const QString &subject,
+                       const QString &workspace, qint64 generation, qint64 ordinal)
+{
+    c.execute(QStringLiteral(
+                  "INSERT INTO durable_outbox_operations (operation_id, kind, resource_id, "
+                  "account_subject, workspace_id, account_generation, chat_id, enqueue_ordinal, "
+                  "payload, payload_version, fingerprint, fingerprint_version, state, created_at, "
+                  "updated_at) VALUES (?, 'message', ?, ?, ?, ?, 'c1', ?, '{}', 1, 'f', 1, "
+                  "'queued', 1, 1)"),
+              {id, id, subject, workspace, generation, ordinal});
+}
+
+// The account, workspace, generation and ordinal of each operation, by identifier.
+QMap<QString, QString> placesOf(SqliteDatabase &database)
+{
+    return test::waitFor(database.run([](SqliteConnection &c) {
+        QMap<QString, QString> places;
+        for (const SqlRow &row : c.query(QStringLiteral(
+                 "SELECT operation_id, account_subject, workspace_id, account_generation, "
+                 "enqueue_ordinal FROM durable_outbox_operations")))
+            places.insert(*row.text("operation_id"),
+                          QStringLiteral("%1/%2/%3#%4")
+                              .arg(*row.text("account_subject"), *row.text("workspace_id"))
+                              .arg(*row.integer("account_generation"))
+                              .arg(*row.integer("enqueue_ordinal")));
+        return places;
+    }));
+}
+
+class CacheDiskFaultTest : public CacheDatabaseTest {
+protected:
+    void TearDown() override
+    {
+        disk.heal();
+        CacheDatabaseTest::TearDown();
+    }
+    test::FaultySqliteVfs &disk = test::FaultySqliteVfs::installed();
+};
+
+} // namespace
+
+TEST_F(CacheDatabaseTest, CommitsAreWrittenThroughToTheDisk)
+{
+    auto cache = open();
+    ASSERT_TRUE(cache);
+    EXPECT_EQ(test::countRows(*cache->database(), "PRAGMA synchronous"), 2); // FULL
+}
+
+TEST_F(CacheDiskFaultTest, ADiskFaultWhileOpeningKeepsTheFileWithItsOutbox)
+{
+    struct Case {
+        const char *name;
+        int code;
+        int version; // of the file: one of the build before is migrated, which writes
+        QString event;
+    };
+    const QString refused = "cache.write_refused schema=" + QString::number(kCacheSchemaVersion);
+    const Case cases[] = {
+        {"a full disk while migrating", SQLITE_FULL, kCacheSchemaVersion - 1,
+         "cache.unavailable reason=disk_full sqlite=13"},
+        {"a failing disk while migrating", SQLITE_IOERR_WRITE, kCacheSchemaVersion - 1,
+         "cache.unavailable reason=disk_error sqlite=778"},
+        {"a full disk under a current file", SQLITE_FULL, kCacheSchemaVersion, refused},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CacheFolder caseFolder;
+        const auto fill = [](SqliteConnection &db) {
+            insertPartition(db, "s1", "w1", 0, true);
+            insertOperationOf(db, "op1", "s1", "w1", 0, 1);
+        };
+        if (c.version < kCacheSchemaVersion) {
+            test::buildFile(caseFolder.databasePath(), [&](SqliteConnection &db) {
+                migrateCache(db, 0, c.version);
+                fill(db);
+            });
+        } else { // as the application left it, in write-ahead-log mode
+            auto current = test::waitFor(CacheDatabase::open(caseFolder.locator(), clock));
+            ASSERT_TRUE(current);
+            test::waitFor(current->database()->run(fill));
+            test::waitFor(current->close());
+        }
+        const QByteArray before = test::readBytes(caseFolder.databasePath());
+
+        disk.failWrites(c.code);
+        const CacheOpening opening =
+            test::waitFor(CacheDatabase::openReporting(caseFolder.locator(), clock));
+        disk.heal();
+        EXPECT_FALSE(opening.database);
+        ASSERT_TRUE(opening.unavailable);
+        EXPECT_EQ(opening.unavailable->diskFull(), c.code == SQLITE_FULL);
+        EXPECT_EQ(caseFolder.events(), QStringList({c.event}));
+        EXPECT_FALSE(caseFolder.files().join(' ').contains(".broken-"));
+        EXPECT_EQ(test::readBytes(caseFolder.databasePath()), before);
+
+        // The disk recovered: the same file opens, migrated, with its outbox.
+        auto cache = test::waitFor(CacheDatabase::open(caseFolder.locator(), clock));
+        ASSERT_TRUE(cache);
+        EXPECT_EQ(test::countRows(*cache->database(),
+                                  "SELECT count(*) FROM durable_outbox_operations"),
+                  1);
+        test::waitFor(cache->close());
+    }
+}
+
+TEST_F(CacheDatabaseTest, ADamagedFileThatCannotBeMovedAsideIsKept)
+{
+    test::writeBytes(folder.databasePath(), kGarbage);
+    // Something holds the quarantine name: the move fails.
+    ASSERT_TRUE(QDir(folder.path()).mkpath(kCopy + "/held"));
+
+    const CacheOpening opening = test::waitFor(CacheDatabase::openReporting(locator, clock));
+    EXPECT_FALSE(opening.database);
+    ASSERT_TRUE(opening.unavailable);
+    EXPECT_EQ(opening.unavailable->reason, "not_moved");
+    EXPECT_EQ(test::readBytes(folder.databasePath()), kGarbage);
+    EXPECT_EQ(folder.events(),
+              QStringList({kQuarantined + "no", "cache.unavailable reason=not_moved"}));
+}
+
+TEST_F(CacheDatabaseTest, ACopyAnEarlierStartCouldNotCarryIsCarriedAtTheNextStart)
+{
+    // The file in use: the account's partition with one message of its own in chat c1.
+    auto cache = open();
+    ASSERT_TRUE(cache);
+    test::waitFor(cache->database()->run([](SqliteConnection &c) {
+        insertPartition(c, "s1", "w1", 0, true);
+        insertOperationOf(c, "live1", "s1", "w1", 0, 1);
+        c.exec("INSERT INTO outbox_chat_ordinals VALUES ('s1', 'w1', 0, 'c1', 2)");
+    }));
+    test::waitFor(cache->close());
+    opened.clear();
+    // A copy an earlier start moved aside and could not carry (the disk was full): the same
+    // account's older partition, and another account that the file in use does not know.
+    const QString copy = QStringLiteral("quillora-cache.db.broken-2026-02-01T00-00-00.000Z");
+    test::buildFile(folder.filePath(copy), [](SqliteConnection &c) {
+        migrateCache(c, 0, kCacheSchemaVersion);
+        insertPartition(c, "s1", "w1", 3, true);
+        insertOperationOf(c, "old1", "s1", "w1", 3, 1);
+        insertOperationOf(c, "old2", "s1", "w1", 3, 2);
+        insertPartition(c, "s2", "w9", 0, true);
+        insertOperationOf(c, "other", "s2", "w9", 0, 1);
+    });
+
+    cache = open();
+    ASSERT_TRUE(cache);
+    EXPECT_FALSE(cache->hasStrandedOutbox());
+    EXPECT_TRUE(exists(copy + ".salvaged"));
+    EXPECT_EQ(folder.events(),
+              QStringList({"cache.outbox_carried moved=3 left=0 complete=true copy=" + copy}));
+    // The account's older messages follow its own, in their order.
+    const QMap<QString, QString> expected = {{"live1", "s1/w1/0#1"},
+                                             {"old1", "s1/w1/0#2"},
+                                             {"old2", "s1/w1/0#3"},
+                                             {"other", "s2/w9/0#1"}};
+    EXPECT_EQ(placesOf(*cache->database()), expected);
+    EXPECT_EQ(test::countRows(*cache->database(),
+                              "SELECT next_ordinal FROM outbox_chat_ordinals WHERE "
+                              "account_subject = 's1' AND generation = 0 AND chat_id = 'c1'"),
+              4);
+    test::waitFor(cache->close());
+    opened.clear();
+
+    // Its marker lost, the copy is not carried a second time.
+    QFile::remove(folder.filePath(copy + ".salvaged"));
+    cache = open();
+    ASSERT_TRUE(cache);
+    EXPECT_EQ(placesOf(*cache->database()), expected);
+    EXPECT_TRUE(exists(copy + ".salvaged"));
+}
+
+TEST_F(CacheDatabaseTest, DamageFoundWhileRunningMovesTheFileAsideAtTheNextStart)
+{
+    auto cache = open();
+    ASSERT_TRUE(cache);
+    const qint64 offset = test::waitFor(cache->database()->run([](SqliteConnection &c) {
+        insertPartition(c, "s1", "w1", 0, true);
+        insertOperationOf(c, "op1", "s1", "w1", 0, 1);
+        const auto checkpoint = c.query("PRAGMA wal_checkpoint(TRUNCATE)");
+        EXPECT_EQ(checkpoint.at(0).integer("busy"), 0);
+        const qint64 page = std::get<qint64>(
+            c.scalar("SELECT rootpage FROM sqlite_master WHERE name = 'messages'"));
+        return (page - 1) * std::get<qint64>(c.scalar("PRAGMA page_size"));
+    }));
+    {
+        QFile file(folder.databasePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(offset));
+        file.write(QByteArray(512, char(0x5a)));
+    }
+    // A timeline read meets the damage; its store swallows the failure, as cache stores do.
+    test::waitFor(cache->database()->run([](SqliteConnection &c) {
+        c.exec("PRAGMA shrink_memory");
+        try {
+            c.query("SELECT payload FROM messages");
+            ADD_FAILURE() << "the damage was not met";
+        } catch (const SqliteException &) {
+        }
+    }));
+    test::waitFor(cache->close());
+    opened.clear();
+    EXPECT_TRUE(exists("quillora-cache.db.damaged"));
+
+    cache = open();
+    ASSERT_TRUE(cache);
+    EXPECT_TRUE(exists(kCopy));
+    EXPECT_FALSE(exists("quillora-cache.db.damaged"));
+    EXPECT_EQ(test::countRows(*cache->database(), "SELECT count(*) FROM durable_outbox_operations"),
+              1);
 }

@@ -256,6 +256,9 @@ QCoro::Task<> QuilloraApp::sweepStagingOnce(std::shared_ptr<AccountOutbox> outbo
     if (m_stagingSwept || !outbox->attachmentQueue || !outbox->staging)
         co_return;
     m_stagingSwept = true;
+    // A quarantined cache copy whose outbox could not be carried yet may name files here.
+    if (outbox->database && outbox->database->hasStrandedOutbox())
+        co_return;
     // Stale files no upload of this account needs any more; a failure only leaves them.
     try {
         const int swept = co_await outbox->attachmentQueue->sweepStaging();

@@ -3,6 +3,8 @@
 #include "app/root/root_services.h"
 #include "core/async/spawn.h"
 #include "core/diagnostics/diagnostic_record.h"
+#include "features/cache/data/cache_database.h"
+#include "ui/kit/overlays.h"
 #include "features/realtime/data/socket_url.h"
 #include "features/workspace/domain/chat_invite_outcome.h"
 
@@ -100,6 +102,10 @@ TypingStore &QuilloraApp::typing() { return m_services->typing.get(); }
 UploadsApi &QuilloraApp::uploads() { return m_services->uploads.get(); }
 UploadsScope &QuilloraApp::uploadsScope() { return m_services->uploadsScope.get(); }
 AttachmentStagingFolder *QuilloraApp::stagingFolder() { return m_services->staging.get(); }
+AttachmentStagingFolder *QuilloraApp::clipboardFolder()
+{
+    return m_services->clipboardCopies.get();
+}
 
 AttachmentIntake &QuilloraApp::attachmentIntake()
 {
@@ -130,10 +136,36 @@ WindowsUpdater *QuilloraApp::updater()
 QCoro::Task<std::shared_ptr<CacheDatabase>> QuilloraApp::cache()
 {
     if (!m_services->cache.isValid())
-        m_services->cache = SharedTask<std::shared_ptr<CacheDatabase>>(
-            CacheDatabase::open(m_env.cacheLocator, m_env.clock));
+        m_services->cache = SharedTask<std::shared_ptr<CacheDatabase>>(openCache());
     auto pending = m_services->cache;
     auto database = co_await pending;
+    co_return database;
+}
+
+namespace {
+
+QString cacheUnavailableText(const CacheUnavailable &why)
+{
+    return why.diskFull()
+        ? QStringLiteral("На диске нет места: неотправленные сообщения не сохранятся после "
+                         "закрытия. Освободите место и перезапустите приложение.")
+        : QStringLiteral("Локальные данные недоступны: неотправленные сообщения не сохранятся "
+                         "после закрытия. Перезапустите приложение.");
+}
+
+} // namespace
+
+QCoro::Task<std::shared_ptr<CacheDatabase>> QuilloraApp::openCache()
+{
+    QPointer self(this);
+    Overlays *overlays = m_env.overlays;
+    const CacheOpening opening = co_await CacheDatabase::openReporting(m_env.cacheLocator,
+                                                                       m_env.clock);
+    // Sends still go out, straight to the server, and a failed one shows as failed; what is
+    // not sent when the application closes is not kept. The person hears so once.
+    if (opening.unavailable && self && overlays)
+        overlays->showToast(cacheUnavailableText(*opening.unavailable), AppToastTone::Caution);
+    std::shared_ptr<CacheDatabase> database = opening.database;
     co_return database;
 }
 
@@ -283,6 +315,17 @@ void QuilloraApp::start()
                                        spawn(chats().recoverOnResume(), "recover the chat list");
                                });
     spawn(serverConfig().restore(), "restore the server configuration");
+    if (AttachmentStagingFolder *copies = s.clipboardCopies.get()) {
+        spawnCall(
+            [copies]() -> QCoro::Task<> {
+                // Copies an earlier run left on the clipboard; the folder outlives the sweep's
+                // last touch of it, which comes before its first await.
+                const int swept = co_await copies->sweep({});
+                if (swept > 0)
+                    qInfo().noquote() << "[clipboard] removed" << swept << "stale copies";
+            },
+            "sweep the clipboard folder");
+    }
     // Last: the sign-in state leaves "unknown" only once every listener is in place.
     m_sessionRestore = SharedTask<>(auth().restore());
     spawn(m_sessionRestore->task(), "restore the session");

@@ -129,6 +129,8 @@ public:
     UploadsScope &uploadsScope();
     // The client's own folder of files made for uploads; null when the platform has no folder.
     AttachmentStagingFolder *stagingFolder();
+    // The private folder of attachments copied to the clipboard; null without a temporary folder.
+    AttachmentStagingFolder *clipboardFolder();
     // The readers of files for the upload trays (picker, clipboard, drops, camera), shared by
     // every chat.
     AttachmentIntake &attachmentIntake();
@@ -211,6 +213,9 @@ private:
     QCoro::Task<> releaseWorkspaceStorage();
     QCoro::Task<> onRealtimeSessionInvalid();
     void clearWorkspaceStores();
+
+    // Opens the cache file once a run; tells the person when this start runs without it.
+    QCoro::Task<std::shared_ptr<CacheDatabase>> openCache();
 
     // --- account cache (account_cache_attach.cpp)
     void scheduleCacheAttach();

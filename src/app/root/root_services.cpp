@@ -2,6 +2,7 @@
 
 #include "core/async/spawn.h"
 #include "core/net/qt_http_client.h"
+#include "features/attachments/data/attachment_clipboard.h"
 #include "features/attachments/data/qt_upload_transport.h"
 #include "features/gazebos/call/livekit_gazebo_media_room_factory.h"
 #include "features/gazebos/call/qt_media_hardware.h"
@@ -294,6 +295,10 @@ QuilloraApp::Services::Services(QuilloraApp &app, AppEnvironment &env)
             QDir(*base).filePath(QStringLiteral("upload-staging")), env.clock);
     if (env.hostMessenger)
         linkChannel = std::make_unique<HostLinkChannel>(*env.hostMessenger, env.incomingLinks);
+    if (const std::optional<QString> &temporary = env.paths.temporary();
+        temporary && !temporary->isEmpty())
+        clipboardCopies = std::make_unique<AttachmentStagingFolder>(
+            PlatformAttachmentClipboard::folderIn(*temporary), env.clock);
     if (env.hostMessenger && !env.updateFeedUrl.isEmpty()) {
         updater = std::make_unique<WindowsUpdater>(
             MethodChannel(kUpdaterChannel, *env.hostMessenger), env.updateFeedUrl,

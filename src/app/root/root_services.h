@@ -90,6 +90,8 @@ struct QuilloraApp::Services {
     L<UploadsScope> uploadsScope;
     // None when the platform gives no folder to keep it in.
     std::unique_ptr<AttachmentStagingFolder> staging;
+    // The private folder of attachments copied to the clipboard; none without a temporary folder.
+    std::unique_ptr<AttachmentStagingFolder> clipboardCopies;
     // The window's file dialog, once the entry hands it over; then the readers every chat's
     // upload tray shares (made on first use).
     WindowFileDialogs fileDialogs;

@@ -6,12 +6,38 @@
 
 namespace quillora {
 
+namespace {
+
+// Each database runs its statements on a worker thread of its own, so what a statement found
+// is noted per thread until the worker reads it.
+thread_local bool t_damageFound = false;
+
+[[noreturn]] void throwNoted(int code, const QString &message)
+{
+    if (isDamageCode(code))
+        t_damageFound = true;
+    throw SqliteException(code, message);
+}
+
+} // namespace
+
+bool isDamageCode(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool takeDamageFoundOnThisThread()
+{
+    return std::exchange(t_damageFound, false);
+}
+
 void throwSqlite(sqlite3 *db, int code, const QString &context)
 {
     const int extended = db ? sqlite3_extended_errcode(db) : code;
     const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db))
                               : QString::fromUtf8(sqlite3_errstr(code));
-    throw SqliteException(extended ? extended : code, context + QStringLiteral(": ") + detail);
+    throwNoted(extended ? extended : code, context + QStringLiteral(": ") + detail);
 }
 
 SqliteStatement::SqliteStatement(sqlite3 *db, sqlite3_stmt *statement)
@@ -159,15 +185,18 @@ SqliteConnection::SqliteConnection(const QString &path, Mode mode) : m_path(path
                                     : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(m_db);
         m_db = nullptr;
-        throw SqliteException(code, QStringLiteral("open: ") + detail);
+        throwNoted(code, QStringLiteral("open: ") + detail);
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 5000);
     if (mode != Mode::ReadOnly) {
         try {
-            // Outside any transaction, once per connection.
+            // Outside any transaction, once per connection. A commit is on the disk when it
+            // returns (whatever the library was built to default to): the outbox's rows must
+            // outlive a power cut that follows their commit.
             exec(QStringLiteral("PRAGMA foreign_keys = ON"));
             query(QStringLiteral("PRAGMA journal_mode = WAL"));
+            exec(QStringLiteral("PRAGMA synchronous = FULL"));
         } catch (...) {
             sqlite3_close_v2(m_db);
             m_db = nullptr;
@@ -230,7 +259,7 @@ void SqliteConnection::exec(const QString &sql)
     if (rc != SQLITE_OK) {
         const QString detail = message ? QString::fromUtf8(message) : QString();
         sqlite3_free(message);
-        throw SqliteException(sqlite3_extended_errcode(m_db), QStringLiteral("exec: ") + detail);
+        throwNoted(sqlite3_extended_errcode(m_db), QStringLiteral("exec: ") + detail);
     }
 }
 

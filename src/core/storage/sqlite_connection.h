@@ -160,4 +160,11 @@ private:
 // Throws SqliteException for a failed result code.
 [[noreturn]] void throwSqlite(sqlite3 *db, int code, const QString &context);
 
+// Whether a result code says the file itself is damaged (SQLITE_CORRUPT, SQLITE_NOTADB), as
+// opposed to the disk or the moment (full, busy, failing reads or writes).
+bool isDamageCode(int code);
+// Whether a statement run on this thread failed because the file is damaged since the last
+// call (caught or not); clears the note.
+bool takeDamageFoundOnThisThread();
+
 } // namespace quillora

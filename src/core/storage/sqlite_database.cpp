@@ -53,8 +53,21 @@ SqliteDatabase::~SqliteDatabase()
 
 void SqliteDatabase::post(std::function<void()> job)
 {
-    // After close() the worker still runs jobs; they fail with "database is closed".
-    QMetaObject::invokeMethod(m_worker, std::move(job), Qt::QueuedConnection);
+    // After close() the worker still runs jobs; they fail with "database is closed". The
+    // database outlives every job: its destructor waits for the worker.
+    QMetaObject::invokeMethod(
+        m_worker,
+        [this, job = std::move(job)] {
+            job();
+            if (takeDamageFoundOnThisThread() && m_onDamage)
+                m_onDamage();
+        },
+        Qt::QueuedConnection);
+}
+
+void SqliteDatabase::setDamageListener(std::function<void()> listener)
+{
+    post([this, listener = std::move(listener)]() mutable { m_onDamage = std::move(listener); });
 }
 
 void SqliteDatabase::queueWrite(PendingWrite write)

@@ -136,6 +136,11 @@ public:
         co_return co_await result;
     }
 
+    // Called on the worker after each job in which a statement found the file damaged
+    // (SQLITE_CORRUPT, SQLITE_NOTADB), whether or not the job let the failure through. It must
+    // not touch UI-thread objects.
+    void setDamageListener(std::function<void()> listener);
+
     // Closes the connection and stops the worker. Further `run` calls fail.
     QCoro::Task<> close();
     bool isClosed() const { return m_closed; }
@@ -179,6 +184,7 @@ private:
     std::unique_ptr<QObject> m_ownerContext; // lives on the opening thread
     std::unique_ptr<SqliteConnection> m_connection; // touched only on m_thread
     std::vector<PendingWrite> m_writes;             // touched only on m_thread
+    std::function<void()> m_onDamage;               // touched only on m_thread
 };
 
 // Runs a blocking job (file renames, directory listings) on the shared thread pool and

@@ -2,6 +2,7 @@
 #include "download_fixture.h"
 #include "fake_overlays.h"
 #include "features/attachments/data/attachment_clipboard.h"
+#include "features/attachments/data/attachment_staging_folder.h"
 #include "features/attachments/data/attachment_saver.h"
 #include "features/attachments/presentation/attachment_body_view_model.h"
 #include "features/attachments/presentation/attachments_scope.h"
@@ -50,7 +51,9 @@ protected:
     TempDir root;
     AppPaths paths = AppPaths::underRoot(root.path());
     std::unique_ptr<AttachmentSaver> saver = createAttachmentSaver(paths, clock);
-    PlatformAttachmentClipboard clipboard{paths};
+    AttachmentStagingFolder clipboardCopies{
+        PlatformAttachmentClipboard::folderIn(*paths.temporary()), clock};
+    PlatformAttachmentClipboard clipboard{&clipboardCopies};
     std::optional<QString> session = QStringLiteral("tok-body");
     AttachmentsScope scope{downloader, *saver, clipboard, [this] { return session; }};
     MediaShapes shapes;

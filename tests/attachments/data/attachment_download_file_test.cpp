@@ -5,6 +5,7 @@
 #include "core/platform/app_paths.h"
 #include "download_fixture.h"
 #include "features/attachments/data/attachment_clipboard.h"
+#include "features/attachments/data/attachment_staging_folder.h"
 #include "features/attachments/data/attachment_saver.h"
 #include "features/attachments/presentation/attachments_scope.h"
 #include "temp_dir.h"
@@ -146,7 +147,9 @@ TEST_F(DownloadFileTest, TheScopeSavesLargeFilesWithoutHoldingThem)
     TempDir root;
     const AppPaths paths = AppPaths::underRoot(root.path());
     const auto saver = createAttachmentSaver(paths, clock);
-    PlatformAttachmentClipboard clipboard{paths};
+    AttachmentStagingFolder clipboardCopies{
+        PlatformAttachmentClipboard::folderIn(*paths.temporary()), clock};
+    PlatformAttachmentClipboard clipboard{&clipboardCopies};
     AttachmentsScope scope{downloader, *saver, clipboard,
                            [] { return std::optional<QString>(QStringLiteral("tok-scope")); }};
     storeInStorage(QStringLiteral("film"), {.generatedSize = 5 * kOneMiB, .chunked = true});

@@ -8,6 +8,7 @@
 #include "destroy_in_flight.h"
 #include "download_fixture.h"
 #include "features/attachments/data/attachment_clipboard.h"
+#include "features/attachments/data/attachment_staging_folder.h"
 #include "features/attachments/data/attachment_saver.h"
 #include "features/attachments/presentation/attachments_scope.h"
 #include "temp_dir.h"
@@ -33,7 +34,9 @@ protected:
     TempDir root;
     AppPaths paths = AppPaths::underRoot(root.path());
     std::unique_ptr<AttachmentSaver> saver = createAttachmentSaver(paths, clock);
-    PlatformAttachmentClipboard clipboard{paths};
+    AttachmentStagingFolder clipboardCopies{
+        PlatformAttachmentClipboard::folderIn(*paths.temporary()), clock};
+    PlatformAttachmentClipboard clipboard{&clipboardCopies};
     std::optional<QString> session = QStringLiteral("tok-scope");
 };
 

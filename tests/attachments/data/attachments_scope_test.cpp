@@ -2,12 +2,15 @@
 #include "download_fixture.h"
 #include "features/attachments/data/attachment_clipboard.h"
 #include "features/attachments/data/attachment_saver.h"
+#include "features/attachments/data/attachment_staging_folder.h"
 #include "features/attachments/presentation/attachments_scope.h"
 #include "picture_bytes.h"
 #include "temp_dir.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -22,7 +25,9 @@ protected:
     TempDir root;
     AppPaths paths = AppPaths::underRoot(root.path());
     std::unique_ptr<AttachmentSaver> saver = createAttachmentSaver(paths, clock);
-    PlatformAttachmentClipboard clipboard{paths};
+    AttachmentStagingFolder clipboardCopies{
+        PlatformAttachmentClipboard::folderIn(*paths.temporary()), clock};
+    PlatformAttachmentClipboard clipboard{&clipboardCopies};
     std::optional<QString> session = QStringLiteral("tok-scope");
     AttachmentsScope scope{downloader, *saver, clipboard, [this] { return session; }};
 };
@@ -81,13 +86,28 @@ TEST_F(ScopeTest, CopiesPicturesAsPicturesAndOtherFilesAsFiles)
     EXPECT_TRUE(system->mimeData()->urls().isEmpty());
 
     QSignalSpy copied(&scope, &AttachmentsScope::copied);
-    scope.copy(apiPath(QStringLiteral("doc")), QStringLiteral("notes: draft?.txt"), QStringLiteral("text/plain"));
-    ASSERT_TRUE(runUntil([&] { return copied.size() == 1; }));
-    const QString expected = *paths.temporary() + QStringLiteral("/quillora-clipboard/notes_ draft_.txt");
-    EXPECT_EQ(system->mimeData()->urls(), QList<QUrl>{QUrl::fromLocalFile(expected)});
-    QFile file(expected);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), "plain file");
+    // Each copy is a file of its own, under the safe name, in a folder of its own: a second copy
+    // of the same name leaves the first as it was (another program may still paste it).
+    QStringList copies;
+    for (const char *bytes : {"plain file", "second file"}) {
+        const QString id = QStringLiteral("doc%1").arg(copies.size());
+        files.files.insert(id, bytes);
+        scope.copy(apiPath(id), QStringLiteral("notes: draft?.txt"), QStringLiteral("text/plain"));
+        ASSERT_TRUE(runUntil([&] { return copied.size() == copies.size() + 1; }));
+        const QList<QUrl> urls = system->mimeData()->urls();
+        ASSERT_EQ(urls.size(), 1);
+        copies << urls[0].toLocalFile();
+    }
+    ASSERT_NE(copies[0], copies[1]);
+    for (int i = 0; i < 2; ++i) {
+        const QFileInfo copy(copies[i]);
+        EXPECT_EQ(copy.fileName(), "notes_ draft_.txt");
+        EXPECT_EQ(QFileInfo(copy.absolutePath()).absolutePath(), clipboardCopies.path());
+        QFile file(copies[i]);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray(i == 0 ? "plain file" : "second file"));
+    }
+    EXPECT_EQ(QFileInfo(clipboardCopies.path()).permissions() & 0x0077, 0);
 
     // A picture that cannot be decoded is not copied.
     files.files.insert(QStringLiteral("broken"), "not a png");
@@ -95,4 +115,20 @@ TEST_F(ScopeTest, CopiesPicturesAsPicturesAndOtherFilesAsFiles)
                                         QStringLiteral("image/png")));
     ASSERT_TRUE(broken.waitDone());
     EXPECT_EQ(broken.errorAs<AttachmentClipboardException>()->message(), "Не удалось скопировать вложение");
+}
+
+TEST_F(ScopeTest, AClipboardFolderThatIsALinkIsNeverWrittenThrough)
+{
+    // Someone else's link in the shared temporary folder, where the clipboard folder belongs.
+    TempDir elsewhere;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(clipboardCopies.path()).absolutePath()));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), clipboardCopies.path()));
+
+    Pending<> copy(clipboard.write("plain file", QStringLiteral("notes.txt"),
+                                   QStringLiteral("text/plain")));
+    ASSERT_TRUE(copy.waitDone());
+    const auto failure = copy.errorAs<AttachmentClipboardException>();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message(), "Не удалось скопировать вложение");
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
 }

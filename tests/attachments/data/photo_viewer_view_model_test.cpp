@@ -1,6 +1,7 @@
 #include "core/platform/app_paths.h"
 #include "download_fixture.h"
 #include "features/attachments/data/attachment_clipboard.h"
+#include "features/attachments/data/attachment_staging_folder.h"
 #include "features/attachments/data/attachment_saver.h"
 #include "features/attachments/presentation/attachments_scope.h"
 #include "features/attachments/presentation/photo_viewer_view_model.h"
@@ -19,7 +20,9 @@ protected:
     TempDir root;
     AppPaths paths = AppPaths::underRoot(root.path());
     std::unique_ptr<AttachmentSaver> saver = createAttachmentSaver(paths, clock);
-    PlatformAttachmentClipboard clipboard{paths};
+    AttachmentStagingFolder clipboardCopies{
+        PlatformAttachmentClipboard::folderIn(*paths.temporary()), clock};
+    PlatformAttachmentClipboard clipboard{&clipboardCopies};
     std::optional<QString> session = QStringLiteral("tok-viewer");
     AttachmentsScope scope{downloader, *saver, clipboard, [this] { return session; }};
 };

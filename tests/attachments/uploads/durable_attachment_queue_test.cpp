@@ -8,12 +8,34 @@
 
 #include "core/async/spawn.h"
 
+#include <utime.h>
+
 namespace quillora::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-class DurableAttachmentQueueTest : public DurableAttachmentFixture {};
+class DurableAttachmentQueueTest : public DurableAttachmentFixture {
+protected:
+    // A picture the client made itself, in the staging folder.
+    PickedFile stashedPicture(const QString &name)
+    {
+        const QByteArray bytes = patternBytes(3000);
+        PickedFile picked;
+        picked.name = name;
+        picked.byteSize = bytes.size();
+        picked.mimeType = QStringLiteral("image/png");
+        picked.locator = test::waitFor(staging.stash(bytes, QStringLiteral(".png")));
+        return picked;
+    }
+    // Dates a file or folder back past the sweep's age.
+    void makeStale(const QString &path)
+    {
+        const qint64 seconds = (clock.now() - AttachmentStagingFolder::kStaleAfter).millis() / 1000 - 1;
+        const struct utimbuf times{seconds, seconds};
+        ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &times), 0);
+    }
+};
 
 TEST_F(DurableAttachmentQueueTest, UploadsFromPreparationToConsumption)
 {
@@ -255,6 +277,45 @@ TEST_F(DurableAttachmentQueueTest, ReleasingNeverReachesOutsideThePrivateFolder)
     EXPECT_FALSE(staging.owns(staging.path()));
     test::waitFor(queue->releasePrepared(queue->prepare(outside)));
     EXPECT_TRUE(QFile::exists(outside.locator));
+}
+
+TEST_F(DurableAttachmentQueueTest, TheSweepKeepsTheFilesOfUploadsOfEveryWorkspace)
+{
+    const auto here = stashedPicture(QStringLiteral("here.png"));
+    const auto elsewhere = stashedPicture(QStringLiteral("elsewhere.png"));
+    const auto orphan = stashedPicture(QStringLiteral("orphan.png"));
+    enqueue(here);
+    // An upload queued in another workspace, which the person has left for now: its partition
+    // is fenced and its upload waits for the person's return.
+    const OutboxPartition other = test::waitFor(
+        store->resume(QStringLiteral("s1"), QStringLiteral("u1"), QStringLiteral("w2")));
+    DurableAttachmentQueue otherQueue(*store, other, &staging);
+    test::waitFor(otherQueue.enqueuePrepared(otherQueue.prepare(elsewhere), QStringLiteral("c9")));
+    test::waitFor(store->fence(other));
+    // A folder a clipboard copy left is swept as a file is.
+    const QString copy = test::waitFor(staging.stashNamed("bytes", QStringLiteral("copy.txt")));
+    for (const QString &path : {here.locator, elsewhere.locator, orphan.locator,
+                                QFileInfo(copy).absolutePath()})
+        makeStale(path);
+
+    EXPECT_EQ(test::waitFor(queue->sweepStaging()), 2);
+    EXPECT_TRUE(QFile::exists(here.locator));
+    EXPECT_TRUE(QFile::exists(elsewhere.locator));
+    EXPECT_FALSE(QFile::exists(orphan.locator));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(copy).absolutePath()));
+}
+
+TEST_F(DurableAttachmentQueueTest, AStagedFileIsOnTheDiskBeforeItsRowAndAGoneOneIsRefused)
+{
+    const auto kept = stashedPicture(QStringLiteral("kept.png"));
+    EXPECT_EQ(enqueue(kept).state, OutboxState::Queued);
+
+    // The file went between the paste and the send: no row may name it.
+    const auto gone = stashedPicture(QStringLiteral("gone.png"));
+    ASSERT_TRUE(QFile::remove(gone.locator));
+    EXPECT_THROW(test::waitFor(queue->enqueuePrepared(queue->prepare(gone), QStringLiteral("c1"))),
+                 std::runtime_error);
+    EXPECT_EQ(test::waitFor(store->list(partition)).size(), 1);
 }
 
 } // namespace

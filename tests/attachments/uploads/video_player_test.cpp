@@ -6,6 +6,7 @@
 #include "../data/picture_bytes.h"
 #include "core/platform/app_paths.h"
 #include "features/attachments/data/attachment_clipboard.h"
+#include "features/attachments/data/attachment_staging_folder.h"
 #include "features/attachments/data/attachment_saver.h"
 #include "features/attachments/data/video_player_source.h"
 #include "features/attachments/presentation/attachments_scope.h"
@@ -89,7 +90,9 @@ protected:
     TempDir root;
     AppPaths paths = AppPaths::underRoot(root.path());
     std::unique_ptr<AttachmentSaver> saver = createAttachmentSaver(paths, clock);
-    PlatformAttachmentClipboard clipboard{paths};
+    AttachmentStagingFolder clipboardCopies{
+        PlatformAttachmentClipboard::folderIn(*paths.temporary()), clock};
+    PlatformAttachmentClipboard clipboard{&clipboardCopies};
     std::optional<QString> session = QStringLiteral("tok-video");
     AttachmentsScope scope{downloader, *saver, clipboard, [this] { return session; }};
     QString folder = root.path() + QStringLiteral("/video-playback");

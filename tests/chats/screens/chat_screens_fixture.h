@@ -10,6 +10,7 @@
 #include "fake_server_attachments.h"
 #include "fake_server_chats.h"
 #include "features/attachments/data/attachment_clipboard.h"
+#include "features/attachments/data/attachment_staging_folder.h"
 #include "features/attachments/data/attachment_downloader.h"
 #include "features/attachments/data/attachment_saver.h"
 #include "features/attachments/presentation/attachments_scope.h"
@@ -53,7 +54,9 @@ protected:
     TempDir root;
     AppPaths paths = AppPaths::underRoot(root.path());
     std::unique_ptr<AttachmentSaver> saver = createAttachmentSaver(paths, clock);
-    PlatformAttachmentClipboard clipboard{paths};
+    AttachmentStagingFolder clipboardCopies{
+        PlatformAttachmentClipboard::folderIn(*paths.temporary()), clock};
+    PlatformAttachmentClipboard clipboard{&clipboardCopies};
     AttachmentsScope scope{downloader, *saver, clipboard, tokenGetter()};
     FakeOverlays overlays;
 };

@@ -8,6 +8,7 @@
 #include "ui/kit/qml_types/app_theme.h"
 #include "core/util/identity_color.h"
 #include "features/attachments/data/attachment_clipboard.h"
+#include "features/attachments/data/attachment_staging_folder.h"
 #include "features/attachments/data/attachment_saver.h"
 #include "features/attachments/presentation/attachments_scope.h"
 #include "features/attachments/presentation/avatar_image_provider.h"
@@ -56,7 +57,9 @@ protected:
     TempDir root;
     AppPaths paths = AppPaths::underRoot(root.path());
     std::unique_ptr<AttachmentSaver> saver = createAttachmentSaver(paths, clock);
-    PlatformAttachmentClipboard clipboard{paths};
+    AttachmentStagingFolder clipboardCopies{
+        PlatformAttachmentClipboard::folderIn(*paths.temporary()), clock};
+    PlatformAttachmentClipboard clipboard{&clipboardCopies};
     std::optional<QString> session = QStringLiteral("tok-avatar");
     AttachmentsScope scope{downloader, *saver, clipboard, [this] { return session; }};
     RenderHarness harness;

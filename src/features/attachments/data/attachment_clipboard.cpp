@@ -1,37 +1,26 @@
 #include "features/attachments/data/attachment_clipboard.h"
 
-#include "core/platform/app_paths.h"
 #include "core/storage/sqlite_database.h"
 #include "features/attachments/data/attachment_file_exceptions.h"
+#include "features/attachments/data/attachment_staging_folder.h"
 #include "features/attachments/data/safe_file_name.h"
 
 #include <QClipboard>
-#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
-#include <QSaveFile>
 
 namespace quillora {
 
-namespace {
-
-// Writes the copy and gives its path; none when it cannot be written.
-std::optional<QString> writeCopy(const QString &folder, const QString &name,
-                                 const QByteArray &bytes)
+PlatformAttachmentClipboard::PlatformAttachmentClipboard(AttachmentStagingFolder *copies)
+    : m_copies(copies)
 {
-    if (!QDir().mkpath(folder))
-        return std::nullopt;
-    const QString path = folder + u'/' + name;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return std::nullopt;
-    return path;
 }
 
-} // namespace
-
-PlatformAttachmentClipboard::PlatformAttachmentClipboard(const AppPaths &paths) : m_paths(paths) {}
+QString PlatformAttachmentClipboard::folderIn(const QString &temporary)
+{
+    return temporary + QStringLiteral("/quillora-clipboard");
+}
 
 QCoro::Task<> PlatformAttachmentClipboard::write(QByteArray bytes, QString fileName,
                                                  QString mimeType)
@@ -52,14 +41,14 @@ QCoro::Task<> PlatformAttachmentClipboard::write(QByteArray bytes, QString fileN
         co_return;
     }
 
-    const std::optional<QString> temporary = m_paths.temporary();
-    if (!temporary || temporary->isEmpty())
+    AttachmentStagingFolder *copies = m_copies;
+    if (!copies)
         throw AttachmentClipboardException::failed();
-    auto job = [folder = *temporary + QStringLiteral("/quillora-clipboard"),
-                name = safeFileName(fileName), bytes = std::move(bytes)] {
-        return writeCopy(folder, name, bytes);
-    };
-    const std::optional<QString> path = co_await runBlocking(std::move(job));
+    std::optional<QString> path;
+    try {
+        path = co_await copies->stashNamed(std::move(bytes), safeFileName(fileName));
+    } catch (const std::runtime_error &) {
+    }
     if (!path)
         throw AttachmentClipboardException::failed();
     clipboard = QGuiApplication::clipboard();

@@ -1,6 +1,8 @@
 #pragma once
 // Puts an attachment's bytes on the system clipboard: a picture as a picture, any other file as
-// a copy in the temporary folder ("quillora-clipboard", under its safe name) offered as a file.
+// a copy offered as a file: under its safe name, in a subfolder of its own of the private
+// clipboard folder ("quillora-clipboard" in the temporary folder, with the staging folder's
+// owner and link checks and its sweep of stale copies).
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -8,7 +10,7 @@
 
 namespace quillora {
 
-class AppPaths;
+class AttachmentStagingFolder;
 
 class AttachmentClipboard {
 public:
@@ -19,17 +21,22 @@ public:
     virtual QCoro::Task<> write(QByteArray bytes, QString fileName, QString mimeType) = 0;
 };
 
-// The clipboard of the Qt application. A later copy under the same name replaces the earlier
-// file (by an atomic rename, never by writing through a link). Decoding and file work run off
-// the UI thread; the clipboard itself is touched on it.
+// The clipboard of the Qt application. Every copy is a new file: an earlier copy, still on the
+// clipboard of another program perhaps, is never written through or replaced. Decoding and
+// file work run off the UI thread; the clipboard itself is touched on it.
 class PlatformAttachmentClipboard final : public AttachmentClipboard {
 public:
-    explicit PlatformAttachmentClipboard(const AppPaths &paths);
+    // `copies` is the clipboard folder (null without a temporary folder: a file cannot be
+    // copied then); it outlives this.
+    explicit PlatformAttachmentClipboard(AttachmentStagingFolder *copies);
 
     QCoro::Task<> write(QByteArray bytes, QString fileName, QString mimeType) override;
 
+    // The clipboard folder of the temporary folder `temporary`.
+    static QString folderIn(const QString &temporary);
+
 private:
-    const AppPaths &m_paths;
+    AttachmentStagingFolder *m_copies;
 };
 
 } // namespace quillora

@@ -5,7 +5,7 @@
 #include "core/storage/sqlite_database.h"
 #include "core/time/clock.h"
 #include "features/attachments/data/attachment_file_exceptions.h"
-#include "features/attachments/data/file_sync.h"
+#include "core/storage/file_sync.h"
 #include "features/attachments/data/safe_file_name.h"
 
 #include <QDir>

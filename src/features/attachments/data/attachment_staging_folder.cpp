@@ -1,6 +1,7 @@
 #include "features/attachments/data/attachment_staging_folder.h"
 
 #include "core/identity/uuid_v7_generator.h"
+#include "core/storage/file_sync.h"
 #include "core/storage/sqlite_database.h"
 
 #include <QDir>
@@ -80,6 +81,48 @@ QCoro::Task<QString> AttachmentStagingFolder::stash(QByteArray bytes, QString su
     co_return written;
 }
 
+QCoro::Task<QString> AttachmentStagingFolder::stashNamed(QByteArray bytes, QString name)
+{
+    const QString folder = m_path;
+    const QString subfolder = newUuidV7();
+    const QString written = co_await runBlocking([folder, subfolder, name, bytes]() -> QString {
+        if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+            || name == QStringLiteral(".") || name == QStringLiteral("..") || !ensureFolder(folder))
+            return {};
+        const QString own = folder + QLatin1Char('/') + subfolder;
+        // mkdir fails when the entry exists: nobody's folder or link is taken over.
+        if (!QDir(folder).mkdir(subfolder) || !QFile::setPermissions(own, kPrivate))
+            return {};
+        QFile file(own + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            || file.write(bytes) != bytes.size()) {
+            file.remove();
+            QDir(folder).rmdir(subfolder);
+            return {};
+        }
+        file.close();
+        return file.fileName();
+    });
+    if (written.isEmpty())
+        throw std::runtime_error("the copy could not be written to the private folder");
+    co_return written;
+}
+
+QCoro::Task<> AttachmentStagingFolder::makeDurable(QString locator)
+{
+    if (!owns(locator))
+        throw std::runtime_error("the file is not one of the private folder's");
+    const QString folder = m_path;
+    const bool synced = co_await runBlocking([locator, folder] {
+        QFile file(locator);
+        return file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) && syncToDisk(file)
+               && syncFolderToDisk(folder);
+    });
+    if (!synced)
+        throw std::runtime_error("the staged file could not be written through to the disk");
+}
+
 bool AttachmentStagingFolder::owns(const QString &locator) const
 {
     if (locator.isEmpty())
@@ -105,11 +148,19 @@ QCoro::Task<int> AttachmentStagingFolder::sweep(QSet<QString> keep)
         kept.insert(QDir::cleanPath(QFileInfo(locator).absoluteFilePath()));
     co_return co_await runBlocking([folder, before, kept] {
         int removed = 0;
-        const auto entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+        const auto entries = QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden
+                                                        | QDir::System | QDir::NoDotAndDotDot);
         for (const QFileInfo &entry : entries) {
-            if (kept.contains(entry.absoluteFilePath()) || entry.lastModified() >= before)
+            const QString path = entry.absoluteFilePath();
+            if (kept.contains(path))
                 continue;
-            if (QFile::remove(entry.absoluteFilePath()))
+            // A link goes as a link, whatever it points at (and however old that is).
+            if (!entry.isSymLink() && entry.lastModified() >= before)
+                continue;
+            const bool gone = entry.isDir() && !entry.isSymLink()
+                ? QDir(path).removeRecursively()
+                : QFile::remove(path);
+            if (gone)
                 ++removed;
         }
         return removed;

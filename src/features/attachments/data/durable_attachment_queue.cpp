@@ -65,6 +65,10 @@ DurableAttachmentQueue::enqueuePrepared(PreparedDurableAttachment prepared,
         DurableAttachmentPayload::fromFile(prepared.file, kMessageAttachmentPurpose, chatId);
     std::exception_ptr failure;
     try {
+        // A file the client made must be on the disk before the row that names it is: after a
+        // power cut the row would otherwise outlive the file's bytes.
+        if (staging && staging->owns(prepared.file.locator))
+            co_await staging->makeDurable(prepared.file.locator);
         co_return co_await m_store.enqueue(payload.fingerprint(), OutboxKind::Attachment,
                                            m_partition, payload.encode(), prepared.attachmentId);
     } catch (...) {
@@ -137,13 +141,12 @@ QCoro::Task<int> DurableAttachmentQueue::sweepStaging()
     auto *staging = m_staging;
     if (!staging)
         co_return 0;
-    const auto operations = co_await m_store.listUnfinished(m_partition);
+    // The folder is shared by every account and workspace: an upload queued in a workspace
+    // not open now still needs its file.
+    const QStringList payloads = co_await m_store.attachmentPayloadsInUse();
     QSet<QString> keep;
-    for (const auto &operation : operations) {
-        if (operation.kind != OutboxKind::Attachment
-            || operation.state == OutboxState::PermanentFailure)
-            continue;
-        if (const auto locator = locatorOf(operation.payload))
+    for (const QString &payload : payloads) {
+        if (const auto locator = locatorOf(payload))
             keep.insert(*locator);
     }
     co_return co_await staging->sweep(keep);

@@ -56,7 +56,9 @@ public:
     // so a test can make it fail: the upload tray handles a failure here.
     virtual PreparedDurableAttachment prepare(const PickedFile &file) const;
     // Enqueues the attachment operation (purpose "message_attachment", the chat in the payload
-    // only). On any failure the staged file is released and the failure raised again.
+    // only). A file of the staging folder is flushed to the disk, with its folder entry, before
+    // the row that names it commits. On any failure the staged file is released and the
+    // failure raised again.
     QCoro::Task<DurableOutboxOperation> enqueuePrepared(PreparedDurableAttachment prepared,
                                                         std::optional<QString> chatId);
     // Releases the staged file of a preparation that will not be enqueued.
@@ -72,8 +74,9 @@ public:
     // the next start; with the partition deleted, all of them.
     QCoro::Task<DurableAttachmentFinaliser> prepareShutdown(
         AttachmentShutdown shutdown = AttachmentShutdown::KeepPartition);
-    // Deletes stale files of the staging folder that no unfinished operation still needs; run
-    // once at start. Answers how many went.
+    // Deletes stale files of the staging folder that no unfinished attachment operation of
+    // any account or workspace still needs (the folder is shared by all of them); run once at
+    // start. Answers how many went.
     QCoro::Task<int> sweepStaging();
 
 private:

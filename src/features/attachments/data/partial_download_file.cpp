@@ -3,7 +3,7 @@
 #include "core/async/spawn.h"
 #include "core/storage/sqlite_database.h"
 #include "features/attachments/data/attachment_file_exceptions.h"
-#include "features/attachments/data/file_sync.h"
+#include "core/storage/file_sync.h"
 
 #include <QDir>
 #include <QFile>

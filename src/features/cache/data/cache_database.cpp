@@ -1,7 +1,9 @@
 #include "features/cache/data/cache_database.h"
 
+#include "core/diagnostics/diagnostic_record.h"
 #include "core/storage/sqlite_database.h"
 #include "features/cache/data/cache_events.h"
+#include "features/cache/data/cache_fault.h"
 #include "features/cache/data/cache_log.h"
 #include "features/cache/data/cache_quarantine.h"
 #include "features/cache/data/cache_schema.h"
@@ -9,6 +11,8 @@
 
 #include <QFileInfo>
 #include <QSet>
+
+#include <sqlite3.h>
 
 #include <stdexcept>
 
@@ -37,9 +41,6 @@ public:
     {
     }
 };
-
-// Ends the write probe's transaction on purpose, so nothing it wrote persists.
-struct ProbeDone {};
 
 QCoro::Task<> closeQuietly(std::shared_ptr<SqliteDatabase> database)
 {
@@ -117,24 +118,74 @@ QCoro::Task<> requireTables(std::shared_ptr<SqliteDatabase> database)
     }
 }
 
+// Reads the whole file's structure; a damaged page fails it.
+QCoro::Task<> requireIntact(std::shared_ptr<SqliteDatabase> database)
+{
+    auto check = [](SqliteConnection &c) {
+        QStringList findings;
+        for (const auto &row : c.query(QStringLiteral("PRAGMA quick_check"))) {
+            const auto *finding = row.size() > 0 ? std::get_if<QString>(&row.at(0)) : nullptr;
+            findings << (finding ? finding->left(200) : QStringLiteral("?"));
+        }
+        return findings;
+    };
+    const QStringList findings = co_await database->run(check);
+    if (findings != QStringList{QStringLiteral("ok")})
+        throw CacheDamagedException(findings.join(QStringLiteral("; ")));
+}
+
+// Ends the write probe's transaction on purpose, so nothing it wrote persists.
+struct ProbeDone {};
+
+// Gives none when the write succeeded, else the SQLite code of the refusal (0 when there was
+// none). Damage is not a refusal: it passes on, and the file is moved aside.
+template<typename Write>
+std::optional<int> refusal(Write write)
+{
+    try {
+        write();
+    } catch (const SqliteException &error) {
+        if (isDamageCode(error.code()))
+            throw;
+        return error.code();
+    } catch (...) {
+        return 0;
+    }
+    return std::nullopt;
+}
+
 // Writes a row in a transaction that is then rolled back on purpose.
-QCoro::Task<bool> acceptsWrites(std::shared_ptr<SqliteDatabase> database)
+QCoro::Task<std::optional<int>> refusesWrites(std::shared_ptr<SqliteDatabase> database)
 {
     auto probe = [](SqliteConnection &c) {
-        try {
-            c.transaction([&] {
-                c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS _write_probe (x INTEGER)"));
-                c.execute(QStringLiteral("INSERT INTO _write_probe (x) VALUES (1)"));
-                throw ProbeDone{};
-            });
-        } catch (const ProbeDone &) {
-            return true;
-        } catch (...) {
-            return false;
-        }
-        return false;
+        return refusal([&] {
+            try {
+                c.transaction([&] {
+                    c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS _write_probe (x INTEGER)"));
+                    c.execute(QStringLiteral("INSERT INTO _write_probe (x) VALUES (1)"));
+                    throw ProbeDone{};
+                });
+            } catch (const ProbeDone &) {
+            }
+        });
     };
     co_return co_await database->run(probe);
+}
+
+// Commits a write that changes nothing (the version stored again): a transaction rolled back
+// before its commit never reaches the disk in write-ahead-log mode, so only a commit finds a
+// full disk.
+QCoro::Task<std::optional<int>> refusesCommits(std::shared_ptr<SqliteDatabase> database)
+{
+    auto probe = [](SqliteConnection &c) {
+        return refusal([&] { c.transaction([&] { c.setUserVersion(c.userVersion()); }); });
+    };
+    co_return co_await database->run(probe);
+}
+
+CacheOpening unavailable(QString reason, std::optional<int> sqliteCode)
+{
+    return CacheOpening{nullptr, CacheUnavailable{std::move(reason), sqliteCode}};
 }
 
 } // namespace
@@ -144,6 +195,13 @@ const QString CacheDatabase::kFileName = QStringLiteral("quillora-cache.db");
 CacheDatabase::CacheDatabase(std::shared_ptr<SqliteDatabase> database, Clock &clock)
     : m_database(std::move(database)), m_clock(clock), m_guard(CacheGuard::create(clock))
 {
+    // Damage found while running is not mended under the running stores: the next start moves
+    // the file aside, with its outbox carried across.
+    m_database->setDamageListener([path = m_database->path()] {
+        qCWarning(lcCache) << "a statement found the cache file damaged; it is moved aside at the "
+                              "next start";
+        detail::markDamagedNow(path);
+    });
 }
 
 CacheDatabase::~CacheDatabase() = default;
@@ -153,8 +211,20 @@ QString CacheDatabase::accountKey(const QString &workspaceId, const QString &use
     return workspaceId + QLatin1Char(':') + userId;
 }
 
+bool CacheUnavailable::diskFull() const
+{
+    return sqliteCode && (*sqliteCode & 0xff) == SQLITE_FULL;
+}
+
 QCoro::Task<std::shared_ptr<CacheDatabase>> CacheDatabase::open(CacheLocator locator,
                                                                 Clock &clock)
+{
+    const CacheOpening opening = co_await openReporting(std::move(locator), clock);
+    std::shared_ptr<CacheDatabase> database = opening.database;
+    co_return database;
+}
+
+QCoro::Task<CacheOpening> CacheDatabase::openReporting(CacheLocator locator, Clock &clock)
 {
     QString path;
     try {
@@ -162,54 +232,112 @@ QCoro::Task<std::shared_ptr<CacheDatabase>> CacheDatabase::open(CacheLocator loc
         path = location.path;
     } catch (const std::exception &error) {
         qCWarning(lcCache).noquote() << "no cache folder:" << error.what();
-        co_return std::shared_ptr<CacheDatabase>();
+        co_return CacheOpening{};
     }
     if (co_await hasNewerSchema(path))
-        co_return std::shared_ptr<CacheDatabase>();
+        co_return CacheOpening{};
 
+    // A run whose statements found the file damaged left a marker: move the file aside now.
+    std::optional<CacheFault> fault;
+    std::optional<int> faultCode;
+    if (co_await fileExists(damageMarkerPath(path)))
+        fault = CacheFault::Damage;
+
+    std::shared_ptr<SqliteDatabase> database;
     bool newer = false;
-    try {
-        auto database = co_await openAt(path);
-        co_await requireTables(database);
-        if (co_await acceptsWrites(database)) {
-            // The probe's rollback makes SQLite read the schema again, and a damaged header it
-            // let pass the first time can fail every later statement: read it once more here,
-            // where a failure still moves the file aside.
+    if (!fault) {
+        try {
+            database = co_await openAt(path);
             co_await requireTables(database);
-            co_return std::shared_ptr<CacheDatabase>(new CacheDatabase(database, clock));
+            co_await requireIntact(database);
+            std::optional<int> refused = co_await refusesWrites(database);
+            if (!refused) {
+                // The probe's rollback makes SQLite read the schema again, and a damaged header
+                // it let pass the first time can fail every later statement: read it once more
+                // here, where a failure still moves the file aside.
+                co_await requireTables(database);
+                refused = co_await refusesCommits(database);
+            }
+            if (refused) {
+                co_await closeQuietly(std::exchange(database, nullptr));
+                co_await recordCacheWriteRefused(clock);
+                co_return unavailable(QStringLiteral("write_refused"),
+                                      *refused ? refused : std::nullopt);
+            }
+            std::shared_ptr<CacheDatabase> cache(new CacheDatabase(database, clock));
+            co_await cache->carryStrandedOutboxes(path, std::nullopt);
+            co_return CacheOpening{cache, std::nullopt};
+        } catch (const NewerCacheVersion &) {
+            newer = true;
+        } catch (const std::exception &error) {
+            qCWarning(lcCache).noquote() << "the cache file is unusable:" << error.what();
+            fault = classifyCacheFailure(std::current_exception());
+            faultCode = sqliteCodeOf(error);
         }
-        co_await closeQuietly(database);
-        co_await recordCacheWriteRefused(clock);
-        co_return std::shared_ptr<CacheDatabase>();
-    } catch (const NewerCacheVersion &) {
-        newer = true;
-    } catch (const std::exception &error) {
-        qCWarning(lcCache).noquote() << "the cache file is unusable:" << error.what();
     }
+    if (database && !database->isClosed())
+        co_await closeQuietly(std::exchange(database, nullptr));
     if (newer)
-        co_return std::shared_ptr<CacheDatabase>();
+        co_return CacheOpening{};
+    if (fault == CacheFault::Disk) {
+        // The file may be whole and hold unsent work: keep it, and try again next start.
+        const QString reason = diskFaultReason(faultCode);
+        co_await recordCacheUnavailable(reason, faultCode, clock);
+        co_return unavailable(reason, faultCode);
+    }
 
     // Recovery: move the file aside, build a fresh one, carry the unsent outbox across.
-    try {
-        const std::optional<QString> kept = co_await quarantineDatabase(path, clock.now());
-        std::optional<QString> keptName;
-        if (kept)
-            keptName = QFileInfo(*kept).fileName();
-        co_await recordCacheQuarantined(keptName, clock);
-        if (!kept)
-            co_await deleteDatabaseFiles(path);
-        auto fresh = co_await openAt(path);
-        if (kept) {
-            const OutboxCarryResult carried = co_await carryOutboxAcross(*kept, fresh);
-            if (carried.complete)
-                co_await markQuarantineSalvaged(*kept);
-            co_await recordOutboxCarried(carried, clock);
-        }
-        co_return std::shared_ptr<CacheDatabase>(new CacheDatabase(fresh, clock));
-    } catch (const std::exception &error) {
-        qCWarning(lcCache).noquote() << "a fresh cache file cannot be built:" << error.what();
+    const bool present = co_await fileExists(path);
+    const std::optional<QString> kept = co_await quarantineDatabase(path, clock.now());
+    std::optional<QString> keptName;
+    if (kept)
+        keptName = QFileInfo(*kept).fileName();
+    co_await recordCacheQuarantined(keptName, clock);
+    if (present && !kept) {
+        // Never deleted: it may hold unsent work. Moving it is tried again next start.
+        co_await recordCacheUnavailable(QStringLiteral("not_moved"), std::nullopt, clock);
+        co_return unavailable(QStringLiteral("not_moved"), std::nullopt);
     }
-    co_return std::shared_ptr<CacheDatabase>();
+    co_await removeDamageMarker(path);
+    std::optional<CacheFault> freshFault;
+    std::optional<int> freshCode;
+    try {
+        auto fresh = co_await openAt(path);
+        std::shared_ptr<CacheDatabase> cache(new CacheDatabase(fresh, clock));
+        co_await cache->carryStrandedOutboxes(path, keptName);
+        co_return CacheOpening{cache, std::nullopt};
+    } catch (const std::exception &error) {
+        // The copy keeps its outbox; the next start that can build the file carries it.
+        qCWarning(lcCache).noquote() << "a fresh cache file cannot be built:" << error.what();
+        freshFault = classifyCacheFailure(std::current_exception());
+        freshCode = sqliteCodeOf(error);
+    }
+    if (freshFault == CacheFault::Disk) {
+        const QString reason = diskFaultReason(freshCode);
+        co_await recordCacheUnavailable(reason, freshCode, clock);
+        co_return unavailable(reason, freshCode);
+    }
+    co_return CacheOpening{};
+}
+
+QCoro::Task<> CacheDatabase::carryStrandedOutboxes(QString path,
+                                                   std::optional<QString> quarantinedNowName)
+{
+    const QStringList copies = co_await unsalvagedQuarantineCopies(path);
+    bool stranded = false;
+    for (const QString &copy : copies) {
+        const QString name = QFileInfo(copy).fileName();
+        const OutboxCarryResult carried =
+            co_await carryOutboxAcross(copy, m_database, m_clock.now().millis());
+        if (carried.complete)
+            co_await markQuarantineSalvaged(copy);
+        else
+            stranded = true;
+        co_await recordOutboxCarried(
+            carried, m_clock,
+            name == quarantinedNowName ? std::nullopt : std::optional<QString>(name));
+    }
+    m_strandedOutbox = stranded;
 }
 
 QCoro::Task<> CacheDatabase::registerAccount(QString workspaceId, QString userId)

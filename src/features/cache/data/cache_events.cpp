@@ -21,14 +21,28 @@ QCoro::Task<> recordCacheQuarantined(std::optional<QString> keptFileName, Clock 
     co_await DiagnosticRecord::write(QStringLiteral("cache.quarantined"), std::move(facts), clock);
 }
 
-QCoro::Task<> recordOutboxCarried(OutboxCarryResult result, Clock &clock)
+QCoro::Task<> recordOutboxCarried(OutboxCarryResult result, Clock &clock,
+                                  std::optional<QString> earlierCopy)
 {
     DiagnosticFacts facts;
     facts.emplace_back(QStringLiteral("moved"), QVariant(result.moved));
     facts.emplace_back(QStringLiteral("left"), QVariant(result.left));
     facts.emplace_back(QStringLiteral("complete"), QVariant(result.complete));
+    facts.emplace_back(QStringLiteral("copy"), factValue(earlierCopy));
     co_await DiagnosticRecord::write(QStringLiteral("cache.outbox_carried"), std::move(facts),
                                      clock);
+}
+
+} // namespace quillora
+
+namespace quillora {
+
+QCoro::Task<> recordCacheUnavailable(QString reason, std::optional<int> sqliteCode, Clock &clock)
+{
+    DiagnosticFacts facts;
+    facts.emplace_back(QStringLiteral("reason"), QVariant(reason));
+    facts.emplace_back(QStringLiteral("sqlite"), factValue(sqliteCode));
+    co_await DiagnosticRecord::write(QStringLiteral("cache.unavailable"), std::move(facts), clock);
 }
 
 } // namespace quillora

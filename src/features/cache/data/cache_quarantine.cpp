@@ -1,5 +1,6 @@
 #include "features/cache/data/cache_quarantine.h"
 
+#include "core/storage/file_sync.h"
 #include "core/storage/sqlite_database.h"
 
 #include <QDir>
@@ -13,8 +14,14 @@ namespace {
 const QString kBrokenInfix = QStringLiteral(".broken-");
 const QString kSalvagedSuffix = QStringLiteral(".salvaged");
 const QString kSideSuffixes[] = {QStringLiteral("-wal"), QStringLiteral("-shm")};
+const QString kDamagedSuffix = QStringLiteral(".damaged");
 
 } // namespace
+
+QString damageMarkerPath(const QString &path)
+{
+    return path + kDamagedSuffix;
+}
 
 QString quarantineStamp(Instant now)
 {
@@ -60,16 +67,49 @@ std::optional<QString> quarantineDatabaseNow(const QString &path, Instant now)
     const QString target = quarantinePathFor(path, now);
     if (!QFile::rename(path, target))
         return std::nullopt;
-    for (const QString &suffix : kSideSuffixes) {
-        const QString side = path + suffix;
-        if (!QFileInfo::exists(side))
-            continue;
-        if (!QFile::rename(side, target + suffix))
-            QFile::remove(side); // a stale side file must not pair with the fresh database
+    // The write-ahead log may hold committed rows the file does not have yet: it goes with the
+    // file or the file comes back, never apart (nor deleted). The shared-memory index is
+    // rebuilt from the log, so it may go.
+    const QString log = path + kSideSuffixes[0];
+    if (QFileInfo::exists(log) && !QFile::rename(log, target + kSideSuffixes[0])) {
+        QFile::rename(target, path);
+        return std::nullopt;
     }
+    const QString index = path + kSideSuffixes[1];
+    if (QFileInfo::exists(index) && !QFile::rename(index, target + kSideSuffixes[1]))
+        QFile::remove(index); // a stale index must not pair with the fresh database
     const QFileInfo info(path);
     pruneQuarantineNow(info.absolutePath(), info.fileName());
     return target;
+}
+
+QStringList unsalvagedCopiesNow(const QString &path)
+{
+    const QFileInfo info(path);
+    const QDir dir(info.absolutePath());
+    const QString prefix = info.fileName() + kBrokenInfix;
+    QStringList copies;
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        if (!name.startsWith(prefix) || name.endsWith(kSideSuffixes[0])
+            || name.endsWith(kSideSuffixes[1]) || name.endsWith(kSalvagedSuffix)) {
+            continue;
+        }
+        const QString copy = dir.filePath(name);
+        if (!QFileInfo::exists(copy + kSalvagedSuffix))
+            copies << copy;
+    }
+    return copies; // by name, so oldest first
+}
+
+void markDamagedNow(const QString &path)
+{
+    QFile marker(damageMarkerPath(path));
+    if (marker.exists())
+        return;
+    if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        syncToDisk(marker);
+        marker.close();
+    }
 }
 
 } // namespace detail
@@ -93,21 +133,19 @@ QCoro::Task<> markQuarantineSalvaged(QString quarantinedPath)
     });
 }
 
+QCoro::Task<QStringList> unsalvagedQuarantineCopies(QString path)
+{
+    co_return co_await runBlocking([path] { return detail::unsalvagedCopiesNow(path); });
+}
+
+QCoro::Task<> removeDamageMarker(QString path)
+{
+    co_await runBlocking([path] { QFile::remove(damageMarkerPath(path)); });
+}
+
 QCoro::Task<> pruneQuarantine(QString folder, QString baseName)
 {
     co_await runBlocking([folder, baseName] { detail::pruneQuarantineNow(folder, baseName); });
-}
-
-QCoro::Task<> deleteDatabaseFiles(QString path)
-{
-    co_await runBlocking([path] {
-        for (const QString &suffix :
-             {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
-            const QString file = path + suffix;
-            if (QFileInfo::exists(file) && !QFile::remove(file) && suffix.isEmpty())
-                throw std::runtime_error("cannot delete the cache database");
-        }
-    });
 }
 
 QCoro::Task<bool> fileExists(QString path)

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -18,9 +19,11 @@ QString quarantineStamp(Instant now);
 // "<path>.broken-<stamp>".
 QString quarantinePathFor(const QString &path, Instant now);
 
-// Moves the file and its "-wal" and "-shm" files to "<path>.broken-<stamp>" (a side file that
-// cannot be moved is deleted), then prunes the folder's salvaged copies. Gives the quarantined
-// path, or none when there was no file or it could not be moved.
+// Moves the file and its "-wal" and "-shm" files to "<path>.broken-<stamp>", then prunes the
+// folder's salvaged copies. Gives the quarantined path, or none when there was no file or it
+// could not be moved. The write-ahead log moves with the file or the file moves back: it may
+// hold committed outbox rows. Nothing that may hold rows is ever deleted; only a shared-memory
+// index that cannot be moved is.
 QCoro::Task<std::optional<QString>> quarantineDatabase(QString path, Instant now);
 
 // Writes the empty marker "<quarantinedPath>.salvaged"; a file-system failure is ignored.
@@ -30,8 +33,15 @@ QCoro::Task<> markQuarantineSalvaged(QString quarantinedPath);
 // side files and marker. Copies without a marker are kept. Stops quietly at the first failure.
 QCoro::Task<> pruneQuarantine(QString folder, QString baseName);
 
-// Deletes the database file at `path` with its journal and side files.
-QCoro::Task<> deleteDatabaseFiles(QString path);
+// The quarantined copies of the file at `path` whose outbox was never carried into a cache
+// file (no salvage marker), oldest first.
+QCoro::Task<QStringList> unsalvagedQuarantineCopies(QString path);
+
+// "<path>.damaged": left by a run whose statements found the file damaged, so that the next
+// start moves it aside. A marker file beside the database, so that no older build's reading of
+// the file changes (they do not look for it).
+QString damageMarkerPath(const QString &path);
+QCoro::Task<> removeDamageMarker(QString path);
 
 // Whether a file exists at `path` (checked off the UI thread).
 QCoro::Task<bool> fileExists(QString path);
@@ -40,6 +50,9 @@ namespace detail {
 // Blocking forms, for code that already runs off the UI thread.
 void pruneQuarantineNow(const QString &folder, const QString &baseName);
 std::optional<QString> quarantineDatabaseNow(const QString &path, Instant now);
+QStringList unsalvagedCopiesNow(const QString &path);
+// Writes the damage marker (flushed to the disk); a failure is ignored.
+void markDamagedNow(const QString &path);
 } // namespace detail
 
 } // namespace quillora

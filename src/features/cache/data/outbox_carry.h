@@ -18,17 +18,23 @@ struct OutboxCarryResult {
     int moved = 0; // operations carried
 };
 
-// Reads every carried table of the copy (opened read-only) and inserts the rows into `fresh`
-// in one transaction, then derives the outbox bookkeeping. Never fails: a failed carry leaves
-// `fresh` without any carried row and reports complete false.
+// Carries the unsent outbox of a quarantined copy (opened read-only) into `target` in one
+// transaction, and records there, in the same transaction, that the copy is carried
+// (`cache_salvaged_copies`, a table older builds neither need nor mind), so a copy is carried
+// at most once even when its marker file could not be written. Works on a fresh target and on
+// one in use: rows the target holds already are left as the target has them (an operation
+// carried before may have been sent and purged since), and the operations of an account and
+// workspace the target has partitions of join the newest of them, after its own messages of
+// each chat. Never fails: a failed carry leaves `target` as it was and reports complete false.
 //
-// The copy is damaged and untrusted: only the columns the fresh table has are inserted,
+// The copy is damaged and untrusted: only the columns the target table has are inserted,
 // identifiers are quoted and every value is bound, and table names come from a fixed list.
 QCoro::Task<OutboxCarryResult> carryOutboxAcross(QString quarantinedPath,
-                                                 std::shared_ptr<SqliteDatabase> fresh);
+                                                 std::shared_ptr<SqliteDatabase> target,
+                                                 qint64 nowMillis);
 
-// Rebuilds the per-chat ordinals and the generation counters from the operations and
-// partitions present (inside the caller's transaction).
+// Raises the per-chat ordinals and the generation counters above the operations and
+// partitions present (inside the caller's transaction); neither ever goes down.
 void deriveOutboxBookkeeping(SqliteConnection &connection);
 
 // `name` as a quoted SQL identifier.

@@ -180,6 +180,19 @@ QCoro::Task<QList<DurableOutboxOperation>> DurableOutboxStore::listUnfinished(
     co_return co_await outboxRead(m_cache.database(), std::move(work));
 }
 
+QCoro::Task<QStringList> DurableOutboxStore::attachmentPayloadsInUse()
+{
+    auto work = [](SqliteConnection &c) {
+        QStringList payloads;
+        for (const SqlRow &row : c.query(QStringLiteral(
+                 "SELECT payload FROM durable_outbox_operations WHERE kind = 'attachment' AND "
+                 "state NOT IN ('consumed', 'cancelled', 'permanent_failure')")))
+            payloads << row.text(QStringLiteral("payload")).value_or(QString());
+        return payloads;
+    };
+    co_return co_await outboxRead(m_cache.database(), std::move(work));
+}
+
 QCoro::Task<std::optional<DurableOutboxOperation>> DurableOutboxStore::get(
     OutboxPartition partition, QString operationId)
 {

@@ -77,6 +77,10 @@ public:
     // chats' rows.
     QCoro::Task<QList<DurableOutboxOperation>> listUnfinishedForChat(OutboxPartition partition,
                                                                      QString chatId);
+    // The payloads of the attachment operations of every partition, latest or not, of every
+    // account and workspace, whose upload may still run: neither consumed nor cancelled nor
+    // failed for good. The files they name are shared by all of them.
+    QCoro::Task<QStringList> attachmentPayloadsInUse();
     QCoro::Task<std::optional<DurableOutboxOperation>> get(OutboxPartition partition,
                                                            QString operationId);
     // The listed operations that the partition holds, in any state, ordered as `list`.
