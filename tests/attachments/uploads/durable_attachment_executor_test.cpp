@@ -166,6 +166,22 @@ TEST_F(DurableAttachmentExecutorTest, StorageThatAlreadyHoldsTheObjectCountsAsUp
     EXPECT_EQ(get(operation.operationId).state, OutboxState::Ready);
 }
 
+TEST(UploadSentFraction, StaysANumberWithinZeroAndOne)
+{
+    const struct {
+        qint64 sent;
+        qint64 size;
+        double fraction;
+    } cases[] = {
+        {0, 1000, 0.0}, {250, 1000, 0.25}, {1000, 1000, 1.0}, {1200, 1000, 1.0},
+        {0, 0, 1.0},    {5, 0, 1.0},       {-1, 10, 0.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sent << " of " << c.size);
+        EXPECT_EQ(sentFraction(c.sent, c.size), c.fraction);
+    }
+}
+
 TEST(DurableAttachmentPayloadTest, WritesAllKeysAndReadsOnlyWhatFollowsTheRules)
 {
     PickedFile picked{QStringLiteral("счёт.pdf"), 5, QStringLiteral("application/pdf"),

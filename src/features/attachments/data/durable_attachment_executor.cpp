@@ -153,7 +153,7 @@ DurableAttachmentExecutor::upload(const DurableOutboxOperation &operation,
     m_transports.insert(operationId, transport);
     const qint64 size = payload.size;
     const auto onProgress = [this, operationId, size](qint64 sent) {
-        reportProgress(operationId, std::clamp(double(sent) / double(size), 0.0, 1.0));
+        reportProgress(operationId, sentFraction(sent, size));
     };
     try {
         co_await transport->put(payload.file(), grant.headers, onProgress, grant.uploadUrl);
