@@ -103,6 +103,12 @@ AttachmentDownloader::AttachmentDownloader(QUrl serverBaseUrl, HttpClient &clien
         m_originText.chop(1);
 }
 
+QUrl AttachmentDownloader::addressOf(const QString &url) const
+{
+    return QUrl(url.startsWith(QLatin1String("http")) ? url : m_originText + url,
+                QUrl::TolerantMode);
+}
+
 std::optional<QByteArray> AttachmentDownloader::cached(const QString &url)
 {
     auto bytes = m_cache.take(url);
@@ -237,8 +243,7 @@ QCoro::Task<QString> AttachmentDownloader::fetchToFile(QString url, QString toke
 
 QCoro::Task<AttachmentDownloader::Body> AttachmentDownloader::open(QString url, QString token)
 {
-    const QUrl address(url.startsWith(QLatin1String("http")) ? url : m_originText + url,
-                       QUrl::TolerantMode);
+    const QUrl address = addressOf(url);
     if (!address.isValid() || !isWebScheme(address) || address.host().isEmpty())
         throw refusedAddress(address);
 

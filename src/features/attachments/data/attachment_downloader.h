@@ -66,6 +66,10 @@ public:
     // the cache nor a running fetch is used. A failure, or a dropped task, removes the file.
     QCoro::Task<QString> fetchToFile(QString url, QString token, QString folder);
 
+    // The address `url` is fetched from: a server path after the server origin, an absolute URL
+    // as it stands.
+    QUrl addressOf(const QString &url) const;
+
     // Forgets every cached file and every running download. Downloads already running still
     // deliver to whoever awaits them, but fill no cache; a later fetch starts anew.
     void clear();
