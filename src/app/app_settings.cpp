@@ -1,5 +1,7 @@
 #include "app/app_settings.h"
 
+#include "core/net/clear_text_policy.h"
+
 #include <QDir>
 #include <QSettings>
 
@@ -30,6 +32,8 @@ AppSettings AppSettings::read(const AppPaths &paths, const QString &serverFromCo
     AppSettings settings;
     settings.serverUrl = QUrl(firstOf(serverFromCommandLine, "QUILLORA_SERVER_URL", file.get(),
                                       QStringLiteral("server/url")));
+    if (refusesClearText(settings.serverUrl))
+        settings.serverProblem = kClearTextServerRefused;
     settings.inviteDomain =
         firstOf({}, "QUILLORA_INVITE_DOMAIN", file.get(), QStringLiteral("invites/domain"));
     settings.updateFeedUrl =

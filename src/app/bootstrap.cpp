@@ -252,6 +252,8 @@ int runApplication(int argc, char **argv)
     PageStackHost pages;
 
     const AppSettings settings = AppSettings::read(services.paths, options.server);
+    if (!settings.serverProblem.isEmpty())
+        QTextStream(stderr) << settings.serverProblem << Qt::endl;
     std::unique_ptr<SecureStore> secureStore;
     if (options.demo)
         secureStore = std::make_unique<ProcessSecureStore>();
@@ -384,6 +386,7 @@ int runApplication(int argc, char **argv)
         options.demo ? DemoFileDialog::fromEnvironment() : nullptr;
     root.useFileDialogs(demoFileDialog ? static_cast<FileDialogPort *>(demoFileDialog.get()) : &fileDialogs);
     AppScope::forEngine(engine)->setAttachments(&attachments);
+    AppScope::forEngine(engine)->setServerProblem(settings.serverProblem);
     installGifPreviews(engine, &root.attachments());
     root.gifScope().setOverlays(&overlays);
     AppScope::forEngine(engine)->setRoot(&root, &chatRows);

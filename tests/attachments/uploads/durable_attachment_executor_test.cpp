@@ -54,6 +54,13 @@ TEST_F(DurableAttachmentExecutorTest, FailureTable)
          "upload_grant_expired", "Upload grant expired", true, std::nullopt, 1, std::nullopt},
         {"storage 503", [](auto &t, auto &) { t.storage.answerNext({503, {}}); },
          "upload_transport", "Attachment upload failed", true, std::nullopt, 1, std::nullopt},
+        {"storage in plain http",
+         [](auto &t, auto &) {
+             t.uploads.uploadUrlOverride =
+                 QStringLiteral("http://storage.example/bucket/x?X-Amz-Signature=sig");
+         },
+         "insecure_upload_address", "Upload address is not encrypted", false, std::nullopt, 0,
+         OutboxState::Uploading},
         {"storage 400", [](auto &t, auto &) { t.storage.answerNext({400, {}}); },
          "local_file_unavailable", "The selected file is no longer readable", false, std::nullopt,
          1, std::nullopt},

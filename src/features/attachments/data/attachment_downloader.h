@@ -6,7 +6,8 @@
 // an absolute URL (it starts with "http", case-sensitive). The session token and the contract
 // header go only to the server's own origin (same scheme, host and port, over http or https);
 // any other http(s) address is fetched without credentials, and any other scheme (file:, qrc:,
-// ...) is refused. A 3xx answer leads to the storage leg: its location, resolved against the
+// ...) is refused, as is plain http to a host that is not loopback, redirects included
+// ("Файл отдаётся без шифрования (http), загрузить его нельзя"). A 3xx answer leads to the storage leg: its location, resolved against the
 // request, is fetched without credentials, following storage redirects under the same scheme
 // rule. The wait for each response head is bounded to 20 s on the clock; a body has no time
 // limit but at most 100,000,000 bytes, refused before reading when declared and piece by piece

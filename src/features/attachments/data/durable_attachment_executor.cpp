@@ -157,6 +157,9 @@ DurableAttachmentExecutor::upload(const DurableOutboxOperation &operation,
     };
     try {
         co_await transport->put(payload.file(), grant.headers, onProgress, grant.uploadUrl);
+    } catch (const ClearTextUploadException &) {
+        forget(operationId, transport);
+        co_return failure("insecure_upload_address", "Upload address is not encrypted", false);
     } catch (const UploadTransportException &error) {
         forget(operationId, transport);
         co_return transportFailure(error);

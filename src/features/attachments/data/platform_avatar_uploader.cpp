@@ -120,6 +120,8 @@ QCoro::Task<AvatarUpload> PlatformAvatarUploader::upload(PickedFile file, Progre
         co_return failed(failure.message());
     } catch (const UploadCancelledException &) {
         co_return failed(avatar_texts::kInterrupted);
+    } catch (const ClearTextUploadException &) {
+        co_return failed(ClearTextUploadException::userMessage());
     } catch (const UploadTransportException &failure) {
         co_return failed(failure.retryable() ? avatar_texts::kNotUploaded : avatar_texts::kUnreadable);
     }

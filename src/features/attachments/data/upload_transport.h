@@ -37,6 +37,14 @@ private:
     std::optional<int> m_statusCode;
 };
 
+// The storage address is plain http to a host that is not loopback: nothing was sent, and the
+// same address will never do (not retryable). `userMessage` is what the person is told.
+class ClearTextUploadException : public UploadTransportException {
+public:
+    ClearTextUploadException();
+    static const QString &userMessage();
+};
+
 // The PUT was stopped by `cancel`.
 class UploadCancelledException : public std::runtime_error {
 public:
