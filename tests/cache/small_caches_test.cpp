@@ -184,6 +184,16 @@ TEST_F(SmallCachesTest, BearerInviteLinksNeverLieInTheCacheFile)
 {
     InMemorySecureStore secrets;
     InviteLinkCache links(cache->database(), secrets, "w1:u1", clock);
+    // A link an older build wrote in the clear leaves the file even when the key store refuses
+    // to take it: a lost link beats a credential in the clear.
+    test::waitFor(cache->database()->run([](SqliteConnection &c) {
+        c.exec("INSERT INTO invite_links (account_key, invite_id, url, created_at) "
+               "VALUES ('w1:u1', 'refused', 'https://q.example/invite#refused', 1)");
+    }));
+    secrets.failures().failNext();
+    EXPECT_EQ(test::waitFor(links.read()).size(), 0u);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invite_links WHERE url <> ''"), 0);
+
     const QString bearer = QStringLiteral("https://q.example/invite#a-bearer-token-of-43-characters-xxxxxxxx");
     test::waitFor(links.write("i1", bearer));
     EXPECT_EQ(count("SELECT COUNT(*) FROM invite_links WHERE url <> ''"), 0);

@@ -56,14 +56,22 @@ QCoro::Task<OrderedMap<QString, QString>> InviteLinkCache::read()
     for (const InviteLinkRow &row : rows) {
         const QString secret = secretKey(key, row.inviteId);
         if (!row.clearUrl.isEmpty()) {
-            // Written in the clear by an older build: into the key store, out of the file.
-            co_await secrets.write(secret, row.clearUrl);
+            // Written in the clear by an older build: into the key store, and out of the file
+            // even when the key store refuses it (a lost link beats a credential in the clear).
+            bool moved = true;
+            try {
+                co_await secrets.write(secret, row.clearUrl);
+            } catch (const SecureStoreException &) {
+                moved = false;
+            }
             auto blank = [key, id = row.inviteId](SqliteConnection &c) {
                 c.execute(QStringLiteral("UPDATE invite_links SET url = '' "
                                          "WHERE account_key = ? AND invite_id = ?"),
                           {key, id});
             };
             co_await database->run(std::move(blank));
+            if (!moved)
+                continue;
         }
         if (const std::optional<QString> url = co_await secrets.read(secret))
             links.insert(row.inviteId, *url);
