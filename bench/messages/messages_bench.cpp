@@ -6,6 +6,7 @@
 // another through one parser, as the client reads them. The one page of all 10,000 messages
 // (several times the cap, so never a reply) is kept for comparison.
 
+#include "features/messages/domain/link_finder.h"
 #include "features/messages/domain/message.h"
 #include "features/messages/domain/message_page.h"
 #include "message_fixtures.h"
@@ -141,6 +142,26 @@ void BM_ReadCachedRows(benchmark::State &state)
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ReadCachedRows)->Unit(benchmark::kMillisecond);
+
+// Links of a message that is one link followed by a run of closing brackets, as a message
+// "https://a.bc)))…" typed or pasted by anyone: the time grows with the length, not with its
+// square (100 kB is the last line).
+void BM_FindLinksInBracketRun(benchmark::State &state)
+{
+    const QString text = QStringLiteral("https://a.bc")
+                         + QString(static_cast<qsizetype>(state.range(0)), u')');
+    for (auto _ : state) {
+        const QList<LinkSpan> links = findLinks(text);
+        benchmark::DoNotOptimize(links.size());
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(state.iterations() * text.size() * 2);
+}
+BENCHMARK(BM_FindLinksInBracketRun)
+    ->RangeMultiplier(4)
+    ->Range(1'600, 102'400)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

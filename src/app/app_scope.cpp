@@ -173,7 +173,10 @@ LoginViewModel *AppScope::newLogin(QObject *owner)
     if (!m_root || !m_authActions)
         return nullptr;
     // The parent gives the page the ownership; QML does not collect it.
-    return new LoginViewModel(*m_authActions, m_root->clock(), owner);
+    auto *login = new LoginViewModel(*m_authActions, m_root->clock(), owner);
+    if (!m_serverProblem.isEmpty())
+        login->showFailure(m_serverProblem);
+    return login;
 }
 
 HomeViewModel *AppScope::newHome(QObject *owner)

@@ -87,6 +87,9 @@ public:
     void setRoot(QuilloraApp *root, ChatListModel *chatList);
     // The window's attachments scope; it outlives the engine.
     void setAttachments(AttachmentsScope *scope);
+    // Why the configured server address may not be used (empty when it may): every sign-in
+    // screen shows it from the start.
+    void setServerProblem(const QString &problem) { m_serverProblem = problem; }
 
     AppRouter *router() const;
     ChatListModel *chatList() const { return m_chatList; }
@@ -192,6 +195,7 @@ private:
     QPointer<QuilloraApp> m_root;
     QPointer<ChatListModel> m_chatList;
     QPointer<AttachmentsScope> m_attachments;
+    QString m_serverProblem;
     QMetaObject::Connection m_authConnection;
     std::unique_ptr<AuthActions> m_authActions;
     std::unique_ptr<WorkspaceScreens> m_workspaceScreens;

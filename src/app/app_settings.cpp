@@ -1,5 +1,7 @@
 #include "app/app_settings.h"
 
+#include "core/net/clear_text_policy.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -55,6 +57,8 @@ AppSettings AppSettings::from(const DeploymentSources &sources)
     AppSettings settings;
     settings.serverUrl = QUrl(firstOf(sources.serverFromCommandLine, environment("QUILLORA_SERVER_URL"),
                                       sources.userFile, QStringLiteral("server/url")));
+    if (refusesClearText(settings.serverUrl))
+        settings.serverProblem = kClearTextServerRefused;
     settings.inviteDomain = firstOf({}, environment("QUILLORA_INVITE_DOMAIN"), sources.userFile,
                                     QStringLiteral("invites/domain"));
     auto [feed, key] = updateSettings(sources);

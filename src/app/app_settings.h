@@ -45,6 +45,10 @@ struct DeploymentSources {
 
 struct AppSettings {
     QUrl serverUrl;
+    // Why `serverUrl` may not be used, in the person's words; empty when it may. Plain http is
+    // refused but for this computer itself (clear_text_policy.h): every request to such an
+    // address is refused too.
+    QString serverProblem;
     QString inviteDomain;
     QString updateFeedUrl;
     QString updatePublicKey;

@@ -234,6 +234,8 @@ QCoro::Task<int> runSession(LaunchOptions options, ApplicationHost host)
     PageStackHost pages;
 
     const AppSettings settings = AppSettings::read(services.paths, options.server);
+    if (!settings.serverProblem.isEmpty())
+        QTextStream(stderr) << settings.serverProblem << Qt::endl;
     std::unique_ptr<SecureStore> secureStore;
     if (options.demo)
         secureStore = std::make_unique<ProcessSecureStore>();
@@ -362,6 +364,7 @@ QCoro::Task<int> runSession(LaunchOptions options, ApplicationHost host)
         options.demo ? DemoFileDialog::fromEnvironment() : nullptr;
     root.useFileDialogs(demoFileDialog ? static_cast<FileDialogPort *>(demoFileDialog.get()) : &fileDialogs);
     AppScope::forEngine(engine)->setAttachments(&attachments);
+    AppScope::forEngine(engine)->setServerProblem(settings.serverProblem);
     installGifPreviews(engine, &root.attachments());
     root.gifScope().setOverlays(&overlays);
     AppScope::forEngine(engine)->setRoot(&root, &chatRows);

@@ -1,5 +1,6 @@
 // The deployment settings: where the server address comes from, and that the updater's feed and
-// key come only from places the machine's administrator controls, and only over https.
+// key come only from places the machine's administrator controls, and only over https; plain http
+// to the server is taken only for this computer itself.
 
 #include "app/app_settings.h"
 #include "temp_dir.h"
@@ -96,5 +97,32 @@ TEST(AppSettings, TheUpdateFeedComesOnlyFromTrustedPlacesAndOnlyOverHttps)
         const AppSettings settings = AppSettings::from(sources);
         EXPECT_EQ(settings.updateFeedUrl, c.feed);
         EXPECT_EQ(settings.updatePublicKey, c.key);
+    }
+}
+
+TEST(AppSettings, PlainHttpToAnotherComputerIsRefusedWithTheReason)
+{
+    struct Case {
+        const char *address;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"https://workspace.example", false},
+        {"http://127.0.0.1:8080", false},
+        {"http://localhost:8080", false},
+        {"http://workspace.example", true},
+        {"HTTP://10.0.0.5:8080", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.address);
+        SettingsSources s;
+        DeploymentSources sources = s.sources();
+        sources.serverFromCommandLine = QString::fromLatin1(c.address);
+        const AppSettings settings = AppSettings::from(sources);
+        EXPECT_EQ(settings.serverUrl, QUrl(QString::fromLatin1(c.address)));
+        EXPECT_EQ(settings.serverProblem,
+                  c.refused ? QStringLiteral(
+                                  "Сервер указан без шифрования (http). Укажите адрес https://")
+                            : QString());
     }
 }

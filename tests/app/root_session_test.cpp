@@ -25,6 +25,7 @@
 #include "features/typing/data/typing_store.h"
 #include "features/workspace/data/invite_links.h"
 #include "features/workspace/data/invite_inbox.h"
+#include "features/workspace/data/workspace_invites_store.h"
 #include "features/workspace/domain/invite_link.h"
 #include "core/platform/method_channel.h"
 #include "loopback_messenger.h"
@@ -316,8 +317,18 @@ TEST_F(RootSession, SigningOutRemovesEveryCachedRowAndUnsentOperationOfThePerson
     test::waitFor(enqueueText(QStringLiteral("не дойдёт")));
     ASSERT_GE(h.operationRows(), 1);
     ASSERT_GE(h.partitionRows(), 2);
+    // A link made on this device: its URL is kept in the key store, never in the cache file.
+    const auto inviteSecrets = [this] {
+        int found = 0;
+        for (const auto &entry : h.secureStore.values())
+            found += entry.first.startsWith(QStringLiteral("quillora.invite_link/"));
+        return found;
+    };
+    test::waitFor(h.app->workspaceInvites().create(QStringLiteral("x@example.com"), std::nullopt));
+    ASSERT_EQ(inviteSecrets(), 1);
 
     test::waitFor(h.app->auth().signOut());
+    EXPECT_EQ(inviteSecrets(), 0);
     EXPECT_EQ(h.status(), AuthStatus::Unauthenticated);
     EXPECT_EQ(h.accountRows(), 0);
     EXPECT_EQ(h.cachedChatRows(), 0);

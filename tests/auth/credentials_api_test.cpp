@@ -262,3 +262,16 @@ TEST_F(CredentialsApiTest, IncompleteRepliesAndTimeouts)
     EXPECT_EQ(timedOut->detail(), QStringLiteral("/v1/auth/email/start: request timed out after 20s"));
     env.server.clearFaults();
 }
+
+TEST_F(CredentialsApiTest, AServerConfiguredOverPlainHttpIsNamedAndNeverSentTheSecret)
+{
+    // The same server, named as another computer: the password must not leave in the clear.
+    QUrl elsewhere = env.server.baseUrl();
+    elsewhere.setHost(QStringLiteral("workspace.example"));
+    CredentialsApi plain{elsewhere, env.client, env.clock};
+    const auto refused = failureOf<CredentialsException>(
+        plain.signInWithPassword(QStringLiteral("a@b.c"), QStringLiteral("secret-password")));
+    EXPECT_EQ(refused.message(),
+              QStringLiteral("Сервер указан без шифрования (http). Укажите адрес https://"));
+    EXPECT_TRUE(env.server.requests().isEmpty());
+}

@@ -5,6 +5,7 @@
 #include "features/cache/data/timeline_cache.h"
 #include "features/cache/data/timeline_cache_scope.h"
 #include "features/messages/domain/message.h"
+#include "in_memory_secure_store.h"
 #include "log_capture.h"
 #include "temp_dir.h"
 
@@ -154,7 +155,8 @@ TEST(OutboxEntryTest, EntryOfAPendingMessage)
 
 TEST_F(SmallCachesTest, InviteLinksAreStoredReplacedAndForgotten)
 {
-    InviteLinkCache links(cache->database(), "w1:u1", clock);
+    InMemorySecureStore secrets;
+    InviteLinkCache links(cache->database(), secrets, "w1:u1", clock);
     test::waitFor(links.write("i1", "https://q.example/1"));
     test::waitFor(links.write("i2", "https://q.example/2"));
     clock.advance(1s);
@@ -167,10 +169,52 @@ TEST_F(SmallCachesTest, InviteLinksAreStoredReplacedAndForgotten)
 
     test::waitFor(links.forget("i1"));
     EXPECT_EQ(test::waitFor(links.read()).size(), 1u);
+    EXPECT_FALSE(secrets.values().contains(InviteLinkCache::secretKey("w1:u1", "i1")));
 
-    // Failures reach the caller.
-    InviteLinkCache unknown(cache->database(), "w9:u9", clock);
+    // Failures reach the caller, and leave neither a row nor a secret behind.
+    InviteLinkCache unknown(cache->database(), secrets, "w9:u9", clock);
     EXPECT_THROW(test::waitFor(unknown.write("i1", "https://q.example/1")), SqliteException);
+    EXPECT_FALSE(secrets.values().contains(InviteLinkCache::secretKey("w9:u9", "i1")));
+    secrets.failures().failNext();
+    EXPECT_THROW(test::waitFor(links.write("i3", "https://q.example/3")), SecureStoreException);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invite_links WHERE invite_id = 'i3'"), 0);
+}
+
+TEST_F(SmallCachesTest, BearerInviteLinksNeverLieInTheCacheFile)
+{
+    InMemorySecureStore secrets;
+    InviteLinkCache links(cache->database(), secrets, "w1:u1", clock);
+    // A link an older build wrote in the clear leaves the file even when the key store refuses
+    // to take it: a lost link beats a credential in the clear.
+    test::waitFor(cache->database()->run([](SqliteConnection &c) {
+        c.exec("INSERT INTO invite_links (account_key, invite_id, url, created_at) "
+               "VALUES ('w1:u1', 'refused', 'https://q.example/invite#refused', 1)");
+    }));
+    secrets.failures().failNext();
+    EXPECT_EQ(test::waitFor(links.read()).size(), 0u);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invite_links WHERE url <> ''"), 0);
+
+    const QString bearer = QStringLiteral("https://q.example/invite#a-bearer-token-of-43-characters-xxxxxxxx");
+    test::waitFor(links.write("i1", bearer));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invite_links WHERE url <> ''"), 0);
+    EXPECT_EQ(secrets.values().at(InviteLinkCache::secretKey("w1:u1", "i1")), bearer);
+
+    // A link an older build wrote in the clear moves into the key store when it is read.
+    test::waitFor(cache->database()->run([](SqliteConnection &c) {
+        c.exec("INSERT INTO invite_links (account_key, invite_id, url, created_at) "
+               "VALUES ('w1:u1', 'old', 'https://q.example/invite#old', 1)");
+    }));
+    const auto read = test::waitFor(links.read());
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(*read.find("old"), "https://q.example/invite#old");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invite_links WHERE url <> ''"), 0);
+    EXPECT_EQ(secrets.values().at(InviteLinkCache::secretKey("w1:u1", "old")),
+              "https://q.example/invite#old");
+
+    // Signing out takes every link of the account out of the key store.
+    test::waitFor(links.forgetAll());
+    EXPECT_TRUE(secrets.values().empty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invite_links"), 0);
 }
 
 TEST_F(SmallCachesTest, RecentGifsKeepTheTwentyFourLastUsed)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace quillora;
 
 TEST(DecodeJsonObject, SizeCapAndShapes)
@@ -54,6 +56,30 @@ TEST(JsonReading, RequiredOptionalLenient)
         requiredString(object, "missing", "message without content");
     } catch (const FormatException &e) {
         EXPECT_EQ(e.message(), "message without content");
+    }
+}
+
+TEST(JsonReading, IntegralRealsOutsideTheIntegerRangeAreRefused)
+{
+    struct Case {
+        const char *name;
+        const char *json;
+        std::optional<qint64> read;
+    };
+    const Case cases[] = {
+        {"far above", R"({"r":1e300})", std::nullopt},
+        {"far below", R"({"r":-1e300})", std::nullopt},
+        {"two to the 63rd", R"({"r":9223372036854775808.0})", std::nullopt},
+        {"the largest double below it", R"({"r":9223372036854774784.0})", 9223372036854774784LL},
+        {"minus two to the 63rd", R"({"r":-9223372036854775808.0})",
+         std::numeric_limits<qint64>::min()},
+        {"just below that", R"({"r":-9223372036854777856.0})", std::nullopt},
+        {"a fraction", R"({"r":2.5})", std::nullopt},
+        {"negative zero", R"({"r":-0.0})", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lenientInt(parseJson(c.json), "r", true), c.read);
     }
 }
 

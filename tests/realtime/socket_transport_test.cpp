@@ -43,7 +43,10 @@ public:
     }
     QUrl url() const { return QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(m_server.serverPort())); }
     QWebSocket &last() { return *m_sockets.last(); }
-    bool waitForConnection() { return runUntil([this] { return !m_sockets.isEmpty(); }); }
+    bool waitForConnection(int limitMs = 10'000)
+    {
+        return runUntil([this] { return !m_sockets.isEmpty(); }, limitMs);
+    }
     void onConnect(std::function<void(QWebSocket &)> handler) { m_onConnect = std::move(handler); }
 
 private:
@@ -103,6 +106,23 @@ TEST(QtSocketTransport, DeliversTextFramesUpToTheLimitAndDropsTheRest)
     ASSERT_TRUE(runUntil([&] { return got.frames.contains(QStringLiteral("last")); }));
     EXPECT_EQ(got.frames, (QStringList{"first", textOfSize(65'536), "last"}));
     EXPECT_FALSE(connection->closeCode());
+}
+
+TEST(QtSocketTransport, PlainWsToAnotherComputerIsRefusedBeforeConnecting)
+{
+    LocalSocketServer server;
+    QUrl elsewhere = server.url();
+    elsewhere.setHost(QStringLiteral("workspace.example"));
+    QtSocketTransport transport;
+    bool refused = false;
+    try {
+        test::waitFor(transport.connect(elsewhere));
+    } catch (const RealtimeException &error) {
+        refused = error.detail() == "plain http is refused for a host that is not loopback";
+    }
+    EXPECT_TRUE(refused);
+    drainEventLoop();
+    EXPECT_FALSE(server.waitForConnection(0));
 }
 
 TEST(QtSocketTransport, TheSocketRefusesAFloodInsteadOfBufferingIt)

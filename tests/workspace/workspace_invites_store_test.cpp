@@ -5,6 +5,7 @@
 #include "features/cache/data/invite_link_cache.h"
 #include "features/workspace/data/http_workspace_invites_api.h"
 #include "features/workspace/data/workspace_invites_store.h"
+#include "in_memory_secure_store.h"
 #include "realtime/realtime_harness.h"
 #include "workspace_fixture.h"
 
@@ -23,7 +24,7 @@ protected:
         database = test::waitFor(CacheDatabase::open(folder.locator(), env.clock));
         ASSERT_TRUE(database);
         test::waitFor(database->registerAccount("w1", "u1"));
-        cache = std::make_shared<InviteLinkCache>(database->database(), "w1:u1", env.clock);
+        cache = std::make_shared<InviteLinkCache>(database->database(), secrets, "w1:u1", env.clock);
         env.state.addInvite(QStringLiteral("i1"), QStringLiteral("one@example.com"));
         env.state.addInvite(QStringLiteral("i2"));
         h.connectReady();
@@ -73,6 +74,7 @@ protected:
     CacheFolder folder;
     WorkspaceServer env;
     std::shared_ptr<CacheDatabase> database;
+    InMemorySecureStore secrets;
     std::shared_ptr<InviteLinkCache> cache;
     RealtimeHarness h;
     HttpWorkspaceInvitesApi api{env.server.baseUrl(), env.client, env.clock};
@@ -212,7 +214,7 @@ TEST_F(InvitesStoreTest, OneCreationAtATimeAndLateAnswersAfterACacheSwitchChange
 
 TEST_F(InvitesStoreTest, AFailingCacheOnlyMeansTheLinkIsNotRemembered)
 {
-    auto broken = std::make_shared<InviteLinkCache>(database->database(), "w9:u9", env.clock);
+    auto broken = std::make_shared<InviteLinkCache>(database->database(), secrets, "w9:u9", env.clock);
     test::waitFor(store->useCache(broken));
     test::waitFor(store->create(QStringLiteral("x@example.com"), std::nullopt));
     ASSERT_TRUE(store->lastCreated());

@@ -168,8 +168,8 @@ QCoro::Task<> QuilloraApp::attachCacheTo(std::shared_ptr<CacheDatabase> database
         co_return;
     }
     publishAccount(accountKey, database, outbox,
-                   std::make_shared<InviteLinkCache>(database->database(), accountKey,
-                                                     m_env.clock));
+                   std::make_shared<InviteLinkCache>(database->database(), m_env.secureStore,
+                                                     accountKey, m_env.clock));
     if (outbox)
         spawn(sweepStagingOnce(outbox), "sweep the upload folder");
     gazebos().useCache(std::make_shared<GazeboCache>(database->database(), accountKey, m_env.clock));

@@ -174,7 +174,7 @@ QuilloraApp::Services::Services(QuilloraApp &app, AppEnvironment &env)
       attachments([&app, &env] {
           return std::make_unique<AttachmentDownloader>(env.serverBaseUrl, app.http(), env.clock);
       }),
-      saver([&env] { return std::make_unique<IoAttachmentSaver>(env.paths, env.clock); }),
+      saver([&env] { return createAttachmentSaver(env.paths, env.clock); }),
       gifsApi([&app, &env] {
           return std::make_unique<HttpGifsApi>(env.serverBaseUrl, app.http(), env.clock);
       }),

@@ -6,6 +6,7 @@
 #include "app/root/quillora_app.h"
 #include "app/root/root_services.h"
 #include "core/util/trim_unicode.h"
+#include "features/cache/data/invite_link_cache.h"
 #include "features/gazebos/call/gazebo_call_controller.h"
 #include "features/gazebos/call/gazebo_recording_controller.h"
 
@@ -137,9 +138,10 @@ QCoro::Task<> QuilloraApp::forgetCachedAccount()
     if (!m_attachedAccountKey)
         co_return;
     const QString key = *std::exchange(m_attachedAccountKey, std::nullopt);
+    // The account's invite links leave the key store with it (the rows go with the account).
+    const std::shared_ptr<InviteLinkCache> inviteLinks = std::exchange(m_inviteLinkCache, nullptr);
     m_timelineCache.reset();
     m_outboxCache.reset();
-    m_inviteLinkCache.reset();
     m_outbox.reset();
     emit cacheScopeChanged();
     runPlainStep("detach chat list", [this] { chats().useCache(nullptr); });
@@ -148,6 +150,12 @@ QCoro::Task<> QuilloraApp::forgetCachedAccount()
     if (!self)
         co_return;
     co_await runStep("detach recent gifs", [this] { return gifs().useCache(nullptr); });
+    if (!self)
+        co_return;
+    if (inviteLinks) {
+        auto forgetLinks = [inviteLinks] { return inviteLinks->forgetAll(); };
+        co_await runStep("forget invite links", forgetLinks);
+    }
     if (!self)
         co_return;
     auto database = co_await cache();

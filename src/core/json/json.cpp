@@ -257,8 +257,10 @@ std::optional<qint64> lenientInt(const Json &object, std::string_view key, bool 
         return intOf(key, *value);
     }
     if (acceptIntegralReal && value->is_number_float()) {
+        // Only a real inside [-2^63, 2^63) converts: the conversion of any other is undefined.
+        constexpr double kLimit = 9223372036854775808.0; // 2^63, exact as a double
         const double real = value->get<double>();
-        if (std::isfinite(real) && real == static_cast<double>(static_cast<qint64>(real)))
+        if (real >= -kLimit && real < kLimit && real == std::trunc(real))
             return static_cast<qint64>(real);
     }
     return std::nullopt;

@@ -1,5 +1,7 @@
 #include "core/net/http_client_exception.h"
 
+#include "core/net/clear_text_policy.h"
+
 #include <QMetaEnum>
 
 namespace quillora {
@@ -20,6 +22,11 @@ std::string describe(QNetworkReply::NetworkError error, const QString &detail)
 
 HttpClientException::HttpClientException(QNetworkReply::NetworkError error, const QString &detail)
     : std::runtime_error(describe(error, detail)), m_error(error)
+{
+}
+
+ClearTextRefusedException::ClearTextRefusedException()
+    : HttpClientException(QNetworkReply::ProtocolUnknownError, kClearTextRefusedDetail)
 {
 }
 

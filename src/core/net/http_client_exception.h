@@ -22,6 +22,13 @@ private:
     QNetworkReply::NetworkError m_error;
 };
 
+// The request would have gone out in the clear to another computer (clear_text_policy.h); it
+// was never sent.
+class ClearTextRefusedException : public HttpClientException {
+public:
+    ClearTextRefusedException();
+};
+
 // The response body outgrew the request's limit; the exchange was aborted.
 class HttpBodyTooLargeException : public HttpClientException {
 public:

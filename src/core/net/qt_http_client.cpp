@@ -2,6 +2,7 @@
 
 #include "core/async/completer.h"
 #include "core/async/spawn.h"
+#include "core/net/clear_text_policy.h"
 #include "core/net/http_client_exception.h"
 
 #include <QCoreApplication>
@@ -373,6 +374,8 @@ QCoro::Task<HttpStreamedResponse> QtHttpClient::sendStreamed(HttpRequest request
     auto abortSignal = request.abortSignal;
     if (abortSignal && abortSignal->isAborted())
         throw HttpClientException(QNetworkReply::OperationCanceledError);
+    if (refusesClearText(request.url))
+        throw ClearTextRefusedException();
 
     const QNetworkRequest networkRequest = toNetworkRequest(request);
     QNetworkReply *reply = nullptr;

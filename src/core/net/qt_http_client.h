@@ -2,6 +2,7 @@
 // HttpClient over QNetworkAccessManager. All instances share one manager (one connection
 // pool) unless given their own.
 //
+// Plain http to another computer is refused before anything is sent (clear_text_policy.h).
 // Redirects are never followed: a 3xx comes back as a response, so Authorization and
 // X-Workspace-Id never travel to a host the caller did not address. Cookies are neither stored
 // nor sent. Methods other than GET and HEAD go out as custom requests with the body as given,

@@ -1,6 +1,7 @@
 #include "core/net/send_request.h"
 
 #include "core/async/with_timeout.h"
+#include "core/net/clear_text_policy.h"
 #include "core/net/http_client_exception.h"
 #include "core/net/transport_exception.h"
 #include "core/util/programming_error.h"
@@ -40,6 +41,8 @@ QCoro::Task<T> bounded(HttpRequest request, Clock &clock, Duration limit, Exchan
     } catch (const TimeoutException &) {
         abort->abort();
         throw TransportException(TransportFailureKind::Timeout, timedOutText(limit));
+    } catch (const ClearTextRefusedException &) {
+        throw TransportException(TransportFailureKind::Insecure, kClearTextRefusedDetail);
     } catch (const HttpBodyTooLargeException &error) {
         throw TransportException(TransportFailureKind::Unexpected,
                                  QStringLiteral("response exceeds %1 byte limit")

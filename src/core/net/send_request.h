@@ -14,7 +14,8 @@ inline constexpr Duration kDefaultRequestTimeout = std::chrono::seconds(20);
 // The limit covers the whole exchange, body included, and runs on `clock`. When it passes, the
 // request is aborted and TransportException(timeout, "request timed out after <N>s") is raised,
 // N being the limit in whole seconds. A failed exchange raises (network, "network request
-// failed"); a response body past the request's limit (unexpected, "response exceeds <N> byte
+// failed"); a request refused because it would go out in the clear to another computer
+// (insecure, clear_text_policy.h); a response body past the request's limit (unexpected, "response exceeds <N> byte
 // limit"); any other recoverable failure (unexpected, "request could not be completed").
 // Programming errors (std::logic_error, TypeError) pass through unchanged.
 QCoro::Task<HttpResponse> sendRequest(HttpClient &client, HttpRequest request, Clock &clock,

@@ -9,6 +9,8 @@ QString toName(TransportFailureKind kind)
         return QStringLiteral("timeout");
     case TransportFailureKind::Network:
         return QStringLiteral("network");
+    case TransportFailureKind::Insecure:
+        return QStringLiteral("insecure");
     case TransportFailureKind::Unexpected:
         break;
     }

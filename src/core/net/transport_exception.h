@@ -1,6 +1,7 @@
 #pragma once
-// The one failure of a bounded request: it timed out, the network failed, or something else
-// went wrong on the way. Each REST client turns it into its own failure with a user text.
+// The one failure of a bounded request: it timed out, the network failed, it was refused
+// because it would have gone out in the clear (clear_text_policy.h), or something else went
+// wrong on the way. Each REST client turns it into its own failure with a user text.
 
 #include <QString>
 
@@ -8,9 +9,9 @@
 
 namespace quillora {
 
-enum class TransportFailureKind { Timeout, Network, Unexpected };
+enum class TransportFailureKind { Timeout, Network, Unexpected, Insecure };
 
-// "timeout", "network", "unexpected".
+// "timeout", "network", "unexpected", "insecure".
 QString toName(TransportFailureKind kind);
 
 class TransportException : public std::runtime_error {

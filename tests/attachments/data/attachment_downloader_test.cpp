@@ -277,3 +277,28 @@ TEST_F(DownloadTest, AddressesArePathsUnlessTheyStartWithHttp)
     EXPECT_EQ(upper.message(), "Не удалось открыть файл");
     EXPECT_TRUE(server.requests().isEmpty());
 }
+
+TEST_F(DownloadTest, PlainHttpToAnotherComputerIsRefusedOnEveryLeg)
+{
+    const auto refusedLike = [](const AttachmentDownloadException &error) {
+        EXPECT_EQ(error.message(), "Файл отдаётся без шифрования (http), загрузить его нельзя");
+        EXPECT_FALSE(error.detail().contains(QStringLiteral("sig")));
+        EXPECT_FALSE(error.gone());
+    };
+    // An absolute address of another computer: nothing is sent.
+    refusedLike(failureOf(QStringLiteral("http://files.example/a.pdf?sig=1")));
+    // The server's redirect to storage in plain http: the storage leg is never sent.
+    server.respondNext(apiPath(QStringLiteral("r")),
+                       FakeResponse{302, {{"Location", "http://10.1.2.3:9000/files/r?sig=1"}}, {}});
+    refusedLike(failureOf(apiPath(QStringLiteral("r"))));
+    // A storage redirect on the way that drops to plain http.
+    storage.redirect(QStringLiteral("/files/down"), "http://storage.example/files/final?sig=1");
+    files.stored.insert(QStringLiteral("down"), QStringLiteral("/files/down"));
+    refusedLike(failureOf(apiPath(QStringLiteral("down"))));
+    EXPECT_EQ(storage.requestCount(QStringLiteral("/files/down")), 1);
+    EXPECT_EQ(downloader.cachedCount(), 0);
+
+    // Plain http to this computer (the fake servers, the demo) is fetched.
+    files.files.insert(QStringLiteral("p"), "on loopback");
+    EXPECT_EQ(fetchNow(server.url(apiPath(QStringLiteral("p"))).toString()), "on loopback");
+}

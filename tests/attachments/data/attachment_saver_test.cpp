@@ -1,4 +1,5 @@
 #include "core/platform/app_paths.h"
+#include "core/platform/file_origin_marker.h"
 #include "core/platform/platform_exception.h"
 #include "fake_clock.h"
 #include "event_loop.h"
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <sys/xattr.h>
 
 using namespace quillora;
 using namespace quillora::test;
@@ -31,12 +34,36 @@ void touch(const QString &path, const QByteArray &bytes = "old")
     file.write(bytes);
 }
 
+// The origin mark of the file at `path`; empty when it has none.
+QByteArray originMarkOf(const QString &path)
+{
+    char value[512];
+    const ssize_t length = ::getxattr(QFile::encodeName(path).constData(), "user.xdg.origin.url",
+                                      value, sizeof value);
+    return length > 0 ? QByteArray(value, length) : QByteArray();
+}
+
+// A file system that keeps no marks.
+class RefusedOriginMarker final : public FileOriginMarker {
+public:
+    bool mark(const QString &, const QUrl &) const override
+    {
+        ++const_cast<RefusedOriginMarker *>(this)->asked;
+        return false;
+    }
+    int asked = 0;
+};
+
+const QUrl kSignedSource(QStringLiteral(
+    "https://storage.example:8443/bucket/ab12/отчёт.pdf?X-Signature=secret&X-Expires=60#part"));
+
 class SaverTest : public ::testing::Test {
 protected:
     QString downloads() const { return *paths.downloads(); }
-    QString save(const QByteArray &bytes, const QString &name)
+    QString save(const QByteArray &bytes, const QString &name, const QUrl &source = {})
     {
-        return test::waitFor(saver->save(bytes, name, std::nullopt, QStringLiteral("text/plain")));
+        return test::waitFor(
+            saver->save(bytes, name, std::nullopt, QStringLiteral("text/plain"), source));
     }
 
     TempDir root;
@@ -92,7 +119,7 @@ TEST_F(SaverTest, NamesThatAppearMeanwhileAreNeverWrittenThrough)
     std::vector<std::unique_ptr<Pending<QString>>> racing;
     for (int i = 0; i < 12; ++i) {
         racing.push_back(std::make_unique<Pending<QString>>(saver->save(
-            QByteArray::number(i), QStringLiteral("race.txt"), std::nullopt, QString())));
+            QByteArray::number(i), QStringLiteral("race.txt"), std::nullopt, QString(), QUrl())));
     }
     QSet<QString> names;
     for (int i = 0; i < 12; ++i) {
@@ -113,14 +140,14 @@ TEST_F(SaverTest, FallsBackToQuilloraInDocuments)
 
     // No downloads folder at all.
     AppPaths noDownloads(AppPaths::Folders{std::nullopt, paths.documents(), std::nullopt, std::nullopt});
-    IoAttachmentSaver fallback(noDownloads, clock);
-    EXPECT_EQ(test::waitFor(fallback.save("y", QStringLiteral("a.txt"), std::nullopt, QString())),
+    IoAttachmentSaver fallback(noDownloads, clock, createFileOriginMarker());
+    EXPECT_EQ(test::waitFor(fallback.save("y", QStringLiteral("a.txt"), std::nullopt, QString(), {})),
               *paths.documents() + "/Quillora/a (1).txt");
 
     // No folder to fall back to: the platform's failure passes through.
     AppPaths none(AppPaths::Folders{});
-    IoAttachmentSaver nowhere(none, clock);
-    Pending<QString> failed(nowhere.save("z", QStringLiteral("a.txt"), std::nullopt, QString()));
+    IoAttachmentSaver nowhere(none, clock, createFileOriginMarker());
+    Pending<QString> failed(nowhere.save("z", QStringLiteral("a.txt"), std::nullopt, QString(), {}));
     ASSERT_TRUE(failed.waitDone());
     EXPECT_TRUE(failed.errorAs<PlatformException>());
 }
@@ -129,8 +156,8 @@ TEST_F(SaverTest, AFileThatCannotBeWrittenFailsWithTheSystemsReason)
 {
     AppPaths unwritable(AppPaths::Folders{std::nullopt, QStringLiteral("/proc/quillora-documents"),
                                           QStringLiteral("/proc/quillora-downloads"), std::nullopt});
-    IoAttachmentSaver saver(unwritable, clock);
-    Pending<QString> failed(saver.save("z", QStringLiteral("a.txt"), std::nullopt, QString()));
+    IoAttachmentSaver saver(unwritable, clock, createFileOriginMarker());
+    Pending<QString> failed(saver.save("z", QStringLiteral("a.txt"), std::nullopt, QString(), {}));
     ASSERT_TRUE(failed.waitDone());
     const auto error = failed.errorAs<AttachmentSaveException>();
     ASSERT_TRUE(error);
@@ -149,7 +176,7 @@ TEST_F(SaverTest, ADownloadIsRenamedIntoTheFirstFreeNameAndNeverReplacesAnything
         return path;
     };
     const auto place = [&](const QString &downloaded, const QString &name) {
-        return test::waitFor(saver->place(downloaded, name));
+        return test::waitFor(saver->place(downloaded, name, QUrl()));
     };
 
     EXPECT_EQ(place(download("one"), QStringLiteral("отчёт.pdf")), folder + "/отчёт.pdf");
@@ -181,10 +208,78 @@ TEST_F(SaverTest, ADownloadThatCannotBePlacedIsRemoved)
     touch(folder + QStringLiteral("/full (%1).txt").arg(clock.now().micros));
     const QString downloaded = folder + QStringLiteral("/.quillora-last.part");
     touch(downloaded, "new");
-    Pending<QString> placed(saver->place(downloaded, QStringLiteral("full.txt")));
+    Pending<QString> placed(saver->place(downloaded, QStringLiteral("full.txt"), QUrl()));
     ASSERT_TRUE(placed.waitDone());
     const auto error = placed.errorAs<AttachmentSaveException>();
     ASSERT_TRUE(error);
     EXPECT_EQ(error->detail(), "every candidate name is taken");
     EXPECT_FALSE(QFileInfo::exists(downloaded));
+}
+
+TEST_F(SaverTest, ASavedFileIsMarkedWithTheOriginOfItsSourceOnly)
+{
+    // Written from bytes, and a download given its name: each carries the origin of its source,
+    // never the signed path, query or fragment.
+    const QString saved = save("bytes", QStringLiteral("отчёт.pdf"), kSignedSource);
+    EXPECT_EQ(originMarkOf(saved), "https://storage.example:8443/");
+
+    const QString folder = test::waitFor(saver->saveFolder());
+    const QString downloaded = folder + QStringLiteral("/.quillora-origin.part");
+    touch(downloaded, "streamed");
+    const QString placed = test::waitFor(saver->place(
+        downloaded, QStringLiteral("photo.png"),
+        QUrl(QStringLiteral("http://127.0.0.1:8080/v1/attachments/a1/download"))));
+    EXPECT_EQ(originMarkOf(placed), "http://127.0.0.1:8080/");
+    EXPECT_EQ(readAll(placed), "streamed");
+
+    // Without a web source there is nothing to record.
+    EXPECT_TRUE(originMarkOf(save("x", QStringLiteral("local.txt"))).isEmpty());
+}
+
+TEST_F(SaverTest, AFileSystemWithoutMarksStillKeepsTheFile)
+{
+    auto refusing = std::make_shared<RefusedOriginMarker>();
+    IoAttachmentSaver unmarked(paths, clock, refusing);
+    const QString saved = test::waitFor(
+        unmarked.save("kept", QStringLiteral("a.txt"), std::nullopt, QString(), kSignedSource));
+    EXPECT_EQ(readAll(saved), "kept");
+
+    const QString folder = test::waitFor(unmarked.saveFolder());
+    const QString downloaded = folder + QStringLiteral("/.quillora-unmarked.part");
+    touch(downloaded, "placed");
+    const QString placed =
+        test::waitFor(unmarked.place(downloaded, QStringLiteral("b.txt"), kSignedSource));
+    EXPECT_EQ(readAll(placed), "placed");
+    EXPECT_EQ(refusing->asked, 2);
+}
+
+TEST(FileOrigin, RecordsSchemeHostAndPortOnly)
+{
+    struct Case {
+        const char *source;
+        const char *origin; // empty: nothing is recorded
+    };
+    const Case cases[] = {
+        {"https://storage.example/b/k?sig=secret#x", "https://storage.example/"},
+        {"HTTPS://User:Pass@Files.Example:443/a", "https://files.example:443/"},
+        {"https://пример.рф/файл.pdf", "https://xn--e1afmkfd.xn--p1ai/"},
+        {"http://[::1]:9000/x", "http://[::1]:9000/"},
+        {"file:///etc/passwd", ""},
+        {"ftp://files.example/a", ""},
+        {"/v1/attachments/a/download", ""},
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(recordedOrigin(QUrl(QString::fromUtf8(c.source))).toEncoded(),
+                  QByteArray(c.origin));
+    }
+}
+
+TEST(FileOrigin, ZoneIdentifierTextIsTheInternetZoneWithTheOrigin)
+{
+    EXPECT_EQ(zoneIdentifierText(kSignedSource),
+              "[ZoneTransfer]\r\nZoneId=3\r\nHostUrl=https://storage.example:8443/\r\n");
+    // A source without a web origin is still from the Internet zone.
+    EXPECT_EQ(zoneIdentifierText(QUrl()), "[ZoneTransfer]\r\nZoneId=3\r\n");
 }

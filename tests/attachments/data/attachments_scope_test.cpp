@@ -15,6 +15,8 @@
 #include <QMimeData>
 #include <QSignalSpy>
 
+#include <sys/xattr.h>
+
 using namespace quillora;
 using namespace quillora::test;
 
@@ -67,6 +69,14 @@ TEST_F(ScopeTest, SavesAndReportsTheSavedPathWithoutOpeningIt)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "document bytes");
+    // Marked as coming from the server that gave it.
+    char origin[256] = {};
+    const ssize_t length = ::getxattr(QFile::encodeName(path).constData(), "user.xdg.origin.url",
+                                      origin, sizeof origin);
+    ASSERT_GT(length, 0);
+    QUrl expected = server.baseUrl();
+    expected.setPath(QStringLiteral("/"));
+    EXPECT_EQ(QByteArray(origin, length), expected.toEncoded());
 
     scope.save(apiPath(QStringLiteral("missing")), QStringLiteral("x.pdf"), QString());
     ASSERT_TRUE(runUntil([&] { return failed.size() == 1; }));

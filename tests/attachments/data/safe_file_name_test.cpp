@@ -28,6 +28,22 @@ TEST(SafeFileName, MakesAnyNameSafeToCreate)
         {QStringLiteral("tab\there\x01.txt"), QStringLiteral("tab_here_.txt")},
         {QStringLiteral("../../etc/passwd"), QStringLiteral("passwd")},
         {QStringLiteral("Отчёт за май.docx"), QStringLiteral("Отчёт за май.docx")},
+        // Invisible format characters: a right-to-left override would show "invoice‮fdp.exe" as
+        // "invoice" + "exe.pdf"; zero-width and isolate marks hide in a name.
+        {QStringLiteral("invoice\u202Efdp.exe"), QStringLiteral("invoice_fdp.exe")},
+        {QStringLiteral("a\u200Bb\u200Dc\u2066d\u2069\uFEFFe.txt"), QStringLiteral("a_b_c_d__e.txt")},
+        {QStringLiteral("tag\U000E0041.txt"), QStringLiteral("tag_.txt")},
+        {QStringLiteral("\u202Econ.txt"), QStringLiteral("_con.txt")},
+        // Trailing dots and blanks go (Windows drops them), before the device-name test.
+        {QStringLiteral("report.pdf. . "), QStringLiteral("report.pdf")},
+        {QStringLiteral("CON .txt"), QStringLiteral("_CON .txt")},
+        {QStringLiteral("nul."), QStringLiteral("_nul")},
+        {QStringLiteral("aux  "), QStringLiteral("_aux")},
+        {QStringLiteral("COM\u00B9"), QStringLiteral("_COM\u00B9")},
+        {QStringLiteral("lpt\u00B2.log"), QStringLiteral("_lpt\u00B2.log")},
+        {QStringLiteral("LPT\u00B3 .txt"), QStringLiteral("_LPT\u00B3 .txt")},
+        {QStringLiteral("COM\u2074"), QStringLiteral("COM\u2074")},
+        {QStringLiteral(". . ."), QStringLiteral("attachment")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.in.toStdString());

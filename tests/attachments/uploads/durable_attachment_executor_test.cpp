@@ -54,6 +54,13 @@ TEST_F(DurableAttachmentExecutorTest, FailureTable)
          "upload_grant_expired", "Upload grant expired", true, std::nullopt, 1, std::nullopt},
         {"storage 503", [](auto &t, auto &) { t.storage.answerNext({503, {}}); },
          "upload_transport", "Attachment upload failed", true, std::nullopt, 1, std::nullopt},
+        {"storage in plain http",
+         [](auto &t, auto &) {
+             t.uploads.uploadUrlOverride =
+                 QStringLiteral("http://storage.example/bucket/x?X-Amz-Signature=sig");
+         },
+         "insecure_upload_address", "Upload address is not encrypted", false, std::nullopt, 0,
+         OutboxState::Uploading},
         {"storage 400", [](auto &t, auto &) { t.storage.answerNext({400, {}}); },
          "local_file_unavailable", "The selected file is no longer readable", false, std::nullopt,
          1, std::nullopt},
@@ -164,6 +171,22 @@ TEST_F(DurableAttachmentExecutorTest, StorageThatAlreadyHoldsTheObjectCountsAsUp
     result = claimAndExecute();
     EXPECT_TRUE(std::holds_alternative<OutboxManagedSuccess>(result));
     EXPECT_EQ(get(operation.operationId).state, OutboxState::Ready);
+}
+
+TEST(UploadSentFraction, StaysANumberWithinZeroAndOne)
+{
+    const struct {
+        qint64 sent;
+        qint64 size;
+        double fraction;
+    } cases[] = {
+        {0, 1000, 0.0}, {250, 1000, 0.25}, {1000, 1000, 1.0}, {1200, 1000, 1.0},
+        {0, 0, 1.0},    {5, 0, 1.0},       {-1, 10, 0.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sent << " of " << c.size);
+        EXPECT_EQ(sentFraction(c.sent, c.size), c.fraction);
+    }
 }
 
 TEST(DurableAttachmentPayloadTest, WritesAllKeysAndReadsOnlyWhatFollowsTheRules)

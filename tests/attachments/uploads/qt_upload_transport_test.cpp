@@ -137,3 +137,26 @@ TEST_F(QtUploadTransportTest, AClosedConnectionIsARetryableFailure)
 
 } // namespace
 } // namespace quillora::test
+
+namespace quillora::test {
+namespace {
+
+TEST_F(QtUploadTransportTest, PlainHttpToAnotherComputerIsRefusedBeforeAnythingIsSent)
+{
+    const auto file = writePicked(dir, QStringLiteral("a.pdf"), patternBytes(100));
+    for (const char *url : {"http://storage.example/bucket/k?X-Amz-Signature=sig",
+                            "HTTP://10.0.0.7:9000/bucket/k?X-Amz-Signature=sig"}) {
+        SCOPED_TRACE(url);
+        const auto error = failureOf<ClearTextUploadException>(
+            transport->put(file, {}, {}, QString::fromLatin1(url)));
+        ASSERT_TRUE(error);
+        EXPECT_FALSE(error->retryable());
+        EXPECT_FALSE(error->statusCode());
+        EXPECT_FALSE(error->message().contains(QStringLiteral("sig")));
+        EXPECT_EQ(ClearTextUploadException::userMessage(),
+                  QStringLiteral("Файл нельзя отправить без шифрования (http)"));
+    }
+}
+
+} // namespace
+} // namespace quillora::test

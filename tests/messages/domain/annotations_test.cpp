@@ -48,6 +48,9 @@ TEST(FindLinks, CandidatesTrimmingAndOffsets)
         {"prefix alone", "https:// and www. and http://.", {}},
         {"ftp is not matched", "ftp://files.example.com", {}},
         {"two links", "https://a.io\u00A0www.b.io", {{0, 12, "https://a.io"}, {13, 21, "https://www.b.io"}}},
+        {"a run of closers", "https://a.bc/x)]})))]]}}.", {{0, 14, "https://a.bc/x"}}},
+        {"closers kept up to the openers", "https://a.bc/(a(b)c)))", {{0, 20, "https://a.bc/(a(b)c)"}}},
+        {"a closer of each kind", "https://a.bc/[x]{y}(z))]}", {{0, 22, "https://a.bc/[x]%7By%7D(z)"}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

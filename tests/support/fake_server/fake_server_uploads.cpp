@@ -231,10 +231,12 @@ FakeUploadsState &installUploadsRoutes(FakeWorkspaceServer &server, FakeUploadSt
         state.uploads.insert(id, upload);
         Json grant = Json::object();
         grant["id"] = id.toStdString();
-        grant["uploadUrl"] = storageRef->url(QStringLiteral("/bucket/") + id + QLatin1Char('?')
-                                             + QString::fromLatin1(state.signature))
-                                 .toString(QUrl::FullyEncoded)
-                                 .toStdString();
+        grant["uploadUrl"] = state.uploadUrlOverride
+                                 ? state.uploadUrlOverride->toStdString()
+                                 : storageRef->url(QStringLiteral("/bucket/") + id + QLatin1Char('?')
+                                                   + QString::fromLatin1(state.signature))
+                                       .toString(QUrl::FullyEncoded)
+                                       .toStdString();
         grant["headers"] = Json{{"Content-Type", upload.contentType.toStdString()},
                                 {"x-amz-meta-attachment", id.toStdString()}};
         if (state.expiresAt)

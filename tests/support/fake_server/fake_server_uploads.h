@@ -92,6 +92,8 @@ struct FakeUploadsState {
     QHash<QString, Json> recovered;
     // Grants carry this id instead of the one asked for.
     std::optional<QString> grantIdOverride;
+    // Grants carry this storage address instead of the fake storage's.
+    std::optional<QString> uploadUrlOverride;
     // "expiresAt" of grants; none leaves the member out. Default: far in the future.
     std::optional<QString> expiresAt = QStringLiteral("2099-01-01T00:00:00Z");
     // Merged into the attachment of each complete (e.g. {"previewStatus":"pending"}).

@@ -339,6 +339,74 @@ TEST(KitRender, AClosedOverlayGivesTheFocusBack)
     ASSERT_TRUE(result.ok()) << result.report().toStdString();
 }
 
+namespace {
+
+// Every Text item drawn under `item`, popups' included.
+void collectTexts(QQuickItem *item, QList<QQuickItem *> &texts)
+{
+    if (item->inherits("QQuickText"))
+        texts.append(item);
+    for (QQuickItem *child : item->childItems())
+        collectTexts(child, texts);
+}
+
+constexpr int kPlainTextFormat = 0; // Text.PlainText
+
+} // namespace
+
+TEST(KitRender, NamesWithMarkupAreDrawnAsTheirCharacters)
+{
+    if (openGl())
+        GTEST_SKIP() << "drawn by the software run";
+    const QString bold = QStringLiteral("<b>Жирный</b>");
+    const QString picture = QStringLiteral("<img src=\"file://host/share/a.png\">");
+    RenderHarness harness;
+    InstalledOverlays installed(harness);
+    OverlayHost &overlays = installed.host;
+    overlays.toasts()->setDisableAnimations(true);
+    for (const Themed &theme : kThemes) {
+        AppTheme::forEngine(harness.engine())->showBrightness(theme.brightness);
+        std::optional<QCoro::Task<bool>> confirmed;
+        const RenderResult result = harness.render(
+            fixture("MarkupNamesFixture.qml"),
+            {.size = QSize(720, 560),
+             .initialProperties = {{"gazeboName", QStringLiteral("Беседка ") + bold},
+                                   {"workspaceName", picture},
+                                   {"personName", bold + QStringLiteral(" Иванов")}},
+             .screenshotName = QStringLiteral("KitRender.markupNames.%1.png")
+                                   .arg(QLatin1String(theme.name)),
+             .prepare = [&](QQuickItem &root) {
+                 stillOverlays(root);
+                 // The hand-off to another gazebo asks by its name; a server's failure text
+                 // comes back in a toast.
+                 confirmed.emplace(overlays.confirm(
+                     {QStringLiteral("Перейти в «") + bold + QStringLiteral("»?"),
+                      QStringLiteral("Звонок в ") + picture + QStringLiteral(" завершится."),
+                      QStringLiteral("Перейти"), QStringLiteral("Отмена"), false}));
+                 overlays.showToast(QStringLiteral("Сервер: ") + picture, AppToastTone::Failure);
+             },
+             .inspect = [&](QQuickItem &root) {
+                 QList<QQuickItem *> texts;
+                 collectTexts(root.window()->contentItem(), texts);
+                 int named = 0;
+                 for (QQuickItem *text : texts) {
+                     const QString shown = text->property("text").toString();
+                     if (!shown.contains(QLatin1Char('<')))
+                         continue;
+                     ++named;
+                     SCOPED_TRACE(shown.toStdString());
+                     EXPECT_EQ(text->property("textFormat").toInt(), kPlainTextFormat);
+                 }
+                 // The bar's title and subtitle, the row's title and mark, the tooltip, the
+                 // confirmation's title and message, the toast.
+                 EXPECT_GE(named, 8);
+             }});
+        ASSERT_TRUE(result.ok()) << result.report().toStdString();
+        overlays.finish(firstRequestId(overlays), false);
+        EXPECT_FALSE(test::waitFor(std::move(*confirmed)));
+    }
+}
+
 TEST(ThemeSingleton, ShowsTheDarkPaletteUntilToldOtherwise)
 {
     QQmlEngine engine;

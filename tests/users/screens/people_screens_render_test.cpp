@@ -126,7 +126,8 @@ const ProfileShot kProfileShots[] = {
     {"staged",
      [](ProfileWorld &w) {
          w.loaded();
-         const QString path = w.folder.filePath(QStringLiteral("me.png"));
+         // A "#" in the path is part of the file's name, not the start of a fragment.
+         const QString path = w.folder.filePath(QStringLiteral("me #1.png"));
          QImage picture(256, 256, QImage::Format_RGB32);
          picture.fill(QColor(0x4F, 0x7B, 0xD9));
          ASSERT_TRUE(picture.save(path));
@@ -233,9 +234,16 @@ TEST(PeopleScreensRender, ProfileInEachState)
                          EXPECT_EQ(textOf(root, "profile-about-error"),
                                    QStringLiteral("Не больше 280 символов"));
                      }
-                     if (name == QLatin1String("staged"))
+                     if (name == QLatin1String("staged")) {
                          EXPECT_EQ(textOf(root, "profile-avatar-pending"),
                                    QStringLiteral("Фото применится после сохранения"));
+                         const QQuickItem *preview = findItem(root, "profile-avatar-preview");
+                         ASSERT_TRUE(preview && !preview->childItems().isEmpty());
+                         const QUrl source =
+                             preview->childItems().constFirst()->property("source").toUrl();
+                         EXPECT_TRUE(source.host().isEmpty());
+                         EXPECT_EQ(source.toLocalFile(), world.model.previewPath());
+                     }
                      if (name == QLatin1String("removal"))
                          EXPECT_EQ(textOf(root, "profile-avatar-pending"),
                                    QStringLiteral("Фото удалится после сохранения"));

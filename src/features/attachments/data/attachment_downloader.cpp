@@ -1,6 +1,7 @@
 #include "features/attachments/data/attachment_downloader.h"
 
 #include "core/net/api_conventions.h"
+#include "core/net/clear_text_policy.h"
 #include "core/net/http_client_exception.h"
 #include "core/net/send_request.h"
 #include "core/net/transport_exception.h"
@@ -36,6 +37,12 @@ AttachmentDownloadException refusedAddress(const QUrl &url)
         return AttachmentDownloadException(kCannotOpen,
                                            QStringLiteral("refused address scheme ") + url.scheme());
     return AttachmentDownloadException(kCannotOpen, QStringLiteral("invalid address"));
+}
+
+// A file's address, or a redirect on the way to it, in plain http to another computer.
+AttachmentDownloadException clearTextRefused()
+{
+    return AttachmentDownloadException(kClearTextDownloadRefused, kClearTextRefusedDetail);
 }
 
 // The path of a request address, without host or query, as details carry it.
@@ -101,6 +108,12 @@ AttachmentDownloader::AttachmentDownloader(QUrl serverBaseUrl, HttpClient &clien
     m_originText = QString::fromUtf8(m_origin.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment));
     while (m_originText.endsWith(u'/'))
         m_originText.chop(1);
+}
+
+QUrl AttachmentDownloader::addressOf(const QString &url) const
+{
+    return QUrl(url.startsWith(QLatin1String("http")) ? url : m_originText + url,
+                QUrl::TolerantMode);
 }
 
 std::optional<QByteArray> AttachmentDownloader::cached(const QString &url)
@@ -237,10 +250,11 @@ QCoro::Task<QString> AttachmentDownloader::fetchToFile(QString url, QString toke
 
 QCoro::Task<AttachmentDownloader::Body> AttachmentDownloader::open(QString url, QString token)
 {
-    const QUrl address(url.startsWith(QLatin1String("http")) ? url : m_originText + url,
-                       QUrl::TolerantMode);
+    const QUrl address = addressOf(url);
     if (!address.isValid() || !isWebScheme(address) || address.host().isEmpty())
         throw refusedAddress(address);
+    if (refusesClearText(address))
+        throw clearTextRefused();
 
     // Credentials only for the server itself, over https (or http when the server is reached
     // over http, as in development and tests).
@@ -293,6 +307,8 @@ QCoro::Task<HttpStreamedResponse> AttachmentDownloader::followStorage(QUrl addre
     for (int hop = 0;; ++hop) {
         if (!isWebScheme(address) || address.host().isEmpty())
             throw refusedAddress(address);
+        if (refusesClearText(address))
+            throw clearTextRefused();
         const Duration left = std::max(Duration::zero(), deadline - m_clock.now());
         HttpRequest request{.method = "GET", .url = address, .headers = {}, .body = {}};
         HttpStreamedResponse response;

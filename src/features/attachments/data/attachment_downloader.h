@@ -6,7 +6,8 @@
 // an absolute URL (it starts with "http", case-sensitive). The session token and the contract
 // header go only to the server's own origin (same scheme, host and port, over http or https);
 // any other http(s) address is fetched without credentials, and any other scheme (file:, qrc:,
-// ...) is refused. A 3xx answer leads to the storage leg: its location, resolved against the
+// ...) is refused, as is plain http to a host that is not loopback, redirects included
+// ("Файл отдаётся без шифрования (http), загрузить его нельзя"). A 3xx answer leads to the storage leg: its location, resolved against the
 // request, is fetched without credentials, following storage redirects under the same scheme
 // rule. The wait for each response head is bounded to 20 s on the clock; a body has no time
 // limit but at most 100,000,000 bytes, refused before reading when declared and piece by piece
@@ -65,6 +66,10 @@ public:
     // The same addresses, credentials, legs, status rules and limits as `fetch`, but neither
     // the cache nor a running fetch is used. A failure, or a dropped task, removes the file.
     QCoro::Task<QString> fetchToFile(QString url, QString token, QString folder);
+
+    // The address `url` is fetched from: a server path after the server origin, an absolute URL
+    // as it stands.
+    QUrl addressOf(const QString &url) const;
 
     // Forgets every cached file and every running download. Downloads already running still
     // deliver to whoever awaits them, but fill no cache; a later fetch starts anew.

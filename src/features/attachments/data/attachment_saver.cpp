@@ -1,6 +1,7 @@
 #include "features/attachments/data/attachment_saver.h"
 
 #include "core/platform/app_paths.h"
+#include "core/platform/file_origin_marker.h"
 #include "core/platform/platform_exception.h"
 #include "core/storage/sqlite_database.h"
 #include "core/time/clock.h"
@@ -156,20 +157,24 @@ QString placeInto(const QString &folder, const QString &name, const QString &dow
 
 } // namespace
 
-IoAttachmentSaver::IoAttachmentSaver(const AppPaths &paths, Clock &clock)
-    : m_paths(paths), m_clock(clock)
+IoAttachmentSaver::IoAttachmentSaver(const AppPaths &paths, Clock &clock,
+                                     std::shared_ptr<const FileOriginMarker> marker)
+    : m_paths(paths), m_clock(clock), m_marker(std::move(marker))
 {
 }
 
 QCoro::Task<QString> IoAttachmentSaver::save(QByteArray bytes, QString fileName,
-                                             std::optional<QRectF>, QString)
+                                             std::optional<QRectF>, QString, QUrl source)
 {
     const QString name = safeFileName(fileName);
     const std::optional<QString> downloads = m_paths.downloads();
     const std::optional<QString> documents = m_paths.documents();
     const qint64 nowMicros = m_clock.now().micros;
-    auto job = [bytes = std::move(bytes), name, downloads, documents, nowMicros] {
-        return saveInto(chooseFolder(downloads, documents), name, bytes, nowMicros);
+    auto job = [bytes = std::move(bytes), name, downloads, documents, nowMicros,
+                marker = m_marker, source = std::move(source)] {
+        const QString path = saveInto(chooseFolder(downloads, documents), name, bytes, nowMicros);
+        marker->mark(path, source); // a file system without the mark still keeps the file
+        return path;
     };
     co_return co_await runBlocking(std::move(job));
 }
@@ -182,17 +187,21 @@ QCoro::Task<QString> IoAttachmentSaver::saveFolder()
     co_return co_await runBlocking(std::move(choose));
 }
 
-QCoro::Task<QString> IoAttachmentSaver::place(QString downloaded, QString fileName)
+QCoro::Task<QString> IoAttachmentSaver::place(QString downloaded, QString fileName, QUrl source)
 {
-    auto job = [downloaded, name = safeFileName(fileName), nowMicros = m_clock.now().micros] {
+    auto job = [downloaded, name = safeFileName(fileName), nowMicros = m_clock.now().micros,
+                marker = m_marker, source = std::move(source)] {
+        // Marked before it takes its name (the mark moves with it), so the named file never
+        // lacks it; a file system without the mark still keeps the file.
+        marker->mark(downloaded, source);
         return placeInto(QFileInfo(downloaded).absolutePath(), name, downloaded, nowMicros);
     };
     co_return co_await runBlocking(std::move(job));
 }
 
-std::unique_ptr<AttachmentSaver> createAttachmentSaver(const AppPaths &paths, Clock &clock)
+std::unique_ptr<IoAttachmentSaver> createAttachmentSaver(const AppPaths &paths, Clock &clock)
 {
-    return std::make_unique<IoAttachmentSaver>(paths, clock);
+    return std::make_unique<IoAttachmentSaver>(paths, clock, createFileOriginMarker());
 }
 
 } // namespace quillora

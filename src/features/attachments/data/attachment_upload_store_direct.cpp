@@ -51,6 +51,10 @@ QCoro::Task<> AttachmentUploadStore::uploadDirect(QString clientId)
         qCWarning(lcUploadTray).noquote() << "direct upload:" << error.detail();
         if (self)
             fail(clientId, error.message(), error.retryable());
+    } catch (const ClearTextUploadException &error) {
+        qCWarning(lcUploadTray).noquote() << "direct upload:" << error.message();
+        if (self)
+            fail(clientId, ClearTextUploadException::userMessage(), false);
     } catch (const UploadTransportException &error) {
         qCWarning(lcUploadTray).noquote() << "direct upload:" << error.message();
         if (self)

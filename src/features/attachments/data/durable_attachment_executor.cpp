@@ -153,10 +153,13 @@ DurableAttachmentExecutor::upload(const DurableOutboxOperation &operation,
     m_transports.insert(operationId, transport);
     const qint64 size = payload.size;
     const auto onProgress = [this, operationId, size](qint64 sent) {
-        reportProgress(operationId, std::clamp(double(sent) / double(size), 0.0, 1.0));
+        reportProgress(operationId, sentFraction(sent, size));
     };
     try {
         co_await transport->put(payload.file(), grant.headers, onProgress, grant.uploadUrl);
+    } catch (const ClearTextUploadException &) {
+        forget(operationId, transport);
+        co_return failure("insecure_upload_address", "Upload address is not encrypted", false);
     } catch (const UploadTransportException &error) {
         forget(operationId, transport);
         co_return transportFailure(error);

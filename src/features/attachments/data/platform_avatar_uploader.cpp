@@ -88,10 +88,9 @@ QCoro::Task<AvatarUpload> PlatformAvatarUploader::upload(PickedFile file, Progre
         const UploadGrant grant =
             co_await m_api.createGrant(file.mimeType, file.name, *token, file.byteSize, m_purpose);
         const std::shared_ptr<UploadTransport> transport = m_transports();
-        const double total = double(std::max<qint64>(file.byteSize, 1));
-        UploadProgress progress = [onProgress, total](qint64 sent) {
+        UploadProgress progress = [onProgress, total = file.byteSize](qint64 sent) {
             if (onProgress)
-                onProgress(double(sent) / total);
+                onProgress(sentFraction(sent, total));
         };
         std::exception_ptr putFailure;
         try {
@@ -121,6 +120,8 @@ QCoro::Task<AvatarUpload> PlatformAvatarUploader::upload(PickedFile file, Progre
         co_return failed(failure.message());
     } catch (const UploadCancelledException &) {
         co_return failed(avatar_texts::kInterrupted);
+    } catch (const ClearTextUploadException &) {
+        co_return failed(ClearTextUploadException::userMessage());
     } catch (const UploadTransportException &failure) {
         co_return failed(failure.retryable() ? avatar_texts::kNotUploaded : avatar_texts::kUnreadable);
     }

@@ -1,5 +1,6 @@
 #include "features/attachments/data/qt_upload_transport.h"
 
+#include "core/net/clear_text_policy.h"
 #include "core/net/http_body_stream.h"
 #include "core/net/http_client_exception.h"
 #include "core/net/qt_http_client.h"
@@ -16,6 +17,16 @@ UploadTransportException::UploadTransportException(QString message, bool retryab
     : std::runtime_error(("UploadTransportException: " + message).toStdString()),
       m_message(std::move(message)), m_retryable(retryable), m_statusCode(statusCode)
 {
+}
+
+ClearTextUploadException::ClearTextUploadException()
+    : UploadTransportException(kClearTextRefusedDetail, false)
+{
+}
+
+const QString &ClearTextUploadException::userMessage()
+{
+    return kClearTextUploadRefused;
 }
 
 namespace {
@@ -189,6 +200,8 @@ QCoro::Task<> QtUploadTransport::put(PickedFile file, UploadHeaders headers,
         if (!url.isValid() || (scheme != QStringLiteral("https") && scheme != QStringLiteral("http")))
             throw UploadTransportException(QStringLiteral("the upload address is not usable"),
                                            false);
+        if (refusesClearText(url))
+            throw ClearTextUploadException();
         const QString path = file.locator;
         const SizeCheck check = co_await runBlocking([path] { return currentSize(path); });
         if (*cancelled)

@@ -1,7 +1,8 @@
 #pragma once
 // UploadTransport over Qt's network stack: a client of its own per PUT (never the workspace-
 // scoped one, so neither the session token nor the workspace header reaches storage), no
-// redirects followed, the body streamed from the file in pieces read off the UI thread.
+// redirects followed, the body streamed from the file in pieces read off the UI thread. A plain
+// http address to another computer fails at once with ClearTextUploadException.
 //
 // Before the PUT the file's size is checked against the size picked: a file that changed since
 // fails as unreadable (not retryable) instead of sending a body that disagrees with its

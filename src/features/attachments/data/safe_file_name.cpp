@@ -12,24 +12,64 @@ bool isReplaced(QChar c)
     return c.unicode() < 32 || special.contains(c);
 }
 
+// The name with each character of category Cf (bidirectional overrides and isolates, zero-width
+// joiners, the byte-order mark, ...) replaced by "_": invisible, they make a name read as
+// another ("invoice\u202Efdp.exe" shows as "invoice" + "exe.pdf").
+QString withoutFormatCharacters(const QString &name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t c = name[i].unicode();
+        if (name[i].isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(name[i], name[i + 1]);
+            ++i;
+        }
+        if (QChar::category(c) == QChar::Other_Format)
+            out += u'_';
+        else
+            out += QString::fromUcs4(&c, 1);
+    }
+    return out;
+}
+
+bool isDeviceDigit(QChar c)
+{
+    // Windows reserves the superscript forms too.
+    return (c >= u'1' && c <= u'9') || c == u'\u00B9' || c == u'\u00B2' || c == u'\u00B3';
+}
+
+// Windows drops trailing dots and blanks of a name, so "CON .txt" opens the device as "CON.txt"
+// does: the part before the first dot is tested without them.
 bool isReservedDeviceName(const QString &name)
 {
-    const QString stem = name.section(u'.', 0, 0).toUpper();
+    QString stem = name.section(u'.', 0, 0).toUpper();
+    while (stem.endsWith(u' '))
+        stem.chop(1);
     static const QStringList plain = {QStringLiteral("CON"), QStringLiteral("PRN"),
                                       QStringLiteral("AUX"), QStringLiteral("NUL")};
     if (plain.contains(stem))
         return true;
-    return stem.size() == 4 && (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT")))
-           && stem[3] >= u'1' && stem[3] <= u'9';
+    return stem.size() == 4
+           && (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT")))
+           && isDeviceDigit(stem[3]);
 }
 
-// No leading dots or white space, a name at all, and never a device name.
+// Without the trailing dots and white space that Windows would drop anyway.
+QString withoutTrailingDotsAndBlanks(QString name)
+{
+    while (!name.isEmpty() && (name.back() == u'.' || isUnicodeWhiteSpace(name.back().unicode())))
+        name.chop(1);
+    return name;
+}
+
+// No leading or trailing dots or white space, a name at all, and never a device name.
 QString finish(QString name)
 {
     qsizetype dots = 0;
     while (dots < name.size() && name[dots] == u'.')
         ++dots;
-    name = trimUnicode(name.mid(dots));
+    name = withoutTrailingDotsAndBlanks(trimUnicode(name.mid(dots)));
     if (name.isEmpty())
         return QStringLiteral("attachment");
     if (isReservedDeviceName(name))
@@ -54,6 +94,7 @@ QString safeFileName(const QString &name)
     const qsizetype separator = std::max(piece.lastIndexOf(u'/'), piece.lastIndexOf(u'\\'));
     if (separator >= 0)
         piece = piece.mid(separator + 1);
+    piece = withoutFormatCharacters(piece);
     for (QChar &c : piece) {
         if (isReplaced(c))
             c = u'_';

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,6 +37,14 @@ private:
     std::optional<int> m_statusCode;
 };
 
+// The storage address is plain http to a host that is not loopback: nothing was sent, and the
+// same address will never do (not retryable). `userMessage` is what the person is told.
+class ClearTextUploadException : public UploadTransportException {
+public:
+    ClearTextUploadException();
+    static const QString &userMessage();
+};
+
 // The PUT was stopped by `cancel`.
 class UploadCancelledException : public std::runtime_error {
 public:
@@ -45,6 +54,15 @@ public:
 using UploadHeaders = QList<std::pair<QString, QString>>;
 // The number of bytes sent so far.
 using UploadProgress = std::function<void(qint64 sent)>;
+
+// The share of a file of `size` bytes that `sent` bytes are, within [0, 1]; a file without
+// bytes counts as sent whole (never 0 / 0).
+inline double sentFraction(qint64 sent, qint64 size)
+{
+    if (size <= 0)
+        return 1.0;
+    return std::clamp(double(sent) / double(size), 0.0, 1.0);
+}
 
 class UploadTransport {
 public:

@@ -179,6 +179,7 @@ FocusScope {
                 font.pixelSize: 12
                 color: Qt.rgba(1, 1, 1, 0.7)
                 text: page.player ? page.player.positionText : ""
+                textFormat: Text.PlainText
                 // Read aloud as where the clip stands.
                 Accessible.role: Accessible.StaticText
                 Accessible.name: "Прошло " + text
@@ -189,6 +190,7 @@ FocusScope {
                 font.pixelSize: 12
                 color: Qt.rgba(1, 1, 1, 0.7)
                 text: page.player ? page.player.durationText : ""
+                textFormat: Text.PlainText
             }
         }
     }

@@ -41,9 +41,10 @@ QCoro::Task<QString> AttachmentsScope::fetchAndSave(QString url, QString fileNam
     // so memory stays flat whatever the size.
     AttachmentSaver &saver = m_saver;
     AttachmentDownloader &downloader = m_downloader;
+    const QUrl source = downloader.addressOf(url);
     const QString folder = co_await saver.saveFolder();
     const QString downloaded = co_await downloader.fetchToFile(std::move(url), *token, folder);
-    co_return co_await saver.place(downloaded, std::move(fileName));
+    co_return co_await saver.place(downloaded, std::move(fileName), source);
 }
 
 QCoro::Task<> AttachmentsScope::fetchAndCopy(QString url, QString fileName,

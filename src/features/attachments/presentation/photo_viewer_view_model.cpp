@@ -150,7 +150,8 @@ QCoro::Task<> PhotoViewerViewModel::saveNow(std::optional<QRectF> anchor)
     std::exception_ptr unexpected;
     try {
         const QString path = co_await m_scope->saver().save(
-            m_bytes, name, anchor, type.value_or(QStringLiteral("application/octet-stream")));
+            m_bytes, name, anchor, type.value_or(QStringLiteral("application/octet-stream")),
+            m_scope->downloader().addressOf(m_url));
         notice = photo_viewer_texts::kSavedPrefix + path;
     } catch (const AttachmentSaveException &) {
         notice = photo_viewer_texts::kSaveFailed;

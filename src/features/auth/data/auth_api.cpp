@@ -1,6 +1,7 @@
 #include "features/auth/data/auth_api.h"
 
 #include "core/net/api_conventions.h"
+#include "core/net/clear_text_policy.h"
 #include "core/net/send_request.h"
 #include "core/net/transport_exception.h"
 #include "features/auth/data/auth_exception.h"
@@ -63,7 +64,9 @@ QCoro::Task<HttpResponse> AuthApi::send(HttpRequest request)
     try {
         co_return co_await sendRequest(m_client, std::move(request), m_clock);
     } catch (const TransportException &error) {
-        throw AuthException(QStringLiteral("Не удалось связаться с сервером"),
+        throw AuthException(error.kind() == TransportFailureKind::Insecure
+                                ? kClearTextServerRefused
+                                : QStringLiteral("Не удалось связаться с сервером"),
                             QStringLiteral("auth request %1: %2")
                                 .arg(toName(error.kind()), error.message()));
     }

@@ -1,6 +1,7 @@
 #include "features/auth/data/credentials_api.h"
 
 #include "core/net/api_conventions.h"
+#include "core/net/clear_text_policy.h"
 #include "core/net/send_request.h"
 #include "core/net/transport_exception.h"
 #include "core/util/trim_unicode.h"
@@ -164,7 +165,11 @@ QCoro::Task<Json> CredentialsApi::exchange(Call call)
     try {
         response = co_await sendRequest(m_client, std::move(request), m_clock);
     } catch (const TransportException &error) {
-        throw CredentialsException(QStringLiteral("Нет соединения"), std::nullopt, std::nullopt,
+        // A server configured over plain http is named as such, not as a lost connection.
+        throw CredentialsException(error.kind() == TransportFailureKind::Insecure
+                                       ? kClearTextServerRefused
+                                       : QStringLiteral("Нет соединения"),
+                                   std::nullopt, std::nullopt,
                                    QStringLiteral("%1: %2").arg(call.path, error.message()));
     }
 

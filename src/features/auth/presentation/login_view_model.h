@@ -103,6 +103,10 @@ public:
     TextEditingController *name() { return &m_name; }
     SwipeBackController *swipe() { return &m_swipe; }
 
+    // A failure known before any step ran (a server address the client may not use): shown in
+    // the error box until an input changes or a step runs.
+    void showFailure(const QString &message) { setError(message); }
+
     // The step's submit (button, Enter, the sixth digit); nothing unless canSubmit.
     Q_INVOKABLE void submit();
     // "Забыли пароль?" of the password step.

@@ -109,6 +109,7 @@ Item {
             id: count
             anchors.centerIn: parent
             text: row.unread > 99 ? "99+" : String(row.unread)
+            textFormat: Text.PlainText
             color: Theme.colors.onAccent
             font.family: Theme.fontFamily
             font.pixelSize: 11

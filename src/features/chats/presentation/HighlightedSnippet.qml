@@ -9,7 +9,7 @@ AppText {
     property string markup: ""
 
     text: markup
-    textFormat: Text.StyledText
+    textFormat: Text.StyledText // markup-safe: snippetStyledText escapes each run of the message
     wrapMode: Text.Wrap
     maximumLineCount: 2
     elide: Text.ElideRight

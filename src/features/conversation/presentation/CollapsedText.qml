@@ -43,7 +43,7 @@ Column {
             id: text
             objectName: "message-text"
             width: root.width
-            textFormat: Text.RichText
+            textFormat: Text.RichText // markup-safe: MessageTextSpans escapes each run it wraps
             wrapMode: Text.Wrap
             text: layout.html
             color: root.mine ? "white" : Theme.colors.bubbleIncomingText

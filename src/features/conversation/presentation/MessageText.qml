@@ -65,7 +65,7 @@ Item {
             objectName: "message-text"
             x: effectiveHorizontalAlignment === Text.AlignRight ? box.width - width : 0
             width: root.maxWidth
-            textFormat: Text.RichText
+            textFormat: Text.RichText // markup-safe: MessageTextSpans escapes each run it wraps
             wrapMode: Text.Wrap
             text: layout.html
             color: root.ink
@@ -95,7 +95,7 @@ Item {
             selectByMouse: true
             persistentSelection: false
             activeFocusOnTab: false
-            textFormat: TextEdit.RichText
+            textFormat: TextEdit.RichText // markup-safe: MessageTextSpans escapes each run it wraps
             wrapMode: TextEdit.Wrap
             text: BubbleText.selectionHtml(root.caption ? root.values.captionSpans
                                                                 : root.values.spans)

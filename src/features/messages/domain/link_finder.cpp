@@ -44,9 +44,26 @@ qsizetype prefixAt(const QString &text, qsizetype at)
     return 0;
 }
 
-// The candidate's length once trailing punctuation and unbalanced closers are dropped.
+// The candidate's length once trailing punctuation and unbalanced closers are dropped. The
+// brackets are counted once over the whole candidate and the counts follow the cut, so a long
+// run of closers costs one pass, not one pass per closer.
 qsizetype trimmedLength(QStringView candidate)
 {
+    struct Pair {
+        char16_t opener;
+        char16_t closer;
+        qsizetype opened = 0;
+        qsizetype closed = 0;
+    };
+    Pair pairs[] = {{u'(', u')'}, {u'[', u']'}, {u'{', u'}'}};
+    for (const QChar c : candidate) {
+        for (Pair &pair : pairs) {
+            if (c.unicode() == pair.opener)
+                ++pair.opened;
+            else if (c.unicode() == pair.closer)
+                ++pair.closed;
+        }
+    }
     qsizetype length = candidate.size();
     while (length > 0) {
         const char16_t last = candidate.at(length - 1).unicode();
@@ -55,18 +72,15 @@ qsizetype trimmedLength(QStringView candidate)
             --length;
             continue;
         }
-        char16_t opener = 0;
-        if (last == u')')
-            opener = u'(';
-        else if (last == u']')
-            opener = u'[';
-        else if (last == u'}')
-            opener = u'{';
-        if (!opener)
+        Pair *closing = nullptr;
+        for (Pair &pair : pairs) {
+            if (last == pair.closer)
+                closing = &pair;
+        }
+        // Kept when the candidate up to and including it holds no more closers than openers.
+        if (!closing || closing->closed <= closing->opened)
             break;
-        const QStringView head = candidate.left(length);
-        if (head.count(QChar(last)) <= head.count(QChar(opener)))
-            break;
+        --closing->closed;
         --length;
     }
     return length;

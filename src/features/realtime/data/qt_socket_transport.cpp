@@ -1,6 +1,7 @@
 #include "features/realtime/data/qt_socket_transport.h"
 
 #include "core/async/completer.h"
+#include "core/net/clear_text_policy.h"
 #include "features/realtime/data/qt_socket_connection.h"
 #include "features/realtime/domain/realtime_exception.h"
 
@@ -29,6 +30,9 @@ QCoro::Task<SocketConnectionPtr> QtSocketTransport::connect(QUrl url,
     };
     if (abort && abort->isAborted())
         throw handshakeFailed(QStringLiteral("OperationError"));
+    // The socket's address carries its ticket: never in the clear to another computer.
+    if (refusesClearText(url))
+        throw RealtimeException(realtimeConnectFailedText(), kClearTextRefusedDetail);
 
     auto socket = std::make_unique<QWebSocket>(QString(), QWebSocketProtocol::VersionLatest);
     socket->setMaxAllowedIncomingFrameSize(static_cast<quint64>(socketSizeCeiling()));

@@ -39,7 +39,7 @@ Column {
             LocalAttachmentPreview {
                 id: previewImage
                 anchors.fill: parent
-                source: preview.visible ? "file://" + block.model.previewPath : ""
+                source: preview.visible ? block.model.previewSource : ""
                 fallback: AvatarReadyMark { size: 104 }
             }
             Rectangle {

@@ -182,6 +182,12 @@ QString ProfileScreenModel::previewPath() const
     return isStaged() && file ? file->locator : QString();
 }
 
+QUrl ProfileScreenModel::previewSource() const
+{
+    const QString path = previewPath();
+    return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
+}
+
 QString ProfileScreenModel::chooseLabel() const
 {
     return isRemovable() ? profile_texts::kReplacePhoto : profile_texts::kAddPhoto;

@@ -68,6 +68,9 @@ class ProfileScreenModel : public QObject {
     Q_PROPERTY(bool hasPhoto READ hasPhoto NOTIFY changed)
     Q_PROPERTY(bool staged READ isStaged NOTIFY changed)
     Q_PROPERTY(QString previewPath READ previewPath NOTIFY changed)
+    // The staged file as a local file address (empty without one): a drive letter or a "#" in
+    // the path stays part of the path.
+    Q_PROPERTY(QUrl previewSource READ previewSource NOTIFY changed)
     Q_PROPERTY(bool uploading READ isUploading NOTIFY changed)
     Q_PROPERTY(double uploadProgress READ uploadProgress NOTIFY changed)
     Q_PROPERTY(QString chooseLabel READ chooseLabel NOTIFY changed)
@@ -128,6 +131,7 @@ public:
     bool hasPhoto() const;
     bool isStaged() const { return m_store.stagedAvatarId().has_value(); }
     QString previewPath() const;
+    QUrl previewSource() const;
     bool isUploading() const { return m_store.avatarPhase() == AvatarPhase::uploading; }
     double uploadProgress() const { return m_store.avatarProgress(); }
     QString chooseLabel() const;

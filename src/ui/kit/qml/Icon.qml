@@ -10,6 +10,7 @@ Text {
     width: size
     height: size
     text: glyph > 0 ? String.fromCodePoint(glyph) : ""
+    textFormat: Text.PlainText
     color: Theme.styles.iconColor
     font.family: Theme.iconFontFamily
     font.pixelSize: size

@@ -1,8 +1,8 @@
 #include "features/gazebos/call/media/media_signal_address.h"
 
+#include "core/net/clear_text_policy.h"
 #include "features/gazebos/call/media_connect_exception.h"
 
-#include <QHostAddress>
 #include <QUrlQuery>
 
 namespace quillora {
@@ -19,14 +19,6 @@ constexpr int kProtocolVersion = 9;
 }
 
 } // namespace
-
-bool MediaSignalAddress::isLoopbackHost(const QString &host)
-{
-    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
 
 MediaSignalAddress MediaSignalAddress::fromTicket(const QString &url, const QString &token)
 {

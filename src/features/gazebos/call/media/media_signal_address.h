@@ -6,8 +6,9 @@
 //   the join parameters in the query; a resume adds `reconnect=1` and the participant's sid.
 // - The validation path ("/rtc/validate") takes the same query over HTTP(S); the server answers
 //   it with the status and message of the refusal that a refused upgrade does not carry.
-// - `ws`/`http` are accepted only for a loopback host (tests, the demo); anywhere else the token
-//   would travel in the clear, so such an address fails before anything is sent.
+// - `ws`/`http` are accepted only for a loopback host (tests, the demo; clear_text_policy.h);
+//   anywhere else the token would travel in the clear, so such an address fails before anything
+//   is sent.
 //
 // The built URLs carry the token: never log them (`describe` gives a loggable form).
 
@@ -37,8 +38,6 @@ public:
     QUrl baseHttpUrl() const;
     // Scheme, host and port only: safe for a log line.
     QString describe() const;
-
-    static bool isLoopbackHost(const QString &host);
 
 private:
     QUrl withPath(const QString &suffix, bool http) const;
