@@ -8,6 +8,7 @@
 #include "app/app_scope.h"
 #include "features/attachments/data/attachment_saver.h"
 #include "features/attachments/data/attachment_clipboard.h"
+#include "features/attachments/data/attachment_staging_folder.h"
 #include "features/attachments/presentation/attachment_image_provider.h"
 #include "features/attachments/presentation/attachments_scope.h"
 #include "features/attachments/presentation/qml_types/attachment_views.h"
@@ -33,7 +34,9 @@ struct ConversationRenderFixture : ConversationFixture {
     // pictures, album tiles and file rows download through them (without them every picture
     // would say "Файл недоступен").
     std::unique_ptr<AttachmentSaver> saver = createAttachmentSaver(h.paths, h.clock);
-    PlatformAttachmentClipboard clipboard{h.paths};
+    AttachmentStagingFolder clipboardCopies{
+        PlatformAttachmentClipboard::folderIn(*h.paths.temporary()), h.clock};
+    PlatformAttachmentClipboard clipboard{&clipboardCopies};
     AttachmentsScope attachments{h.app->attachments(), *saver, clipboard,
                                  [this] { return h.app->sessionToken(); }};
 

@@ -12,6 +12,7 @@
 #include "core/net/workspace_scoped_client.h"
 #include "fake_server_attachments.h"
 #include "features/attachments/data/attachment_clipboard.h"
+#include "features/attachments/data/attachment_staging_folder.h"
 #include "features/attachments/data/attachment_downloader.h"
 #include "features/attachments/data/attachment_saver.h"
 #include "features/attachments/presentation/attachment_image_provider.h"
@@ -66,7 +67,9 @@ struct ChatScreensRender : HomeFixture {
                                  [] { return std::optional<QString>(QStringLiteral("w1")); }};
     AttachmentDownloader downloader{h.server.baseUrl(), client, h.clock};
     std::unique_ptr<AttachmentSaver> saver = createAttachmentSaver(h.paths, h.clock);
-    PlatformAttachmentClipboard clipboard{h.paths};
+    AttachmentStagingFolder clipboardCopies{
+        PlatformAttachmentClipboard::folderIn(*h.paths.temporary()), h.clock};
+    PlatformAttachmentClipboard clipboard{&clipboardCopies};
     std::unique_ptr<AttachmentsScope> scope;
 
     ChatScreensRender()

@@ -28,8 +28,8 @@ def settings_sections(e2e):
     app = _home(e2e)
     app.click("push button", "Настройки")
     app.expect("label", "Выберите раздел")
-    # Профиль: the own profile (its screen comes with the profile work).
-    for item, role, landmark in (("Пароль", "password text", "Текущий пароль"),
+    for item, role, landmark in (("Профиль", "text", "Должность"),
+                                 ("Пароль", "password text", "Текущий пароль"),
                                  ("Уведомления", "check box", "Звуки в приложении"),
                                  ("Оформление", "radio button", "Тёмная"),
                                  ("Участники", "text", "Поиск по имени или почте")):
@@ -49,6 +49,12 @@ def settings_sections(e2e):
         app.expect(role, landmark)
         app.press("Escape")
         app.expect("push button", "Команда Quillora")  # the overview, uncovered again
+    # The members page's own back button takes off that page alone.
+    app.click("push button", "Участники")
+    app.expect("text", "Поиск по имени или почте")
+    app.click("push button", "Назад")
+    app.expect("push button", "Команда Quillora")
+    app.expect("page tab", "Настройки")
     app.click("page tab", "Чаты")
     app.expect("list item", starts_with("Команда —"))
 
@@ -129,8 +135,8 @@ def calls_section(e2e):
     e2e.server.wait_for(lambda s: _gazebo_requests(s, "leave"), "the leave on the server")
     app.expect_gone("push button", "Вернуться в звонок «Планёрка»")
     app.expect("list item", starts_with("Команда —"))
-    # A group's own gazebo joined from its conversation header ("Созвоны команды"): comes with the
-    # header's gazebo action.
+    # A group's own gazebo is joined from its conversation header: see
+    # conversation.start_a_thread_and_join_the_group_gazebo_from_the_home.
 
 
 @flow(seed="default", limit=150)
@@ -179,7 +185,11 @@ def message_actions(e2e):
     e2e.server.wait_for(lambda s: _message(s, "Релиз 1.0", "See you at 11:30"),
                         "the forward in «Релиз 1.0»")
 
-    # "Обсудить в ветке": the new-thread sheet (comes with the thread work).
+    app.click("list item", mine, nth=0, button=3)
+    app.click("menu item", "Обсудить в ветке")
+    app.expect("dialog", "Новая ветка")
+    app.press("Escape")
+    app.expect_gone("dialog", "Новая ветка")
 
     app.click("list item", mine, nth=0, button=3)
     app.click("menu item", "Закрепить")

@@ -59,6 +59,7 @@ Item {
         WorkspaceMembersScreen {
             id: screen
             model: App.newWorkspaceMembers(screen, Kit.detailPaneOf(root) !== null)
+            closedByOwner: true
             onCloseRequested: root.closeRequested()
         }
     }

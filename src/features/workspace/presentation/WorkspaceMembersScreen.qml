@@ -14,6 +14,9 @@ Rectangle {
     // The tab to show first ("invited" opens on the invitations); empty: the first tab.
     property string startTab: ""
     signal closeRequested()
+    // Set when whoever placed the screen takes it away on closeRequested (the settings page):
+    // the back button then must not pop the page under it as well.
+    property bool closedByOwner: false
 
     objectName: "workspace-members-screen"
     color: Theme.colors.background
@@ -39,7 +42,7 @@ Rectangle {
     // it off.
     function back() {
         screen.closeRequested()
-        if (!screen.inDetailPane && Kit.pages)
+        if (!screen.inDetailPane && !screen.closedByOwner && Kit.pages)
             Kit.pages.pop()
     }
 
