@@ -56,11 +56,14 @@ Row {
         visible: active
         anchors.bottom: parent.bottom
         sourceComponent: AppText {
+            objectName: "message-edited"
             text: "изменено"
             textFormat: Text.PlainText
             font.pixelSize: 11
             lineHeight: Math.round(11 * 1.35)
             color: root.rowColor
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
     Loader {

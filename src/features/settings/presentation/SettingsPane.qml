@@ -111,6 +111,8 @@ Rectangle {
                     color: Theme.colors.textPrimary
                     elide: Text.ElideRight
                     maximumLineCount: 1
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
                 AppText {
                     objectName: "profile-job-title"
@@ -123,6 +125,8 @@ Rectangle {
                     color: Theme.colors.textSecondary
                     elide: Text.ElideRight
                     maximumLineCount: 1
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
                 AppText {
                     objectName: "profile-email"
@@ -135,6 +139,8 @@ Rectangle {
                     color: Theme.colors.textSecondary
                     elide: Text.ElideRight
                     maximumLineCount: 1
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
             }
         }
