@@ -4,6 +4,7 @@
 // and the colleague's presence. The pictures go to build/screenshots/.
 
 #include "conversation_render_fixture.h"
+#include "render_input.h"
 
 #include "features/conversation/presentation/qml_types/timeline_row_base.h"
 #include "features/conversation/presentation/qml_types/timeline_rows_ahead.h"
@@ -12,6 +13,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 
 #include <algorithm>
 #include <chrono>
@@ -251,6 +253,119 @@ TEST_F(ConversationRender, ARecycledRowTakesTheHeightOfItsNewMessage)
                   settle();
                   EXPECT_EQ(incoming->height(), incomingHeight);
               }
+          });
+}
+
+// What a screen reader hears of the item that has the keyboard: a message row's name.
+QString heardRow(QQuickWindow &window)
+{
+    QQuickItem *focused = window.activeFocusItem();
+    QAccessibleInterface *face = focused ? QAccessible::queryAccessibleInterface(focused) : nullptr;
+    return face && face->role() == QAccessible::ListItem ? face->text(QAccessible::Name) : QString();
+}
+
+// Up and Down go from message to message of the transcript, over day dividers and the notice;
+// the message reached is heard and ringed, and the Menu key opens its menu under its bubble.
+TEST_F(ConversationRender, TheKeyboardGoesFromMessageToMessageAndOpensTheMenuOfTheOneReached)
+{
+    signInLive();
+    makeHome();
+    home->selectChat(g1());
+    shoot(QStringLiteral("conversation-keyboard"), QSize(1280, 720), g1(), false,
+          [&](QQuickItem &root) {
+              waitFor(root, QStringLiteral("list"));
+              QQuickWindow &window = *root.window();
+              QQuickItem *list = findItem(root, "message-timeline");
+              ASSERT_NE(list, nullptr);
+              list->forceActiveFocus();
+              ASSERT_TRUE(runUntil([&] { return list->hasActiveFocus(); }));
+              const struct {
+                  int key;
+                  const char *heard;
+              } steps[] = {
+                  {Qt::Key_Up, "Отлично, тогда начнём без спешки., 09:45"},
+                  {Qt::Key_Up, "Вера: Буду, только чуть опоздаю."},
+                  {Qt::Key_Up, "Борис: Повестка: сборка, иконки, <b>релиз</b>."},
+                  {Qt::Key_Up, "Борис: Планёрка сегодня в 11:00."},
+                  {Qt::Key_Up, "Добро пожаловать, Вера!"},
+                  {Qt::Key_Up, "Вера: Всем привет! Я займусь иконками."},
+                  {Qt::Key_Up, "Проверила, всё работает."},
+                  {Qt::Key_Down, "Вера: Всем привет! Я займусь иконками."},
+                  {Qt::Key_Down, "Добро пожаловать, Вера!"},
+              };
+              for (const auto &step : steps) {
+                  SCOPED_TRACE(step.heard);
+                  sendKey(window, step.key);
+                  EXPECT_TRUE(heardRow(window).startsWith(QString::fromUtf8(step.heard)))
+                      << heardRow(window).toStdString();
+              }
+              auto *row = qobject_cast<TimelineRowBase *>(window.activeFocusItem());
+              ASSERT_NE(row, nullptr);
+              QQuickItem *surface = row->bubbleSurface();
+              ASSERT_NE(surface, nullptr);
+              QQuickItem *ring = findItem(root, "message-keyboard-ring");
+              ASSERT_NE(ring, nullptr);
+              EXPECT_TRUE(ring->isVisible());
+              EXPECT_EQ(ring->parentItem(), surface);
+
+              const qsizetype before = overlays.actionMenus().size();
+              QSignalSpy closed(conversationOf(root), &ConversationViewModel::messageMenuClosed);
+              sendKey(window, Qt::Key_Menu);
+              ASSERT_TRUE(runUntil([&] { return closed.count() == 1; }));
+              ASSERT_TRUE(runUntil([&] { return overlays.actionMenus().size() == before + 1; }));
+              const FakeOverlays::ActionMenu &menu = overlays.actionMenus().last();
+              ASSERT_FALSE(menu.items.isEmpty());
+              EXPECT_EQ(menu.items.first().label, QStringLiteral("Ответить"));
+              const QRectF bubble = sceneRect(surface);
+              EXPECT_NEAR(menu.position.x(), bubble.left(), 0.5);
+              EXPECT_NEAR(menu.position.y(), bubble.bottom(), 0.5);
+              // The menu closed with nothing chosen: the message keeps the keyboard.
+              drainEventLoop();
+              EXPECT_EQ(window.activeFocusItem(), row);
+          });
+}
+
+// A message row that scrolls out of the list is reused for another message: the keyboard it
+// held goes back to the list, and the next Up starts from the newest message in view.
+TEST_F(ConversationRender, ARowLeavingTheViewGivesTheKeyboardBackToTheList)
+{
+    // Tall rows: the first page alone reaches beyond the rows the list keeps made around its
+    // view.
+    for (int i = 0; i < 60; ++i)
+        h.messagesState.addText(g1(), QStringLiteral("u2"),
+                                QStringLiteral("Длинное сообщение о сроках и планах. ").repeated(14))
+            .createdAt = utc("2026-03-10T09:50:00Z") + std::chrono::seconds(i * 40);
+    signInLive();
+    makeHome();
+    home->selectChat(g1());
+    shoot(QStringLiteral("conversation-keyboard-scrolled"), QSize(1280, 720), g1(), false,
+          [&](QQuickItem &root) {
+              waitFor(root, QStringLiteral("list"));
+              QQuickWindow &window = *root.window();
+              QQuickItem *list = findItem(root, "message-timeline");
+              ASSERT_NE(list, nullptr);
+              // At the newest edge in each theme, whatever the previous one left.
+              QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+              drainEventLoop();
+              list->forceActiveFocus();
+              sendKey(window, Qt::Key_Up);
+              auto *keyed = qobject_cast<TimelineRowBase *>(window.activeFocusItem());
+              ASSERT_NE(keyed, nullptr);
+              // Older pages come in as the view nears the top of what is held.
+              for (int page = 0; page < 40 && keyed->isVisible(); ++page) {
+                  sendKey(window, Qt::Key_PageUp);
+                  runUntil([&] { return !keyed->isVisible(); }, 250);
+              }
+              ASSERT_FALSE(keyed->isVisible()) << "the row never left the view";
+              EXPECT_EQ(window.activeFocusItem(), list);
+
+              sendKey(window, Qt::Key_Up);
+              auto *reached = qobject_cast<TimelineRowBase *>(window.activeFocusItem());
+              ASSERT_NE(reached, nullptr);
+              EXPECT_TRUE(reached->isVisible());
+              const QRectF placed = sceneRect(reached);
+              EXPECT_GE(placed.top(), 58);
+              EXPECT_LE(placed.bottom(), 720 - conversationOf(root)->composerHeight());
           });
 }
 

@@ -42,6 +42,14 @@ Item {
 
     objectName: "message-in-conversation"
     implicitHeight: shown ? column.height + (st.bottomSpacing || 8) : 0
+    // The row opens the message's menu from the keyboard at the surface and rings it while the
+    // message has the keyboard.
+    function showSurfaceToRow() {
+        if (row)
+            row.bubbleSurface = surface
+    }
+    onRowChanged: showSurfaceToRow()
+    Component.onCompleted: showSurfaceToRow()
 
     // The whole line is the hover region of the bar; a secondary press anywhere on it opens the
     // menu at the pointer at once (what lies above and takes that button keeps it).
