@@ -251,11 +251,16 @@ Item {
             width: chipItem ? chipItem.width : 0
             height: visible && chipItem ? chipItem.height + 4 : 0
             x: root.mine ? column.width - width : 0
-            Loader {
+            // Made for a message with a thread, not for the row's visibility: a row waiting in
+            // the list's pool is hidden, and would otherwise drop its chip there and make it
+            // again when it is reused.
+            KeptLoader {
                 id: chip
                 y: 4
-                active: parent.visible
+                wanted: root.shown && root.view.threaded
                 sourceComponent: ThreadChip {
+                    // Kept hidden under a message without a thread, it answers to no key.
+                    objectName: chip.wanted && root.row ? "thread-chip-" + root.row.messageId : ""
                     thread: root.view.thread
                     row: root.row
                     conversation: root.conversation
@@ -276,7 +281,7 @@ Item {
             property real maxWidth: 400
             readonly property real naturalWidth: Math.max(senderLine.visible ? senderLine.implicitWidth : 0,
                                                           forwarded.item ? forwarded.item.implicitWidth : 0,
-                                                          quoteSlot.item ? quoteSlot.item.implicitWidth : 0)
+                                                          quoteSlot.visible && quoteSlot.item ? quoteSlot.item.implicitWidth : 0)
             width: maxWidth
             // The sender's name, and for a guest author the guest mark 6 px after it.
             Row {
@@ -336,10 +341,9 @@ Item {
                 }
             }
             Item { width: 1; height: forwarded.visible ? 4 : 0 }
-            Loader {
+            KeptLoader {
                 id: quoteSlot
-                active: root.hd.hasQuote === true
-                visible: active
+                wanted: root.hd.hasQuote === true
                 sourceComponent: ReplyQuote {
                     quote: root.hd.quote || ({})
                     mine: root.mine
@@ -529,7 +533,7 @@ Item {
         id: inset
         Item {
             readonly property real innerMax: root.insetMax
-            readonly property real naturalWidth: Math.max(head.item ? head.item.naturalWidth : 0,
+            readonly property real naturalWidth: Math.max(head.visible && head.item ? head.item.naturalWidth : 0,
                                                           bodyLoader.item ? (bodyLoader.item as Item).width : 0,
                                                           second.item ? second.item.width : 0,
                                                           trailing.visible ? trailing.width - 4 : 0)
@@ -544,10 +548,9 @@ Item {
                 // An inactive Loader keeps the size of the item it dropped (a recycled row's
                 // bubble that no longer has a header, caption or card): hidden, the column
                 // leaves it out instead of keeping its room.
-                Loader {
+                KeptLoader {
                     id: head
-                    active: !root.headerEmpty
-                    visible: active
+                    wanted: !root.headerEmpty
                     sourceComponent: header
                     onLoaded: item.maxWidth = Qt.binding(() => col.parent.innerMax)
                 }
@@ -592,11 +595,11 @@ Item {
                 visible: !root.headerEmpty
                 width: media
                 height: visible && head.item ? (head.item as Item).height + 10 : 0
-                Loader {
+                KeptLoader {
                     id: head
                     x: 10
                     y: 6
-                    active: parent.visible
+                    wanted: !root.headerEmpty
                     sourceComponent: header
                     onLoaded: item.maxWidth = Qt.binding(() => headBox.width - 20)
                 }
@@ -654,11 +657,11 @@ Item {
                 height: visible && head.item ? (head.item as Item).height + 8 : 0
                 radius: 10
                 color: Theme.colors.plateSurface
-                Loader {
+                KeptLoader {
                     id: head
                     x: 8
                     y: 4
-                    active: parent.visible
+                    wanted: !root.headerEmpty
                     sourceComponent: header
                     onLoaded: item.maxWidth = Qt.binding(() => root.insetMax)
                 }

@@ -51,9 +51,8 @@ Row {
         color: root.rowColor
         anchors.bottom: parent.bottom
     }
-    Loader {
-        active: root.meta.edited === true && root.meta.deleting !== true
-        visible: active
+    KeptLoader {
+        wanted: root.meta.edited === true && root.meta.deleting !== true
         anchors.bottom: parent.bottom
         sourceComponent: AppText {
             objectName: "message-edited"
@@ -66,9 +65,8 @@ Row {
             Accessible.name: text
         }
     }
-    Loader {
-        active: root.mine && root.meta.deleting !== true
-        visible: active
+    KeptLoader {
+        wanted: root.mine && root.meta.deleting !== true
         sourceComponent: DeliveryIcon {
             meta: root.meta
             rowColor: root.rowColor
