@@ -5,6 +5,7 @@
 
 #include "conversation_render_fixture.h"
 #include "render_input.h"
+#include "fake_server/message_samples.h"
 
 #include "features/conversation/presentation/qml_types/timeline_row_base.h"
 #include "features/conversation/presentation/qml_types/timeline_rows_ahead.h"
@@ -176,6 +177,53 @@ TimelineRowBase *builtRowOf(QQuickItem &root, const QString &id)
     return nullptr;
 }
 
+// The model row of a message, or -1.
+int modelRowOf(TimelineRowsModel &rows, const QString &id)
+{
+    for (int i = 0; i < rows.rowCount(); ++i)
+        if (rows.data(rows.index(i), TimelineRowsModel::MessageIdRole) == id)
+            return i;
+    return -1;
+}
+
+// What the list writes into a row it reuses for model row `index`, the presentation last or
+// first.
+void giveRecycledRow(TimelineRowsModel &rows, QQuickItem &row, int index, bool presentationLast)
+{
+    const QByteArray presentation("presentation");
+    const QHash<int, QByteArray> names = rows.roleNames();
+    QList<int> roles = names.keys();
+    std::sort(roles.begin(), roles.end());
+    QList<std::pair<QByteArray, QVariant>> writes;
+    for (int role : roles) {
+        // Only the roles the row declares are written into it.
+        const QByteArray &name = names.value(role);
+        if (name != presentation && row.metaObject()->indexOfProperty(name) >= 0)
+            writes.append({name, rows.data(rows.index(index), role)});
+    }
+    const QVariant shown = rows.data(rows.index(index), names.key(presentation));
+    if (presentationLast)
+        writes.append({presentation, shown});
+    else
+        writes.prepend({presentation, shown});
+    row.setProperty("index", index);
+    for (const auto &[name, value] : writes)
+        row.setProperty(name.constData(), value);
+}
+
+// One frame drawn, as the list lays out a row it reuses.
+void settleFrame(QQuickItem &root)
+{
+    drainEventLoop();
+    QQuickWindow &window = *root.window();
+    bool swapped = false;
+    const auto watch = QObject::connect(&window, &QQuickWindow::frameSwapped, &window,
+                                        [&] { swapped = true; });
+    window.update();
+    ASSERT_TRUE(runUntil([&] { return swapped; }));
+    QObject::disconnect(watch);
+}
+
 // The list gives a recycled row its next message role by role, in an order of its own: a row
 // may make its new bubble while it still holds the old message's presentation and only then
 // receive the new one. Whatever the order, the row stands at the height of a row made for
@@ -192,52 +240,12 @@ TEST_F(ConversationRender, ARecycledRowTakesTheHeightOfItsNewMessage)
               ASSERT_TRUE(runUntil([&] { return root.window()->isExposed(); }));
               drainEventLoop();
               TimelineRowsModel &rows = *conversationOf(root)->rows();
-              const auto rowOf = [&](const QString &id) {
-                  for (int i = 0; i < rows.rowCount(); ++i)
-                      if (rows.data(rows.index(i), TimelineRowsModel::MessageIdRole) == id)
-                          return i;
-                  return -1;
-              };
-              // What the list writes into a row for model row `index`, presentation last or
-              // first.
-              const auto giveRow = [&](QQuickItem &row, int index, bool presentationLast) {
-                  const QByteArray presentation("presentation");
-                  const QHash<int, QByteArray> names = rows.roleNames();
-                  QList<int> roles = names.keys();
-                  std::sort(roles.begin(), roles.end());
-                  QList<std::pair<QByteArray, QVariant>> writes;
-                  for (int role : roles) {
-                      // Only the roles the row declares are written into it.
-                      const QByteArray &name = names.value(role);
-                      if (name != presentation && row.metaObject()->indexOfProperty(name) >= 0)
-                          writes.append({name, rows.data(rows.index(index), role)});
-                  }
-                  const QVariant shown = rows.data(rows.index(index), names.key(presentation));
-                  if (presentationLast)
-                      writes.append({presentation, shown});
-                  else
-                      writes.prepend({presentation, shown});
-                  row.setProperty("index", index);
-                  for (const auto &[name, value] : writes)
-                      row.setProperty(name.constData(), value);
-              };
-              // The frame lays the row out, as it does for a row the list reuses.
-              const auto settle = [&] {
-                  drainEventLoop();
-                  QQuickWindow &window = *root.window();
-                  bool swapped = false;
-                  const auto watch = QObject::connect(&window, &QQuickWindow::frameSwapped,
-                                                      &window, [&] { swapped = true; });
-                  window.update();
-                  ASSERT_TRUE(runUntil([&] { return swapped; }));
-                  QObject::disconnect(watch);
-              };
               TimelineRowBase *incoming = builtRowOf(root, incomingId);
               TimelineRowBase *own = builtRowOf(root, ownId);
               ASSERT_NE(incoming, nullptr);
               ASSERT_NE(own, nullptr);
-              const int incomingIndex = rowOf(incomingId);
-              const int ownIndex = rowOf(ownId);
+              const int incomingIndex = modelRowOf(rows, incomingId);
+              const int ownIndex = modelRowOf(rows, ownId);
               ASSERT_GE(incomingIndex, 0);
               ASSERT_GE(ownIndex, 0);
               const double incomingHeight = incoming->height();
@@ -246,12 +254,47 @@ TEST_F(ConversationRender, ARecycledRowTakesTheHeightOfItsNewMessage)
               ASSERT_GT(incomingHeight, ownHeight);
               for (bool presentationLast : {true, false}) {
                   SCOPED_TRACE(presentationLast ? "presentation last" : "presentation first");
-                  giveRow(*incoming, ownIndex, presentationLast);
-                  settle();
+                  giveRecycledRow(rows, *incoming, ownIndex, presentationLast);
+                  settleFrame(root);
                   EXPECT_EQ(incoming->height(), ownHeight);
-                  giveRow(*incoming, incomingIndex, presentationLast);
-                  settle();
+                  giveRecycledRow(rows, *incoming, incomingIndex, presentationLast);
+                  settleFrame(root);
                   EXPECT_EQ(incoming->height(), incomingHeight);
+              }
+          });
+}
+
+// A row that showed a thread root's chip and is reused for a message without a thread keeps
+// the chip hidden: it is neither drawn nor heard, and it reads no thread the message lacks
+// (the render fails on any script error); the row's next thread root shows it again.
+TEST_F(ConversationRender, ARecycledRowKeepsItsThreadChipHiddenUnderAMessageWithoutAThread)
+{
+    for (FakeMessage &m : h.messagesState.chat(g1())->messages)
+        if (m.id == rootId)
+            m.thread = samples::thread("t1", "Повестка", 3, utc("2026-03-10T09:20:00Z"), {"u3"});
+    signInLive();
+    makeHome();
+    home->selectChat(g1());
+    shoot(QStringLiteral("conversation-recycled-thread-chip"), QSize(1280, 720), g1(), false,
+          [&](QQuickItem &root) {
+              waitFor(root, QStringLiteral("list"));
+              root.window()->show();
+              ASSERT_TRUE(runUntil([&] { return root.window()->isExposed(); }));
+              drainEventLoop();
+              TimelineRowsModel &rows = *conversationOf(root)->rows();
+              TimelineRowBase *row = builtRowOf(root, rootId);
+              ASSERT_NE(row, nullptr);
+              const QString chipName = QStringLiteral("thread-chip-") + rootId;
+              ASSERT_EQ(visibleNamed(row, chipName), 1);
+              for (bool presentationLast : {true, false}) {
+                  SCOPED_TRACE(presentationLast ? "presentation last" : "presentation first");
+                  giveRecycledRow(rows, *row, modelRowOf(rows, incomingId), presentationLast);
+                  settleFrame(root);
+                  EXPECT_EQ(visibleNamed(row, QStringLiteral("message-thread")), 0);
+                  EXPECT_EQ(findItem(*row, chipName.toUtf8().constData()), nullptr);
+                  giveRecycledRow(rows, *row, modelRowOf(rows, rootId), presentationLast);
+                  settleFrame(root);
+                  EXPECT_EQ(visibleNamed(row, chipName), 1);
               }
           });
 }

@@ -259,9 +259,14 @@ Item {
                 y: 4
                 wanted: root.shown && root.view.threaded
                 sourceComponent: ThreadChip {
-                    // Kept hidden under a message without a thread, it answers to no key.
+                    // Kept hidden under a message without a thread, it answers to no key and
+                    // keeps the thread it last showed (the message has none to read).
                     objectName: chip.wanted && root.row ? "thread-chip-" + root.row.messageId : ""
-                    thread: root.view.thread
+                    Binding on thread {
+                        when: chip.wanted
+                        value: root.view.thread
+                        restoreMode: Binding.RestoreNone
+                    }
                     row: root.row
                     conversation: root.conversation
                 }
@@ -345,7 +350,12 @@ Item {
                 id: quoteSlot
                 wanted: root.hd.hasQuote === true
                 sourceComponent: ReplyQuote {
-                    quote: root.hd.quote || ({})
+                    // Hidden under a message without a quote, it keeps the last one it showed.
+                    Binding on quote {
+                        when: quoteSlot.wanted
+                        value: root.hd.quote || ({})
+                        restoreMode: Binding.RestoreNone
+                    }
                     mine: root.mine
                     maxWidth: quoteSlot.parent.maxWidth
                     width: Math.min(implicitWidth, quoteSlot.parent.maxWidth)
