@@ -4,6 +4,8 @@
 // and the colleague's presence. The pictures go to build/screenshots/.
 
 #include "conversation_render_fixture.h"
+#include "render_input.h"
+#include "fake_server/message_samples.h"
 
 #include "features/conversation/presentation/qml_types/timeline_row_base.h"
 #include "features/conversation/presentation/qml_types/timeline_rows_ahead.h"
@@ -13,6 +15,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 
 #include <algorithm>
 #include <chrono>
@@ -223,6 +226,53 @@ TimelineRowBase *builtRowOf(QQuickItem &root, const QString &id)
     return nullptr;
 }
 
+// The model row of a message, or -1.
+int modelRowOf(TimelineRowsModel &rows, const QString &id)
+{
+    for (int i = 0; i < rows.rowCount(); ++i)
+        if (rows.data(rows.index(i), TimelineRowsModel::MessageIdRole) == id)
+            return i;
+    return -1;
+}
+
+// What the list writes into a row it reuses for model row `index`, the presentation last or
+// first.
+void giveRecycledRow(TimelineRowsModel &rows, QQuickItem &row, int index, bool presentationLast)
+{
+    const QByteArray presentation("presentation");
+    const QHash<int, QByteArray> names = rows.roleNames();
+    QList<int> roles = names.keys();
+    std::sort(roles.begin(), roles.end());
+    QList<std::pair<QByteArray, QVariant>> writes;
+    for (int role : roles) {
+        // Only the roles the row declares are written into it.
+        const QByteArray &name = names.value(role);
+        if (name != presentation && row.metaObject()->indexOfProperty(name) >= 0)
+            writes.append({name, rows.data(rows.index(index), role)});
+    }
+    const QVariant shown = rows.data(rows.index(index), names.key(presentation));
+    if (presentationLast)
+        writes.append({presentation, shown});
+    else
+        writes.prepend({presentation, shown});
+    row.setProperty("index", index);
+    for (const auto &[name, value] : writes)
+        row.setProperty(name.constData(), value);
+}
+
+// One frame drawn, as the list lays out a row it reuses.
+void settleFrame(QQuickItem &root)
+{
+    drainEventLoop();
+    QQuickWindow &window = *root.window();
+    bool swapped = false;
+    const auto watch = QObject::connect(&window, &QQuickWindow::frameSwapped, &window,
+                                        [&] { swapped = true; });
+    window.update();
+    ASSERT_TRUE(runUntil([&] { return swapped; }));
+    QObject::disconnect(watch);
+}
+
 // The list gives a recycled row its next message role by role, in an order of its own: a row
 // may make its new bubble while it still holds the old message's presentation and only then
 // receive the new one. Whatever the order, the row stands at the height of a row made for
@@ -239,52 +289,12 @@ TEST_F(ConversationRender, ARecycledRowTakesTheHeightOfItsNewMessage)
               ASSERT_TRUE(runUntil([&] { return root.window()->isExposed(); }));
               drainEventLoop();
               TimelineRowsModel &rows = *conversationOf(root)->rows();
-              const auto rowOf = [&](const QString &id) {
-                  for (int i = 0; i < rows.rowCount(); ++i)
-                      if (rows.data(rows.index(i), TimelineRowsModel::MessageIdRole) == id)
-                          return i;
-                  return -1;
-              };
-              // What the list writes into a row for model row `index`, presentation last or
-              // first.
-              const auto giveRow = [&](QQuickItem &row, int index, bool presentationLast) {
-                  const QByteArray presentation("presentation");
-                  const QHash<int, QByteArray> names = rows.roleNames();
-                  QList<int> roles = names.keys();
-                  std::sort(roles.begin(), roles.end());
-                  QList<std::pair<QByteArray, QVariant>> writes;
-                  for (int role : roles) {
-                      // Only the roles the row declares are written into it.
-                      const QByteArray &name = names.value(role);
-                      if (name != presentation && row.metaObject()->indexOfProperty(name) >= 0)
-                          writes.append({name, rows.data(rows.index(index), role)});
-                  }
-                  const QVariant shown = rows.data(rows.index(index), names.key(presentation));
-                  if (presentationLast)
-                      writes.append({presentation, shown});
-                  else
-                      writes.prepend({presentation, shown});
-                  row.setProperty("index", index);
-                  for (const auto &[name, value] : writes)
-                      row.setProperty(name.constData(), value);
-              };
-              // The frame lays the row out, as it does for a row the list reuses.
-              const auto settle = [&] {
-                  drainEventLoop();
-                  QQuickWindow &window = *root.window();
-                  bool swapped = false;
-                  const auto watch = QObject::connect(&window, &QQuickWindow::frameSwapped,
-                                                      &window, [&] { swapped = true; });
-                  window.update();
-                  ASSERT_TRUE(runUntil([&] { return swapped; }));
-                  QObject::disconnect(watch);
-              };
               TimelineRowBase *incoming = builtRowOf(root, incomingId);
               TimelineRowBase *own = builtRowOf(root, ownId);
               ASSERT_NE(incoming, nullptr);
               ASSERT_NE(own, nullptr);
-              const int incomingIndex = rowOf(incomingId);
-              const int ownIndex = rowOf(ownId);
+              const int incomingIndex = modelRowOf(rows, incomingId);
+              const int ownIndex = modelRowOf(rows, ownId);
               ASSERT_GE(incomingIndex, 0);
               ASSERT_GE(ownIndex, 0);
               const double incomingHeight = incoming->height();
@@ -293,13 +303,161 @@ TEST_F(ConversationRender, ARecycledRowTakesTheHeightOfItsNewMessage)
               ASSERT_GT(incomingHeight, ownHeight);
               for (bool presentationLast : {true, false}) {
                   SCOPED_TRACE(presentationLast ? "presentation last" : "presentation first");
-                  giveRow(*incoming, ownIndex, presentationLast);
-                  settle();
+                  giveRecycledRow(rows, *incoming, ownIndex, presentationLast);
+                  settleFrame(root);
                   EXPECT_EQ(incoming->height(), ownHeight);
-                  giveRow(*incoming, incomingIndex, presentationLast);
-                  settle();
+                  giveRecycledRow(rows, *incoming, incomingIndex, presentationLast);
+                  settleFrame(root);
                   EXPECT_EQ(incoming->height(), incomingHeight);
               }
+          });
+}
+
+// A row that showed a thread root's chip and is reused for a message without a thread keeps
+// the chip hidden: it is neither drawn nor heard, and it reads no thread the message lacks
+// (the render fails on any script error); the row's next thread root shows it again.
+TEST_F(ConversationRender, ARecycledRowKeepsItsThreadChipHiddenUnderAMessageWithoutAThread)
+{
+    for (FakeMessage &m : h.messagesState.chat(g1())->messages)
+        if (m.id == rootId)
+            m.thread = samples::thread("t1", "Повестка", 3, utc("2026-03-10T09:20:00Z"), {"u3"});
+    signInLive();
+    makeHome();
+    home->selectChat(g1());
+    shoot(QStringLiteral("conversation-recycled-thread-chip"), QSize(1280, 720), g1(), false,
+          [&](QQuickItem &root) {
+              waitFor(root, QStringLiteral("list"));
+              root.window()->show();
+              ASSERT_TRUE(runUntil([&] { return root.window()->isExposed(); }));
+              drainEventLoop();
+              TimelineRowsModel &rows = *conversationOf(root)->rows();
+              TimelineRowBase *row = builtRowOf(root, rootId);
+              ASSERT_NE(row, nullptr);
+              const QString chipName = QStringLiteral("thread-chip-") + rootId;
+              ASSERT_EQ(visibleNamed(row, chipName), 1);
+              for (bool presentationLast : {true, false}) {
+                  SCOPED_TRACE(presentationLast ? "presentation last" : "presentation first");
+                  giveRecycledRow(rows, *row, modelRowOf(rows, incomingId), presentationLast);
+                  settleFrame(root);
+                  EXPECT_EQ(visibleNamed(row, QStringLiteral("message-thread")), 0);
+                  EXPECT_EQ(findItem(*row, chipName.toUtf8().constData()), nullptr);
+                  giveRecycledRow(rows, *row, modelRowOf(rows, rootId), presentationLast);
+                  settleFrame(root);
+                  EXPECT_EQ(visibleNamed(row, chipName), 1);
+              }
+          });
+}
+
+// What a screen reader hears of the item that has the keyboard: a message row's name.
+QString heardRow(QQuickWindow &window)
+{
+    QQuickItem *focused = window.activeFocusItem();
+    QAccessibleInterface *face = focused ? QAccessible::queryAccessibleInterface(focused) : nullptr;
+    return face && face->role() == QAccessible::ListItem ? face->text(QAccessible::Name) : QString();
+}
+
+// Up and Down go from message to message of the transcript, over day dividers and the notice;
+// the message reached is heard and ringed, and the Menu key opens its menu under its bubble.
+TEST_F(ConversationRender, TheKeyboardGoesFromMessageToMessageAndOpensTheMenuOfTheOneReached)
+{
+    signInLive();
+    makeHome();
+    home->selectChat(g1());
+    shoot(QStringLiteral("conversation-keyboard"), QSize(1280, 720), g1(), false,
+          [&](QQuickItem &root) {
+              waitFor(root, QStringLiteral("list"));
+              QQuickWindow &window = *root.window();
+              QQuickItem *list = findItem(root, "message-timeline");
+              ASSERT_NE(list, nullptr);
+              list->forceActiveFocus();
+              ASSERT_TRUE(runUntil([&] { return list->hasActiveFocus(); }));
+              const struct {
+                  int key;
+                  const char *heard;
+              } steps[] = {
+                  {Qt::Key_Up, "Отлично, тогда начнём без спешки., 09:45"},
+                  {Qt::Key_Up, "Вера: Буду, только чуть опоздаю."},
+                  {Qt::Key_Up, "Борис: Повестка: сборка, иконки, <b>релиз</b>."},
+                  {Qt::Key_Up, "Борис: Планёрка сегодня в 11:00."},
+                  {Qt::Key_Up, "Добро пожаловать, Вера!"},
+                  {Qt::Key_Up, "Вера: Всем привет! Я займусь иконками."},
+                  {Qt::Key_Up, "Проверила, всё работает."},
+                  {Qt::Key_Down, "Вера: Всем привет! Я займусь иконками."},
+                  {Qt::Key_Down, "Добро пожаловать, Вера!"},
+              };
+              for (const auto &step : steps) {
+                  SCOPED_TRACE(step.heard);
+                  sendKey(window, step.key);
+                  EXPECT_TRUE(heardRow(window).startsWith(QString::fromUtf8(step.heard)))
+                      << heardRow(window).toStdString();
+              }
+              auto *row = qobject_cast<TimelineRowBase *>(window.activeFocusItem());
+              ASSERT_NE(row, nullptr);
+              QQuickItem *surface = row->bubbleSurface();
+              ASSERT_NE(surface, nullptr);
+              QQuickItem *ring = findItem(root, "message-keyboard-ring");
+              ASSERT_NE(ring, nullptr);
+              EXPECT_TRUE(ring->isVisible());
+              EXPECT_EQ(ring->parentItem(), surface);
+
+              const qsizetype before = overlays.actionMenus().size();
+              QSignalSpy closed(conversationOf(root), &ConversationViewModel::messageMenuClosed);
+              sendKey(window, Qt::Key_Menu);
+              ASSERT_TRUE(runUntil([&] { return closed.count() == 1; }));
+              ASSERT_TRUE(runUntil([&] { return overlays.actionMenus().size() == before + 1; }));
+              const FakeOverlays::ActionMenu &menu = overlays.actionMenus().last();
+              ASSERT_FALSE(menu.items.isEmpty());
+              EXPECT_EQ(menu.items.first().label, QStringLiteral("Ответить"));
+              const QRectF bubble = sceneRect(surface);
+              EXPECT_NEAR(menu.position.x(), bubble.left(), 0.5);
+              EXPECT_NEAR(menu.position.y(), bubble.bottom(), 0.5);
+              // The menu closed with nothing chosen: the message keeps the keyboard.
+              drainEventLoop();
+              EXPECT_EQ(window.activeFocusItem(), row);
+          });
+}
+
+// A message row that scrolls out of the list is reused for another message: the keyboard it
+// held goes back to the list, and the next Up starts from the newest message in view.
+TEST_F(ConversationRender, ARowLeavingTheViewGivesTheKeyboardBackToTheList)
+{
+    // Tall rows: the first page alone reaches beyond the rows the list keeps made around its
+    // view.
+    for (int i = 0; i < 60; ++i)
+        h.messagesState.addText(g1(), QStringLiteral("u2"),
+                                QStringLiteral("Длинное сообщение о сроках и планах. ").repeated(14))
+            .createdAt = utc("2026-03-10T09:50:00Z") + std::chrono::seconds(i * 40);
+    signInLive();
+    makeHome();
+    home->selectChat(g1());
+    shoot(QStringLiteral("conversation-keyboard-scrolled"), QSize(1280, 720), g1(), false,
+          [&](QQuickItem &root) {
+              waitFor(root, QStringLiteral("list"));
+              QQuickWindow &window = *root.window();
+              QQuickItem *list = findItem(root, "message-timeline");
+              ASSERT_NE(list, nullptr);
+              // At the newest edge in each theme, whatever the previous one left.
+              QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+              drainEventLoop();
+              list->forceActiveFocus();
+              sendKey(window, Qt::Key_Up);
+              auto *keyed = qobject_cast<TimelineRowBase *>(window.activeFocusItem());
+              ASSERT_NE(keyed, nullptr);
+              // Older pages come in as the view nears the top of what is held.
+              for (int page = 0; page < 40 && keyed->isVisible(); ++page) {
+                  sendKey(window, Qt::Key_PageUp);
+                  runUntil([&] { return !keyed->isVisible(); }, 250);
+              }
+              ASSERT_FALSE(keyed->isVisible()) << "the row never left the view";
+              EXPECT_EQ(window.activeFocusItem(), list);
+
+              sendKey(window, Qt::Key_Up);
+              auto *reached = qobject_cast<TimelineRowBase *>(window.activeFocusItem());
+              ASSERT_NE(reached, nullptr);
+              EXPECT_TRUE(reached->isVisible());
+              const QRectF placed = sceneRect(reached);
+              EXPECT_GE(placed.top(), 58);
+              EXPECT_LE(placed.bottom(), 720 - conversationOf(root)->composerHeight());
           });
 }
 

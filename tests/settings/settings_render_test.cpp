@@ -117,6 +117,14 @@ TEST_F(SettingsRender, TheOverviewAndItsSectionsInTheWideLayout)
               EXPECT_EQ(nameOf(findItem(root, "account-menu-button")), QStringLiteral("Меню аккаунта"));
               EXPECT_EQ(nameOf(findItem(root, "settings-avatar-edit")),
                         QStringLiteral("Изменить фото профиля"));
+              // The header's name and e-mail are heard as texts.
+              for (const char *key : {"profile-name", "profile-email"}) {
+                  QQuickItem *item = findItem(root, key);
+                  ASSERT_NE(item, nullptr) << key;
+                  const QString shown = item->property("text").toString();
+                  EXPECT_FALSE(shown.isEmpty()) << key;
+                  EXPECT_NE(heardElement(root, QAccessible::StaticText, shown, item), nullptr) << key;
+              }
               EXPECT_TRUE(findItem(root, "settings-workspace")->isVisible());
               EXPECT_FALSE(findItem(root, "settings-check-updates")->isVisible());
           });

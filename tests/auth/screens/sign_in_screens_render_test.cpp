@@ -14,6 +14,7 @@
 #include "render_harness.h"
 #include "app/gallery_auth_actions.h"
 
+#include <QAccessible>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
@@ -185,6 +186,18 @@ TEST(SignInScreensRender, EveryStepInBothThemesAndSizes)
                          EXPECT_EQ(back != nullptr, shot.step != LoginViewModel::Step::Email);
                          if (back)
                              EXPECT_EQ(sceneRect(back).size(), QSizeF(40, 40));
+                         // The resend link is heard disabled while its countdown runs, and
+                         // enabled once the countdown has ended.
+                         if (QQuickItem *resend = findShown(root, "login-resend")) {
+                             QAccessibleInterface *face = QAccessible::queryAccessibleInterface(resend);
+                             ASSERT_NE(face, nullptr);
+                             EXPECT_EQ(face->role(), QAccessible::Link);
+                             ASSERT_GT(vm.resendSeconds(), 0);
+                             EXPECT_TRUE(face->state().disabled);
+                             clock.advance(std::chrono::seconds(vm.resendSeconds()));
+                             ASSERT_TRUE(vm.resendEnabled());
+                             EXPECT_FALSE(face->state().disabled);
+                         }
                      }});
                 ASSERT_TRUE(result.ok()) << result.report().toStdString();
             }

@@ -210,7 +210,8 @@ TEST(ReactionCounters, OrderAndTapRule)
 }
 
 // What the chips' model announces when a bubble is given other chips (new counts, or a recycled
-// row's next message): only the chips that differ, so the chips' items are kept and rebound.
+// row's next message): only the chips that differ, so the chips' items are kept and rebound;
+// chips past the new ones are hidden rather than removed, and shown again for a later message.
 TEST(ReactionChipList, AnnouncesOnlyWhatDiffers)
 {
     const auto chip = [](const char *emoji, qint64 count, bool own = false) {
@@ -220,32 +221,41 @@ TEST(ReactionChipList, AnnouncesOnlyWhatDiffers)
     };
     struct Case {
         const char *name;
-        QList<ReactionChip> before;
+        QList<QList<ReactionChip>> before; // shown one after the other
         QList<ReactionChip> after;
         const char *announced;
+        int rows;
     };
     const Case cases[] = {
-        {"the same chips", {chip("👍", 3), chip("🔥", 1)}, {chip("👍", 3), chip("🔥", 1)}, ""},
-        {"a count grew", {chip("👍", 3), chip("🔥", 1)}, {chip("👍", 3), chip("🔥", 2)}, "changed 1-1"},
-        {"own reaction taken", {chip("👍", 3), chip("🔥", 1)}, {chip("👍", 4, true), chip("🔥", 1)},
-         "changed 0-0"},
-        {"another message, as many chips", {chip("👍", 3), chip("🔥", 1)}, {chip("❤️", 1), chip("😂", 5)},
-         "changed 0-1"},
-        {"another message, more chips", {chip("👍", 3)}, {chip("👍", 3), chip("🎉", 2), chip("🔥", 1)},
-         "inserted 1-2"},
-        {"another message, fewer chips", {chip("👍", 3), chip("🎉", 2), chip("🔥", 1)}, {chip("😮", 1)},
-         "changed 0-0, removed 1-2"},
-        {"no chips left", {chip("👍", 3)}, {}, "removed 0-0"},
-        {"first chips", {}, {chip("👍", 1, true)}, "inserted 0-0"},
+        {"the same chips", {{chip("👍", 3), chip("🔥", 1)}}, {chip("👍", 3), chip("🔥", 1)}, "", 2},
+        {"a count grew", {{chip("👍", 3), chip("🔥", 1)}}, {chip("👍", 3), chip("🔥", 2)}, "changed 1-1", 2},
+        {"own reaction taken", {{chip("👍", 3), chip("🔥", 1)}}, {chip("👍", 4, true), chip("🔥", 1)},
+         "changed 0-0", 2},
+        {"another message, as many chips", {{chip("👍", 3), chip("🔥", 1)}},
+         {chip("❤️", 1), chip("😂", 5)}, "changed 0-1", 2},
+        {"another message, more chips", {{chip("👍", 3)}}, {chip("👍", 3), chip("🎉", 2), chip("🔥", 1)},
+         "inserted 1-2", 3},
+        {"another message, fewer chips", {{chip("👍", 3), chip("🎉", 2), chip("🔥", 1)}}, {chip("😮", 1)},
+         "changed 0-0, hidden 1-2", 3},
+        {"no chips left", {{chip("👍", 3)}}, {}, "hidden 0-0", 1},
+        {"first chips", {{}}, {chip("👍", 1, true)}, "inserted 0-0", 1},
+        {"chips again, in the hidden rows and one more",
+         {{chip("👍", 3), chip("🔥", 1)}, {}}, {chip("👍", 3), chip("❤️", 2), chip("🔥", 1)},
+         "changed 0-1, inserted 2-2", 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ReactionChipList list;
-        list.show(c.before);
+        for (const QList<ReactionChip> &chips : c.before)
+            list.show(chips);
         QStringList announced;
         QObject::connect(&list, &QAbstractItemModel::dataChanged, &list,
-                         [&](const QModelIndex &from, const QModelIndex &to) {
-                             announced << QStringLiteral("changed %1-%2").arg(from.row()).arg(to.row());
+                         [&](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
+                             const bool hiding = roles == QList<int>{ReactionChipList::PresentRole};
+                             announced << QStringLiteral("%1 %2-%3")
+                                              .arg(hiding ? QStringLiteral("hidden") : QStringLiteral("changed"))
+                                              .arg(from.row())
+                                              .arg(to.row());
                          });
         QObject::connect(&list, &QAbstractItemModel::rowsInserted, &list,
                          [&](const QModelIndex &, int from, int to) {
@@ -258,9 +268,14 @@ TEST(ReactionChipList, AnnouncesOnlyWhatDiffers)
         list.show(c.after);
         EXPECT_EQ(announced.join(QStringLiteral(", ")), QString::fromUtf8(c.announced));
         EXPECT_EQ(list.shown(), c.after);
-        ASSERT_EQ(list.rowCount(), c.after.size());
+        EXPECT_EQ(list.count(), c.after.size());
+        ASSERT_EQ(list.rowCount(), c.rows);
         for (int i = 0; i < list.rowCount(); ++i) {
             const QModelIndex at = list.index(i);
+            const bool present = i < c.after.size();
+            EXPECT_EQ(list.data(at, ReactionChipList::PresentRole).toBool(), present);
+            if (!present)
+                continue;
             EXPECT_EQ(list.data(at, ReactionChipList::EmojiRole).toString(), c.after[i].emoji);
             EXPECT_EQ(list.data(at, ReactionChipList::CountRole).toLongLong(), c.after[i].count);
             EXPECT_EQ(list.data(at, ReactionChipList::OwnRole).toBool(), c.after[i].own);

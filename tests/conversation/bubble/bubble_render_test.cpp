@@ -215,6 +215,13 @@ TEST_F(BubbleRender, RunsCornersAndDeliveryMarks)
         EXPECT_FALSE(marks.contains(QStringLiteral("Отправляется")));
         QQuickItem *deleting = bubbleOf(root, QStringLiteral("Это сообщение удаляется"));
         ASSERT_NE(deleting, nullptr);
+        // The edited mark is heard with its message, and is a text of its own in the bubble.
+        QQuickItem *edited = bubbleOf(root, QStringLiteral("Исправленное сообщение"));
+        ASSERT_NE(edited, nullptr);
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(edited)->text(QAccessible::Name)
+                        .endsWith(QStringLiteral(", изменено")));
+        EXPECT_NE(heardElement(root, QAccessible::StaticText, QStringLiteral("изменено"), edited),
+                  nullptr);
     });
     h.server.release();
     drainEventLoop();

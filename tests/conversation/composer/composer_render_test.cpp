@@ -4,6 +4,7 @@
 // the compact window. The pictures go to build/screenshots/.
 
 #include "conversation_render_fixture.h"
+#include "render_input.h"
 
 #include "features/conversation/presentation/composer/conversation_composer.h"
 #include "features/conversation/presentation/composer/message_editor.h"
@@ -80,6 +81,15 @@ TEST_F(ComposerRender, EmptyTextAndCompact)
         EXPECT_EQ(nameOf(send), QStringLiteral("Отправить"));
         EXPECT_EQ(nameOf(findItem(root, "composer-field")), QStringLiteral("Сообщение"));
         EXPECT_NE(findItem(root, "composer-draft"), nullptr);
+        // Tab leaves the field for the next control and types nothing; Shift+Tab comes back.
+        QQuickItem *field = findItem(root, "composer-field");
+        field->forceActiveFocus();
+        ASSERT_TRUE(runUntil([&] { return field->hasActiveFocus(); }));
+        sendKey(*root.window(), Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+        EXPECT_FALSE(field->hasActiveFocus());
+        EXPECT_EQ(text(root).text(), QString());
+        sendKey(*root.window(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(field->hasActiveFocus());
     });
     const auto threeLines = [](QQuickItem &root) {
         text(root).setText(QStringLiteral("Первая строка\nвторая строка\nи третья, чтобы поле выросло"));
@@ -95,7 +105,13 @@ TEST_F(ComposerRender, ReplyAndEdit)
     conversationShot(QStringLiteral("composer-reply"), [](QQuickItem &root) {
         conversationOf(root)->reply(QStringLiteral("m1"));
     }, [](QQuickItem &root) {
-        EXPECT_NE(findItem(root, "reply-preview"), nullptr);
+        QQuickItem *strip = findItem(root, "reply-preview");
+        ASSERT_NE(strip, nullptr);
+        // The strip's author and quoted line are heard as the texts they are.
+        for (const char *said : {"Борис", "Планёрка сегодня в 11:00."})
+            EXPECT_NE(heardElement(root, QAccessible::StaticText, QString::fromUtf8(said), strip),
+                      nullptr)
+                << said;
     });
     conversationShot(QStringLiteral("composer-edit"), [](QQuickItem &root) {
         block(root).startEdit(QStringLiteral("m2"));
@@ -216,6 +232,16 @@ TEST_F(ComposerRender, SnippetDialogAndDeleteConfirmation)
                          auto *model = qvariant_cast<SnippetComposerModel *>(root.property("model"));
                          if (QLatin1String(state.name) == QLatin1String("snippet-composer-size"))
                              EXPECT_EQ(model->weight(), QStringLiteral("48 из 64 КБ"));
+                         // Code keeps its tabs: Tab in the code field types one.
+                         if (QLatin1String(state.name) == QLatin1String("snippet-composer-empty")) {
+                             QQuickItem *code = findItem(root, "snippet-code");
+                             ASSERT_NE(code, nullptr);
+                             code->forceActiveFocus();
+                             ASSERT_TRUE(runUntil([&] { return code->hasActiveFocus(); }));
+                             sendKey(*root.window(), Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+                             EXPECT_EQ(code->property("text").toString(), QStringLiteral("\t"));
+                             EXPECT_TRUE(code->hasActiveFocus());
+                         }
                          EXPECT_EQ(nameOf(findItem(root, "snippet-language-sql")), QStringLiteral("sql"));
                      }});
             ASSERT_TRUE(result.ok()) << result.report().toStdString();

@@ -1,6 +1,7 @@
 """The conversation view: a chat opened from the list reads its rows, newest at the bottom,
 the header names the chat and opens its information; from the signed-in home, a message starts a
-thread and a group's gazebo is joined from the header."""
+thread, a group's gazebo is joined from the header, and the keyboard alone picks a message, opens
+its menu and answers it."""
 
 from harness import contains, flow, starts_with
 
@@ -136,3 +137,70 @@ def start_a_thread_and_join_the_group_gazebo_from_the_home(e2e):
         "the demo person is in the media room", limit=60)
     # The header now shows the person in the gazebo.
     app.expect("push button", "1 в беседке. Подключиться", limit=30)
+
+
+def shift_tab_to(app, role, name, most=10):
+    """Shift+Tab, one control at a time, until the focus is on this element."""
+    for _ in range(most):
+        before = app.focused()
+        before = before.describe() if before else None
+        app.press("shift+Tab")
+        app.wait_until(lambda a: a.focused() is not None and a.focused().describe() != before,
+                       "the focus moved back")
+        now = app.focused()
+        if now.role == role and now.name == name:
+            return
+    app.expect_focus(role, name)
+
+
+def reply_to(state, chat, text):
+    found = [m for m in state.messages(chat) if m["text"] == text]
+    return found[-1].get("replyTo") if found else None
+
+
+@flow(seed="default", limit=240)
+def pick_a_message_and_answer_it_with_the_keyboard(e2e):
+    """From the home, Tab leaves the composer without typing a tab; in the transcript Up and
+    Down move from message to message, the Menu key opens the one reached (Escape gives the
+    keyboard back to it), and its "Ответить" makes the next message a reply on the server."""
+    app = start_home(e2e)
+    app.click("list item", starts_with("Команда"), limit=45)
+    app.expect("heading", "Команда")
+    e2e.server.deliver_message("Команда", "Борис Иванов", "Who takes the review?")
+    e2e.server.deliver_message("Команда", "Вера Кузнецова", "I can after lunch")
+    app.expect("list item", starts_with("Вера Кузнецова: I can after lunch"))
+
+    app.expect_focus("text", "Сообщение")
+    app.press("Tab")
+    app.expect_focus("push button", "GIF")
+    assert app.read("text", "Сообщение") == "", "Tab typed into the composer"
+
+    # Back through the composer and the pinned bar to the transcript.
+    shift_tab_to(app, "list", "Сообщения")
+    app.press("Up")
+    app.expect_focus("list item", starts_with("Вера Кузнецова: I can after lunch"))
+    app.press("Up")
+    app.expect_focus("list item", starts_with("Борис Иванов: Who takes the review?"))
+    app.press("Down")
+    app.expect_focus("list item", starts_with("Вера Кузнецова: I can after lunch"))
+    app.press("Up")
+    app.expect_focus("list item", starts_with("Борис Иванов: Who takes the review?"))
+
+    app.press("Menu")
+    app.expect("menu item", "Ответить")
+    app.press("Escape")
+    app.expect_gone("menu item", "Ответить")
+    app.expect_focus("list item", starts_with("Борис Иванов: Who takes the review?"))
+
+    app.press("shift+F10")
+    app.press("Down")
+    app.expect_focus("menu item", "Ответить")
+    app.press("Return")
+    app.expect_focus("text", "Сообщение")
+    app.expect("label", "Who takes the review?")
+    app.type("I will take it")
+    app.press("Return")
+    source = [m for m in e2e.server.state().messages("Команда")
+              if m["text"] == "Who takes the review?"][-1]["id"]
+    e2e.server.wait_for(lambda s: reply_to(s, "Команда", "I will take it") == source,
+                        "the answer sent as a reply to the question")

@@ -2,7 +2,8 @@
 registry (XTest), so the client sees real key presses and clicks.
 
 Keys are named as X names them ("Return", "Tab", "Escape", "BackSpace", "Delete", "Home", "End",
-"Left", "Right", "Up", "Down", "Page_Up", "Page_Down", "space", "F1".."F12", or one character)
+"Left", "Right", "Up", "Down", "Page_Up", "Page_Down", "Menu", "space", "F1".."F12", or one
+character)
 and combined with "+": "ctrl+a", "shift+Tab", "ctrl+shift+Return".
 """
 
@@ -12,7 +13,7 @@ _KEYSYMS = {
     "Return": 0xFF0D, "Enter": 0xFF0D, "Tab": 0xFF09, "Escape": 0xFF1B, "BackSpace": 0xFF08,
     "Delete": 0xFFFF, "Home": 0xFF50, "Left": 0xFF51, "Up": 0xFF52, "Right": 0xFF53,
     "Down": 0xFF54, "Page_Up": 0xFF55, "Page_Down": 0xFF56, "End": 0xFF57, "Insert": 0xFF63,
-    "space": 0x20,
+    "Menu": 0xFF67, "space": 0x20,
 }
 _KEYSYMS.update({f"F{number}": 0xFFBE + number - 1 for number in range(1, 13)})
 

@@ -79,6 +79,7 @@ FocusScope {
                     bottomInset: root.composerHeight
                     scrollMemory: root.scrollMemory
                     bubble: root.bubble
+                    view: root
                     focus: true
                 }
             }

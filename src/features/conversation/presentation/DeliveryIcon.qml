@@ -60,9 +60,16 @@ Item {
                      : root.rowColor
             }
         }
-        AppTooltip {
-            message: root.meta.markTooltip || ""
-            shown: button.hovered
+        // The tooltip is made when the mark is first hovered: marks never hovered make none.
+        onHoveredChanged: if (hovered) tip.active = true
+        Loader {
+            id: tip
+            active: false
+            sourceComponent: AppTooltip {
+                parent: button
+                message: root.meta.markTooltip || ""
+            }
+            onLoaded: item.shown = Qt.binding(() => button.hovered)
         }
         FocusRing { shown: button.activeFocus; controlRadius: 10 }
     }

@@ -17,10 +17,9 @@ Item {
     // would make a script object for the rectangle each time the bubble changes size.
     implicitHeight: holder.height
     // Only the newest message of a run shows the avatar; the rows above it make none.
-    Loader {
-        active: root.showAvatar && root.rowValues !== null
+    KeptLoader {
+        wanted: root.showAvatar && root.rowValues !== null
                 && (root.rowValues.initials.length > 0 || root.rowValues.avatarUrl.length > 0)
-        visible: active
         y: root.height - height - 8
         sourceComponent: Avatar {
             objectName: "group-row-avatar"

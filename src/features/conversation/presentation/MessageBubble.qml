@@ -42,6 +42,14 @@ Item {
 
     objectName: "message-in-conversation"
     implicitHeight: shown ? column.height + (st.bottomSpacing || 8) : 0
+    // The row opens the message's menu from the keyboard at the surface and rings it while the
+    // message has the keyboard.
+    function showSurfaceToRow() {
+        if (row)
+            row.bubbleSurface = surface
+    }
+    onRowChanged: showSurfaceToRow()
+    Component.onCompleted: showSurfaceToRow()
 
     // The whole line is the hover region of the bar; a secondary press anywhere on it opens the
     // menu at the pointer at once (what lies above and takes that button keeps it).
@@ -243,12 +251,22 @@ Item {
             width: chipItem ? chipItem.width : 0
             height: visible && chipItem ? chipItem.height + 4 : 0
             x: root.mine ? column.width - width : 0
-            Loader {
+            // Made for a message with a thread, not for the row's visibility: a row waiting in
+            // the list's pool is hidden, and would otherwise drop its chip there and make it
+            // again when it is reused.
+            KeptLoader {
                 id: chip
                 y: 4
-                active: parent.visible
+                wanted: root.shown && root.view.threaded
                 sourceComponent: ThreadChip {
-                    thread: root.view.thread
+                    // Kept hidden under a message without a thread, it answers to no key and
+                    // keeps the thread it last showed (the message has none to read).
+                    objectName: chip.wanted && root.row ? "thread-chip-" + root.row.messageId : ""
+                    Binding on thread {
+                        when: chip.wanted
+                        value: root.view.thread
+                        restoreMode: Binding.RestoreNone
+                    }
                     row: root.row
                     conversation: root.conversation
                 }
@@ -268,7 +286,7 @@ Item {
             property real maxWidth: 400
             readonly property real naturalWidth: Math.max(senderLine.visible ? senderLine.implicitWidth : 0,
                                                           forwarded.item ? forwarded.item.implicitWidth : 0,
-                                                          quoteSlot.item ? quoteSlot.item.implicitWidth : 0)
+                                                          quoteSlot.visible && quoteSlot.item ? quoteSlot.item.implicitWidth : 0)
             width: maxWidth
             // The sender's name, and for a guest author the guest mark 6 px after it.
             Row {
@@ -328,12 +346,16 @@ Item {
                 }
             }
             Item { width: 1; height: forwarded.visible ? 4 : 0 }
-            Loader {
+            KeptLoader {
                 id: quoteSlot
-                active: root.hd.hasQuote === true
-                visible: active
+                wanted: root.hd.hasQuote === true
                 sourceComponent: ReplyQuote {
-                    quote: root.hd.quote || ({})
+                    // Hidden under a message without a quote, it keeps the last one it showed.
+                    Binding on quote {
+                        when: quoteSlot.wanted
+                        value: root.hd.quote || ({})
+                        restoreMode: Binding.RestoreNone
+                    }
                     mine: root.mine
                     maxWidth: quoteSlot.parent.maxWidth
                     width: Math.min(implicitWidth, quoteSlot.parent.maxWidth)
@@ -521,7 +543,7 @@ Item {
         id: inset
         Item {
             readonly property real innerMax: root.insetMax
-            readonly property real naturalWidth: Math.max(head.item ? head.item.naturalWidth : 0,
+            readonly property real naturalWidth: Math.max(head.visible && head.item ? head.item.naturalWidth : 0,
                                                           bodyLoader.item ? (bodyLoader.item as Item).width : 0,
                                                           second.item ? second.item.width : 0,
                                                           trailing.visible ? trailing.width - 4 : 0)
@@ -536,10 +558,9 @@ Item {
                 // An inactive Loader keeps the size of the item it dropped (a recycled row's
                 // bubble that no longer has a header, caption or card): hidden, the column
                 // leaves it out instead of keeping its room.
-                Loader {
+                KeptLoader {
                     id: head
-                    active: !root.headerEmpty
-                    visible: active
+                    wanted: !root.headerEmpty
                     sourceComponent: header
                     onLoaded: item.maxWidth = Qt.binding(() => col.parent.innerMax)
                 }
@@ -584,11 +605,11 @@ Item {
                 visible: !root.headerEmpty
                 width: media
                 height: visible && head.item ? (head.item as Item).height + 10 : 0
-                Loader {
+                KeptLoader {
                     id: head
                     x: 10
                     y: 6
-                    active: parent.visible
+                    wanted: !root.headerEmpty
                     sourceComponent: header
                     onLoaded: item.maxWidth = Qt.binding(() => headBox.width - 20)
                 }
@@ -646,11 +667,11 @@ Item {
                 height: visible && head.item ? (head.item as Item).height + 8 : 0
                 radius: 10
                 color: Theme.colors.plateSurface
-                Loader {
+                KeptLoader {
                     id: head
                     x: 8
                     y: 4
-                    active: parent.visible
+                    wanted: !root.headerEmpty
                     sourceComponent: header
                     onLoaded: item.maxWidth = Qt.binding(() => root.insetMax)
                 }

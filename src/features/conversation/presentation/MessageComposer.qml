@@ -5,7 +5,8 @@ import Quillora
 // the preview of the text's first link; in one row the attach button, the field (one to six
 // lines, then it scrolls), the GIF chip and the send button, the buttons kept at the row's
 // bottom edge as the field grows. Keys the strip does not take go to `keyHandler` (the composer
-// block's: the mention panel, Escape during an edit) before the field.
+// block's: the mention panel, Escape during an edit) before the field; Tab left by both moves
+// the keyboard on rather than typing a tab.
 FocusScope {
     id: root
     property MessageComposerModel model: null
@@ -125,8 +126,17 @@ FocusScope {
                                 if (event.modifiers & Qt.ShiftModifier)
                                     return
                             }
-                            if (root.keyHandler && root.keyHandler(event.key, event.modifiers))
+                            if (root.keyHandler && root.keyHandler(event.key, event.modifiers)) {
                                 event.accepted = true
+                                return
+                            }
+                            // Tab moves on to the next control instead of typing a tab.
+                            if (root.model.leavesFieldOn(event.key, event.modifiers)) {
+                                const next = field.nextItemInFocusChain(true)
+                                if (next && next !== field)
+                                    next.forceActiveFocus(Qt.TabFocusReason)
+                                event.accepted = true
+                            }
                         }
                         onCursorRectangleChanged: {
                             if (cursorRectangle.y < scroller.contentY)

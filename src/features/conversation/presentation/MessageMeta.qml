@@ -51,21 +51,22 @@ Row {
         color: root.rowColor
         anchors.bottom: parent.bottom
     }
-    Loader {
-        active: root.meta.edited === true && root.meta.deleting !== true
-        visible: active
+    KeptLoader {
+        wanted: root.meta.edited === true && root.meta.deleting !== true
         anchors.bottom: parent.bottom
         sourceComponent: AppText {
+            objectName: "message-edited"
             text: "изменено"
             textFormat: Text.PlainText
             font.pixelSize: 11
             lineHeight: Math.round(11 * 1.35)
             color: root.rowColor
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
-    Loader {
-        active: root.mine && root.meta.deleting !== true
-        visible: active
+    KeptLoader {
+        wanted: root.mine && root.meta.deleting !== true
         sourceComponent: DeliveryIcon {
             meta: root.meta
             rowColor: root.rowColor

@@ -5,7 +5,8 @@ import Quillora
 // count), the person's own in the accent tint ("Ваша реакция"), the others neutral ("Поставить
 // такую же"); wrapping 4 px apart. A chip reacts only when C++ says it may. The chips sit on a
 // model that changes in place (ReactionChipList): a recycled bubble keeps its chips' items and
-// rebinds the ones whose emoji, count or state differ.
+// rebinds the ones whose emoji, count or state differ; a chip its next message has no room for
+// is hidden and waits for a message with more reactions.
 Flow {
     id: root
     // The chips' maps (emoji, count, own, tooltip, tappable), held by the model in C++: a
@@ -30,7 +31,9 @@ Flow {
             required property bool own
             required property string tooltip
             required property bool tappable
-            objectName: "reaction-chip-" + emoji
+            required property bool present
+            objectName: present ? "reaction-chip-" + emoji : ""
+            visible: present
             enabled: tappable
             hoverEnabled: true
             focusPolicy: enabled ? Qt.StrongFocus : Qt.NoFocus

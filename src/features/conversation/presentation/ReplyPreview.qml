@@ -40,6 +40,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
                 AppText {
+                    objectName: "reply-preview-sender"
                     width: parent.width
                     text: root.senderName.length > 0 ? root.senderName : "Ответ на сообщение"
                     textFormat: Text.PlainText
@@ -49,8 +50,11 @@ Item {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: Theme.colors.textPrimary
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
                 AppText {
+                    objectName: "reply-preview-text"
                     width: parent.width
                     text: root.preview
                     textFormat: Text.PlainText
@@ -59,6 +63,8 @@ Item {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: Theme.colors.bubbleMeta
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
             }
             CircleButton {

@@ -7,13 +7,14 @@ import Quillora
 // "Ветка «…», …" that opens the thread.
 AppButton {
     id: root
+    // The thread's map; none while the chip waits hidden under a message without a thread.
     property var thread: ({})
     // The row of the message it acts on (its id is read there when acted on).
     property TimelineRowBase row: null
     property var conversation: null
 
-    readonly property bool archived: thread.archived === true
-    readonly property var faces: thread.faces || []
+    readonly property bool archived: thread ? thread.archived === true : false
+    readonly property var faces: thread && thread.faces ? thread.faces : []
 
     objectName: "thread-chip-" + (root.row ? root.row.messageId : "")
     hoverEnabled: true
@@ -22,11 +23,11 @@ AppButton {
     implicitWidth: Math.min(360, line.implicitWidth + 20)
     implicitHeight: line.implicitHeight + 12
     Accessible.role: Accessible.Button
-    Accessible.name: thread.label || ""
+    Accessible.name: thread && thread.label ? thread.label : ""
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
     Keys.onSpacePressed: clicked()
-    onClicked: if (conversation) conversation.openThread(thread.id)
+    onClicked: if (conversation && thread) conversation.openThread(thread.id)
 
     background: Rectangle {
         radius: 12
@@ -52,7 +53,7 @@ AppButton {
                 objectName: "thread-chip-title"
                 width: Math.min(implicitWidth, 360 - 20 - 20 - facesBox.width - replies.implicitWidth
                                 - (when.visible ? when.implicitWidth + 6 : 0) - 16)
-                text: root.thread.title || ""
+                text: root.thread && root.thread.title ? root.thread.title : ""
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
@@ -92,7 +93,7 @@ AppButton {
             Item { width: 8; height: 1 }
             AppText {
                 id: replies
-                text: root.thread.replies || ""
+                text: root.thread && root.thread.replies ? root.thread.replies : ""
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
@@ -104,7 +105,7 @@ AppButton {
             AppText {
                 id: when
                 visible: text.length > 0
-                text: root.thread.when || ""
+                text: root.thread && root.thread.when ? root.thread.when : ""
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 lineHeight: Math.round(12 * 1.35)

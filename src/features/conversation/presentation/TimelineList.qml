@@ -6,7 +6,10 @@ import Quillora
 // newest at the bottom (row 0 is the newest; the last row is the top of the history). Rows are
 // recycled: everything a row shows comes from its roles. The chat's scroll position is kept by
 // the home under the key "conversation-<chat id>" and restored when the chat shows again.
-// PageUp and PageDown scroll a viewport, End goes to the newest message.
+// PageUp and PageDown scroll a viewport, End goes to the newest message. Up and Down move the
+// keyboard through the messages (day dividers and notices are passed over), from the newest
+// one in view when none has it yet, keeping the one reached in view between the header and the
+// composer; the Menu key or Shift+F10 opens its menu, the one a right click opens.
 FocusScope {
     id: root
     property ConversationViewModel conversation: null
@@ -14,6 +17,9 @@ FocusScope {
     property real bottomInset: 72
     property var scrollMemory: null
     property Component bubble: null
+    // The conversation the list belongs to: what takes the keyboard inside it after a menu
+    // keeps it.
+    property Item view: root
     readonly property string phase: conversation ? conversation.timelineState : "loading"
 
     // The window's width picks the media boxes of the bubbles.
@@ -52,6 +58,14 @@ FocusScope {
         Accessible.name: text
     }
 
+    // The ring around the bubble of the message that has the keyboard.
+    FocusRing {
+        objectName: "message-keyboard-ring"
+        parent: list.keyRow && list.keyRow.bubbleSurface ? list.keyRow.bubbleSurface : root
+        shown: list.keyRow !== null && list.keyRow.activeFocus
+        controlRadius: 16
+    }
+
     AppScrollbar {
         objectName: "message-timeline-scrollbar"
         anchors.fill: parent
@@ -64,6 +78,9 @@ FocusScope {
             anchors.fill: parent
             focus: true
             activeFocusOnTab: true
+            // The keyboard moves through the messages by the rules above, not from row to row
+            // of the list; no current row is kept alive or followed.
+            keyNavigationEnabled: false
             model: root.conversation ? root.conversation.rows : null
             verticalLayoutDirection: ListView.BottomToTop
             reuseItems: true
@@ -124,6 +141,8 @@ FocusScope {
             }
             onCountChanged: restore()
             Component.onCompleted: {
+                // A list given rows as it is made takes the first as its current one: none.
+                currentIndex = -1
                 placedBottomMargin = bottomMargin
                 restore()
             }
@@ -149,12 +168,125 @@ FocusScope {
             // the next screens are made ahead and wait in the reuse pools of their families:
             // the first scroll takes them from there instead of making a bubble in a frame.
             TimelineRowsAhead { list: list }
-            // A click on the transcript gives it the keyboard (PageUp, PageDown, End).
-            TapHandler { onTapped: list.forceActiveFocus(Qt.MouseFocusReason) }
+            // A click on the transcript gives it the keyboard (PageUp, PageDown, End); the
+            // next Up or Down starts from the newest message in view.
+            TapHandler {
+                onTapped: {
+                    if (list.keyRow)
+                        list.keyRow.dropKeyboard()
+                    list.forceActiveFocus(Qt.MouseFocusReason)
+                }
+            }
+
+            // The row that has the keyboard (or had it last: a row that leaves the view gives
+            // it back to the list), and the message whose menu the keyboard opened.
+            property TimelineRow keyRow: null
+            property string keyMenuFor: ""
+            // Whether `item` lies in the part of the list between the header and the composer.
+            function inView(item) {
+                const at = item.mapToItem(list, 0, 0)
+                return at.y + item.height > root.topInset && at.y < height - root.bottomInset
+            }
+            // The newest message row in view: the first message row at the composer's edge or
+            // above it, else below it; -1 for a timeline without messages.
+            function newestInView() {
+                let index = indexAt(width / 2, contentY + height - root.bottomInset - 1)
+                if (index < 0)
+                    index = indexAt(width / 2, contentY + height - bottomMargin - 1)
+                index = Math.max(index, 0)
+                const rows = root.conversation.rows
+                const found = rows.nextMessageRow(index - 1, 1)
+                return found >= 0 ? found : rows.nextMessageRow(index, -1)
+            }
+            // Brings row `index` between the header and the composer (its top first when it is
+            // taller than that) and gives it the keyboard.
+            function keyTo(index) {
+                let row = itemAtIndex(index)
+                if (!row) {
+                    positionViewAtIndex(index, ListView.Contain)
+                    row = itemAtIndex(index)
+                }
+                if (!row)
+                    return
+                const at = row.mapToItem(list, 0, 0)
+                const top = root.topInset + 8
+                const bottom = height - root.bottomInset - 8
+                let move = 0
+                if (at.y < top || row.height > bottom - top)
+                    move = at.y - top
+                else if (at.y + row.height > bottom)
+                    move = at.y + row.height - bottom
+                if (move !== 0)
+                    contentY = Math.max(originY - topMargin,
+                                        Math.min(contentY + move,
+                                                 originY + contentHeight + bottomMargin - height))
+                if (keyRow && keyRow !== row)
+                    keyRow.dropKeyboard()
+                keyRow = row
+                row.takeKeyboard()
+            }
+            // Up (1, older) or Down (-1, newer) from the message that has the keyboard.
+            function stepMessages(direction) {
+                const from = keyRow && keyRow.keyed && keyRow.isMessage && inView(keyRow)
+                             ? keyRow.index : -1
+                const to = from < 0 ? newestInView()
+                                    : root.conversation.rows.nextMessageRow(from, direction)
+                if (to >= 0)
+                    keyTo(to)
+            }
+            function openKeyMenu() {
+                if (root.conversation.selecting)
+                    return
+                if (!(keyRow && keyRow.keyed && keyRow.isMessage && inView(keyRow))) {
+                    const index = newestInView()
+                    if (index < 0)
+                        return
+                    keyTo(index)
+                }
+                const row = keyRow
+                if (!row || !root.conversation.hasMenu(row.messageId))
+                    return
+                const anchor = row.bubbleSurface ? row.bubbleSurface : row
+                const at = anchor.mapToItem(null, 0, anchor.height)
+                keyMenuFor = row.messageId
+                root.conversation.openMessageMenu(row.messageId, at.x, at.y)
+            }
+            // The menu the keyboard opened has closed, and the action chosen in it has run:
+            // unless that action took the keyboard into the conversation (a reply, to the
+            // composer; a selection, to its bar) or opened a dialog of its own, the keyboard goes
+            // back to the message, as it does after a menu everywhere.
+            Connections {
+                target: root.conversation
+                function onMessageMenuClosed(messageId) {
+                    if (messageId === list.keyMenuFor) {
+                        list.keyMenuFor = ""
+                        list.afterKeyMenu(messageId)
+                    }
+                }
+            }
+            function afterKeyMenu(messageId) {
+                const overlays = Kit.overlays
+                if (!root.visible || (overlays && overlays.requests.rowCount() > 0))
+                    return
+                for (let item = list.Window.activeFocusItem; item; item = item.parent) {
+                    if (item === root.view)
+                        return
+                }
+                if (keyRow && keyRow.keyed && keyRow.messageId === messageId)
+                    keyRow.takeKeyboard()
+                else
+                    list.forceActiveFocus(Qt.OtherFocusReason)
+            }
+
             Keys.onPressed: (event) => {
                 if (!root.conversation)
                     return
-                if (event.key === Qt.Key_PageUp) {
+                if (event.key === Qt.Key_Up || event.key === Qt.Key_Down) {
+                    if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
+                        return
+                    stepMessages(event.key === Qt.Key_Up ? 1 : -1)
+                    event.accepted = true
+                } else if (event.key === Qt.Key_PageUp) {
                     root.conversation.pageBy(1)
                     event.accepted = true
                 } else if (event.key === Qt.Key_PageDown) {
@@ -165,13 +297,8 @@ FocusScope {
                     event.accepted = true
                 } else if (event.key === Qt.Key_Menu
                            || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
-                    // The keyboard's menu: the newest message in view, at its left edge.
-                    const index = indexAt(width / 2, contentY + height - bottomMargin - 1)
-                    const row = index >= 0 ? itemAtIndex(index) : null
-                    if (row && row.isMessage && root.conversation.hasMenu(row.messageId)) {
-                        const at = row.mapToItem(null, 48, row.height / 2)
-                        root.conversation.openMessageMenu(row.messageId, at.x, at.y)
-                    }
+                    // The message with the keyboard (else the newest in view), under its bubble.
+                    openKeyMenu()
                     event.accepted = true
                 }
             }

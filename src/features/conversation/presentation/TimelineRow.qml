@@ -94,14 +94,42 @@ TimelineRowBase {
     }
     // A pooled row is only culled from drawing: hidden, so screen readers do not hear a row
     // that left the list (back at the same place it would read as a second copy of the row).
+    // A row that held the keyboard gives it back to the list: its next message is another.
     property bool pooled: false
     visible: !pooled
-    ListView.onPooled: pooled = true
+    ListView.onPooled: {
+        pooled = true
+        if (keyed)
+            dropKeyboard()
+    }
     ListView.onReused: {
         pooled = false
         Kit.settleLayout(row)
         startArrival()
     }
+
+    // The keyboard's place among the messages (TimelineList moves it with Up and Down): the
+    // row itself, or while messages are picked its check box.
+    property bool keyed: false
+    function takeKeyboard() {
+        keyed = true
+        const box = selecting && selectable ? body.item : null
+        if (box)
+            box.forceActiveFocus(Qt.OtherFocusReason)
+        else
+            row.forceActiveFocus(Qt.OtherFocusReason)
+    }
+    function dropKeyboard() {
+        keyed = false
+        if (focus)
+            focus = false
+        const box = body.item
+        if (box && box.focus)
+            box.focus = false
+    }
+    // Picking starts or ends under the keyboard: it moves between the row and its check box.
+    onSelectingChanged: if (keyed && (activeFocus || (body.item && body.item.activeFocus)))
+                            takeKeyboard()
 
     objectName: growing ? "message-arrival-" + messageId : ""
     width: ListView.view ? ListView.view.width : 0
@@ -109,6 +137,7 @@ TimelineRowBase {
     clip: growing
     opacity: growing ? easeOutCubic(Math.min(t / 0.75, 1)) : 1
     Accessible.role: isMessage && !selecting ? Accessible.ListItem : Accessible.NoRole
+    Accessible.focusable: isMessage && !selecting
     Accessible.name: !isMessage ? ""
                      : presented ? presentedName
                      : (mine || authorName.length === 0 ? "" : authorName + ": ")

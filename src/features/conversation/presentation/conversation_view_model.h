@@ -256,6 +256,9 @@ signals:
     // A thread's title was tapped: its menu opens, or closes when open.
     void threadMenuToggled();
     void composerHeightChanged();
+    // A message's menu has closed, after the action chosen in it has run: the keyboard's place
+    // goes back to the message when nothing else took it.
+    void messageMenuClosed(const QString &messageId);
 
 private:
     void start();

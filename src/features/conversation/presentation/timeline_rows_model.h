@@ -176,6 +176,10 @@ public:
     Q_INVOKABLE int rowOfMessage(const QString &rowKey) const;
     // The row that shows a message: its own, or its album's for any item of an album.
     int rowShowing(const QString &id) const;
+    // The keyboard's way through the messages: the first message or album row after `from`
+    // towards older rows (`direction` > 0, Up) or newer ones (< 0, Down), skipping day
+    // dividers, notices and the top; -1 when there is none. From -1 upwards: the newest.
+    Q_INVOKABLE int nextMessageRow(int from, int direction) const;
     // The message id of that row (an album's first item); "" when no row shows it.
     QString rowMessageOf(const QString &id) const;
     // Rows without the top of the history.

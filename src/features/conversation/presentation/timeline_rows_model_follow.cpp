@@ -364,4 +364,15 @@ int TimelineRowsModel::rowShowing(const QString &id) const
     return -1;
 }
 
+int TimelineRowsModel::nextMessageRow(int from, int direction) const
+{
+    const int step = direction < 0 ? -1 : 1;
+    for (int row = from + step; row >= 0 && row < timelineRowCount(); row += step) {
+        const TimelineRowKind kind = rows()[static_cast<std::size_t>(row)].kind;
+        if (kind == TimelineRowKind::message || kind == TimelineRowKind::album)
+            return row;
+    }
+    return -1;
+}
+
 } // namespace quillora

@@ -119,6 +119,8 @@ Rectangle {
                     color: Theme.colors.textPrimary
                     elide: Text.ElideRight
                     maximumLineCount: 1
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
                 AppText {
                     objectName: "profile-job-title"
@@ -131,6 +133,8 @@ Rectangle {
                     color: Theme.colors.textSecondary
                     elide: Text.ElideRight
                     maximumLineCount: 1
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
                 AppText {
                     objectName: "profile-email"
@@ -143,6 +147,8 @@ Rectangle {
                     color: Theme.colors.textSecondary
                     elide: Text.ElideRight
                     maximumLineCount: 1
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
             }
         }

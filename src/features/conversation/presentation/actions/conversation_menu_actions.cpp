@@ -212,8 +212,11 @@ QCoro::Task<> ConversationViewModel::openMessageMenuNow(QString messageId,
         co_return;
     MessageMenuOptions options = menuOptionsFor(messageId);
     options.desktopPosition = position;
+    QPointer<ConversationViewModel> self(this);
     co_await showMessageMenu(*m_inputs.overlays, messageMenuActions(menuCallbacksFor(messageId)),
                              std::move(options));
+    if (self && !m_disposed)
+        emit messageMenuClosed(messageId);
 }
 
 void ConversationViewModel::openAlbumItemMenu(const QString &itemId, double x, double y,

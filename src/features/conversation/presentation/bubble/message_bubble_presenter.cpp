@@ -203,7 +203,8 @@ QVariantMap presentMessageBubble(const MessageBubbleInputs &in, TextMeasurer &me
             {QStringLiteral("label"), label}};
     }
 
-    // What a screen reader says: author, text, time; the text's links and mentions listed.
+    // What a screen reader says: author, text, time and the edited mark; the text's links and
+    // mentions listed.
     QString spoken;
     QString description;
     const QVariant spans = p.values.value(QStringLiteral("spans"));
@@ -220,7 +221,7 @@ QVariantMap presentMessageBubble(const MessageBubbleInputs &in, TextMeasurer &me
     const QString author = in.isMine ? QString() : in.authorName;
     out[QStringLiteral("accessibleName")] =
         (author.isEmpty() ? QString() : author + QStringLiteral(": ")) + spoken
-        + QStringLiteral(", ") + time;
+        + QStringLiteral(", ") + time + (edited ? QStringLiteral(", изменено") : QString());
     out[QStringLiteral("accessibleDescription")] = description;
     return out;
 }

@@ -36,15 +36,16 @@ void ReactionChipList::setChips(const QVariant &chips)
 
 void ReactionChipList::show(const QList<ReactionChip> &chips)
 {
-    const qsizetype before = m_chips.size();
-    const qsizetype kept = std::min(before, chips.size());
-    // The chips both lists have are rebound where they differ, one announcement per run of
-    // changed chips.
+    const qsizetype shownBefore = m_count;
+    const qsizetype rows = m_held.size();
+    const qsizetype kept = std::min(rows, chips.size());
+    // The rows both have are rebound where they differ (or come out of hiding), one
+    // announcement per run of such rows.
     qsizetype runStart = -1;
     for (qsizetype i = 0; i <= kept; ++i) {
-        const bool changed = i < kept && !(m_chips[i] == chips[i]);
+        const bool changed = i < kept && (i >= shownBefore || !(m_held[i] == chips[i]));
         if (changed) {
-            m_chips[i] = chips[i];
+            m_held[i] = chips[i];
             if (runStart < 0)
                 runStart = i;
         } else if (runStart >= 0) {
@@ -52,30 +53,30 @@ void ReactionChipList::show(const QList<ReactionChip> &chips)
             runStart = -1;
         }
     }
-    if (chips.size() > before) {
-        beginInsertRows({}, int(before), int(chips.size() - 1));
-        for (qsizetype i = before; i < chips.size(); ++i)
-            m_chips.append(chips[i]);
+    m_count = chips.size();
+    // Rows past the new chips are hidden, their chips left as they were.
+    if (chips.size() < shownBefore)
+        emit dataChanged(index(int(chips.size())), index(int(shownBefore - 1)), {PresentRole});
+    if (chips.size() > rows) {
+        beginInsertRows({}, int(rows), int(chips.size() - 1));
+        for (qsizetype i = rows; i < chips.size(); ++i)
+            m_held.append(chips[i]);
         endInsertRows();
-    } else if (chips.size() < before) {
-        beginRemoveRows({}, int(chips.size()), int(before - 1));
-        m_chips.resize(chips.size());
-        endRemoveRows();
     }
-    if (m_chips.size() != before)
+    if (m_count != shownBefore)
         emit countChanged();
 }
 
 int ReactionChipList::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_chips.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_held.size());
 }
 
 QVariant ReactionChipList::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_chips.size())
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_held.size())
         return {};
-    const ReactionChip &chip = m_chips[index.row()];
+    const ReactionChip &chip = m_held[index.row()];
     switch (role) {
     case EmojiRole:
         return chip.emoji;
@@ -87,6 +88,8 @@ QVariant ReactionChipList::data(const QModelIndex &index, int role) const
         return chip.tooltip;
     case TappableRole:
         return chip.tappable;
+    case PresentRole:
+        return index.row() < m_count;
     default:
         return {};
     }
@@ -98,7 +101,8 @@ QHash<int, QByteArray> ReactionChipList::roleNames() const
             {CountRole, "count"},
             {OwnRole, "own"},
             {TooltipRole, "tooltip"},
-            {TappableRole, "tappable"}};
+            {TappableRole, "tappable"},
+            {PresentRole, "present"}};
 }
 
 } // namespace quillora

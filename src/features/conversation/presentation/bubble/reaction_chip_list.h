@@ -1,8 +1,10 @@
 #pragma once
 // The reaction chips under one bubble as a list model (QML `ReactionChipList`) that changes in
 // place: given the chips of another message (a recycled row) or new counts, it announces only
-// the chips that differ and adds or removes the ones past the shorter list, so the chips' items
-// are kept and rebound instead of made anew for every message a row shows.
+// the chips that differ, so the chips' items are kept and rebound instead of made anew for every
+// message a row shows. Its rows are as many as the most chips it has shown: chips past the
+// current ones are hidden (`present` false, their other values left as they were), not removed,
+// so a row that goes from a message with reactions to one without and back makes no chip twice.
 
 #include "features/conversation/presentation/bubble/reaction_counters.h"
 
@@ -18,7 +20,7 @@ class ReactionChipList : public QAbstractListModel {
     Q_PROPERTY(QVariant chips READ chips WRITE setChips NOTIFY chipsChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
-    enum Role { EmojiRole = Qt::UserRole + 1, CountRole, OwnRole, TooltipRole, TappableRole };
+    enum Role { EmojiRole = Qt::UserRole + 1, CountRole, OwnRole, TooltipRole, TappableRole, PresentRole };
 
     explicit ReactionChipList(QObject *parent = nullptr);
 
@@ -26,8 +28,9 @@ public:
     void setChips(const QVariant &chips);
     // The same change from chips already read (tests, C++ callers).
     void show(const QList<ReactionChip> &chips);
-    const QList<ReactionChip> &shown() const { return m_chips; }
-    int count() const { return static_cast<int>(m_chips.size()); }
+    QList<ReactionChip> shown() const { return m_held.mid(0, m_count); }
+    // The chips shown (the rows past them are hidden).
+    int count() const { return static_cast<int>(m_count); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -42,7 +45,9 @@ signals:
 
 private:
     QVariant m_given;
-    QList<ReactionChip> m_chips;
+    // One per row: the chip shown there, or the one it last showed while it is hidden.
+    QList<ReactionChip> m_held;
+    qsizetype m_count = 0;
 };
 
 } // namespace quillora

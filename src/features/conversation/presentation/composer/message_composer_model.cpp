@@ -95,6 +95,12 @@ bool MessageComposerModel::handleKey(int key, int modifiers, bool autoRepeat)
     return true;
 }
 
+bool MessageComposerModel::leavesFieldOn(int key, int modifiers)
+{
+    return key == Qt::Key_Tab
+           && (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
+}
+
 void MessageComposerModel::send()
 {
     spawn(sendNow(), "composer send");

@@ -85,6 +85,11 @@ public:
     // claim it and no input-method composition is running; then a send starts, and the key is
     // taken whether or not anything is sent.
     Q_INVOKABLE bool handleKey(int key, int modifiers, bool autoRepeat);
+    // Whether a key the field and the mention panel left moves the keyboard on to the next
+    // control: Tab, without Ctrl, Alt or Meta, leaves the field instead of typing a tab (a
+    // message is no place for one; a snippet's own editor keeps them). Shift+Tab leaves it
+    // backwards as every field does.
+    Q_INVOKABLE static bool leavesFieldOn(int key, int modifiers);
     // The send button.
     Q_INVOKABLE void send();
     QCoro::Task<> sendNow();

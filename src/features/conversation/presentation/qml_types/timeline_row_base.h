@@ -17,6 +17,7 @@
 #include "features/conversation/presentation/bubble/row_presentation.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QQuickItem>
 #include <QString>
 #include <QVariant>
@@ -61,6 +62,10 @@ class TimelineRowBase : public QQuickItem {
     // The presentation's values on the row's own objects: `style`, `header`, `meta` and
     // `values` are its parts, the rest as in the map.
     Q_PROPERTY(quillora::RowPresentation *presentationView READ presentationView CONSTANT FINAL)
+    // The surface of the row's bubble, set by the bubble when it is made: where the keyboard
+    // opens the message's menu and draws its focus ring. Null for rows without a bubble.
+    Q_PROPERTY(QQuickItem *bubbleSurface READ bubbleSurface WRITE setBubbleSurface
+                   NOTIFY bubbleSurfaceChanged FINAL)
 
 public:
     explicit TimelineRowBase(QQuickItem *parent = nullptr) : QQuickItem(parent) {}
@@ -88,6 +93,14 @@ public:
     QString presentedDescription() const { return m_presentedDescription; }
     bool recordingSummary() const { return m_recordingSummary; }
     bool summaryAvailable() const { return m_summaryAvailable; }
+    QQuickItem *bubbleSurface() const { return m_bubbleSurface; }
+    void setBubbleSurface(QQuickItem *surface)
+    {
+        if (m_bubbleSurface == surface)
+            return;
+        m_bubbleSurface = surface;
+        emit bubbleSurfaceChanged();
+    }
     RowPresentation *presentationView()
     {
         if (!m_view) {
@@ -118,6 +131,7 @@ signals:
     void topStateChanged();
     void failureReasonChanged();
     void presentationChanged();
+    void bubbleSurfaceChanged();
 
 private:
     QString m_kind;
@@ -146,6 +160,7 @@ private:
     bool m_recordingSummary = false;
     bool m_summaryAvailable = false;
     RowPresentation *m_view = nullptr;
+    QPointer<QQuickItem> m_bubbleSurface;
 };
 
 } // namespace quillora
