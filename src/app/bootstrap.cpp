@@ -81,6 +81,7 @@ struct Options {
     QString profile;
     bool demo = false;
     QString open;
+    bool configuredServer = false;
 };
 
 Options parseOptions(QGuiApplication &app)
@@ -107,10 +108,20 @@ Options parseOptions(QGuiApplication &app)
         QStringLiteral("With --demo: open this place of the home once signed in (chat:<title>, "
                        "archive, ...); with --screenshot, the picture is taken once it is drawn."),
         QStringLiteral("TARGET"));
-    parser.addOptions({screenshot, gallery, server, profile, demo, open});
+    const QCommandLineOption configuredServer(
+        QStringLiteral("configured-server"),
+        QStringLiteral("Print the workspace server's address this run would use (--server, "
+                       "QUILLORA_SERVER_URL or deployment.ini; an empty line when none) and quit."));
+    parser.addOptions({screenshot, gallery, server, profile, demo, open, configuredServer});
     parser.process(app);
     return Options{parser.value(screenshot), parser.isSet(gallery), parser.value(server),
-                   parser.value(profile), parser.isSet(demo), parser.value(open)};
+                   parser.value(profile), parser.isSet(demo), parser.value(open),
+                   parser.isSet(configuredServer)};
+}
+
+AppPaths pathsOf(const Options &options)
+{
+    return options.profile.isEmpty() ? AppPaths::standard() : AppPaths::underRoot(options.profile);
 }
 
 // The place `--open` names; none, said on the error stream, when it cannot be opened in this
@@ -214,6 +225,11 @@ int runApplication(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Quillora"));
     // After the options: a run that only prints its help ends inside their parsing.
     const Options options = parseOptions(app);
+    if (options.configuredServer) {
+        const AppSettings settings = AppSettings::read(pathsOf(options), options.server);
+        QTextStream(stdout) << settings.serverUrl.toString() << Qt::endl;
+        return 0;
+    }
     StartupWarmUp warmUp;
     std::optional<ResolvedOpenTarget> openTarget;
     if (!options.open.isEmpty()) {
@@ -223,8 +239,7 @@ int runApplication(int argc, char **argv)
     }
 
     // Made after the application object, so the folders carry its names; outlives the engine.
-    AppServices services(options.profile.isEmpty() ? AppPaths::standard()
-                                                   : AppPaths::underRoot(options.profile));
+    AppServices services(pathsOf(options));
 
     // 2. The licence of the application's own assets.
     LicenceRegistry licences;

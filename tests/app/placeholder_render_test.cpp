@@ -1,3 +1,4 @@
+#include "app/app_settings.h"
 #include "ui/kit/qml_types/app_theme.h"
 #include "render_harness.h"
 #include "temp_dir.h"
@@ -171,4 +172,65 @@ TEST(Launcher, GalleryShowsTheLightAndTheDarkThemeSideBySide)
     EXPECT_EQ(image.pixel(image.width() - 4, image.height() - 4) & 0xFFFFFFu, 0x101010u);
     image.save(QDir(screenshotDirectory()).filePath(QStringLiteral("Launcher.gallery.png")));
     expectNoQmlMessages(run.errors);
+}
+
+namespace {
+
+void writeDeploymentIni(const QString &profile, const QByteArray &text)
+{
+    ASSERT_TRUE(QDir(profile).mkpath(QStringLiteral("application-support")));
+    QFile ini(QDir(profile).filePath(QStringLiteral("application-support/deployment.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(text);
+}
+
+} // namespace
+
+TEST(AppSettings, TheServerAddressComesFromTheCommandLineTheEnvironmentOrDeploymentIni)
+{
+    // The first that gives one wins; scripts/run starts the demo workspace when none does.
+    TempDir withFile;
+    writeDeploymentIni(withFile.path(), "[server]\nurl=https://file.example\n");
+    TempDir empty;
+    const struct {
+        const char *name;
+        const TempDir &profile;
+        const char *environment;
+        const char *commandLine;
+        const char *expected;
+    } cases[] = {
+        {"nothing configured", empty, "", "", ""},
+        {"deployment.ini", withFile, "", "", "https://file.example"},
+        {"the environment over the file", withFile, "https://env.example", "",
+         "https://env.example"},
+        {"the command line over both", withFile, "https://env.example", "https://line.example",
+         "https://line.example"},
+    };
+    const QByteArray saved = qgetenv("QUILLORA_SERVER_URL");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        qputenv("QUILLORA_SERVER_URL", c.environment);
+        const quillora::AppSettings settings = quillora::AppSettings::read(
+            quillora::AppPaths::underRoot(c.profile.path()), QString::fromLatin1(c.commandLine));
+        EXPECT_EQ(settings.serverUrl.toString(), QString::fromLatin1(c.expected));
+    }
+    qputenv("QUILLORA_SERVER_URL", saved);
+}
+
+TEST(Launcher, PrintsTheServerAddressItsProfileConfigures)
+{
+    TempDir profile;
+    writeDeploymentIni(profile.path(), "[server]\nurl=https://file.example\n");
+    QProcess launcher;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("QUILLORA_SERVER_URL"));
+    launcher.setProcessEnvironment(env);
+    launcher.start(QStringLiteral(QUILLORA_LAUNCHER_PATH),
+                   {QStringLiteral("--profile"), profile.path(), QStringLiteral("--configured-server")});
+    // A real process: a bounded real wait is the only way to see it finish.
+    ASSERT_TRUE(launcher.waitForFinished(60'000));
+    EXPECT_EQ(launcher.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(launcher.readAllStandardOutput()).trimmed(),
+              QStringLiteral("https://file.example"));
 }
