@@ -385,6 +385,31 @@ TEST_F(RootSession, AnUnconfirmedStartWhoseConfirmationNamesAnotherWorkspaceSwit
               0);
 }
 
+TEST_F(RootSession, AStoredSessionRefusedAtStartLeavesNoChatsReadAheadForTheNextSignIn)
+{
+    h.signIn();
+    ASSERT_TRUE(runUntil([&] { return h.cachedChatRows() == 1; }));
+    h.dropApp();
+
+    // The server refuses the stored session at the next start: the person's cached rows go,
+    // while the start reads the stored account's list ahead.
+    for (FakeSession &session : h.authState.sessions)
+        session.revoked = true;
+    h.chatsState.chats.clear();
+    h.makeApp();
+    h.app->start();
+    ASSERT_TRUE(runUntil([&] { return h.status() == AuthStatus::Unauthenticated; }));
+    ASSERT_TRUE(runUntil([&] { return h.accountRows() == 0; }));
+
+    // Signed in again, the list is the server's (empty), not the one read before the sign-out.
+    test::waitFor(h.app->auth().signInWithPassword(QString::fromLatin1(RootHarness::kEmail),
+                                                   QString::fromUtf8(RootHarness::kPassword)));
+    ASSERT_TRUE(h.waitAttached(QStringLiteral("w1")));
+    ASSERT_TRUE(runUntil([&] { return h.app->chats().phase() == ChatListPhase::live; }));
+    drainEventLoop();
+    EXPECT_FALSE(h.app->chats().contains(QStringLiteral("g1")));
+}
+
 TEST_F(RootSession, AnOutsideInviteLinkIsOfferedButNeverAccepted)
 {
     h.signIn();
