@@ -14,6 +14,7 @@
 #include "app/product_media_client.h"
 #include "app/root/asset_licences.h"
 #include "app/root/quillora_app.h"
+#include "app/route_page_preload.h"
 #include "app/startup_warm_up.h"
 #include "app/window_screenshot.h"
 #include "core/async/spawn.h"
@@ -413,6 +414,8 @@ int runApplication(int argc, char **argv)
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (!window)
         return 1;
+    // The page the start most likely turns to, compiled while the placeholder shows.
+    RoutePagePreload routePage(engine, root);
     // For the start-up measurement (bench/startup): the moments of the first frame and of each
     // route's first page.
     if (qEnvironmentVariableIsSet("QUILLORA_REPORT_FIRST_FRAME"))
