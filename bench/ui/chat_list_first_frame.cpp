@@ -17,6 +17,7 @@
 #include "features/chats/data/chat_list_store.h"
 #include "features/chats/presentation/chat_list_pane_model.h"
 #include "ui/kit/qml_types/app_theme.h"
+#include "../support/cached_chats.h"
 #include "../support/offline_realtime.h"
 
 #include <QDir>
@@ -37,7 +38,6 @@ using namespace quillora;
 
 namespace {
 
-constexpr int kChats = 1000;
 constexpr int kRuns = 5;
 const Instant kStart = Instant::fromMillis(1'767'261'600'000); // 2026-01-01 10:00 UTC
 
@@ -46,34 +46,6 @@ QCoro::Task<CacheLocation> locateIn(QString folder, QString name)
     CacheLocation location;
     location.path = QDir(folder).filePath(name);
     co_return location;
-}
-
-Json chatJson(int index)
-{
-    const std::string id = "chat-" + std::to_string(index);
-    const std::string at = toStd(formatIso8601(kStart - std::chrono::minutes(index * 10)));
-    return Json{{"id", id},
-                {"type", index % 5 == 0 ? "direct" : "group"},
-                {"accessType", "private"},
-                {"title", "Рабочая группа номер " + std::to_string(index)},
-                {"pinned", index < 3},
-                {"muted", index % 11 == 0},
-                {"lastActivityAt", at},
-                {"unreadCount", index % 4},
-                {"mentionCount", index % 9 == 0 ? 1 : 0},
-                {"lastMessage",
-                 Json{{"id", "m-" + std::to_string(index)},
-                      {"senderId", "user-" + std::to_string(index % 17)},
-                      {"senderName", "Анна Петрова"},
-                      {"preview", "Сообщение номер " + std::to_string(index)},
-                      {"createdAt", at},
-                      {"sequence", 100 + index},
-                      {"receipt", "delivered"}}},
-                {"lastSequence", 100 + index},
-                {"lastReadSequence", 100 + index - index % 4},
-                {"notificationPreference", "all"},
-                {"preferencesVersion", 1},
-                {"draftRevision", 0}};
 }
 
 CacheLocator locatorIn(const QString &folder)
@@ -87,12 +59,7 @@ int writeCache(const QString &folder)
     std::shared_ptr<CacheDatabase> database = QCoro::waitFor(CacheDatabase::open(locatorIn(folder), clock));
     if (!database)
         return 1;
-    QCoro::waitFor(database->registerAccount("w1", "u1"));
-    auto cache = std::make_shared<ChatListCache>(database->database(), "w1:u1");
-    QList<ChatListItem> items;
-    for (int i = 0; i < kChats; ++i)
-        items.append(ChatListItem::fromJson(chatJson(i)));
-    QCoro::waitFor(cache->writeSnapshot(items, QString("a0"), 0, clock.now()));
+    QCoro::waitFor(bench::writeCachedChatList(*database, "w1", "u1", kStart, clock));
     QCoro::waitFor(database->close());
     return 0;
 }
@@ -147,7 +114,7 @@ int showOnce(const QString &folder, std::chrono::steady_clock::time_point starte
     auto *list = pane->findChild<QQuickItem *>(QStringLiteral("chat-list-scroll"));
     int result = 1;
     QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
-        if (!list || list->property("count").toInt() < kChats)
+        if (!list || list->property("count").toInt() < bench::kCachedChats)
             return;
         const auto elapsed = std::chrono::steady_clock::now() - started;
         std::printf("%.1f\n", std::chrono::duration<double, std::milli>(elapsed).count());

@@ -17,6 +17,7 @@
 #include "app/product_media_client.h"
 #include "app/root/asset_licences.h"
 #include "app/root/quillora_app.h"
+#include "app/route_page_preload.h"
 #include "app/startup_warm_up.h"
 #include "app/window_screenshot.h"
 #include "core/async/spawn.h"
@@ -192,6 +193,13 @@ QCoro::Task<int> runSession(LaunchOptions options, ApplicationHost host)
     // Russian is the only language of the application: its dates and numbers follow it,
     // whatever the machine's locale.
     useRussianLocale();
+    if (options.configuredServer) {
+        const AppPaths paths = options.profile.isEmpty() ? AppPaths::standard()
+                                                         : AppPaths::underRoot(options.profile);
+        QTextStream(stdout) << AppSettings::read(paths, options.server).serverUrl.toString()
+                            << Qt::endl;
+        co_return 0;
+    }
     StartupWarmUp warmUp;
     std::optional<ResolvedOpenTarget> openTarget;
     if (!options.open.isEmpty()) {
@@ -382,6 +390,8 @@ QCoro::Task<int> runSession(LaunchOptions options, ApplicationHost host)
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (!window)
         co_return 1;
+    // The page the start most likely turns to, compiled while the placeholder shows.
+    RoutePagePreload routePage(engine, root);
     // For the start-up measurement (bench/startup): the moments of the first frame and of each
     // route's first page.
     if (qEnvironmentVariableIsSet("QUILLORA_REPORT_FIRST_FRAME"))

@@ -28,6 +28,10 @@ const QCommandLineOption kOpen(
     QStringLiteral("With --demo: open this place of the home once signed in (chat:<title>, "
                    "archive, ...); with --screenshot, the picture is taken once it is drawn."),
     QStringLiteral("TARGET"));
+const QCommandLineOption kConfiguredServer(
+    QStringLiteral("configured-server"),
+    QStringLiteral("Print the workspace server's address this run would use (--server, "
+                   "QUILLORA_SERVER_URL or deployment.ini; an empty line when none) and quit."));
 
 LaunchOptions withLink(const EntryArguments &entry)
 {
@@ -46,7 +50,7 @@ LaunchOptions LaunchOptions::forLauncher(const QStringList &commandLine)
     const EntryArguments entry = EntryArguments::from(commandLine.mid(1));
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOptions({kScreenshot, kGallery, kServer, kProfile, kDemo, kOpen});
+    parser.addOptions({kScreenshot, kGallery, kServer, kProfile, kDemo, kOpen, kConfiguredServer});
     parser.process(QStringList(program) + entry.options);
     LaunchOptions options = withLink(entry);
     options.screenshot = parser.value(kScreenshot);
@@ -55,6 +59,7 @@ LaunchOptions LaunchOptions::forLauncher(const QStringList &commandLine)
     options.profile = parser.value(kProfile);
     options.demo = parser.isSet(kDemo);
     options.open = parser.value(kOpen);
+    options.configuredServer = parser.isSet(kConfiguredServer);
     return options;
 }
 

@@ -18,6 +18,8 @@ struct LaunchOptions {
     QString profile;
     bool demo = false;
     QString open;
+    // Print the server address this run would use and quit (the launcher alone).
+    bool configuredServer = false;
     // The link that started the application, when the start carries one.
     std::optional<QUrl> link;
     // Arguments left out because the start carries a link.

@@ -90,8 +90,73 @@ void saveFrameAndQuit(QQuickWindow &window, const QString &file)
     QCoreApplication::exit(saved ? 0 : 1);
 }
 
+namespace {
+
+QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name)
+        return item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// A chat row of the list is laid out and visible (the list's header and footer are not rows).
+bool showsChatRow(const QQuickItem &list)
+{
+    if (!list.isVisible())
+        return false;
+    const auto *content = list.property("contentItem").value<QQuickItem *>();
+    if (!content)
+        return false;
+    const QList<QQuickItem *> children = content->childItems();
+    return std::any_of(children.begin(), children.end(), [](const QQuickItem *row) {
+        return row->isVisible() && row->height() > 0
+               && row->property("rowType").toString() == QLatin1String("chat");
+    });
+}
+
+// "rows-frame <ms>" when the first frame showing a chat row of the chat list is swapped: what a
+// returning start waits for.
+void reportRowsFrame(QQuickWindow &window)
+{
+    struct Rows {
+        QPointer<QQuickItem> list;
+        bool synchronised = false;
+        bool reported = false;
+    };
+    auto rows = std::make_shared<Rows>();
+    // The UI thread waits while the render thread synchronises, so the items hold still.
+    QObject::connect(
+        &window, &QQuickWindow::beforeSynchronizing, &window,
+        [&window, rows] {
+            if (rows->synchronised)
+                return;
+            if (!rows->list)
+                rows->list = findItem(window.contentItem(), QStringLiteral("chat-list-scroll"));
+            rows->synchronised = rows->list && showsChatRow(*rows->list);
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window,
+        [rows] {
+            if (!rows->synchronised || std::exchange(rows->reported, true))
+                return;
+            std::fprintf(stderr, "rows-frame %lld\n",
+                         static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+        },
+        Qt::DirectConnection);
+}
+
+} // namespace
+
 void reportFrames(QQuickWindow &window)
 {
+    reportRowsFrame(window);
+
     // Times are taken on the thread that swaps, as the frame goes to the window system: the UI
     // thread may be busy making the next page by then.
     const auto now = [] { return QDateTime::currentMSecsSinceEpoch(); };

@@ -17,8 +17,9 @@ void whenDrawn(QQuickWindow &window, std::function<void()> drawn);
 // Saves what the window shows now and quits (exit code 0 when saved, 1 otherwise).
 void saveFrameAndQuit(QQuickWindow &window, const QString &file);
 // For the start-up measurement, on the error stream: "first-frame <ms since the epoch>" when
-// the window's first frame is swapped, and "page-frame <ms> <page>" when the first frame
-// showing each new page of the route is.
+// the window's first frame is swapped, "page-frame <ms> <page>" when the first frame showing
+// each new page of the route is, and "rows-frame <ms>" when the first frame showing a chat row
+// is.
 void reportFrames(QQuickWindow &window);
 // Runs `work` on the window's thread once, in the event loop's turn after the first frame was
 // drawn: for what the first screen does not need.

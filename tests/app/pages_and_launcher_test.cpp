@@ -157,3 +157,34 @@ TEST(Launcher, GalleryShowsTheLightAndTheDarkThemeSideBySide)
     image.save(QDir(screenshotDirectory()).filePath(QStringLiteral("Launcher.gallery.png")));
     expectNoQmlMessages(run.errors);
 }
+
+namespace {
+
+void writeDeploymentIni(const QString &profile, const QByteArray &text)
+{
+    ASSERT_TRUE(QDir(profile).mkpath(QStringLiteral("application-support")));
+    QFile ini(QDir(profile).filePath(QStringLiteral("application-support/deployment.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(text);
+}
+
+} // namespace
+
+// scripts/run asks the launcher which server a run would use, and starts the demo without one.
+TEST(Launcher, PrintsTheServerAddressItsProfileConfigures)
+{
+    TempDir profile;
+    writeDeploymentIni(profile.path(), "[server]\nurl=https://file.example\n");
+    QProcess launcher;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("QUILLORA_SERVER_URL"));
+    launcher.setProcessEnvironment(env);
+    launcher.start(QStringLiteral(QUILLORA_LAUNCHER_PATH),
+                   {QStringLiteral("--profile"), profile.path(), QStringLiteral("--configured-server")});
+    // A real process: a bounded real wait is the only way to see it finish.
+    ASSERT_TRUE(launcher.waitForFinished(60'000));
+    EXPECT_EQ(launcher.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(launcher.readAllStandardOutput()).trimmed(),
+              QStringLiteral("https://file.example"));
+}

@@ -8,6 +8,7 @@
 
 #include "app/root/asset_licences.h"
 #include "app/root/upload_tray_factory.h"
+#include "routing/app_router.h"
 #include "features/attachments/data/attachment_intake.h"
 #include "features/attachments/data/attachment_upload_store.h"
 #include "features/attachments/data/file_dialog_port.h"
@@ -377,6 +378,88 @@ TEST_F(RootSession, AnExpiredSessionAtStartRemovesThePersonsLocalData)
     EXPECT_EQ(h.cachedChatRows(), 0);
     EXPECT_EQ(h.partitionRows(), 0);
     EXPECT_EQ(h.operationRows(), 0);
+}
+
+TEST_F(RootSession, AStartWithoutTheServerOpensTheCachedChatsUntilTheServerConfirms)
+{
+    h.signIn();
+    ASSERT_TRUE(runUntil([&] { return h.cachedChatRows() == 1; }));
+    h.dropApp();
+
+    // Out of reach: the stored account opens on its cached list, without an outbox (the
+    // identity it is kept under comes with the server's confirmation).
+    h.server.dropAll(QStringLiteral("/*"));
+    h.makeApp();
+    h.app->start();
+    ASSERT_TRUE(runUntil([&] { return h.app->chats().contains(QStringLiteral("g1")); }));
+    EXPECT_EQ(h.status(), AuthStatus::Authenticated);
+    EXPECT_EQ(h.app->router().location(), QStringLiteral("/home"));
+    EXPECT_EQ(h.app->attachedAccountKey(), CacheDatabase::accountKey(QStringLiteral("w1"), h.ann));
+    EXPECT_EQ(h.app->outboxRuntime(), nullptr);
+    EXPECT_EQ(h.app->activeWorkspaceId(), std::nullopt);
+
+    // Back in reach: the next confirmation brings the context and the account's outbox.
+    h.server.clearFaults();
+    h.clock.advance(kConfirmationRetryFirst);
+    ASSERT_TRUE(h.waitAttached(QStringLiteral("w1")));
+    EXPECT_EQ(h.app->activeWorkspaceId(), QStringLiteral("w1"));
+    EXPECT_TRUE(h.app->chats().contains(QStringLiteral("g1")));
+}
+
+TEST_F(RootSession, AnUnconfirmedStartWhoseConfirmationNamesAnotherWorkspaceSwitchesToIt)
+{
+    h.signIn();
+    ASSERT_TRUE(runUntil([&] { return h.cachedChatRows() == 1; }));
+    h.dropApp();
+
+    h.server.dropAll(QStringLiteral("/*"));
+    h.makeApp();
+    h.app->start();
+    ASSERT_TRUE(runUntil([&] { return h.app->chats().contains(QStringLiteral("g1")); }));
+
+    // Meanwhile Ann left w1 (and w2 has no chats): the confirmation makes w2 active. The
+    // services switch to it (leaving w1, confirming again) rather than carrying w1's list over,
+    // and w1's cached chat is never written under w2's key.
+    h.authState.memberships.removeIf([&](const FakeMembership &m) {
+        return m.userId == h.ann && m.workspaceId == QStringLiteral("w1");
+    });
+    h.chatsState.chats.clear();
+    h.server.clearFaults();
+    h.server.clearRequests();
+    h.clock.advance(kConfirmationRetryFirst);
+    ASSERT_TRUE(h.waitAttached(QStringLiteral("w2")));
+    EXPECT_EQ(h.app->activeWorkspaceId(), QStringLiteral("w2"));
+    EXPECT_EQ(h.server.requestCount(QStringLiteral("/v1/session/me")), 2);
+    ASSERT_TRUE(runUntil([&] { return h.app->chats().phase() == ChatListPhase::live; }));
+    EXPECT_FALSE(h.app->chats().contains(QStringLiteral("g1")));
+    EXPECT_EQ(h.rowsOf(QStringLiteral("SELECT 1 FROM chats WHERE account_key = ?"),
+                       {CacheDatabase::accountKey(QStringLiteral("w2"), h.ann)}),
+              0);
+}
+
+TEST_F(RootSession, AStoredSessionRefusedAtStartLeavesNoChatsReadAheadForTheNextSignIn)
+{
+    h.signIn();
+    ASSERT_TRUE(runUntil([&] { return h.cachedChatRows() == 1; }));
+    h.dropApp();
+
+    // The server refuses the stored session at the next start: the person's cached rows go,
+    // while the start reads the stored account's list ahead.
+    for (FakeSession &session : h.authState.sessions)
+        session.revoked = true;
+    h.chatsState.chats.clear();
+    h.makeApp();
+    h.app->start();
+    ASSERT_TRUE(runUntil([&] { return h.status() == AuthStatus::Unauthenticated; }));
+    ASSERT_TRUE(runUntil([&] { return h.accountRows() == 0; }));
+
+    // Signed in again, the list is the server's (empty), not the one read before the sign-out.
+    test::waitFor(h.app->auth().signInWithPassword(QString::fromLatin1(RootHarness::kEmail),
+                                                   QString::fromUtf8(RootHarness::kPassword)));
+    ASSERT_TRUE(h.waitAttached(QStringLiteral("w1")));
+    ASSERT_TRUE(runUntil([&] { return h.app->chats().phase() == ChatListPhase::live; }));
+    drainEventLoop();
+    EXPECT_FALSE(h.app->chats().contains(QStringLiteral("g1")));
 }
 
 TEST_F(RootSession, AnOutsideInviteLinkIsOfferedButNeverAccepted)

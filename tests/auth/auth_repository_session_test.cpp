@@ -1,6 +1,7 @@
 // Session life of the auth repository: restore at start, confirmation, renewal timing and
 // single flight, lifecycle resume, revalidation.
 
+#include "log_capture.h"
 #include "repository_fixture.h"
 
 #include "core/diagnostics/diagnostic_log.h"
@@ -165,18 +166,85 @@ TEST_F(RepositoryTest, RestorePrefersTheStoredAccountsWorkspace)
     EXPECT_EQ(repo->preferredWorkspaceId(), QStringLiteral("w2"));
 }
 
-TEST_F(RepositoryTest, WithoutANetworkAtStartTheStateStaysUnknownUntilRevalidated)
+TEST_F(RepositoryTest, WithoutANetworkAtStartTheStoredAccountOpensUnconfirmedUntilTheServerAnswers)
+{
+    // With a stored account the person is signed in without a context (the local cache opens);
+    // without one there is nothing to open. Either way the confirmation is tried again 5 s
+    // later, then 10 s, 20 s, ... (at most 60 s), until the server answers.
+    const struct {
+        const char *name;
+        bool storedAccount;
+        AuthStatus meanwhile;
+    } cases[] = {
+        {"stored account", true, AuthStatus::Authenticated},
+        {"no stored account", false, AuthStatus::Unknown},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Session stored = storeServerSession(7h, 1h);
+        if (c.storedAccount)
+            storeAccount(QStringLiteral("w1"));
+        CapturedLog log;
+        const auto failures = [&] {
+            return log.lines().filter(QStringLiteral("session confirmation failed")).size();
+        };
+        env.server.dropAll(QStringLiteral("/v1/session/me"));
+        restore();
+        EXPECT_EQ(failures(), 1);
+        EXPECT_EQ(repo->status(), c.meanwhile);
+        if (c.storedAccount)
+            EXPECT_EQ(contextOf(repo->state()), nullptr);
+        EXPECT_EQ(repo->session(), stored);
+        EXPECT_EQ(storedSession(), stored);
+
+        // Each failed attempt arms the next one, twice as far off (the server failing now: its
+        // answers, unlike a dropped connection, come at once whatever the clock says).
+        env.server.clearFaults();
+        env.server.failNext(QStringLiteral("/v1/session/me"), 503, std::nullopt, 100);
+        EXPECT_EQ(env.clock.nextDeadline(), now() + 5s);
+        Duration wait = 5s;
+        qsizetype attempts = 1;
+        for (const Duration next : {10s, 20s, 40s, 60s, 60s}) {
+            env.clock.advance(wait);
+            ASSERT_TRUE(runUntil([&] { return failures() == attempts + 1; }));
+            ++attempts;
+            EXPECT_EQ(env.clock.nextDeadline(), now() + next);
+            wait = next;
+        }
+        EXPECT_EQ(repo->status(), c.meanwhile);
+
+        env.server.clearFaults();
+        env.clock.advance(wait);
+        ASSERT_TRUE(runUntil([&] { return contextOf(repo->state()) != nullptr; }));
+        EXPECT_EQ(repo->status(), AuthStatus::Authenticated);
+        EXPECT_EQ(activeWorkspace(), QStringLiteral("w1"));
+        // Confirmed: only the renewal is left on the clock.
+        EXPECT_EQ(env.clock.nextDeadline(), stored.expiresAt - 300s);
+
+        test::waitFor(repo->signOut());
+        steps.clear();
+    }
+}
+
+TEST_F(RepositoryTest, AnUnconfirmedStartThatTheServerRefusesEndsTheSession)
 {
     const Session stored = storeServerSession(7h, 1h);
+    storeAccount(QStringLiteral("w1"));
     env.server.dropAll(QStringLiteral("/v1/session/me"));
     restore();
-    EXPECT_EQ(repo->status(), AuthStatus::Unknown);
-    EXPECT_EQ(repo->session(), stored);
-    EXPECT_EQ(storedSession(), stored);
-    env.server.clearFaults();
+    ASSERT_EQ(repo->status(), AuthStatus::Authenticated);
 
-    test::waitFor(repo->revalidate());
-    EXPECT_EQ(repo->status(), AuthStatus::Authenticated);
+    env.server.clearFaults();
+    env.auth.session(stored.token)->revoked = true;
+    env.clock.advance(5s);
+    ASSERT_TRUE(runUntil([&] { return repo->status() == AuthStatus::Unauthenticated; }));
+    EXPECT_EQ(steps, QStringList{QStringLiteral("endSession")});
+    EXPECT_TRUE(secure.values().empty());
+    // Nothing is tried again once the session is gone.
+    const int confirmations = env.server.requestCount(QStringLiteral("/v1/session/me"));
+    env.clock.advance(1h);
+    test::drain();
+    EXPECT_EQ(env.server.requestCount(QStringLiteral("/v1/session/me")), confirmations);
 }
 
 TEST_F(RepositoryTest, ConfirmationMovesBetweenAuthenticatedAndWorkspaceMissing)

@@ -125,6 +125,29 @@ TEST_F(ChatListCacheTest, ApplyChangesWritesOnlyWhenThereIsSomethingToWrite)
     EXPECT_EQ(count("SELECT count(*) FROM account_cursors WHERE cursor IS NULL AND sequence = 3"), 1);
 }
 
+TEST_F(ChatListCacheTest, AReadAheadIsTakenByTheNextReadAndDroppedByAWrite)
+{
+    const auto sortedIds = [this] {
+        QStringList shown = cachedIds();
+        shown.sort();
+        return shown;
+    };
+    test::waitFor(list->writePage({chat("a"), chat("b")}, QString("cur"), 1, clock.now()));
+
+    // Read ahead, then written through another handle: the next read takes what was read
+    // ahead (once), the one after reads again.
+    list->readAhead();
+    ChatListCache sameAccount(cache->database(), "w1:u1");
+    test::waitFor(sameAccount.writePage({chat("c")}, QString("cur"), 1, clock.now()));
+    EXPECT_EQ(sortedIds(), QStringList({"a", "b"}));
+    EXPECT_EQ(sortedIds(), QStringList({"a", "b", "c"}));
+
+    // A write through the cache itself drops what it read ahead.
+    list->readAhead();
+    test::waitFor(list->applyChanges({}, {"a"}, QString("cur2"), 2, clock.now()));
+    EXPECT_EQ(sortedIds(), QStringList({"b", "c"}));
+}
+
 TEST_F(ChatListCacheTest, PruneAndForget)
 {
     test::waitFor(list->writePage({chat("a"), chat("b"), chat("c")}, QString("cur"), 1, clock.now()));

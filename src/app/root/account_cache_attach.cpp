@@ -139,7 +139,10 @@ QCoro::Task<> QuilloraApp::attachCacheTo(std::shared_ptr<CacheDatabase> database
     co_await database->registerAccount(workspaceId, userId);
     if (!current())
         co_return;
-    chats().useCache(std::make_shared<ChatListCache>(database->database(), accountKey));
+    std::shared_ptr<ChatListCache> list = takeReadAheadList(accountKey);
+    if (!list)
+        list = std::make_shared<ChatListCache>(database->database(), accountKey);
+    chats().useCache(std::move(list));
     co_await chats().hydrate();
     if (!current())
         co_return;

@@ -239,6 +239,7 @@ void QuilloraApp::start()
         return;
     m_mounted = true;
     Services &s = *m_services;
+    readAheadStoredAccount();
 
     // The order of creation fixes the order of the realtime event stream's subscribers: the
     // gazebo store and the chat list first, then profile, directory, administration, invites

@@ -41,6 +41,7 @@ class UploadsScope;
 class AuthRepository;
 class CacheDatabase;
 class ChatInviteInbox;
+class ChatListCache;
 class ChatListStore;
 class ChatsApi;
 class DevicePresenceController;
@@ -184,6 +185,10 @@ public:
     // the root, suspended for good.
     QCoro::Task<> settleSessionRestore();
 
+    // Whether the start found a stored account (none until the start has read it): a start
+    // with one most likely ends on that account's home (storedAccountRead says when).
+    std::optional<bool> storedAccountFound() const { return m_storedAccountFound; }
+
     // --- the window's overlay service and page stack (none in a run without a screen)
     Overlays *overlays() const { return m_env.overlays; }
     PageStack *pages() const { return m_env.pages; }
@@ -204,6 +209,9 @@ public:
 signals:
     // The cache scope handed to screens changed (an account cache was attached or released).
     void cacheScopeChanged();
+    // The start read the stored account (`found`: there is one, so the start most likely ends
+    // on its home), while the stored session is still being read and confirmed.
+    void storedAccountRead(bool found);
 
 private:
     // --- session (session_follower.cpp)
@@ -216,6 +224,11 @@ private:
 
     // Opens the cache file once a run; tells the person when this start runs without it.
     QCoro::Task<std::shared_ptr<CacheDatabase>> openCache();
+
+    // --- the stored account read ahead (account_read_ahead.cpp)
+    void readAheadStoredAccount();
+    // The chat list read ahead for the first attach, when its account is the stored one.
+    std::shared_ptr<ChatListCache> takeReadAheadList(const QString &accountKey);
 
     // --- account cache (account_cache_attach.cpp)
     void scheduleCacheAttach();
@@ -293,6 +306,10 @@ private:
     std::shared_ptr<InviteLinkCache> m_inviteLinkCache;
     std::shared_ptr<AccountOutbox> m_outbox;
     std::unique_ptr<BackgroundDelivery> m_backgroundDelivery;
+    // The stored account's chat list, being read while its session is confirmed; taken by the
+    // first attach of that account, dropped by a sign-out.
+    std::shared_ptr<ChatListCache> m_readAheadList;
+    std::optional<bool> m_storedAccountFound;
     // Stale files of the upload folder are swept once a run, at the first outbox attached.
     bool m_stagingSwept = false;
 

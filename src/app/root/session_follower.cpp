@@ -60,7 +60,11 @@ void QuilloraApp::followSession()
     }
 
     m_sessionStarted = true;
-    m_followedWorkspaceId = workspaceId;
+    // Started unconfirmed (no context yet), the services run for the stored account's
+    // workspace: a context that later names another one switches to it rather than adopting
+    // the stores of this one.
+    m_followedWorkspaceId =
+        workspaceId ? workspaceId : std::optional(auth().storedAccount()->workspaceId);
     m_followedToken = token;
     devicePresence().start();
     realtime().start();

@@ -76,9 +76,10 @@ QCoro::Task<> QuilloraApp::endSession()
     runPlainStep("chat invite", [this] { chatInviteInbox().dismiss(); });
 
     const bool started = m_sessionStarted;
-    // Every running attach is stale from here on.
+    // Every running attach is stale from here on, and so is what was read ahead of the first.
     ++m_cacheGeneration;
     m_cacheAttachAgain = false;
+    m_readAheadList.reset();
     m_sessionStarted = false;
     m_followedWorkspaceId.reset();
     if (m_cacheAttach) {

@@ -7,6 +7,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcAuth, "quillora.auth")
 
 namespace quillora {
@@ -39,6 +41,7 @@ AuthRepository::~AuthRepository()
 {
     m_subscriptions.clear();
     m_renewalTimer.cancel();
+    m_confirmationTimer.cancel();
 }
 
 void AuthRepository::dispose()
@@ -48,6 +51,7 @@ void AuthRepository::dispose()
     m_disposed = true;
     m_subscriptions.clear();
     m_renewalTimer.cancel();
+    m_confirmationTimer.cancel();
 }
 
 std::optional<QString> AuthRepository::knownUserId() const
@@ -135,8 +139,55 @@ QCoro::Task<> AuthRepository::restore()
         scheduleRenewal(*stored);
     }
 
-    if (m_session && !std::holds_alternative<Unauthenticated>(m_state))
+    if (m_session && !std::holds_alternative<Unauthenticated>(m_state)) {
         co_await confirmSession(*m_session);
+        if (!self || m_disposed)
+            co_return;
+        if (m_session && std::holds_alternative<AuthUnknown>(m_state))
+            openUnconfirmed();
+    }
+}
+
+bool AuthRepository::awaitingConfirmation() const
+{
+    if (!m_session)
+        return false;
+    if (std::holds_alternative<AuthUnknown>(m_state))
+        return true;
+    const auto *authenticated = std::get_if<Authenticated>(&m_state);
+    return authenticated && !authenticated->context;
+}
+
+// The server gave no answer to the stored session (no network, or the server failing): waiting
+// for one would keep the start-up screen up for as long as that lasts. The stored account opens
+// from its local cache instead, and the confirmation is tried again until the server answers;
+// only a refusal ends the session. Without a stored account there is nothing to open.
+void AuthRepository::openUnconfirmed()
+{
+    if (m_storedAccount)
+        setState(Authenticated{*m_session, std::nullopt});
+    m_confirmationDelay = kConfirmationRetryFirst;
+    confirmLater();
+}
+
+void AuthRepository::confirmLater()
+{
+    m_confirmationTimer.cancel();
+    m_confirmationTimer = m_clock.singleShot(m_confirmationDelay, this, [this] {
+        if (!m_disposed)
+            spawn(confirmAgain(), "auth: confirming the stored session again");
+    });
+    m_confirmationDelay = std::min(m_confirmationDelay * 2, kConfirmationRetryMost);
+}
+
+QCoro::Task<> AuthRepository::confirmAgain()
+{
+    QPointer self(this);
+    if (!awaitingConfirmation())
+        co_return;
+    co_await confirmSession(*m_session);
+    if (self && !m_disposed && awaitingConfirmation())
+        confirmLater();
 }
 
 QCoro::Task<> AuthRepository::revalidate()
@@ -207,6 +258,7 @@ QCoro::Task<AuthRepository::StoreFailure> AuthRepository::clearLocalSession()
         co_return StoreFailure{};
 
     m_renewalTimer.cancel();
+    m_confirmationTimer.cancel();
     m_session.reset();
 
     StoreFailure failure;

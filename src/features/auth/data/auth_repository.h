@@ -35,6 +35,10 @@ namespace quillora {
 // A failing renewal is retried this often once the session is within the renewal lead of its
 // expiry.
 inline constexpr Duration kSessionRenewalRetry = std::chrono::seconds(60);
+// A stored session the server did not confirm at start (no network, a failing server) is
+// confirmed again after this long, twice as long after each further failure, up to the most.
+inline constexpr Duration kConfirmationRetryFirst = std::chrono::seconds(5);
+inline constexpr Duration kConfirmationRetryMost = std::chrono::seconds(60);
 
 class AuthRepository : public QObject {
     Q_OBJECT
@@ -72,7 +76,9 @@ public:
     const std::optional<QString> &preferredWorkspaceId() const { return m_preferredWorkspaceId; }
 
     // --- session life
-    // Called once at start: reads the stored session, renews it when due, confirms it.
+    // Called once at start: reads the stored session, renews it when due, confirms it. When the
+    // server gives no answer, the stored account opens unconfirmed (Authenticated without a
+    // context) and the confirmation is tried again until the server answers.
     QCoro::Task<> restore();
     // Confirms the held session with the server again; does nothing without one.
     QCoro::Task<> revalidate();
@@ -118,6 +124,11 @@ private:
 
     void startObservingLifecycle();
     QCoro::Task<> confirmSession(Session session);
+    // The stored session is held but the server has not confirmed it yet.
+    bool awaitingConfirmation() const;
+    void openUnconfirmed();
+    void confirmLater();
+    QCoro::Task<> confirmAgain();
     // A failure of the secure or preference store, handed back instead of raised so the
     // caller still finishes its own steps first.
     struct StoreFailure {
@@ -150,6 +161,8 @@ private:
     std::optional<StoredAccount> m_storedAccount;
     std::optional<QString> m_preferredWorkspaceId;
     Timer m_renewalTimer;
+    Timer m_confirmationTimer;
+    Duration m_confirmationDelay = kConfirmationRetryFirst;
     SharedTask<> m_renewal;
     Subscriptions m_subscriptions;
     bool m_disposed = false;

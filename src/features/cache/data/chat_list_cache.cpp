@@ -56,6 +56,14 @@ void deleteAllBut(SqliteConnection &c, const QString &key, const QStringList &ke
               {key});
 }
 
+// The read's result behind a pointer, so its one reader moves it out instead of copying it.
+QCoro::Task<std::shared_ptr<std::optional<CachedChatList>>>
+held(QCoro::Task<std::optional<CachedChatList>> reading)
+{
+    std::optional<CachedChatList> list = co_await std::move(reading);
+    co_return std::make_shared<std::optional<CachedChatList>>(std::move(list));
+}
+
 } // namespace
 
 ChatListCache::ChatListCache(std::shared_ptr<SqliteDatabase> database, QString accountKey)
@@ -65,6 +73,22 @@ ChatListCache::ChatListCache(std::shared_ptr<SqliteDatabase> database, QString a
 
 QCoro::Task<std::optional<CachedChatList>> ChatListCache::read()
 {
+    if (m_readAhead) {
+        const SharedTask<SharedList> ahead = *std::exchange(m_readAhead, std::nullopt);
+        const SharedList list = co_await ahead;
+        co_return std::move(*list);
+    }
+    std::optional<CachedChatList> list = co_await readNow();
+    co_return list;
+}
+
+void ChatListCache::readAhead()
+{
+    m_readAhead = SharedTask<SharedList>(held(readNow()));
+}
+
+QCoro::Task<std::optional<CachedChatList>> ChatListCache::readNow()
+{
     auto work = [key = m_accountKey](SqliteConnection &c) -> std::optional<CachedChatList> {
         const auto rows =
             c.query(QStringLiteral("SELECT payload FROM chats "
@@ -73,6 +97,7 @@ QCoro::Task<std::optional<CachedChatList>> ChatListCache::read()
         if (rows.empty())
             return std::nullopt;
         CachedChatList list;
+        list.items.reserve(static_cast<qsizetype>(rows.size()));
         for (const auto &row : rows) {
             // Unreadable payloads are skipped; a record that is no chat fails the read.
             if (const auto object = decodeStoredObject(row.value(QStringLiteral("payload"))))
@@ -99,6 +124,7 @@ QCoro::Task<std::optional<CachedChatList>> ChatListCache::read()
 QCoro::Task<> ChatListCache::writePage(QList<ChatListItem> items, std::optional<QString> cursor,
                                        std::optional<qint64> sequence, Instant fetchedAt)
 {
+    dropReadAhead();
     auto work = [key = m_accountKey, chats = storedChats(items), cursor, sequence,
                  fetched = fetchedAt.millis()](SqliteConnection &c) {
         c.transaction([&] {
@@ -112,6 +138,7 @@ QCoro::Task<> ChatListCache::writePage(QList<ChatListItem> items, std::optional<
 QCoro::Task<> ChatListCache::writeSnapshot(QList<ChatListItem> items, std::optional<QString> cursor,
                                            std::optional<qint64> sequence, Instant fetchedAt)
 {
+    dropReadAhead();
     QStringList ids;
     for (const ChatListItem &item : items)
         ids << item.id;
@@ -133,6 +160,7 @@ QCoro::Task<> ChatListCache::applyChanges(QList<ChatListItem> changed, QStringLi
                                           std::optional<QString> cursor,
                                           std::optional<qint64> sequence, Instant fetchedAt)
 {
+    dropReadAhead();
     if (changed.isEmpty() && removedIds.isEmpty() && !cursor)
         co_return;
     auto work = [key = m_accountKey, chats = storedChats(changed), removedIds, cursor, sequence,
@@ -157,6 +185,7 @@ QCoro::Task<> ChatListCache::applyChanges(QList<ChatListItem> changed, QStringLi
 
 QCoro::Task<> ChatListCache::pruneTo(QSet<QString> ids)
 {
+    dropReadAhead();
     if (ids.isEmpty())
         co_return;
     auto work = [key = m_accountKey, kept = QStringList(ids.cbegin(), ids.cend())](SqliteConnection &c) {
@@ -168,6 +197,7 @@ QCoro::Task<> ChatListCache::pruneTo(QSet<QString> ids)
 
 QCoro::Task<> ChatListCache::forget()
 {
+    dropReadAhead();
     auto work = [key = m_accountKey](SqliteConnection &c) {
         c.transaction([&] {
             c.execute(QStringLiteral("DELETE FROM chats WHERE account_key = ?"), {key});

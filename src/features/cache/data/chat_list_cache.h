@@ -6,6 +6,7 @@
 // Writes never fail their callers (a failed write leaves the cache as it was); `read` gives
 // none on any failure.
 
+#include "core/async/shared_task.h"
 #include "core/time/instant.h"
 #include "features/chats/domain/chat_list_item.h"
 
@@ -35,6 +36,10 @@ public:
     const QString &accountKey() const { return m_accountKey; }
 
     QCoro::Task<std::optional<CachedChatList>> read();
+    // Starts reading now, for the next `read` to take instead of reading then: a start that
+    // will show this account reads it while the session is still being confirmed. A write of
+    // this cache before that `read` drops what was read ahead.
+    void readAhead();
     // Upserts one fetched page and replaces the position.
     QCoro::Task<> writePage(QList<ChatListItem> items, std::optional<QString> cursor,
                             std::optional<qint64> sequence, Instant fetchedAt);
@@ -52,8 +57,15 @@ public:
     QCoro::Task<> forget();
 
 private:
+    // One reader takes the list, so it is moved out rather than copied.
+    using SharedList = std::shared_ptr<std::optional<CachedChatList>>;
+
+    QCoro::Task<std::optional<CachedChatList>> readNow();
+    void dropReadAhead() { m_readAhead.reset(); }
+
     std::shared_ptr<SqliteDatabase> m_database;
     QString m_accountKey;
+    std::optional<SharedTask<SharedList>> m_readAhead;
 };
 
 } // namespace quillora

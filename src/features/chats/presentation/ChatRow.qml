@@ -82,16 +82,25 @@ FocusScope {
             pane.swipeReleased(chatId, offset, row.width, cancelled)
     }
 
-    // Behind the swiped row: what letting go would do.
+    // Behind the swiped row: what letting go would do. Made when a swipe begins: most rows are
+    // never swiped, and a list made at start makes many rows at once.
     Rectangle {
+        id: swipeBackground
         objectName: "mute-swipe-background"
         visible: row.swipeOffset !== 0
         anchors.fill: parent
         color: Theme.colors.mutedSurface
-        Column {
+        Loader {
             anchors.right: parent.right
             anchors.rightMargin: 20
             anchors.verticalCenter: parent.verticalCenter
+            active: swipeBackground.visible
+            sourceComponent: swipeHint
+        }
+    }
+    Component {
+        id: swipeHint
+        Column {
             spacing: 2
             Icon {
                 objectName: "swipe-mute-icon"

@@ -314,6 +314,7 @@ ChatListPaneBuild buildChatListPane(const ChatListPaneInputs &in, Instant now,
             threads.append(thread);
     }
     const QList<ChatListItemPtr> merged = withThreads(chats, threads, in.moreChats && q.isEmpty());
+    memo.expectChats(merged.size());
     const std::vector<WorkspaceUser> &people = memo.sortedPeople(in.contacts);
     const bool messagesPresent = !in.messageResults.isEmpty() || in.searchingMessages
                                  || in.messageSearchError.has_value();

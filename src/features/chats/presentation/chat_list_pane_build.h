@@ -44,6 +44,13 @@ public:
     // `in.now` are unchanged, else a new one.
     ChatListPaneRowPtr chatRow(const ChatRowInputs &in, const QDate &today,
                                const ChatRowShape &shape);
+    // Room for the rows of `count` chats and threads, so a first build of a long list does not
+    // grow its table step by step.
+    void expectChats(qsizetype count)
+    {
+        if (m_rows.capacity() < count)
+            m_rows.reserve(count);
+    }
     const std::vector<WorkspaceUser> &sortedPeople(const std::vector<WorkspaceUser> &contacts);
     // A person's row; the presence line is read again once a minute.
     ChatListPaneRowPtr personRow(const WorkspaceUser &person, Instant now, bool busy);

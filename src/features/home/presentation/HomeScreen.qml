@@ -10,6 +10,9 @@ import Quillora
 // bottom bar; a chosen chat, contact or pane slides over it as a page ("compact-" + chat id, or
 // "compact-root") that a drag to the right, Escape or the mouse's back button takes away, with
 // the list (or, under an information page, the conversation) beneath it.
+//
+// The panes are named by address (LazyPane): their documents are compiled when one is first
+// shown, not with this page, which a returning start shows at once.
 Rectangle {
     id: page
     property string title: ""
@@ -18,6 +21,7 @@ Rectangle {
 
     objectName: "home-shell-scaffold"
     color: Theme.colors.background
+    readonly property string openChatDocument: "features/home/presentation/OpenChatPane.qml"
 
     Binding {
         target: page.home
@@ -51,10 +55,8 @@ Rectangle {
         anchors.topMargin: page.home && page.home.miniCallShown ? page.home.miniCallTop(0) : 0
         anchors.bottomMargin: page.home ? page.home.miniCallBottom : 0
         active: page.home !== null && page.home.miniCallShown
-        sourceComponent: GazeboMiniCallOverlay {
-            id: miniCall
-            Component.onCompleted: model = App.newMiniCall(miniCall, page.home)
-        }
+        source: "qrc:/Quillora/features/gazebos/presentation/call/GazeboMiniCallOverlay.qml"
+        onLoaded: item.model = App.newMiniCall(item, page.home)
     }
 
     // --- the section's list ----------------------------------------------------------------
@@ -78,21 +80,25 @@ Rectangle {
     // whose row is highlighted), else the compact calls section (a click joins).
     Component {
         id: gazeboList
-        GazebosScreen {
+        LazyPane {
             id: gazebos
             readonly property bool besideCall: !page.home.compact
-            Component.onCompleted: model = App.newGazebosScreen(page.home, gazebos, besideCall)
+            document: "features/gazebos/screens/GazebosScreen.qml"
+            onLoaded: item.model = App.newGazebosScreen(page.home, item, besideCall)
             Binding {
-                target: gazebos.model
+                target: gazebos.item ? gazebos.item.model : null
                 property: "selectedGazeboId"
                 value: page.home.desktopGazeboId
-                when: gazebos.model !== null && gazebos.besideCall
+                when: gazebos.item !== null && gazebos.item.model !== null && gazebos.besideCall
             }
         }
     }
     Component {
         id: settingsPane
-        SettingsPane { home: page.home }
+        LazyPane {
+            document: "features/settings/presentation/SettingsPane.qml"
+            initial: ({home: page.home})
+        }
     }
     function sectionList(section) {
         return section === "calls" ? gazeboList : section === "settings" ? settingsPane
@@ -162,34 +168,68 @@ Rectangle {
     }
     Component { id: emptyPane; EmptyPane {} }
     Component { id: emptyGazeboPane; EmptyGazeboPane {} }
-    Component { id: callScreen; GazeboCallPane {} }
+    Component {
+        id: callScreen
+        LazyPane { document: "features/gazebos/presentation/call/GazeboCallPane.qml" }
+    }
     Component {
         id: settingsDetail
-        SettingsDetail {
-            section: page.home.settingsSection
-            onCloseRequested: page.home.closeSettingsSection()
+        LazyPane {
+            id: detail
+            document: "features/settings/presentation/SettingsDetail.qml"
+            initial: ({section: page.home.settingsSection})
+            Binding {
+                target: detail.item
+                property: "section"
+                value: page.home.settingsSection
+                when: detail.item !== null
+            }
+            // A changed password closes its section in the detail pane too.
+            Connections {
+                target: detail.item
+                ignoreUnknownSignals: true
+                function onCloseRequested() { page.home.closeSettingsSection() }
+            }
         }
     }
-    Component { id: botsPane; BotsPane {} }
+    Component {
+        id: botsPane
+        LazyPane { document: "features/bots/presentation/BotsPane.qml" }
+    }
     Component {
         id: openingDirect
         OpeningDirectPane { title: page.home.openingContactTitle }
     }
     Component {
         id: archiveScreen
-        ArchiveScreen {
-            home: page.home
+        LazyPane {
+            id: archive
+            document: "features/chats/presentation/ArchiveScreen.qml"
+            initial: ({home: page.home, focus: true})
             focus: true
-            onClosed: page.home.compact ? page.home.animateCompactBack() : page.home.closePane()
+            Connections {
+                target: archive.item
+                function onClosed() {
+                    page.home.compact ? page.home.animateCompactBack() : page.home.closePane()
+                }
+            }
         }
     }
     // The new chat screen: a created group is selected in the conversation pane.
     Component {
         id: newChatScreen
-        NewChatScreen {
+        LazyPane {
+            id: newChat
+            document: "features/chats/presentation/NewChatScreen.qml"
+            initial: ({focus: true})
             focus: true
-            onBack: page.home.compact ? page.home.animateCompactBack() : page.home.closePane()
-            onCreated: (chatId) => page.home.chatCreated(chatId)
+            Connections {
+                target: newChat.item
+                function onBack() {
+                    page.home.compact ? page.home.animateCompactBack() : page.home.closePane()
+                }
+                function onCreated(chatId) { page.home.chatCreated(chatId) }
+            }
         }
     }
     // The information panes: one model per chat ("info-" / "direct-info-" and the chat id), made
@@ -204,12 +244,15 @@ Rectangle {
                 objectName: "info-" + page.home.selectedChatId
                 Component.onCompleted: {
                     model = App.newInfoPane(page.home, page.home.selectedChatId, groupPane)
-                    groupScreen.model = App.newGroupInfo(model, groupPane)
+                    groupScreen.make({focus: true})
+                    groupScreen.item.model = App.newGroupInfo(model, groupPane)
                 }
-                GroupInfoScreen {
+                LazyPane {
                     id: groupScreen
                     anchors.fill: parent
                     focus: true
+                    makeAtOnce: false
+                    document: "features/chats/presentation/GroupInfoScreen.qml"
                 }
             }
         }
@@ -226,12 +269,15 @@ Rectangle {
                 objectName: "direct-info-" + page.home.selectedChatId
                 Component.onCompleted: {
                     model = App.newInfoPane(page.home, page.home.selectedChatId, directPane)
-                    directScreen.model = App.newDirectChatInfo(model, directPane)
+                    directScreen.make({focus: true})
+                    directScreen.item.model = App.newDirectChatInfo(model, directPane)
                 }
-                DirectChatInfoScreen {
+                LazyPane {
                     id: directScreen
                     anchors.fill: parent
                     focus: true
+                    makeAtOnce: false
+                    document: "features/home/presentation/DirectChatInfoScreen.qml"
                 }
             }
         }
@@ -240,9 +286,9 @@ Rectangle {
         id: wideConversation
         KeyedLoader {
             key: page.home.selectedChatId
-            component: OpenChatPane {
-                home: page.home
-                chatId: page.home.selectedChatId
+            component: LazyPane {
+                document: page.openChatDocument
+                initial: ({home: page.home, chatId: page.home.selectedChatId})
             }
         }
     }
@@ -307,16 +353,20 @@ Rectangle {
         id: compactConversation
         KeyedLoader {
             key: page.home.selectedChatId
-            component: OpenChatPane {
-                home: page.home
-                chatId: page.home.selectedChatId
-                hasBack: true
-                onBack: {
-                    // A thread opened from its group goes back to the group.
-                    if (page.home.section !== "threads" && chat && chat.hasParent)
-                        chat.openParent()
-                    else
-                        page.home.animateCompactBack()
+            component: LazyPane {
+                id: conversation
+                document: page.openChatDocument
+                initial: ({home: page.home, chatId: page.home.selectedChatId, hasBack: true})
+                Connections {
+                    target: conversation.item
+                    function onBack() {
+                        // A thread opened from its group goes back to the group.
+                        const chat = conversation.item.chat
+                        if (page.home.section !== "threads" && chat && chat.hasParent)
+                            chat.openParent()
+                        else
+                            page.home.animateCompactBack()
+                    }
                 }
             }
         }
@@ -326,10 +376,9 @@ Rectangle {
         id: backgroundConversation
         KeyedLoader {
             key: page.home.selectedChatId
-            component: OpenChatPane {
-                home: page.home
-                chatId: page.home.selectedChatId
-                background: true
+            component: LazyPane {
+                document: page.openChatDocument
+                initial: ({home: page.home, chatId: page.home.selectedChatId, background: true})
             }
         }
     }

@@ -33,9 +33,10 @@ T.ToolTip {
     enter: null
     exit: null
 
+    // Laid out once asked for: a list row made with its tooltips shapes no text for them.
     contentItem: AppText {
         Accessible.ignored: true
-        text: tip.text
+        text: tip.shown ? tip.text : ""
         textStyle: tip.tipStyle.textStyle
     }
     background: Rectangle {
