@@ -33,11 +33,13 @@ const QString kUser = QStringLiteral("u1");
 const QString kLastChat = QStringLiteral("chat-0");
 constexpr int kLastChatMessages = 1000;
 
-QCoro::Task<> writeSession(const AppPaths &paths, Instant now)
+QCoro::Task<> writeSession(const AppPaths &paths, const QUrl &server, Clock &clock)
 {
+    const Instant now = clock.now();
     SettingsPreferences preferences(SettingsPreferences::defaultFilePath(paths));
     KeychainSecureStore keyStore;
-    SecureSessionStorage storage(keyStore, preferences);
+    // A stored session belongs to the server that issued it: the one the measured start uses.
+    SecureSessionStorage storage(keyStore, preferences, server, clock);
     // Issued a little while ago with hours left: a start neither renews nor drops it.
     const Session session{QStringLiteral("returning-start-benchmark"), now + 8h, now - 5min};
     co_await storage.writeSession(session);
@@ -73,8 +75,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: quillora_returning_profile DIR\n");
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: quillora_returning_profile DIR SERVER\n");
         return 2;
     }
     const AppPaths paths = AppPaths::underRoot(args[1]);
@@ -88,7 +90,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the cache could not be opened\n");
             return 1;
         }
-        QCoro::waitFor(writeSession(paths, clock.now()));
+        QCoro::waitFor(writeSession(paths, QUrl(args[2]), clock));
     } catch (const std::exception &error) {
         std::fprintf(stderr, "the profile could not be written: %s\n", error.what());
         return 1;

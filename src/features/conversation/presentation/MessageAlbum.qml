@@ -218,7 +218,9 @@ Column {
     Item { width: 1; height: caption.visible ? 6 : 0 }
     MessageText {
         id: caption
-        visible: (root.values.captionText || "").length > 0
+        // A typed string's own length: the form `(text || "").length` compiles ahead of time to a
+        // lookup on a string with no description, which crashes the optimised build.
+        visible: root.values.captionText.length > 0
         values: root.values
         caption: true
         withMeta: false
