@@ -242,3 +242,40 @@ def workspace_menu(e2e):
     app.press("Escape")
     app.expect_gone("dialog", "Новая ссылка")
     app.expect("page tab", "Приглашённые")
+
+
+@flow(seed="default")
+def chat_list_places(e2e):
+    """From the chat list: the new chat screen, the archive, a colleague's card from a search
+    result's picture, and the composer's GIF picker; from the rail, the bots section and the
+    gazebo editor. Each is recognised by its landmark and closed with Escape."""
+    app = _home(e2e)
+    for control, role, landmark in (("Новый чат", "heading", "Новый чат"),
+                                    ("Архив", "heading", "Архив")):
+        app.click("push button", control)
+        app.expect(role, landmark)
+        app.press("Escape")
+        app.expect_gone(role, landmark)
+
+    app.type_into("text", "Поиск", "Глеб")
+    app.click("push button", "Профиль: Глеб Орлов")
+    app.expect("dialog", "Глеб Орлов")
+    app.expect_focus("push button", "Написать")
+    app.press("Escape")
+    app.expect_gone("dialog", "Глеб Орлов")
+    app.expect_focus("push button", "Профиль: Глеб Орлов")
+    app.click("push button", "Очистить поиск")
+
+    app.click("list item", starts_with("Команда —"))
+    app.click("push button", "GIF")
+    app.expect("text", "Search KLIPY", limit=30)
+    app.press("Escape")
+    app.expect_gone("text", "Search KLIPY")
+
+    app.click("page tab", "Боты")
+    app.expect("heading", "Боты")
+    app.click("page tab", "Беседки")
+    app.click("push button", "Создать беседку")
+    app.expect("dialog", "Новая беседка")
+    app.press("Escape")
+    app.expect_gone("dialog", "Новая беседка")
