@@ -63,8 +63,24 @@ def settings_sections(e2e):
 def group_information(e2e):
     """A group's information from its conversation header: each tab by its content, the
     add-members dialog, the "ещё" menu and the edit dialog, and "поиск", which goes back to the
-    conversation with its search open."""
+    conversation with its search open. On the way from the chat list: the new chat screen, the
+    archive, and a colleague's card from a search result's picture."""
     app = _home(e2e)
+    for control, role, landmark in (("Новый чат", "heading", "Новый чат"),
+                                    ("Архив", "heading", "Архив")):
+        app.click("push button", control)
+        app.expect(role, landmark)
+        app.press("Escape")
+        app.expect_gone(role, landmark)
+    app.type_into("text", "Поиск", "Глеб")
+    app.click("push button", "Профиль: Глеб Орлов")
+    app.expect("dialog", "Глеб Орлов")
+    app.expect_focus("push button", "Написать")
+    app.press("Escape")
+    app.expect_gone("dialog", "Глеб Орлов")
+    app.expect_focus("push button", "Профиль: Глеб Орлов")
+    app.click("push button", "Очистить поиск")
+
     app.click("list item", starts_with("Команда —"))
     app.click("push button", "Настройки группы")
     app.expect("push button", "Редактировать группу")
@@ -98,14 +114,20 @@ def _gazebo_requests(state, verb):
 
 @flow(seed="default", limit=150)
 def calls_section(e2e):
-    """The calls section from the rail: a gazebo's recordings down to a summary, the gazebo
-    joined, its invite sheet and audio devices, back to the chats with the mini call card, and
-    from it into the call again to hang up."""
+    """The bots section, then the calls section from the rail: the gazebo editor, a gazebo's
+    recordings down to a summary, the gazebo joined, its invite sheet and audio devices, back to
+    the chats with the mini call card, and from it into the call again to hang up."""
     e2e.desktop.env["QUILLORA_DEMO_CALLS"] = "1"
     e2e.desktop.env["QUILLORA_DEMO_MICROPHONE"] = "1"
     app = _home(e2e)
+    app.click("page tab", "Боты")
+    app.expect("heading", "Боты")
     app.click("page tab", "Беседки")
     app.expect("label", "Выберите беседку слева, чтобы подключиться")
+    app.click("push button", "Создать беседку")
+    app.expect("dialog", "Новая беседка")
+    app.press("Escape")
+    app.expect_gone("dialog", "Новая беседка")
     app.click("list item", "Планёрка")
     app.click("push button", "Записи")
     app.expect("heading", "Записи беседки")
@@ -141,11 +163,16 @@ def calls_section(e2e):
 
 @flow(seed="default", limit=150)
 def message_actions(e2e):
-    """A message's actions in a group, from its hover bar and its menu: a reply, an edit, a
-    reaction, a forward to another chat, a pin and a deletion, each seen on the server."""
+    """The composer's GIF picker, then a message's actions in a group, from its hover bar and its
+    menu: a reply, an edit, a reaction, a forward to another chat, the new-thread sheet, a pin and
+    a deletion, each seen on the server."""
     app = _home(e2e)
     app.click("list item", starts_with("Команда —"))
     app.expect("heading", "Команда")
+    app.click("push button", "GIF")
+    app.expect("text", "Search KLIPY", limit=30)
+    app.press("Escape")
+    app.expect_gone("text", "Search KLIPY")
 
     app.hover("list item", starts_with("Борис Иванов: Всем привет! Планёрка"))
     app.click("push button", "Ответить")
@@ -243,39 +270,3 @@ def workspace_menu(e2e):
     app.expect_gone("dialog", "Новая ссылка")
     app.expect("page tab", "Приглашённые")
 
-
-@flow(seed="default")
-def chat_list_places(e2e):
-    """From the chat list: the new chat screen, the archive, a colleague's card from a search
-    result's picture, and the composer's GIF picker; from the rail, the bots section and the
-    gazebo editor. Each is recognised by its landmark and closed with Escape."""
-    app = _home(e2e)
-    for control, role, landmark in (("Новый чат", "heading", "Новый чат"),
-                                    ("Архив", "heading", "Архив")):
-        app.click("push button", control)
-        app.expect(role, landmark)
-        app.press("Escape")
-        app.expect_gone(role, landmark)
-
-    app.type_into("text", "Поиск", "Глеб")
-    app.click("push button", "Профиль: Глеб Орлов")
-    app.expect("dialog", "Глеб Орлов")
-    app.expect_focus("push button", "Написать")
-    app.press("Escape")
-    app.expect_gone("dialog", "Глеб Орлов")
-    app.expect_focus("push button", "Профиль: Глеб Орлов")
-    app.click("push button", "Очистить поиск")
-
-    app.click("list item", starts_with("Команда —"))
-    app.click("push button", "GIF")
-    app.expect("text", "Search KLIPY", limit=30)
-    app.press("Escape")
-    app.expect_gone("text", "Search KLIPY")
-
-    app.click("page tab", "Боты")
-    app.expect("heading", "Боты")
-    app.click("page tab", "Беседки")
-    app.click("push button", "Создать беседку")
-    app.expect("dialog", "Новая беседка")
-    app.press("Escape")
-    app.expect_gone("dialog", "Новая беседка")
