@@ -300,6 +300,16 @@ TEST(ReactionChipList, ReadsThePresentersMaps)
               (QList<ReactionChip>{{QStringLiteral("👍"), 2, true, QStringLiteral("Ваша реакция"), true},
                                    {QStringLiteral("🦜"), 1, false, QStringLiteral("Поставить такую же"), false}}));
     EXPECT_EQ(list.count(), 2);
+
+    // Given a row's presentation, it reads the chips there and follows the next message's.
+    RowPresentation presentation;
+    ReactionChipList following;
+    following.setPresentation(&presentation);
+    EXPECT_EQ(following.count(), 0);
+    presentation.show({{QStringLiteral("body"), QStringLiteral("text")}, {QStringLiteral("reactions"), maps}});
+    EXPECT_EQ(following.shown(), list.shown());
+    presentation.show({{QStringLiteral("body"), QStringLiteral("text")}, {QStringLiteral("reactions"), QVariantList{}}});
+    EXPECT_EQ(following.count(), 0);
 }
 
 TEST(MessageLinkOpener, SaysWhenTheLinkCouldNotBeOpened)

@@ -203,9 +203,13 @@ Item {
                 height: surface.height + 2 * extent
                 radius: 16
                 visible: root.st.shadow !== "none" && root.st.shadow.length > 0
-                shadows: root.st.shadow === "accentTint"
-                         ? [{ color: Theme.colors.accentSoft, dx: 0, dy: 0, blur: 12, spread: 0 }]
-                         : root.st.shadow === "incoming" ? Theme.message.incomingShadows : []
+                // The lists are made once per bubble (and again only with the theme): a row
+                // switching between own and incoming messages picks one and makes none.
+                readonly property var accentTint: [{ color: Theme.colors.accentSoft, dx: 0, dy: 0, blur: 12, spread: 0 }]
+                readonly property var incoming: Theme.message.incomingShadows
+                readonly property var none: []
+                shadows: root.st.shadow === "accentTint" ? accentTint
+                         : root.st.shadow === "incoming" ? incoming : none
             }
             BubbleSurface {
                 anchors.fill: parent
@@ -238,7 +242,7 @@ Item {
                 id: reactionsRow
                 width: Math.min(root.width, 420)
                 anchors.right: root.mine ? parent.right : undefined
-                chips: root.view.reactions
+                presentation: root.view
                 mine: root.mine
                 conversation: root.conversation
                 row: root.row

@@ -12,6 +12,8 @@ Flow {
     // The chips' maps (emoji, count, own, tooltip, tappable), held by the model in C++: a
     // bubble hands over its presentation's list without making script objects of it.
     property alias chips: chipList.chips
+    // Or a bubble's presentation, whose chips the model reads and follows itself.
+    property alias presentation: chipList.presentation
     property bool mine: false
     property var conversation: null
     // The album item the chips react on; left empty, the row's own message.

@@ -84,6 +84,14 @@ FocusScope {
             model: root.conversation ? root.conversation.rows : null
             verticalLayoutDirection: ListView.BottomToTop
             reuseItems: true
+            // The script garbage of opening and scrolling is collected once the transcript has
+            // rested a moment, so the next scroll starts with none to collect in its frames.
+            onContentYChanged: restCollection.restart()
+            Timer {
+                id: restCollection
+                interval: 250
+                onTriggered: gc()
+            }
             topMargin: root.topInset + 16
             bottomMargin: root.bottomInset + 16
             boundsBehavior: Flickable.StopAtBounds
@@ -145,6 +153,7 @@ FocusScope {
                 currentIndex = -1
                 placedBottomMargin = bottomMargin
                 restore()
+                restCollection.restart()
             }
             // The composer block grew: the rows keep their distance from the newest edge, so a
             // list at the newest message still shows it right above the composer. (When it

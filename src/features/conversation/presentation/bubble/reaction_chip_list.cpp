@@ -34,6 +34,25 @@ void ReactionChipList::setChips(const QVariant &chips)
     emit chipsChanged();
 }
 
+void ReactionChipList::setPresentation(RowPresentation *presentation)
+{
+    if (m_presentation == presentation)
+        return;
+    disconnect(m_following);
+    m_presentation = presentation;
+    if (presentation) {
+        m_following = connect(presentation, &RowPresentation::reactionsChanged, this,
+                              &ReactionChipList::showPresentation);
+    }
+    showPresentation();
+    emit presentationChanged();
+}
+
+void ReactionChipList::showPresentation()
+{
+    setChips(m_presentation ? QVariant(m_presentation->reactionMaps()) : QVariant());
+}
+
 void ReactionChipList::show(const QList<ReactionChip> &chips)
 {
     const qsizetype shownBefore = m_count;

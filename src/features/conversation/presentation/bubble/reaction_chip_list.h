@@ -7,9 +7,11 @@
 // so a row that goes from a message with reactions to one without and back makes no chip twice.
 
 #include "features/conversation/presentation/bubble/reaction_counters.h"
+#include "features/conversation/presentation/bubble/row_presentation.h"
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QPointer>
 #include <QVariant>
 
 namespace quillora {
@@ -18,6 +20,10 @@ class ReactionChipList : public QAbstractListModel {
     Q_OBJECT
     // The bubble's chips: a list of maps {emoji, count, own, tooltip, tappable}.
     Q_PROPERTY(QVariant chips READ chips WRITE setChips NOTIFY chipsChanged)
+    // A bubble's presentation, whose chips it shows and follows: read in C++, the chips never
+    // become script objects (a recycled row would make them anew for every message).
+    Q_PROPERTY(quillora::RowPresentation *presentation READ presentation WRITE setPresentation
+                   NOTIFY presentationChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Role { EmojiRole = Qt::UserRole + 1, CountRole, OwnRole, TooltipRole, TappableRole, PresentRole };
@@ -26,6 +32,8 @@ public:
 
     QVariant chips() const { return m_given; }
     void setChips(const QVariant &chips);
+    RowPresentation *presentation() const { return m_presentation; }
+    void setPresentation(RowPresentation *presentation);
     // The same change from chips already read (tests, C++ callers).
     void show(const QList<ReactionChip> &chips);
     QList<ReactionChip> shown() const { return m_held.mid(0, m_count); }
@@ -41,10 +49,15 @@ public:
 
 signals:
     void chipsChanged();
+    void presentationChanged();
     void countChanged();
 
 private:
+    void showPresentation();
+
     QVariant m_given;
+    QPointer<RowPresentation> m_presentation;
+    QMetaObject::Connection m_following;
     // One per row: the chip shown there, or the one it last showed while it is hidden.
     QList<ReactionChip> m_held;
     qsizetype m_count = 0;

@@ -54,6 +54,7 @@ public:
     RowPresentationValues *values() const { return m_values; }
     bool threaded() const { return m_thread.isValid(); }
     int reactionCount() const { return int(m_reactions.size()); }
+    const QVariantList &reactionMaps() const { return m_reactions; }
 
 signals:
     void isMediaChanged();
