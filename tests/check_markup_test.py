@@ -8,8 +8,8 @@ import unittest
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'scripts', 'check-markup')
 loader = importlib.machinery.SourceFileLoader('check_markup', SCRIPT)
-spec = importlib.util.spec_from_loader('check_markup', loader)
-check = importlib.util.module_from_spec(spec)
+module_description = importlib.util.spec_from_loader('check_markup', loader)
+check = importlib.util.module_from_spec(module_description)
 loader.exec_module(check)
 
 # Each must be refused once: it may draw a string from outside as markup.
