@@ -40,8 +40,10 @@ add_test(NAME host_package_refuses_the_standin_updater
                  -DUPDATER_LIBRARY=${QUILLORA_HOST_BIN}/WinSparkle.dll
                  -DOUTPUT=${QUILLORA_HOST_BINARY_DIR}/package-test
                  -P ${CMAKE_CURRENT_LIST_DIR}/../host/packaging/package.cmake)
+# CMake folds a long message at a width that depends on the build folder's path, so any word break
+# may be a line break.
 set_tests_properties(host_package_refuses_the_standin_updater PROPERTIES
-  LABELS host PASS_REGULAR_EXPRESSION "is the stand-in updater")
+  LABELS host PASS_REGULAR_EXPRESSION "is[ \n]+the[ \n]+stand-in[ \n]+updater")
 add_test(NAME host_package_ships_a_real_updater
          COMMAND ${CMAKE_COMMAND} -DPROGRAM=${QUILLORA_HOST_BIN}/quillora.exe
                  -DUPDATER_LIBRARY=${QUILLORA_HOST_BIN}/quillora.exe
