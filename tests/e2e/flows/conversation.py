@@ -1,7 +1,7 @@
 """The conversation view: a chat opened from the list reads its rows, newest at the bottom,
-the header names the chat and opens its information; from the signed-in home, a message starts a
-thread, a group's gazebo is joined from the header, and the keyboard alone picks a message, opens
-its menu and answers it."""
+the header names the chat and opens its information; from the signed-in home, the keyboard alone
+picks a message, opens its menu and answers it. (A thread started from a message and a group's
+gazebo joined from its header are in tour.message_actions and tour.calls_section.)"""
 
 from harness import contains, flow, starts_with
 
@@ -11,10 +11,6 @@ def start_home(e2e):
     return e2e.start_client(args=["--demo"],
                             env={"QUILLORA_DEMO_EMAIL": e2e.server.email,
                                  "QUILLORA_DEMO_PASSWORD": e2e.server.password})
-
-
-def gazebo_titled(state, title):
-    return next((g for g in state["gazebos"]["list"] if g["title"] == title), None)
 
 
 @flow(seed="default")
@@ -97,46 +93,6 @@ def open_a_recordings_summary_from_its_card(e2e):
     app.expect("page tab", "Итоги", limit=30)
     app.expect("heading", "Решения")
     app.expect("label", "На этой неделе делаем поиск по файлам.")
-
-
-@flow(seed="default", limit=180)
-def start_a_thread_and_join_the_group_gazebo_from_the_home(e2e):
-    """From the home: "Обсудить в ветке" in a message's menu asks for the new thread's title,
-    proposed from the message, and opens the thread the server made on it; "Созвоны команды"
-    shows its gazebo in the header, and a click there joins the call."""
-    e2e.desktop.env["QUILLORA_DEMO_CALLS"] = "1"
-    app = start_home(e2e)
-    app.click("list item", contains("Команда"), limit=45)
-    app.expect("heading", "Команда")
-    question = "Кто возьмёт ревью релиза?"
-    root = e2e.server.deliver_message("Команда", "Борис Иванов", question + "\nДетали в задаче")
-    app.click("list item", starts_with("Борис Иванов: " + question), button=3)
-    app.click("menu item", "Обсудить в ветке")
-    app.expect("dialog", "Новая ветка")
-    proposed = app.read("text", "Название ветки")
-    assert proposed == question, f"the sheet proposed {proposed!r}"
-    app.click("push button", "Начать ветку")
-    state = e2e.server.wait_for(
-        lambda s: any(c.get("rootMessageId") == root for c in s["chats"]),
-        "the server made the thread on the message")
-    thread = next(c for c in state["chats"] if c.get("rootMessageId") == root)
-    assert thread["title"] == question and thread["type"] == "thread", thread
-    app.expect("heading", question)
-    app.expect("label", "Ветка в «Команда»")
-
-    app.type_into("text", "Поиск", "Созвоны")
-    app.click("list item", contains("Созвоны команды"))
-    app.expect("heading", "Созвоны команды")
-    app.click("push button", "Подключиться к беседке")
-    gazebo = gazebo_titled(e2e.server.state(), "Команда")
-    ticket = f"POST /v1/gazebos/{gazebo['id']}/ticket"
-    e2e.server.wait_for(lambda s: ticket in s["requests"], "the client asked for the gazebo's ticket")
-    account = e2e.server.state()["accountId"]
-    e2e.server.wait_for_media(
-        lambda m: any(p["identity"] == account for room in m["rooms"].values() for p in room),
-        "the demo person is in the media room", limit=60)
-    # The header now shows the person in the gazebo.
-    app.expect("push button", "1 в беседке. Подключиться", limit=30)
 
 
 def shift_tab_to(app, role, name, most=10):

@@ -1,5 +1,5 @@
 """The own profile screen and the direct chat's information screen: the profile's leave guard
-(saving the profile from the settings is settings.profile_password_and_a_lasting_toast_from_the_home),
+(saving the profile from the settings is tour.settings_sections),
 and the sound tile of a direct chat's information."""
 
 from harness import contains, flow

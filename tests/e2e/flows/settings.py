@@ -1,90 +1,12 @@
 """The settings section and the bots pane: the appearance, the sound switch, a new bot's key,
-signing out from the account menu; and, reached from the signed-in home by clicks and keys,
-the own profile and the password in the detail pane, and a toast that stays for a screen reader."""
+signing out from the account menu. (The own profile, the password and a toast that stays for a
+screen reader are reached from the home in tour.settings_sections.)"""
 
-import subprocess
-import time
-
-from harness import FlowFailure, contains, flow, starts_with
+from harness import contains, flow
 
 
 def checked(element):
     return "checked" in element.states
-
-
-def start_home(e2e):
-    """The demo person's signed-in home, opened on nothing in particular."""
-    return e2e.start_client(args=["--demo"],
-                            env={"QUILLORA_DEMO_EMAIL": e2e.server.email,
-                                 "QUILLORA_DEMO_PASSWORD": e2e.server.password})
-
-
-def tab_to(app, role, name, presses=6):
-    """Presses Tab until the keyboard focus is on the control."""
-    for _ in range(presses - 1):
-        app.press("Tab")
-        try:
-            app.expect_focus(role, name, limit=1)
-            return
-        except FlowFailure:
-            pass  # on to the next control
-    app.press("Tab")
-    app.expect_focus(role, name)
-
-
-def switch_screen_reader(e2e, on):
-    """What a screen reader does as it starts: the accessibility bus launcher's
-    ScreenReaderEnabled on the flow's session bus."""
-    value = "true" if on else "false"
-    with e2e.step(f"a screen reader {'starts' if on else 'stops'}"):
-        subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-                        "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
-                        "string:org.a11y.Status", "string:ScreenReaderEnabled",
-                        f"variant:boolean:{value}"],
-                       env=e2e.desktop.env, check=True, capture_output=True, timeout=10)
-
-
-@flow(seed="default", limit=180)
-def profile_password_and_a_lasting_toast_from_the_home(e2e):
-    """From the home: Settings → "Профиль" saves a new job title on the server; "Пароль" changes
-    the password, and the detail pane goes back to "Выберите раздел"; with a screen reader on, the
-    toast of a saved file (it has an action) stays past its 7 s until it is closed."""
-    app = start_home(e2e)
-    app.click("push button", "Настройки", limit=45)
-    app.click("push button", "Профиль")
-    app.expect("heading", "Профиль")
-    app.click("text", "Должность")
-    app.press("ctrl+a", "BackSpace")
-    app.type("Руководитель продукта")
-    # The pane's "Сохранить" lies under the form: the keyboard reaches it.
-    tab_to(app, "push button", "Сохранить")
-    app.press("Return")
-    e2e.server.wait_for(lambda s: s.get("profile", {}).get("jobTitle") == "Руководитель продукта",
-                        "the server holds the new job title")
-
-    app.click("push button", "Пароль")
-    app.type_into("password text", "Текущий пароль", e2e.server.password)
-    app.type_into("password text", "Новый пароль", "Sunny-Meadow-2026")
-    app.type_into("password text", "Ещё раз", "Sunny-Meadow-2026")
-    app.click("push button", "Сменить пароль")
-    app.expect("label", "Выберите раздел")
-    app.expect_gone("password text", "Текущий пароль")
-    state = e2e.server.state()
-    assert "POST /v1/auth/password/change" in state["requests"], "no password change reached the server"
-    assert state["validSessions"] >= 1, "this device lost its session"
-
-    switch_screen_reader(e2e, True)
-    app.click("page tab", starts_with("Чаты"))
-    app.click("list item", contains("Фото и файлы"))
-    app.click("push button", "План релиза.pdf", limit=30)
-    app.expect("alert", starts_with("Файл сохранён: План релиза"))
-    with e2e.step("the toast stays past the 7 s it would last without a screen reader"):
-        until = time.monotonic() + 8 * e2e.options.time_scale
-        while time.monotonic() < until:
-            app.expect("alert", starts_with("Файл сохранён: План релиза"), limit=1)
-    app.expect("push button", "Показать в папке")
-    app.click("push button", "Закрыть")
-    app.expect_gone("alert", starts_with("Файл сохранён: План релиза"))
 
 
 @flow(seed="default")

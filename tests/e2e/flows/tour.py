@@ -4,8 +4,10 @@ landmark of its own (its title or first control), and each tour goes back the wa
 client start per tour."""
 
 import re
+import subprocess
+import time
 
-from harness import contains, flow, starts_with
+from harness import FlowFailure, contains, flow, starts_with
 
 
 def _home(e2e):
@@ -20,17 +22,63 @@ def _message(state, chat, text):
     return found[-1] if found else None
 
 
-@flow(seed="default")
+def _tab_to(app, role, name, presses=6):
+    """Presses Tab until the keyboard focus is on the control."""
+    for _ in range(presses - 1):
+        app.press("Tab")
+        try:
+            app.expect_focus(role, name, limit=1)
+            return
+        except FlowFailure:
+            pass  # on to the next control
+    app.press("Tab")
+    app.expect_focus(role, name)
+
+
+def _switch_screen_reader_on(e2e):
+    """What a screen reader does as it starts: the accessibility bus launcher's
+    ScreenReaderEnabled on the flow's session bus."""
+    with e2e.step("a screen reader starts"):
+        subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                        "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
+                        "string:org.a11y.Status", "string:ScreenReaderEnabled",
+                        "variant:boolean:true"],
+                       env=e2e.desktop.env, check=True, capture_output=True, timeout=10)
+
+
+@flow(seed="default", limit=180)
 def settings_sections(e2e):
-    """Settings from the rail: each section's item shows its screen in the detail pane, the
-    account menu opens and closes; in a narrow window each section is a page of its own that
-    Escape takes away."""
+    """Settings from the rail: "Профиль" saves a new job title on the server, "Пароль" changes
+    the password and the detail pane goes back to "Выберите раздел", the other sections show
+    their screens, the account menu opens and closes; in a narrow window each section is a page
+    of its own that Escape takes away; with a screen reader on, a saved file's toast (it has an
+    action) stays past its 7 s until it is closed."""
     app = _home(e2e)
     app.click("push button", "Настройки")
     app.expect("label", "Выберите раздел")
-    for item, role, landmark in (("Профиль", "text", "Должность"),
-                                 ("Пароль", "password text", "Текущий пароль"),
-                                 ("Уведомления", "check box", "Звуки в приложении"),
+    app.click("push button", "Профиль")
+    app.expect("heading", "Профиль")
+    app.click("text", "Должность")
+    app.press("ctrl+a", "BackSpace")
+    app.type("Руководитель продукта")
+    # The pane's "Сохранить" lies under the form: the keyboard reaches it.
+    _tab_to(app, "push button", "Сохранить")
+    app.press("Return")
+    e2e.server.wait_for(lambda s: s.get("profile", {}).get("jobTitle") == "Руководитель продукта",
+                        "the server holds the new job title")
+
+    app.click("push button", "Пароль")
+    app.type_into("password text", "Текущий пароль", e2e.server.password)
+    app.type_into("password text", "Новый пароль", "Sunny-Meadow-2026")
+    app.type_into("password text", "Ещё раз", "Sunny-Meadow-2026")
+    app.click("push button", "Сменить пароль")
+    app.expect("label", "Выберите раздел")
+    app.expect_gone("password text", "Текущий пароль")
+    state = e2e.server.state()
+    assert "POST /v1/auth/password/change" in state["requests"], "no password change reached the server"
+    assert state["validSessions"] >= 1, "this device lost its session"
+
+    for item, role, landmark in (("Уведомления", "check box", "Звуки в приложении"),
                                  ("Оформление", "radio button", "Тёмная"),
                                  ("Участники", "text", "Поиск по имени или почте")):
         app.click("push button", item)
@@ -57,6 +105,20 @@ def settings_sections(e2e):
     app.expect("page tab", "Настройки")
     app.click("page tab", "Чаты")
     app.expect("list item", starts_with("Команда —"))
+
+    # Wide again, the chat list shows more rows.
+    app.resize(1280, 720)
+    _switch_screen_reader_on(e2e)
+    app.click("list item", contains("Фото и файлы"))
+    app.click("push button", "План релиза.pdf", limit=30)
+    app.expect("alert", starts_with("Файл сохранён: План релиза"))
+    with e2e.step("the toast stays past the 7 s it would last without a screen reader"):
+        until = time.monotonic() + 8 * e2e.options.time_scale
+        while time.monotonic() < until:
+            app.expect("alert", starts_with("Файл сохранён: План релиза"), limit=1)
+    app.expect("push button", "Показать в папке")
+    app.click("push button", "Закрыть")
+    app.expect_gone("alert", starts_with("Файл сохранён: План релиза"))
 
 
 @flow(seed="default")
@@ -112,11 +174,12 @@ def _gazebo_requests(state, verb):
     return [r for r in state["requests"] if re.match(r"POST /v1/gazebos/[^/]+/" + verb + "$", r)]
 
 
-@flow(seed="default", limit=150)
+@flow(seed="default", limit=210)
 def calls_section(e2e):
     """The bots section, then the calls section from the rail: the gazebo editor, a gazebo's
     recordings down to a summary, the gazebo joined, its invite sheet and audio devices, back to
-    the chats with the mini call card, and from it into the call again to hang up."""
+    the chats with the mini call card, and from it into the call again to hang up; then a group's
+    own gazebo joined from its conversation header."""
     e2e.desktop.env["QUILLORA_DEMO_CALLS"] = "1"
     e2e.desktop.env["QUILLORA_DEMO_MICROPHONE"] = "1"
     app = _home(e2e)
@@ -157,15 +220,28 @@ def calls_section(e2e):
     e2e.server.wait_for(lambda s: _gazebo_requests(s, "leave"), "the leave on the server")
     app.expect_gone("push button", "Вернуться в звонок «Планёрка»")
     app.expect("list item", starts_with("Команда —"))
-    # A group's own gazebo is joined from its conversation header: see
-    # conversation.start_a_thread_and_join_the_group_gazebo_from_the_home.
+
+    # A group that owns a gazebo shows it in its conversation header; a click there joins.
+    app.type_into("text", "Поиск", "Созвоны")
+    app.click("list item", contains("Созвоны команды"))
+    app.expect("heading", "Созвоны команды")
+    app.click("push button", "Подключиться к беседке")
+    gazebo = next(g for g in e2e.server.state()["gazebos"]["list"] if g["title"] == "Команда")
+    ticket = f"POST /v1/gazebos/{gazebo['id']}/ticket"
+    e2e.server.wait_for(lambda s: ticket in s["requests"], "the client asked for the gazebo's ticket")
+    account = e2e.server.state()["accountId"]
+    e2e.server.wait_for_media(
+        lambda m: any(p["identity"] == account for room in m["rooms"].values() for p in room),
+        "the demo person is in the media room", limit=60)
+    # The header now shows the person in the gazebo.
+    app.expect("push button", "1 в беседке. Подключиться", limit=30)
 
 
-@flow(seed="default", limit=150)
+@flow(seed="default", limit=180)
 def message_actions(e2e):
     """The composer's GIF picker, then a message's actions in a group, from its hover bar and its
-    menu: a reply, an edit, a reaction, a forward to another chat, the new-thread sheet, a pin and
-    a deletion, each seen on the server."""
+    menu: a reply, an edit, a reaction, a forward to another chat, a pin, a deletion and a thread
+    started on a message with the title proposed from it, each seen on the server."""
     app = _home(e2e)
     app.click("list item", starts_with("Команда —"))
     app.expect("heading", "Команда")
@@ -213,12 +289,6 @@ def message_actions(e2e):
                         "the forward in «Релиз 1.0»")
 
     app.click("list item", mine, nth=0, button=3)
-    app.click("menu item", "Обсудить в ветке")
-    app.expect("dialog", "Новая ветка")
-    app.press("Escape")
-    app.expect_gone("dialog", "Новая ветка")
-
-    app.click("list item", mine, nth=0, button=3)
     app.click("menu item", "Закрепить")
     app.expect("push button", starts_with("Закреплённое"))
     e2e.server.wait_for(lambda s: (_message(s, "Команда", "See you at 11:30") or {}).get("pinned"),
@@ -233,6 +303,24 @@ def message_actions(e2e):
         lambda s: not any(m["text"] == "See you at 11:30" and not m.get("deleted")
                           and m.get("type") != "tombstone" for m in s.messages("Команда")),
         "the deletion on the server")
+
+    # A thread started from a message: its title is proposed from the message's first line, and
+    # the thread the server made on it opens.
+    question = "Кто возьмёт ревью релиза?"
+    root = e2e.server.deliver_message("Команда", "Борис Иванов", question + "\nДетали в задаче")
+    app.click("list item", starts_with("Борис Иванов: " + question), button=3)
+    app.click("menu item", "Обсудить в ветке")
+    app.expect("dialog", "Новая ветка")
+    proposed = app.read("text", "Название ветки")
+    assert proposed == question, f"the sheet proposed {proposed!r}"
+    app.click("push button", "Начать ветку")
+    state = e2e.server.wait_for(
+        lambda s: any(c.get("rootMessageId") == root for c in s["chats"]),
+        "the server made the thread on the message")
+    thread = next(c for c in state["chats"] if c.get("rootMessageId") == root)
+    assert thread["title"] == question and thread["type"] == "thread", thread
+    app.expect("heading", question)
+    app.expect("label", "Ветка в «Команда»")
 
 
 @flow(seed="default")
