@@ -9,6 +9,7 @@
 #include "features/cache/data/chat_list_cache.h"
 #include "features/chats/data/chat_list_store.h"
 #include "features/chats/presentation/chat_list_model.h"
+#include "../support/cached_chats.h"
 #include "../support/offline_realtime.h"
 
 #include <QCoreApplication>
@@ -38,29 +39,7 @@ QCoro::Task<CacheLocation> locateIn(QString folder, QString name)
 // A chat row as the server sends it, active `second` seconds after the start.
 Json chatJson(int index, qint64 second, qint64 sequence)
 {
-    const std::string id = "chat-" + std::to_string(index);
-    return Json{{"id", id},
-                {"type", index % 5 == 0 ? "direct" : "group"},
-                {"accessType", "private"},
-                {"title", "Рабочая группа номер " + std::to_string(index)},
-                {"pinned", index < 3},
-                {"muted", index % 11 == 0},
-                {"lastActivityAt", toStd(formatIso8601(kStart + std::chrono::seconds(second)))},
-                {"unreadCount", index % 4},
-                {"mentionCount", index % 9 == 0 ? 1 : 0},
-                {"lastMessage",
-                 Json{{"id", "m-" + std::to_string(sequence)},
-                      {"senderId", "user-" + std::to_string(index % 17)},
-                      {"senderName", "Анна Петрова"},
-                      {"preview", "Сообщение номер " + std::to_string(sequence)},
-                      {"createdAt", toStd(formatIso8601(kStart + std::chrono::seconds(second)))},
-                      {"sequence", sequence},
-                      {"receipt", "delivered"}}},
-                {"lastSequence", sequence},
-                {"lastReadSequence", sequence - index % 4},
-                {"notificationPreference", "all"},
-                {"preferencesVersion", 1},
-                {"draftRevision", 0}};
+    return bench::chatRowJson(index, kStart + std::chrono::seconds(second), sequence);
 }
 
 struct CacheFixture {

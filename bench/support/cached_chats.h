@@ -18,11 +18,12 @@ namespace quillora::bench {
 
 inline constexpr int kCachedChats = 1000;
 
-// The chat row of `index`: the newest first, ten minutes apart back from `newest`.
-inline Json cachedChatJson(int index, Instant newest)
+// A chat row as the server sends it: last active at `activeAt`, its last message numbered
+// `sequence`.
+inline Json chatRowJson(int index, Instant activeAt, qint64 sequence)
 {
     const std::string id = "chat-" + std::to_string(index);
-    const std::string at = toStd(formatIso8601(newest - std::chrono::minutes(index * 10)));
+    const std::string at = toStd(formatIso8601(activeAt));
     return Json{{"id", id},
                 {"type", index % 5 == 0 ? "direct" : "group"},
                 {"accessType", "private"},
@@ -33,18 +34,25 @@ inline Json cachedChatJson(int index, Instant newest)
                 {"unreadCount", index % 4},
                 {"mentionCount", index % 9 == 0 ? 1 : 0},
                 {"lastMessage",
-                 Json{{"id", "m-" + std::to_string(index)},
+                 Json{{"id", "m-" + std::to_string(sequence)},
                       {"senderId", "user-" + std::to_string(index % 17)},
                       {"senderName", "Анна Петрова"},
-                      {"preview", "Сообщение номер " + std::to_string(index)},
+                      {"preview", "Сообщение номер " + std::to_string(sequence)},
                       {"createdAt", at},
-                      {"sequence", 100 + index},
+                      {"sequence", sequence},
                       {"receipt", "delivered"}}},
-                {"lastSequence", 100 + index},
-                {"lastReadSequence", 100 + index - index % 4},
+                {"lastSequence", sequence},
+                {"lastReadSequence", sequence - index % 4},
                 {"notificationPreference", "all"},
                 {"preferencesVersion", 1},
                 {"draftRevision", 0}};
+}
+
+// The chat row of `index` in the cached list: the newest first, ten minutes apart back from
+// `newest`.
+inline Json cachedChatJson(int index, Instant newest)
+{
+    return chatRowJson(index, newest - std::chrono::minutes(index * 10), 100 + index);
 }
 
 // Registers the account and writes its complete list of `count` chats.
