@@ -17,6 +17,13 @@ set(QUILLORA_HOST_JOBS 4 CACHE STRING "Parallel jobs of the host's cross build")
 set(QUILLORA_HOST_BINARY_DIR ${CMAKE_BINARY_DIR}/host)
 set(QUILLORA_HOST_BIN ${QUILLORA_HOST_BINARY_DIR}/bin)
 
+# The test build's host is there for its tests, which check behaviour, not speed: -O1 compiles it
+# in far less time than the release build's -O3.
+set(host_optimisation "")
+if(QUILLORA_TESTS)
+  set(host_optimisation "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG")
+endif()
+
 ExternalProject_Add(host_cross_build
   SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/../host
   BINARY_DIR ${QUILLORA_HOST_BINARY_DIR}
@@ -24,6 +31,7 @@ ExternalProject_Add(host_cross_build
   CMAKE_ARGS
     -DCMAKE_TOOLCHAIN_FILE=${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake
     -DCMAKE_BUILD_TYPE=Release
+    ${host_optimisation}
   BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --parallel ${QUILLORA_HOST_JOBS}
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
