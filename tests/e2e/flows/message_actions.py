@@ -5,7 +5,7 @@ selection bar with the keyboard alone; reacting through the accessibility tree f
 strip and with the chips under a message, pressed every way, and a chip that cannot react heard
 as disabled; each checked on the server (or, for a copy, by pasting it back)."""
 
-from harness import contains, flow, starts_with
+from harness import FlowFailure, contains, flow, starts_with
 
 
 def message(state, chat, text):
@@ -119,11 +119,25 @@ def own_reaction(state, chat, text, me):
 
 
 def scroll_up_to(app, role, name, pages=30):
-    """Pages the focused timeline up until the element is on screen."""
+    """Pages the focused timeline up until the element is on screen. Each press waits for the
+    rows to move before the next one: a key is sent at once but handled when the client gets to
+    it, and on a busy machine two presses handled together would skip a page unseen."""
+    def on_screen(elements):
+        return any(e.role == role and e.name == name for e in elements)
+
+    def rows(elements):
+        return [(e.name, e.extents) for e in elements if e.role == "list item"]
+
     for _ in range(pages):
-        if any(e.role == role and e.name == name for e in app.elements()):
+        before = app.elements()
+        if on_screen(before):
             return
         app.press("Page_Up")
+        try:
+            app.wait_until(lambda a: on_screen(now := a.elements()) or rows(now) != rows(before),
+                           "the timeline moved a page up", limit=10)
+        except FlowFailure:
+            break  # at the top: nothing moves any more
     app.expect(role, name)
 
 

@@ -7,7 +7,8 @@ import re
 import subprocess
 import time
 
-from harness import FlowFailure, contains, flow, starts_with
+from harness import contains, flow, starts_with
+from harness.a11y import matching
 
 
 def _home(e2e):
@@ -23,16 +24,21 @@ def _message(state, chat, text):
 
 
 def _tab_to(app, role, name, presses=6):
-    """Presses Tab until the keyboard focus is on the control."""
-    for _ in range(presses - 1):
+    """Presses Tab until the keyboard focus is on the control. Each press waits for the focus to
+    move before the next one, so a busy client handling two presses at once skips nothing."""
+    def where():
+        focused = app.focused()
+        return focused.describe() if focused else None
+
+    for _ in range(presses):
+        before = where()
         app.press("Tab")
-        try:
-            app.expect_focus(role, name, limit=1)
+        app.wait_until(lambda a: (now := where()) is not None and now != before,
+                       "the focus moved on")
+        focused = app.focused()
+        if focused and matching([focused], role, name):
             return
-        except FlowFailure:
-            pass  # on to the next control
-    app.press("Tab")
-    app.expect_focus(role, name)
+    app.expect_focus(role, name, limit=1)
 
 
 def _switch_screen_reader_on(e2e):
