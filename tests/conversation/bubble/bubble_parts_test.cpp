@@ -249,9 +249,15 @@ TEST(ReactionChipList, AnnouncesOnlyWhatDiffers)
         for (const QList<ReactionChip> &chips : c.before)
             list.show(chips);
         QStringList announced;
+        QStringList readWrong; // what a view reading the rows as they are announced would get wrong
         QObject::connect(&list, &QAbstractItemModel::dataChanged, &list,
                          [&](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
                              const bool hiding = roles == QList<int>{ReactionChipList::PresentRole};
+                             for (int row = from.row(); row <= to.row(); ++row) {
+                                 const bool present = list.data(list.index(row), ReactionChipList::PresentRole).toBool();
+                                 if (present != (row < c.after.size()))
+                                     readWrong << QStringLiteral("row %1 present %2").arg(row).arg(present);
+                             }
                              announced << QStringLiteral("%1 %2-%3")
                                               .arg(hiding ? QStringLiteral("hidden") : QStringLiteral("changed"))
                                               .arg(from.row())
@@ -267,6 +273,7 @@ TEST(ReactionChipList, AnnouncesOnlyWhatDiffers)
                          });
         list.show(c.after);
         EXPECT_EQ(announced.join(QStringLiteral(", ")), QString::fromUtf8(c.announced));
+        EXPECT_EQ(readWrong.join(QStringLiteral(", ")), QString());
         EXPECT_EQ(list.shown(), c.after);
         EXPECT_EQ(list.count(), c.after.size());
         ASSERT_EQ(list.rowCount(), c.rows);

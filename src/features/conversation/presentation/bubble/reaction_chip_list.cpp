@@ -58,6 +58,9 @@ void ReactionChipList::show(const QList<ReactionChip> &chips)
     const qsizetype shownBefore = m_count;
     const qsizetype rows = m_held.size();
     const qsizetype kept = std::min(rows, chips.size());
+    // The new count first: a view reads `present` as each change is announced, and a hidden row
+    // coming back must already read as shown then, or its chip stays hidden.
+    m_count = chips.size();
     // The rows both have are rebound where they differ (or come out of hiding), one
     // announcement per run of such rows.
     qsizetype runStart = -1;
@@ -72,7 +75,6 @@ void ReactionChipList::show(const QList<ReactionChip> &chips)
             runStart = -1;
         }
     }
-    m_count = chips.size();
     // Rows past the new chips are hidden, their chips left as they were.
     if (chips.size() < shownBefore)
         emit dataChanged(index(int(chips.size())), index(int(shownBefore - 1)), {PresentRole});
