@@ -16,6 +16,7 @@ import secrets
 import subprocess
 import time
 
+from . import xshot
 from .failures import FlowFailure
 
 class PrivateDesktop:
@@ -24,6 +25,7 @@ class PrivateDesktop:
         self.root = root
         self.time_scale = time_scale
         self.screen = screen
+        self._screen = None  # the connection pictures are taken through, opened on the first
         self.env = self._base_env()
         if display:
             self.env["DISPLAY"] = display
@@ -122,14 +124,29 @@ class PrivateDesktop:
         keyring.popen.stdin.close()
         self._wait_for_name("org.freedesktop.secrets", "gnome-keyring")
 
+    def close(self):
+        if self._screen is not None:
+            self._screen.close()
+            self._screen = None
+
     def screenshot(self, path):
-        """Saves the whole screen as an X window dump (fast); png_of() converts it later."""
-        subprocess.run(["xwd", "-root", "-silent", "-display", self.display, "-out", path],
-                       env=self.env, capture_output=True, timeout=10)
-        return path
+        """Saves the whole screen as raw pixels (fast); png_of() converts them later."""
+        if self._screen is None:
+            self._screen = xshot.Screen(self.display)
+        return self._screen.save(path)
 
 
-def png_of(xwd_path, png_path):
-    """Converts a dump of screenshot() into a PNG; returns whether it worked."""
-    result = subprocess.run(["convert", f"xwd:{xwd_path}", png_path], capture_output=True, timeout=30)
+def png_of(shot_path, png_path):
+    """Converts a picture of screenshot() into a PNG; returns whether it worked."""
+    header = xshot.read_header(shot_path)
+    if header is None:
+        return False
+    width, height, offset = header
+    with open(shot_path, "rb") as source:
+        source.seek(offset)
+        pixels = source.read()
+    # The pad byte of each pixel is not an alpha: X leaves it unset.
+    result = subprocess.run(["convert", "-size", f"{width}x{height}", "-depth", "8", "bgra:-",
+                             "-alpha", "off", png_path],
+                            input=pixels, capture_output=True, timeout=30)
     return result.returncode == 0

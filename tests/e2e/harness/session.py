@@ -159,6 +159,8 @@ class FlowSession:
         return shot
 
     def close(self, failed):
+        if self.desktop is not None:
+            self.desktop.close()  # before its X server goes
         self.processes.stop_all()
         keep = failed or self.options.keep_shots
         for shot in self.steps.shots:

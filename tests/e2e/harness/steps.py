@@ -1,5 +1,5 @@
 """The steps of a flow: each is printed as it starts, has a time limit, and leaves a picture of
-the screen when it ends (an X window dump, cheap to take; the runner turns the dumps into PNG
+the screen when it ends (raw pixels, cheap to take; the runner turns them into PNG
 files when the flow fails, or always with --shots)."""
 
 import contextlib
@@ -92,7 +92,7 @@ class Steps:
         if not self.screenshot:
             return None
         slug = re.sub(r"[^\w]+", "-", label).strip("-")[:60]
-        path = os.path.join(self.out_dir, f"{self.number:02d}-{slug}.xwd")
+        path = os.path.join(self.out_dir, f"{self.number:02d}-{slug}.raw")
         try:
             self.screenshot(path)
         except Exception:  # a missing picture must not hide the flow's own result
