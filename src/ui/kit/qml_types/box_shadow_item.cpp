@@ -31,7 +31,7 @@ BoxShadow toShadow(const QVariant &value)
 
 } // namespace
 
-BoxShadowItem::BoxShadowItem(QQuickItem *parent) : QQuickPaintedItem(parent)
+BoxShadowItem::BoxShadowItem(QQuickItem *parent) : KeptPictureItem(parent)
 {
     setAntialiasing(true);
 }
@@ -42,7 +42,7 @@ void BoxShadowItem::setShadows(const QVariantList &shadows)
         return;
     m_shadows = shadows;
     emit shadowsChanged();
-    update();
+    lookChanged();
 }
 
 void BoxShadowItem::setRadius(double radius)
@@ -51,7 +51,7 @@ void BoxShadowItem::setRadius(double radius)
         return;
     m_radius = radius;
     emit radiusChanged();
-    update();
+    lookChanged();
 }
 
 double BoxShadowItem::extent() const
@@ -64,6 +64,20 @@ double BoxShadowItem::extent() const
         reach = std::max(reach, r);
     }
     return std::ceil(reach);
+}
+
+QByteArray BoxShadowItem::lookKey() const
+{
+    QByteArray key = "shadows|" + QByteArray::number(m_radius, 'g', 17);
+    for (const QVariant &value : m_shadows) {
+        const BoxShadow shadow = toShadow(value);
+        key += '|' + QByteArray::number(shadow.color.rgba64(), 16) + ','
+               + QByteArray::number(shadow.offset.x(), 'g', 17) + ','
+               + QByteArray::number(shadow.offset.y(), 'g', 17) + ','
+               + QByteArray::number(shadow.blur, 'g', 17) + ','
+               + QByteArray::number(shadow.spread, 'g', 17);
+    }
+    return key;
 }
 
 void BoxShadowItem::paint(QPainter *painter)

@@ -4,14 +4,15 @@
 // rectangle shrunk by `extent`. Painted on the CPU, so it looks the same on every scene graph
 // backend. Blur follows the usual box-shadow rule: sigma = blur x 0.57735 + 0.5.
 
+#include "ui/kit/qml_types/kept_picture_item.h"
+
 #include <QImage>
-#include <QQuickPaintedItem>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace quillora {
 
-class BoxShadowItem : public QQuickPaintedItem {
+class BoxShadowItem : public KeptPictureItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(BoxShadows)
     Q_PROPERTY(QVariantList shadows READ shadows WRITE setShadows NOTIFY shadowsChanged)
@@ -30,6 +31,9 @@ public:
 
     // The sigma of a shadow's blur radius.
     static double sigmaOf(double blur) { return blur > 0 ? blur * 0.57735 + 0.5 : 0; }
+
+protected:
+    QByteArray lookKey() const override;
 
 signals:
     void shadowsChanged();

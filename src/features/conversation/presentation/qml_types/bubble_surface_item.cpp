@@ -32,10 +32,18 @@ QPainterPath roundedPath(const QRectF &r, double tl, double tr, double br, doubl
 
 } // namespace
 
-BubbleSurfaceItem::BubbleSurfaceItem(QQuickItem *parent) : QQuickPaintedItem(parent)
+BubbleSurfaceItem::BubbleSurfaceItem(QQuickItem *parent) : KeptPictureItem(parent)
 {
     setAntialiasing(true);
-    connect(this, &BubbleSurfaceItem::changed, this, [this] { update(); });
+    connect(this, &BubbleSurfaceItem::changed, this, [this] { lookChanged(); });
+}
+
+QByteArray BubbleSurfaceItem::lookKey() const
+{
+    const auto number = [](double value) { return QByteArray::number(value, 'g', 17); };
+    return "bubble|" + number(m_topLeft) + ',' + number(m_topRight) + ',' + number(m_bottomRight)
+           + ',' + number(m_bottomLeft) + '|' + QByteArray::number(m_color.rgba64(), 16) + '|'
+           + QByteArray::number(m_borderColor.rgba64(), 16) + '|' + number(m_borderWidth);
 }
 
 void BubbleSurfaceItem::paint(QPainter *painter)

@@ -4,13 +4,14 @@
 // inside its edge (QML `BubbleSurface`). Drawn with QPainter, so it looks the same on every
 // scene graph backend.
 
+#include "ui/kit/qml_types/kept_picture_item.h"
+
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace quillora {
 
-class BubbleSurfaceItem : public QQuickPaintedItem {
+class BubbleSurfaceItem : public KeptPictureItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(BubbleSurface)
     Q_PROPERTY(double topLeft MEMBER m_topLeft NOTIFY changed)
@@ -23,6 +24,9 @@ class BubbleSurfaceItem : public QQuickPaintedItem {
 public:
     explicit BubbleSurfaceItem(QQuickItem *parent = nullptr);
     void paint(QPainter *painter) override;
+
+protected:
+    QByteArray lookKey() const override;
 
 signals:
     void changed();
