@@ -19,6 +19,7 @@
 #include "app/root/quillora_app.h"
 #include "app/route_page_preload.h"
 #include "app/startup_warm_up.h"
+#include "app/text_warm_up.h"
 #include "app/window_screenshot.h"
 #include "core/async/spawn.h"
 #include "core/diagnostics/diagnostic_log.h"
@@ -119,6 +120,15 @@ void signInDemoAccount(QuilloraApp &root, const QString &account)
     };
     QObject::connect(&root.auth(), &AuthRepository::changed, &root, signIn);
     signIn();
+}
+
+// Whether the window will draw with the software scene graph, as the run asks for it.
+bool softwareSceneGraph()
+{
+    const QString asked = QQuickWindow::sceneGraphBackend().isEmpty()
+        ? qEnvironmentVariable("QT_QUICK_BACKEND")
+        : QQuickWindow::sceneGraphBackend();
+    return asked == QLatin1String("software");
 }
 
 // Ends `loop` once `settling` has completed (or at once, when it already had).
@@ -394,6 +404,14 @@ QCoro::Task<int> runSession(LaunchOptions options, ApplicationHost host)
     if (compiling.isLoading()) {
         QEventLoop loading;
         QObject::connect(&compiling, &QQmlComponent::statusChanged, &loading, &QEventLoop::quit);
+        // One text style a turn, so the loader thread's calls to the UI thread wait little.
+        TextWarmUp text(softwareSceneGraph());
+        QTimer turns;
+        QObject::connect(&turns, &QTimer::timeout, &loading, [&text, &turns] {
+            if (!text.next())
+                turns.stop();
+        });
+        turns.start(0);
         loading.exec(QEventLoop::ExcludeUserInputEvents);
     }
     engine.load(mainDocument);
