@@ -19,6 +19,7 @@
 #include "app/root/quillora_app.h"
 #include "app/route_page_preload.h"
 #include "app/startup_warm_up.h"
+#include "app/text_warm_up.h"
 #include "app/window_screenshot.h"
 #include "core/async/spawn.h"
 #include "core/diagnostics/diagnostic_log.h"
@@ -59,6 +60,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 
 #include <chrono>
@@ -118,6 +120,15 @@ void signInDemoAccount(QuilloraApp &root, const QString &account)
     };
     QObject::connect(&root.auth(), &AuthRepository::changed, &root, signIn);
     signIn();
+}
+
+// Whether the window will draw with the software scene graph, as the run asks for it.
+bool softwareSceneGraph()
+{
+    const QString asked = QQuickWindow::sceneGraphBackend().isEmpty()
+        ? qEnvironmentVariable("QT_QUICK_BACKEND")
+        : QQuickWindow::sceneGraphBackend();
+    return asked == QLatin1String("software");
 }
 
 // Ends `loop` once `settling` has completed (or at once, when it already had).
@@ -383,15 +394,33 @@ QCoro::Task<int> runSession(LaunchOptions options, ApplicationHost host)
     // A host shows the window once it has made it its own.
     if (host.adoptView)
         engine.setInitialProperties({{QStringLiteral("visible"), false}});
-    engine.load(QUrl(QStringLiteral("qrc:/Quillora/qml/Main.qml")));
+    const QUrl mainDocument(QStringLiteral("qrc:/Quillora/qml/Main.qml"));
+    // The window's document compiles on the engine's loader thread, and after it the page the
+    // start most likely turns to. Meanwhile the UI thread takes its events rather than waiting:
+    // the stored sign-in, read since the root started, is often known by then, and the window
+    // opens on the page it leads to instead of the start-up placeholder.
+    const QQmlComponent compiling(&engine, mainDocument, QQmlComponent::Asynchronous);
+    RoutePagePreload routePage(engine, root);
+    if (compiling.isLoading()) {
+        QEventLoop loading;
+        QObject::connect(&compiling, &QQmlComponent::statusChanged, &loading, &QEventLoop::quit);
+        // One text style a turn, so the loader thread's calls to the UI thread wait little.
+        TextWarmUp text(softwareSceneGraph());
+        QTimer turns;
+        QObject::connect(&turns, &QTimer::timeout, &loading, [&text, &turns] {
+            if (!text.next())
+                turns.stop();
+        });
+        turns.start(0);
+        loading.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    engine.load(mainDocument);
     if (engine.rootObjects().isEmpty())
         co_return 1;
 
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (!window)
         co_return 1;
-    // The page the start most likely turns to, compiled while the placeholder shows.
-    RoutePagePreload routePage(engine, root);
     // For the start-up measurement (bench/startup): the moments of the first frame and of each
     // route's first page.
     if (qEnvironmentVariableIsSet("QUILLORA_REPORT_FIRST_FRAME"))

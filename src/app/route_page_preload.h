@@ -1,9 +1,9 @@
 #pragma once
-// While a start shows its placeholder (the stored sign-in being read and confirmed), the pages
-// it may turn to are compiled on the engine's loader thread, so the route's loader finds their
-// documents ready instead of compiling them with the UI thread waiting: the sign-in page at
-// once (small, and made of the kit every page uses), the home once the start has found a stored
-// account (the page a returning start shows).
+// While a start waits for the window's document and then shows its placeholder (the stored
+// sign-in being read and confirmed), the pages it may turn to are compiled on the engine's
+// loader thread, so the route's loader finds their documents ready instead of compiling them
+// with the UI thread waiting: the sign-in page at once (small, and made of the kit every page
+// uses), the home once the start has found a stored account (the page a returning start shows).
 
 #include <QObject>
 
@@ -20,7 +20,8 @@ class QuilloraApp;
 class RoutePagePreload : public QObject {
     Q_OBJECT
 public:
-    // Made once the window's own document is loaded, so that comes first on the loader thread.
+    // Made once the window's own document is being compiled, so that comes first on the loader
+    // thread.
     RoutePagePreload(QQmlEngine &engine, QuilloraApp &root, QObject *parent = nullptr);
     ~RoutePagePreload() override;
 

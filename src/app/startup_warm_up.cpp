@@ -1,6 +1,7 @@
 #include "app/startup_warm_up.h"
 
 #include "ui/kit/qml_types/app_theme.h"
+#include "ui/kit/qml_types/resource_pictures.h"
 
 #include <QThreadPool>
 
@@ -14,6 +15,8 @@ StartupWarmUp::StartupWarmUp()
     // The font database may be used from any thread.
     : m_fonts([] { AppTheme::loadFonts(); })
 {
+    // Drawn by the start-up placeholder in the first frame, and by the sign-in screen's logo.
+    ResourcePictures::prefetch(QStringLiteral(":/assets/branding/quillora-icon-256.png"));
 }
 
 StartupWarmUp::~StartupWarmUp()

@@ -17,10 +17,14 @@ Window {
         initialItem: page
     }
 
-    // The page of the router's current location.
+    // The page of the router's current location. Made once the stack has taken the loader in:
+    // a page made before (the start's first page, when the stored sign-in is known by the time
+    // the window is made) would lose the keyboard focus its field takes to the move.
     Loader {
         id: page
         objectName: "route-page"
+        active: false
+        Component.onCompleted: active = true
         source: App.router ? App.router.page : "qrc:/Quillora/qml/StartupPage.qml"
     }
     Binding {

@@ -15,7 +15,7 @@ Item {
 
     objectName: "login-error-box"
     implicitWidth: 360
-    height: Math.round(frame.implicitHeight * reveal)
+    height: frame.item ? Math.round(frame.item.implicitHeight * reveal) : 0
     opacity: reveal
     visible: reveal > 0
     clip: true
@@ -55,34 +55,39 @@ Item {
         onFinished: box.shown = ""
     }
 
-    Rectangle {
+    // Made while there is a message to show: most showings of a step have none.
+    Loader {
         id: frame
+        active: box.shown.length > 0
         width: box.width
-        implicitHeight: Math.max(row.implicitHeight, 17) + 24
-        height: implicitHeight
-        radius: 12
-        color: Qt.rgba(box.danger.r, box.danger.g, box.danger.b, 0.09)
-        border.width: 1
-        border.color: Qt.rgba(box.danger.r, box.danger.g, box.danger.b, 0.24)
+        sourceComponent: Rectangle {
+            width: box.width
+            implicitHeight: Math.max(row.implicitHeight, 17) + 24
+            height: implicitHeight
+            radius: 12
+            color: Qt.rgba(box.danger.r, box.danger.g, box.danger.b, 0.09)
+            border.width: 1
+            border.color: Qt.rgba(box.danger.r, box.danger.g, box.danger.b, 0.24)
 
-        Row {
-            id: row
-            x: 12
-            y: 12
-            width: parent.width - 24
-            spacing: 10
-            Icon {
-                glyph: 0xE193
-                size: 17
-                color: box.danger
-            }
-            AppText {
-                width: row.width - 27
-                text: box.shown
-                font.pixelSize: 13
-                color: Theme.colors.textPrimary
-                wrapMode: Text.Wrap
-                lineHeight: Math.round(13 * 1.35)
+            Row {
+                id: row
+                x: 12
+                y: 12
+                width: parent.width - 24
+                spacing: 10
+                Icon {
+                    glyph: 0xE193
+                    size: 17
+                    color: box.danger
+                }
+                AppText {
+                    width: row.width - 27
+                    text: box.shown
+                    font.pixelSize: 13
+                    color: Theme.colors.textPrimary
+                    wrapMode: Text.Wrap
+                    lineHeight: Math.round(13 * 1.35)
+                }
             }
         }
     }

@@ -69,63 +69,72 @@ Item {
 
             // ---- links
             Item { width: 1; height: forgot.visible || resend.visible ? 16 : 0 }
-            LoginLink {
+            // The links of the later steps, made only for the steps that show them.
+            Loader {
                 id: forgot
-                objectName: "login-forgot"
-                visible: page.viewModel.showsForgotPassword
+                active: page.viewModel.showsForgotPassword
+                visible: active
                 width: column.width
-                text: "Забыли пароль?"
-                textStyle: Theme.typography.metaSecondary
-                font.underline: true
-                active: page.viewModel.linksEnabled
-                onActivated: page.viewModel.forgotPassword()
+                sourceComponent: LoginLink {
+                    objectName: "login-forgot"
+                    text: "Забыли пароль?"
+                    textStyle: Theme.typography.metaSecondary
+                    font.underline: true
+                    active: page.viewModel.linksEnabled
+                    onActivated: page.viewModel.forgotPassword()
+                }
             }
-            LoginLink {
+            Loader {
                 id: resend
-                objectName: "login-resend"
-                visible: page.viewModel.showsResend
+                active: page.viewModel.showsResend
+                visible: active
                 width: column.width
-                text: page.viewModel.resendLabel
-                font.pixelSize: 13
-                font.weight: Font.Medium
-                active: page.viewModel.resendEnabled
-                onActivated: page.viewModel.resend()
+                sourceComponent: LoginLink {
+                    objectName: "login-resend"
+                    text: page.viewModel.resendLabel
+                    font.pixelSize: 13
+                    font.weight: Font.Medium
+                    active: page.viewModel.resendEnabled
+                    onActivated: page.viewModel.resend()
+                }
             }
         }
     }
 
-    // ---- top bar of the steps after the e-mail one
-    Item {
+    // ---- top bar of the steps after the e-mail one (made only for them)
+    Loader {
         id: bar
-        visible: page.step !== "email"
+        active: page.step !== "email"
+        visible: active
         width: page.width
         height: page.topBar
-
-        CircleButton {
-            objectName: "login-back"
-            x: 16
-            anchors.verticalCenter: parent.verticalCenter
-            size: 40
-            tooltip: "Назад"
-            glyph: 0xE048
-            hasAction: page.viewModel.backEnabled
-            onClicked: page.viewModel.back()
-        }
-        AppText {
-            objectName: "login-top-title"
-            visible: text.length > 0
-            x: 60
-            width: page.width - 120
-            anchors.verticalCenter: parent.verticalCenter
-            text: page.viewModel.topTitle
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-            font.pixelSize: 16
-            font.weight: Font.DemiBold
-            color: Theme.colors.textPrimary
-            horizontalAlignment: Text.AlignHCenter
-            elide: Text.ElideRight
-            maximumLineCount: 1
+        sourceComponent: Item {
+            CircleButton {
+                objectName: "login-back"
+                x: 16
+                anchors.verticalCenter: parent.verticalCenter
+                size: 40
+                tooltip: "Назад"
+                glyph: 0xE048
+                hasAction: page.viewModel.backEnabled
+                onClicked: page.viewModel.back()
+            }
+            AppText {
+                objectName: "login-top-title"
+                visible: text.length > 0
+                x: 60
+                width: page.width - 120
+                anchors.verticalCenter: parent.verticalCenter
+                text: page.viewModel.topTitle
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+                font.pixelSize: 16
+                font.weight: Font.DemiBold
+                color: Theme.colors.textPrimary
+                horizontalAlignment: Text.AlignHCenter
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
         }
     }
 

@@ -48,12 +48,16 @@ AppButton {
             anchors.centerIn: parent
             spacing: 8
             visible: !control.busy
-            Icon {
-                visible: control.glyph > 0
-                glyph: control.glyph
-                size: 16
-                color: control.inkColor
+            // Made only for a button with an icon: most have none, and an icon lays out text.
+            Loader {
+                active: control.glyph > 0
+                visible: active
                 anchors.verticalCenter: parent.verticalCenter
+                sourceComponent: Icon {
+                    glyph: control.glyph
+                    size: 16
+                    color: control.inkColor
+                }
             }
             AppText {
                 id: labelText

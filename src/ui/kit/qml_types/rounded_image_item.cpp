@@ -1,5 +1,7 @@
 #include "rounded_image_item.h"
 
+#include "ui/kit/qml_types/resource_pictures.h"
+
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -29,14 +31,6 @@ QSize pictureSize(const QString &path)
     return size.isValid() ? size : QImageReader(path).size();
 }
 
-QImage readPicture(const QString &path)
-{
-    QImageReader bySuffix(path, formatOf(path));
-    bySuffix.setAutoDetectImageFormat(false);
-    const QImage picture = bySuffix.read();
-    return picture.isNull() ? QImage(path) : picture;
-}
-
 } // namespace
 
 RoundedImageItem::RoundedImageItem(QQuickItem *parent) : QQuickPaintedItem(parent)
@@ -55,9 +49,12 @@ void RoundedImageItem::setSource(const QUrl &source)
     else if (source.scheme().isEmpty() && source.path().startsWith(QLatin1String(":/")))
         path = source.path();
     m_path = path;
-    // Only the picture's size now: it is decoded when first drawn, and let go once scaled.
+    // Only the picture's size here: it is decoded on the thread pool meanwhile, for the first
+    // drawing.
     m_imageSize = path.isEmpty() ? QSize() : pictureSize(path);
     m_ready = m_imageSize.isValid() && !m_imageSize.isEmpty();
+    if (m_ready)
+        ResourcePictures::prefetch(path);
     m_scaled = QImage();
     if (!path.isEmpty() && !m_ready)
         qWarning("RoundedImage: no picture at %s", qPrintable(source.toString()));
@@ -78,10 +75,9 @@ QImage RoundedImageItem::scaledPicture(const QRect &part, QSize pixels)
 {
     if (m_scaled.size() == pixels && m_scaledPart == part)
         return m_scaled;
-    const QImage picture = readPicture(m_path);
+    const QImage picture = ResourcePictures::picture(m_path);
     if (picture.isNull())
         return {};
-    // The full-size picture (512 px for the logo: a megabyte) is not kept for a tile of 72 px.
     m_scaled = (part == picture.rect() ? picture : picture.copy(part))
                    .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     m_scaledPart = part;
