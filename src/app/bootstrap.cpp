@@ -398,10 +398,12 @@ QCoro::Task<int> runSession(LaunchOptions options, ApplicationHost host)
     // The window's document compiles on the engine's loader thread, and after it the page the
     // start most likely turns to. Meanwhile the UI thread takes its events rather than waiting:
     // the stored sign-in, read since the root started, is often known by then, and the window
-    // opens on the page it leads to instead of the start-up placeholder.
+    // opens on the page it leads to instead of the start-up placeholder. Not under a host: its
+    // call to make the engine must not run the application's events, which would send the host
+    // messages before it can take them.
     const QQmlComponent compiling(&engine, mainDocument, QQmlComponent::Asynchronous);
     RoutePagePreload routePage(engine, root);
-    if (compiling.isLoading()) {
+    if (compiling.isLoading() && !host.adoptView) {
         QEventLoop loading;
         QObject::connect(&compiling, &QQmlComponent::statusChanged, &loading, &QEventLoop::quit);
         // One text style a turn, so the loader thread's calls to the UI thread wait little.
