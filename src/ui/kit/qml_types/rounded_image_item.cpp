@@ -31,6 +31,11 @@ QSize pictureSize(const QString &path)
     return size.isValid() ? size : QImageReader(path).size();
 }
 
+bool isResource(const QString &path)
+{
+    return path.startsWith(QLatin1String(":/"));
+}
+
 } // namespace
 
 RoundedImageItem::RoundedImageItem(QQuickItem *parent) : QQuickPaintedItem(parent)
@@ -53,7 +58,7 @@ void RoundedImageItem::setSource(const QUrl &source)
     // drawing.
     m_imageSize = path.isEmpty() ? QSize() : pictureSize(path);
     m_ready = m_imageSize.isValid() && !m_imageSize.isEmpty();
-    if (m_ready)
+    if (m_ready && isResource(path))
         ResourcePictures::prefetch(path);
     m_scaled = QImage();
     if (!path.isEmpty() && !m_ready)
@@ -75,7 +80,8 @@ QImage RoundedImageItem::scaledPicture(const QRect &part, QSize pixels)
 {
     if (m_scaled.size() == pixels && m_scaledPart == part)
         return m_scaled;
-    const QImage picture = ResourcePictures::picture(m_path);
+    // Resource pictures stay decoded for the run; any other file is read for this scaling only.
+    const QImage picture = isResource(m_path) ? ResourcePictures::picture(m_path) : QImage(m_path);
     if (picture.isNull())
         return {};
     m_scaled = (part == picture.rect() ? picture : picture.copy(part))
